@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-webchannel-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-image-formats-plugins
   libqscintilla2-qt6-dev
+  # X11 client libraries for the window list
+  libx11-dev libxcb1-dev
   # archives, crypto, tests
   libzip-dev zlib1g-dev libssl-dev libgtest-dev googletest zip unzip
   # PE executables for the tests: mingw-w64 compilers and binutils, icon tools, signing
