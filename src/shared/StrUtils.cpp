@@ -13,7 +13,7 @@ namespace Lumetra::Shared {
 
 namespace {
 
-const QString kOctetStream = QStringLiteral("application/octet-stream");
+QString OctetStream() { return QStringLiteral("application/octet-stream"); }
 
 // Extension -> type pairs known without asking the system.
 struct TMimePair {
@@ -209,9 +209,9 @@ QString TStrUtils::StringToJsonString(const QString& value) {
 QString TStrUtils::GetFileMIMEType(const QString& FileName) {
   const qsizetype point = FileName.lastIndexOf(QLatin1Char('.'));
   if (point < 0)
-    return kOctetStream;
+    return OctetStream();
   const std::shared_ptr<const TMimeTable> table = CurrentMimeTable();
-  return table->value(FileName.mid(point).toLower(), kOctetStream);
+  return table->value(FileName.mid(point).toLower(), OctetStream());
 }
 
 QString TStrUtils::DefaultMimeTypesFilePath() { return QStringLiteral("/etc/mime.types"); }
