@@ -270,7 +270,14 @@ bool TRegistryStore::Change(const std::function<bool(TRegistryTree&)>& Apply) {
                             "unknown"));
     return false;
   }
-  if (!MakeFolder(QFileInfo(file).absolutePath(), error)) {
+  // Without its folder the store is empty: a change that changes nothing in an empty registry
+  // (deleting what is not there) leaves no trace.
+  const QString folder = QFileInfo(file).absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    TRegistryTree empty;
+    if (!Apply(empty)) return true;
+  }
+  if (!MakeFolder(folder, error)) {
     SetError(error);
     return false;
   }
