@@ -325,17 +325,7 @@ bool TRegistryStore::DeleteKey(const QString& Key) {
 }
 
 bool TRegistryStore::GetKeyNames(const QString& Key, QStringList& Names) {
-  Names.clear();
-  const std::optional<QStringList> path = Path(Key);
-  bool found = false;
-  return path &&
-         Read([&](const TRegistryTree& tree) {
-           if (const TRegistryTree::TKey* key = tree.Find(*path)) {
-             found = true;
-             Names = TRegistryTree::SubKeyNames(*key);
-           }
-         }) &&
-         found;
+  return ListNames(Key, Names, TRegistryTree::SubKeyNames);
 }
 
 bool TRegistryStore::ValueExists(const QString& Key, const QString& Name) {
@@ -400,6 +390,11 @@ bool TRegistryStore::DeleteValue(const QString& Key, const QString& Name) {
 }
 
 bool TRegistryStore::GetValueNames(const QString& Key, QStringList& Names) {
+  return ListNames(Key, Names, TRegistryTree::ValueNames);
+}
+
+bool TRegistryStore::ListNames(const QString& Key, QStringList& Names,
+                               QStringList (*List)(const TRegistryTree::TKey&)) {
   Names.clear();
   const std::optional<QStringList> path = Path(Key);
   bool found = false;
@@ -407,7 +402,7 @@ bool TRegistryStore::GetValueNames(const QString& Key, QStringList& Names) {
          Read([&](const TRegistryTree& tree) {
            if (const TRegistryTree::TKey* key = tree.Find(*path)) {
              found = true;
-             Names = TRegistryTree::ValueNames(*key);
+             Names = List(*key);
            }
          }) &&
          found;

@@ -59,6 +59,9 @@ class TRegistryStore final : public IRegistry {
   // Reads the file into `Tree`; with `SetAside`, a damaged file is renamed aside and the tree
   // starts empty.
   bool Load(const QString& File, TRegistryTree& Tree, bool SetAside);
+  // The names `List` gives for the key; false when the key does not exist or cannot be read.
+  bool ListNames(const QString& Key, QStringList& Names,
+                 QStringList (*List)(const TRegistryTree::TKey&));
   void ClearError();
   void SetError(const QString& Error);
 

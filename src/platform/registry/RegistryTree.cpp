@@ -43,8 +43,8 @@ bool DecodeData(TRegistryValueType type, const QJsonValue& data, TRegistryValue&
     }
     case TRegistryValueType::QWord: {
       const QString text = data.toString();
-      if (!data.isString() || text.isEmpty() ||
-          !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+      const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+      if (!data.isString() || text.isEmpty() || !std::all_of(text.begin(), text.end(), isDigit))
         return false;
       bool ok = false;
       const quint64 number = text.toULongLong(&ok);

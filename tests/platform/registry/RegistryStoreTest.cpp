@@ -36,7 +36,8 @@ QStringList FilesBeside(const QString& storePath) {
 TEST(RegistryStore, NamesIgnoreCaseAndKeepTheirSpelling) {
   const QString file = NewStorePath();
   TRegistryStore store(file);
-  ASSERT_TRUE(store.WriteString(S("Software\\Ostrand\\Lumetra\\Options"), S("Language"), S("es-ES")));
+  const QString options = S("Software\\Ostrand\\Lumetra\\Options");
+  ASSERT_TRUE(store.WriteString(options, S("Language"), S("es-ES")));
 
   QString text;
   EXPECT_EQ(store.ReadString(S("SOFTWARE\\ostrand\\LUMETRA\\options"), S("LANGUAGE"), text),
@@ -46,7 +47,7 @@ TEST(RegistryStore, NamesIgnoreCaseAndKeepTheirSpelling) {
   EXPECT_TRUE(store.ValueExists(S("software\\ostrand\\lumetra\\OPTIONS"), S("language")));
 
   // Writing under another spelling replaces the value and keeps the first spellings.
-  ASSERT_TRUE(store.WriteString(S("SOFTWARE\\OSTRAND\\LUMETRA\\OPTIONS"), S("LANGUAGE"), S("de-DE")));
+  ASSERT_TRUE(store.WriteString(options.toUpper(), S("LANGUAGE"), S("de-DE")));
   ASSERT_TRUE(store.CreateKey(S("software\\ostrand\\lumetra\\Recent")));
   QStringList names;
   ASSERT_TRUE(store.GetValueNames(S("software\\ostrand\\lumetra\\options"), names));
