@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <limits>
 #include <optional>
+#include <variant>
 
 #include "BuildSettings.h"
 #include "shared/SysUtils.h"
@@ -148,40 +149,107 @@ std::optional<bool> ParseBoolean(const QString& Text) {
   return std::nullopt;
 }
 
-class TValueReader {
- public:
-  explicit TValueReader(const TElements& Elements) : FElements(Elements) {}
+QString ToSlashes(QString Path) { return Path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString ToBackslashes(QString Path) { return Path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
-  void Text(const char* Name, QString& Value) const {
-    if (const TElementContent* e = Find(Name)) Value = TrimText(e->Text);
-  }
-  void Integer(const char* Name, int& Value) const {
-    if (const TElementContent* e = Find(Name))
-      if (const std::optional<int> v = ParseInteger(e->Text)) Value = *v;
-  }
-  void Boolean(const char* Name, bool& Value) const {
-    if (const TElementContent* e = Find(Name))
-      if (const std::optional<bool> v = ParseBoolean(e->Text)) Value = *v;
-  }
-  void CData(const char* Name, QString& Value) const {
-    if (const TElementContent* e = Find(Name))
-      if (e->HasCData) Value = e->CData;
-  }
-  // A stored path: a text value with "\" turned into "/".
-  void Path(const char* Name, QString& Value) const {
-    if (const TElementContent* e = Find(Name)) Value = ToSlashes(TrimText(e->Text));
-  }
-
-  static QString ToSlashes(QString Text) { return Text.replace(QLatin1Char('\\'), QLatin1Char('/')); }
-
- private:
-  const TElementContent* Find(const char* Name) const {
-    const auto it = FElements.constFind(QString::fromLatin1(Name));
-    return it == FElements.constEnd() ? nullptr : &*it;
-  }
-
-  const TElements& FElements;
+enum class TKind {
+  Text,       // trimmed on reading
+  Path,       // a text with "\" in the file and "/" in memory
+  Integer,    // signed 32-bit decimal
+  Boolean,    // "1"/"0" written; "1", "true", "0", "false" read
+  CData,      // a CDATA section, untrimmed
+  StartPage,  // `IndexHtml`: relative to the project file's folder in the file, full in memory
 };
+
+using TTextMember = QString TProjectFileData::*;
+using TIntegerMember = int TProjectFileData::*;
+using TBooleanMember = bool TProjectFileData::*;
+
+struct TElement {
+  const char* Name;
+  TKind Kind;
+  std::variant<TTextMember, TIntegerMember, TBooleanMember> Member;
+  bool AlwaysWritten = false;  // else written only when the value differs from its default
+};
+
+using D = TProjectFileData;
+
+// The elements of `App` in the order they are written.
+const TElement KElements[] = {
+    {"ID", TKind::Text, &D::ID, true},
+    {"Name", TKind::Text, &D::AppName},
+    {"IndexHtml", TKind::StartPage, &D::IndexHtmlFilePath, true},
+    {"CompanyName", TKind::Text, &D::CompanyName},
+    {"FileDescription", TKind::Text, &D::FileDescription},
+    {"FileVersion", TKind::Text, &D::FileVersion},
+    {"InternalName", TKind::Text, &D::InternalName},
+    {"LegalCopyright", TKind::Text, &D::LegalCopyright},
+    {"LegalTrademarks", TKind::Text, &D::LegalTrademarks},
+    {"OriginalFileName", TKind::Text, &D::OriginalFileName},
+    {"ProgramID", TKind::Text, &D::ProgramID},
+    {"ProductVersion", TKind::Text, &D::ProductVersion},
+    {"Comments", TKind::Text, &D::Comments},
+    {"Top", TKind::Integer, &D::Top},
+    {"Left", TKind::Integer, &D::Left},
+    {"Width", TKind::Integer, &D::Width},
+    {"Height", TKind::Integer, &D::Height},
+    {"MaxWidth", TKind::Integer, &D::MaxWidth},
+    {"MaxHeight", TKind::Integer, &D::MaxHeight},
+    {"MinWidth", TKind::Integer, &D::MinWidth},
+    {"MinHeight", TKind::Integer, &D::MinHeight},
+    {"Theme", TKind::Text, &D::Theme},
+    {"WindowStyle", TKind::Integer, &D::WindowStyle},
+    {"WindowBorder", TKind::Integer, &D::WindowBorder},
+    {"WindowOrder", TKind::Integer, &D::WindowOrder},
+    {"WindowState", TKind::Integer, &D::WindowState},
+    {"WindowPosition", TKind::Integer, &D::WindowPosition},
+    {"ShowBrowserProgressBar", TKind::Boolean, &D::ShowBrowserProgressBar},
+    {"InstallFormColor", TKind::Integer, &D::EdgeInstallFormColor},
+    {"InstallIndicatorColor", TKind::Integer, &D::EdgeInstallIndicatorColor},
+    {"InstallIndicatorType", TKind::Integer, &D::EdgeInstallIndicatorType},
+    {"IcoPath", TKind::Path, &D::IcoPath},
+    {"AllowDebug", TKind::Boolean, &D::AllowDebug},
+    {"AllowZoom", TKind::Boolean, &D::AllowZoom},
+    {"AllowContextMenu", TKind::Boolean, &D::AllowContextMenu},
+    {"DynamicAppTitle", TKind::Boolean, &D::DynamicAppTitle},
+    {"Password", TKind::Text, &D::Password},
+    {"EdgeInstaller", TKind::Boolean, &D::IncludeEdgeInstaller},
+    {"OutputWin32", TKind::Boolean, &D::OutputWin32},
+    {"OutputWin64", TKind::Boolean, &D::OutputWin64},
+    {"AllowInstances", TKind::Boolean, &D::AllowInstances},
+    {"ExcludeMasks", TKind::Text, &D::ExcludeMasks},
+    {"SigningToolName", TKind::Text, &D::SigningToolName},
+    {"WebviewJavascript", TKind::CData, &D::WebviewJavascript},
+    {"WebviewArguments", TKind::CData, &D::WebviewArguments},
+};
+
+// Takes one value from its element into Data; a value the element cannot give is left as it is.
+void ReadElement(const TElement& Element, const TElementContent& Content, const QString& FilePath,
+                 TProjectFileData& Data) {
+  switch (Element.Kind) {
+    case TKind::Text:
+      Data.*std::get<TTextMember>(Element.Member) = TrimText(Content.Text);
+      break;
+    case TKind::Path:
+      Data.*std::get<TTextMember>(Element.Member) = ToSlashes(TrimText(Content.Text));
+      break;
+    case TKind::StartPage:
+      Data.*std::get<TTextMember>(Element.Member) =
+          TProjectFile::ResolvePath(TrimText(Content.Text), FilePath);
+      break;
+    case TKind::Integer:
+      if (const std::optional<int> v = ParseInteger(Content.Text))
+        Data.*std::get<TIntegerMember>(Element.Member) = *v;
+      break;
+    case TKind::Boolean:
+      if (const std::optional<bool> v = ParseBoolean(Content.Text))
+        Data.*std::get<TBooleanMember>(Element.Member) = *v;
+      break;
+    case TKind::CData:
+      if (Content.HasCData) Data.*std::get<TTextMember>(Element.Member) = Content.CData;
+      break;
+  }
+}
 
 // The first character XML 1.0 cannot carry (not even as a character reference), or -1.
 qsizetype FirstNonXmlChar(const QString& Text) {
@@ -219,6 +287,27 @@ class TAppWriter {
                  .arg(QLatin1String(Name)));
   }
 
+  // One element of the table, under its condition.
+  void Write(const TElement& Element, const TProjectFileData& Data, const QString& FilePath) {
+    static const TProjectFileData defaults;
+    const auto differs = [&](auto Member) { return Data.*Member != defaults.*Member; };
+    if (!Element.AlwaysWritten && !std::visit(differs, Element.Member)) return;
+    const char* name = Element.Name;
+    switch (Element.Kind) {
+      case TKind::Text: Text(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TKind::Path:
+        Text(name, ToBackslashes(Data.*std::get<TTextMember>(Element.Member)));
+        break;
+      case TKind::StartPage:
+        Text(name, ToBackslashes(TProjectFile::ToStoredPath(
+                       Data.*std::get<TTextMember>(Element.Member), FilePath)));
+        break;
+      case TKind::Integer: Integer(name, Data.*std::get<TIntegerMember>(Element.Member)); break;
+      case TKind::Boolean: Boolean(name, Data.*std::get<TBooleanMember>(Element.Member)); break;
+      case TKind::CData: CData(name, Data.*std::get<TTextMember>(Element.Member)); break;
+    }
+  }
+
   bool Failed() const { return !FErrorText.isEmpty(); }
   const QString& ErrorText() const { return FErrorText; }
 
@@ -241,8 +330,6 @@ class TAppWriter {
   TXmlTextWriter& FWriter;
   QString FErrorText;
 };
-
-QString ToBackslashes(QString Path) { return Path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
 QString ProjectDir(const QString& ProjectFilePath) {
   return QFileInfo(ProjectFilePath).absolutePath();
@@ -293,55 +380,13 @@ bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePat
     case TParseResult::Found: break;
   }
 
-  const TValueReader r(elements);
-  TProjectFileData& d = Data;
-  r.Text("ID", d.ID);
-  r.Text("Name", d.AppName);
-  QString indexHtml;
-  r.Text("IndexHtml", indexHtml);
-  d.IndexHtmlFilePath = ResolvePath(indexHtml, FilePath);
-  r.Text("CompanyName", d.CompanyName);
-  r.Text("FileDescription", d.FileDescription);
-  r.Text("FileVersion", d.FileVersion);
-  r.Text("InternalName", d.InternalName);
-  r.Text("LegalCopyright", d.LegalCopyright);
-  r.Text("LegalTrademarks", d.LegalTrademarks);
-  r.Text("OriginalFileName", d.OriginalFileName);
-  r.Text("ProgramID", d.ProgramID);
-  r.Text("ProductVersion", d.ProductVersion);
-  r.Text("Comments", d.Comments);
-  r.Integer("Top", d.Top);
-  r.Integer("Left", d.Left);
-  r.Integer("Width", d.Width);
-  r.Integer("Height", d.Height);
-  r.Integer("MaxWidth", d.MaxWidth);
-  r.Integer("MaxHeight", d.MaxHeight);
-  r.Integer("MinWidth", d.MinWidth);
-  r.Integer("MinHeight", d.MinHeight);
-  r.Text("Theme", d.Theme);
-  r.Integer("WindowStyle", d.WindowStyle);
-  r.Integer("WindowBorder", d.WindowBorder);
-  r.Integer("WindowOrder", d.WindowOrder);
-  r.Integer("WindowState", d.WindowState);
-  r.Integer("WindowPosition", d.WindowPosition);
-  r.Boolean("ShowBrowserProgressBar", d.ShowBrowserProgressBar);
-  r.Integer("InstallFormColor", d.EdgeInstallFormColor);
-  r.Integer("InstallIndicatorColor", d.EdgeInstallIndicatorColor);
-  r.Integer("InstallIndicatorType", d.EdgeInstallIndicatorType);
-  r.Path("IcoPath", d.IcoPath);
-  r.Boolean("AllowDebug", d.AllowDebug);
-  r.Boolean("AllowZoom", d.AllowZoom);
-  r.Boolean("AllowContextMenu", d.AllowContextMenu);
-  r.Boolean("DynamicAppTitle", d.DynamicAppTitle);
-  r.Text("Password", d.Password);
-  r.Boolean("EdgeInstaller", d.IncludeEdgeInstaller);
-  r.Boolean("OutputWin32", d.OutputWin32);
-  r.Boolean("OutputWin64", d.OutputWin64);
-  r.Boolean("AllowInstances", d.AllowInstances);
-  r.Text("ExcludeMasks", d.ExcludeMasks);
-  r.Text("SigningToolName", d.SigningToolName);
-  r.CData("WebviewJavascript", d.WebviewJavascript);
-  r.CData("WebviewArguments", d.WebviewArguments);
+  for (const TElement& element : KElements) {
+    const auto it = elements.constFind(QString::fromLatin1(element.Name));
+    if (it != elements.constEnd())
+      ReadElement(element, *it, FilePath, Data);
+    else if (element.Kind == TKind::StartPage)
+      ReadElement(element, TElementContent(), FilePath, Data);  // the folder itself
+  }
 
   FError = TProjectFileError::None;
   FErrorText.clear();
@@ -350,69 +395,13 @@ bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePat
 
 bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& FilePath,
                                QByteArray& Bytes) {
-  const TProjectFileData defaults;
-  const TProjectFileData& d = Data;
   TXmlTextWriter xml;
   xml.Declaration();
   xml.StartElement(QStringLiteral("Lumetra"));
   xml.StartElement(KAppElement);
 
   TAppWriter w(xml);
-  w.Text("ID", d.ID);
-  if (d.AppName != defaults.AppName) w.Text("Name", d.AppName);
-  w.Text("IndexHtml", ToBackslashes(ToStoredPath(d.IndexHtmlFilePath, FilePath)));
-  const auto text = [&w](const char* Name, const QString& Value) {
-    if (!Value.isEmpty()) w.Text(Name, Value);
-  };
-  const auto integer = [&w](const char* Name, int Value, int Default) {
-    if (Value != Default) w.Integer(Name, Value);
-  };
-  const auto boolean = [&w](const char* Name, bool Value, bool Default) {
-    if (Value != Default) w.Boolean(Name, Value);
-  };
-  text("CompanyName", d.CompanyName);
-  text("FileDescription", d.FileDescription);
-  text("FileVersion", d.FileVersion);
-  text("InternalName", d.InternalName);
-  text("LegalCopyright", d.LegalCopyright);
-  text("LegalTrademarks", d.LegalTrademarks);
-  text("OriginalFileName", d.OriginalFileName);
-  text("ProgramID", d.ProgramID);
-  text("ProductVersion", d.ProductVersion);
-  text("Comments", d.Comments);
-  integer("Top", d.Top, defaults.Top);
-  integer("Left", d.Left, defaults.Left);
-  integer("Width", d.Width, defaults.Width);
-  integer("Height", d.Height, defaults.Height);
-  integer("MaxWidth", d.MaxWidth, defaults.MaxWidth);
-  integer("MaxHeight", d.MaxHeight, defaults.MaxHeight);
-  integer("MinWidth", d.MinWidth, defaults.MinWidth);
-  integer("MinHeight", d.MinHeight, defaults.MinHeight);
-  if (d.Theme != defaults.Theme) w.Text("Theme", d.Theme);
-  integer("WindowStyle", d.WindowStyle, defaults.WindowStyle);
-  integer("WindowBorder", d.WindowBorder, defaults.WindowBorder);
-  integer("WindowOrder", d.WindowOrder, defaults.WindowOrder);
-  integer("WindowState", d.WindowState, defaults.WindowState);
-  integer("WindowPosition", d.WindowPosition, defaults.WindowPosition);
-  boolean("ShowBrowserProgressBar", d.ShowBrowserProgressBar, defaults.ShowBrowserProgressBar);
-  integer("InstallFormColor", d.EdgeInstallFormColor, defaults.EdgeInstallFormColor);
-  integer("InstallIndicatorColor", d.EdgeInstallIndicatorColor, defaults.EdgeInstallIndicatorColor);
-  integer("InstallIndicatorType", d.EdgeInstallIndicatorType, defaults.EdgeInstallIndicatorType);
-  text("IcoPath", ToBackslashes(d.IcoPath));
-  boolean("AllowDebug", d.AllowDebug, defaults.AllowDebug);
-  boolean("AllowZoom", d.AllowZoom, defaults.AllowZoom);
-  boolean("AllowContextMenu", d.AllowContextMenu, defaults.AllowContextMenu);
-  boolean("DynamicAppTitle", d.DynamicAppTitle, defaults.DynamicAppTitle);
-  text("Password", d.Password);
-  boolean("EdgeInstaller", d.IncludeEdgeInstaller, defaults.IncludeEdgeInstaller);
-  boolean("OutputWin32", d.OutputWin32, defaults.OutputWin32);
-  boolean("OutputWin64", d.OutputWin64, defaults.OutputWin64);
-  boolean("AllowInstances", d.AllowInstances, defaults.AllowInstances);
-  text("ExcludeMasks", d.ExcludeMasks);
-  text("SigningToolName", d.SigningToolName);
-  if (!d.WebviewJavascript.isEmpty()) w.CData("WebviewJavascript", d.WebviewJavascript);
-  if (d.WebviewArguments != defaults.WebviewArguments)
-    w.CData("WebviewArguments", d.WebviewArguments);
+  for (const TElement& element : KElements) w.Write(element, Data, FilePath);
 
   const int year = FGenerator.Year != 0 ? FGenerator.Year : QDate::currentDate().year();
   xml.StartElement(QStringLiteral("Generator"));
@@ -461,7 +450,7 @@ QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& Proje
 }
 
 QString TProjectFile::ResolvePath(const QString& StoredPath, const QString& ProjectFilePath) {
-  const QString path = TValueReader::ToSlashes(StoredPath);
+  const QString path = ToSlashes(StoredPath);
   if (IsWindowsFullPath(path)) return path;
   return TSysUtils::ExpandFileNameRelBaseDir(path, ProjectDir(ProjectFilePath));
 }
