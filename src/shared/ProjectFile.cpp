@@ -1,0 +1,469 @@
+#include "shared/ProjectFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <limits>
+#include <optional>
+#include <variant>
+
+#include "BuildSettings.h"
+#include "shared/SysUtils.h"
+#include "shared/XmlTextWriter.h"
+
+namespace Lumetra::Shared {
+
+namespace {
+
+const QLatin1String KAppElement("App");
+
+// What a reader keeps of one direct child of `App`.
+struct TElementContent {
+  // The first run of character data directly inside the element (text, entity references and
+  // CDATA sections with nothing else between them); empty when there is none.
+  QString Text;
+  bool HasCData = false;
+  // The text of the first CDATA section directly inside the element.
+  QString CData;
+};
+
+using TElements = QHash<QString, TElementContent>;
+
+// The bytes with the leading byte-order mark removed, and a second one right after it too.
+QByteArray WithoutByteOrderMarks(const QByteArray& Bytes) {
+  static const QByteArray bom("\xEF\xBB\xBF");
+  QByteArray result = Bytes;
+  for (int i = 0; i < 2 && result.startsWith(bom); ++i) result.remove(0, bom.size());
+  return result;
+}
+
+enum class TParseResult { Found, NotWellFormed, NoAppElement };
+
+// Parses the whole document (so a fault anywhere makes it not well-formed) and collects the
+// direct children of the `App` element: the root when it is named so, else the first child of
+// the root named so. Of children sharing a name, the first counts.
+TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString& ErrorText) {
+  QXmlStreamReader reader(WithoutByteOrderMarks(Bytes));
+  reader.setNamespaceProcessing(false);
+  int depth = 0;
+  int appDepth = 0;  // depth of the `App` element, 0 before it is found
+  bool appDone = false;
+  TElementContent* current = nullptr;  // the child being collected, null for a repeated name
+  bool textRunOpen = false;
+  bool textRunDone = false;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartElement:
+        ++depth;
+        if (appDepth == 0 && !appDone && reader.qualifiedName() == KAppElement &&
+            depth <= 2) {
+          appDepth = depth;
+        } else if (appDepth != 0 && depth == appDepth + 1) {
+          const QString name = reader.qualifiedName().toString();
+          current = Elements.contains(name) ? nullptr : &Elements[name];
+          textRunOpen = textRunDone = false;
+        } else if (depth == appDepth + 2) {
+          textRunDone = textRunDone || textRunOpen;
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        if (appDepth != 0 && depth == appDepth + 1) current = nullptr;
+        if (depth == appDepth) {
+          appDepth = 0;
+          appDone = true;
+        }
+        --depth;
+        break;
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        if (current == nullptr || depth != appDepth + 1) break;
+        if (reader.isCDATA() && !current->HasCData) {
+          current->HasCData = true;
+          current->CData = reader.text().toString();
+        }
+        if (!textRunDone) {
+          current->Text += reader.text();
+          textRunOpen = true;
+        }
+        break;
+      case QXmlStreamReader::Comment:
+      case QXmlStreamReader::ProcessingInstruction:
+        if (current != nullptr && depth == appDepth + 1) textRunDone = textRunDone || textRunOpen;
+        break;
+      default:
+        break;
+    }
+  }
+  if (reader.hasError()) {
+    ErrorText = QStringLiteral("The project file is not well-formed XML: %1 (line %2, column %3)")
+                    .arg(reader.errorString())
+                    .arg(reader.lineNumber())
+                    .arg(reader.columnNumber());
+    return TParseResult::NotWellFormed;
+  }
+  if (!appDone) {
+    ErrorText = QStringLiteral("Missing \"App\" node in the app project file");
+    return TParseResult::NoAppElement;
+  }
+  return TParseResult::Found;
+}
+
+// Leading and trailing blanks and control characters (everything up to U+0020) removed.
+QString TrimText(const QString& Text) {
+  qsizetype first = 0;
+  qsizetype last = Text.size();
+  while (first < last && Text.at(first).unicode() <= 0x20) ++first;
+  while (last > first && Text.at(last - 1).unicode() <= 0x20) --last;
+  return Text.mid(first, last - first);
+}
+
+// A signed 32-bit decimal number, the whole text and nothing else (no blanks).
+std::optional<int> ParseInteger(const QString& Text) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < Text.size() && (Text.at(i) == QLatin1Char('-') || Text.at(i) == QLatin1Char('+'))) {
+    negative = Text.at(i) == QLatin1Char('-');
+    ++i;
+  }
+  if (i == Text.size()) return std::nullopt;
+  qint64 value = 0;
+  for (; i < Text.size(); ++i) {
+    const char16_t c = Text.at(i).unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > qint64(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max()) return std::nullopt;
+  return int(value);
+}
+
+std::optional<bool> ParseBoolean(const QString& Text) {
+  if (Text == QLatin1String("1") || Text == QLatin1String("true")) return true;
+  if (Text == QLatin1String("0") || Text == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+QString ToSlashes(QString Path) { return Path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString ToBackslashes(QString Path) { return Path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
+
+enum class TKind {
+  Text,       // trimmed on reading
+  Path,       // a text with "\" in the file and "/" in memory
+  Integer,    // signed 32-bit decimal
+  Boolean,    // "1"/"0" written; "1", "true", "0", "false" read
+  CData,      // a CDATA section, untrimmed
+  StartPage,  // `IndexHtml`: relative to the project file's folder in the file, full in memory
+};
+
+using TTextMember = QString TProjectFileData::*;
+using TIntegerMember = int TProjectFileData::*;
+using TBooleanMember = bool TProjectFileData::*;
+
+struct TElement {
+  const char* Name;
+  TKind Kind;
+  std::variant<TTextMember, TIntegerMember, TBooleanMember> Member;
+  bool AlwaysWritten = false;  // else written only when the value differs from its default
+};
+
+using D = TProjectFileData;
+
+// The elements of `App` in the order they are written.
+const TElement KElements[] = {
+    {"ID", TKind::Text, &D::ID, true},
+    {"Name", TKind::Text, &D::AppName},
+    {"IndexHtml", TKind::StartPage, &D::IndexHtmlFilePath, true},
+    {"CompanyName", TKind::Text, &D::CompanyName},
+    {"FileDescription", TKind::Text, &D::FileDescription},
+    {"FileVersion", TKind::Text, &D::FileVersion},
+    {"InternalName", TKind::Text, &D::InternalName},
+    {"LegalCopyright", TKind::Text, &D::LegalCopyright},
+    {"LegalTrademarks", TKind::Text, &D::LegalTrademarks},
+    {"OriginalFileName", TKind::Text, &D::OriginalFileName},
+    {"ProgramID", TKind::Text, &D::ProgramID},
+    {"ProductVersion", TKind::Text, &D::ProductVersion},
+    {"Comments", TKind::Text, &D::Comments},
+    {"Top", TKind::Integer, &D::Top},
+    {"Left", TKind::Integer, &D::Left},
+    {"Width", TKind::Integer, &D::Width},
+    {"Height", TKind::Integer, &D::Height},
+    {"MaxWidth", TKind::Integer, &D::MaxWidth},
+    {"MaxHeight", TKind::Integer, &D::MaxHeight},
+    {"MinWidth", TKind::Integer, &D::MinWidth},
+    {"MinHeight", TKind::Integer, &D::MinHeight},
+    {"Theme", TKind::Text, &D::Theme},
+    {"WindowStyle", TKind::Integer, &D::WindowStyle},
+    {"WindowBorder", TKind::Integer, &D::WindowBorder},
+    {"WindowOrder", TKind::Integer, &D::WindowOrder},
+    {"WindowState", TKind::Integer, &D::WindowState},
+    {"WindowPosition", TKind::Integer, &D::WindowPosition},
+    {"ShowBrowserProgressBar", TKind::Boolean, &D::ShowBrowserProgressBar},
+    {"InstallFormColor", TKind::Integer, &D::EdgeInstallFormColor},
+    {"InstallIndicatorColor", TKind::Integer, &D::EdgeInstallIndicatorColor},
+    {"InstallIndicatorType", TKind::Integer, &D::EdgeInstallIndicatorType},
+    {"IcoPath", TKind::Path, &D::IcoPath},
+    {"AllowDebug", TKind::Boolean, &D::AllowDebug},
+    {"AllowZoom", TKind::Boolean, &D::AllowZoom},
+    {"AllowContextMenu", TKind::Boolean, &D::AllowContextMenu},
+    {"DynamicAppTitle", TKind::Boolean, &D::DynamicAppTitle},
+    {"Password", TKind::Text, &D::Password},
+    {"EdgeInstaller", TKind::Boolean, &D::IncludeEdgeInstaller},
+    {"OutputWin32", TKind::Boolean, &D::OutputWin32},
+    {"OutputWin64", TKind::Boolean, &D::OutputWin64},
+    {"AllowInstances", TKind::Boolean, &D::AllowInstances},
+    {"ExcludeMasks", TKind::Text, &D::ExcludeMasks},
+    {"SigningToolName", TKind::Text, &D::SigningToolName},
+    {"WebviewJavascript", TKind::CData, &D::WebviewJavascript},
+    {"WebviewArguments", TKind::CData, &D::WebviewArguments},
+};
+
+// Takes one value from its element into Data; a value the element cannot give is left as it is.
+void ReadElement(const TElement& Element, const TElementContent& Content, const QString& FilePath,
+                 TProjectFileData& Data) {
+  switch (Element.Kind) {
+    case TKind::Text:
+      Data.*std::get<TTextMember>(Element.Member) = TrimText(Content.Text);
+      break;
+    case TKind::Path:
+      Data.*std::get<TTextMember>(Element.Member) = ToSlashes(TrimText(Content.Text));
+      break;
+    case TKind::StartPage:
+      Data.*std::get<TTextMember>(Element.Member) =
+          TProjectFile::ResolvePath(TrimText(Content.Text), FilePath);
+      break;
+    case TKind::Integer:
+      if (const std::optional<int> v = ParseInteger(Content.Text))
+        Data.*std::get<TIntegerMember>(Element.Member) = *v;
+      break;
+    case TKind::Boolean:
+      if (const std::optional<bool> v = ParseBoolean(Content.Text))
+        Data.*std::get<TBooleanMember>(Element.Member) = *v;
+      break;
+    case TKind::CData:
+      if (Content.HasCData) Data.*std::get<TTextMember>(Element.Member) = Content.CData;
+      break;
+  }
+}
+
+// The first character XML 1.0 cannot carry (not even as a character reference), or -1.
+qsizetype FirstNonXmlChar(const QString& Text) {
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() &&
+        QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
+      ++i;
+      continue;
+    }
+    const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD);
+    if (!allowed) return i;
+  }
+  return -1;
+}
+
+// Builds the `App` element, refusing a value that the file cannot hold.
+class TAppWriter {
+ public:
+  explicit TAppWriter(TXmlTextWriter& Writer) : FWriter(Writer) {}
+
+  void Text(const char* Name, const QString& Value) {
+    if (Check(Name, Value)) FWriter.TextElement(QString::fromLatin1(Name), Value);
+  }
+  void Integer(const char* Name, int Value) { Text(Name, QString::number(Value)); }
+  void Boolean(const char* Name, bool Value) {
+    Text(Name, Value ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+  void CData(const char* Name, const QString& Value) {
+    if (!Check(Name, Value)) return;
+    if (!FWriter.CDataElement(QString::fromLatin1(Name), Value))
+      Refuse(QStringLiteral("The value of \"%1\" contains \"]]>\", which cannot be held in a "
+                            "CDATA section.")
+                 .arg(QLatin1String(Name)));
+  }
+
+  // One element of the table, under its condition.
+  void Write(const TElement& Element, const TProjectFileData& Data, const QString& FilePath) {
+    static const TProjectFileData defaults;
+    const auto differs = [&](auto Member) { return Data.*Member != defaults.*Member; };
+    if (!Element.AlwaysWritten && !std::visit(differs, Element.Member)) return;
+    const char* name = Element.Name;
+    switch (Element.Kind) {
+      case TKind::Text: Text(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TKind::Path:
+        Text(name, ToBackslashes(Data.*std::get<TTextMember>(Element.Member)));
+        break;
+      case TKind::StartPage:
+        Text(name, ToBackslashes(TProjectFile::ToStoredPath(
+                       Data.*std::get<TTextMember>(Element.Member), FilePath)));
+        break;
+      case TKind::Integer: Integer(name, Data.*std::get<TIntegerMember>(Element.Member)); break;
+      case TKind::Boolean: Boolean(name, Data.*std::get<TBooleanMember>(Element.Member)); break;
+      case TKind::CData: CData(name, Data.*std::get<TTextMember>(Element.Member)); break;
+    }
+  }
+
+  bool Failed() const { return !FErrorText.isEmpty(); }
+  const QString& ErrorText() const { return FErrorText; }
+
+ private:
+  bool Check(const char* Name, const QString& Value) {
+    if (Failed()) return false;
+    const qsizetype at = FirstNonXmlChar(Value);
+    if (at < 0) return true;
+    Refuse(QStringLiteral("The value of \"%1\" contains the character U+%2 at position %3, "
+                          "which an XML file cannot hold.")
+               .arg(QLatin1String(Name))
+               .arg(uint(Value.at(at).unicode()), 4, 16, QLatin1Char('0'))
+               .arg(at + 1));
+    return false;
+  }
+  void Refuse(const QString& Text) {
+    if (!Failed()) FErrorText = Text;
+  }
+
+  TXmlTextWriter& FWriter;
+  QString FErrorText;
+};
+
+QString ProjectDir(const QString& ProjectFilePath) {
+  return QFileInfo(ProjectFilePath).absolutePath();
+}
+
+}  // namespace
+
+QString TProjectFileData::NewAppID() {
+  return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+TProjectFileGenerator TProjectFileGenerator::FromBuildSettings() {
+  namespace B = BuildSettings;
+  return {QString::fromUtf8(B::MakerName),  QString::fromUtf8(B::MakerWebsite),
+          QString::fromUtf8(B::MakerOrders), QString::fromUtf8(B::MakerEMail),
+          QString::fromUtf8(B::MakerCopyright), 0};
+}
+
+TProjectFile::TProjectFile() : FGenerator(TProjectFileGenerator::FromBuildSettings()) {}
+
+bool TProjectFile::Fail(TProjectFileError Error, const QString& Text) {
+  FError = Error;
+  FErrorText = Text;
+  return false;
+}
+
+bool TProjectFile::LoadFromFile(const QString& FilePath, TProjectFileData& Data) {
+  QFile file(FilePath);
+  if (!file.open(QIODevice::ReadOnly))
+    return Fail(TProjectFileError::CannotOpen,
+                QStringLiteral("Cannot open the project file \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(FilePath), file.errorString()));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return Fail(TProjectFileError::CannotOpen,
+                QStringLiteral("Cannot read the project file \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(FilePath), file.errorString()));
+  return LoadFromBytes(bytes, FilePath, Data);
+}
+
+bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePath,
+                                 TProjectFileData& Data) {
+  TElements elements;
+  QString errorText;
+  switch (ParseDocument(Bytes, elements, errorText)) {
+    case TParseResult::NotWellFormed: return Fail(TProjectFileError::NotWellFormed, errorText);
+    case TParseResult::NoAppElement: return Fail(TProjectFileError::NoAppElement, errorText);
+    case TParseResult::Found: break;
+  }
+
+  for (const TElement& element : KElements) {
+    const auto it = elements.constFind(QString::fromLatin1(element.Name));
+    if (it != elements.constEnd())
+      ReadElement(element, *it, FilePath, Data);
+    else if (element.Kind == TKind::StartPage)
+      ReadElement(element, TElementContent(), FilePath, Data);  // the folder itself
+  }
+
+  FError = TProjectFileError::None;
+  FErrorText.clear();
+  return true;
+}
+
+bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& FilePath,
+                               QByteArray& Bytes) {
+  TXmlTextWriter xml;
+  xml.Declaration();
+  xml.StartElement(QStringLiteral("Lumetra"));
+  xml.StartElement(KAppElement);
+
+  TAppWriter w(xml);
+  for (const TElement& element : KElements) w.Write(element, Data, FilePath);
+
+  const int year = FGenerator.Year != 0 ? FGenerator.Year : QDate::currentDate().year();
+  xml.StartElement(QStringLiteral("Generator"));
+  w.Text("Name", FGenerator.Name);
+  w.Text("Website", FGenerator.Website);
+  w.Text("Orders", FGenerator.Orders);
+  w.Text("EMail", FGenerator.EMail);
+  w.Text("Copyright", QString(FGenerator.Copyright).replace(QLatin1String("%1"),
+                                                             QString::number(year)));
+  xml.EndElement();
+
+  if (w.Failed()) return Fail(TProjectFileError::InvalidValue, w.ErrorText());
+  xml.EndElement();
+  xml.EndElement();
+  Bytes = xml.ToBytes();
+  FError = TProjectFileError::None;
+  FErrorText.clear();
+  return true;
+}
+
+bool TProjectFile::SaveToFile(const TProjectFileData& Data, const QString& FilePath) {
+  QByteArray bytes;
+  if (!SaveToBytes(Data, FilePath, bytes)) return false;
+  QSaveFile file(FilePath);
+  const auto failed = [this, &file, &FilePath] {
+    return Fail(TProjectFileError::CannotOpen,
+                QStringLiteral("Cannot write the project file \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(FilePath), file.errorString()));
+  };
+  if (!file.open(QIODevice::WriteOnly)) return failed();
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return failed();
+  }
+  if (!file.commit()) return failed();
+  return true;
+}
+
+QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& ProjectFilePath) {
+  if (FullPath.isEmpty() || ProjectFilePath.isEmpty() || IsWindowsFullPath(FullPath) ||
+      !FullPath.startsWith(QLatin1Char('/')))
+    return FullPath;
+  const QString relative = QDir(ProjectDir(ProjectFilePath)).relativeFilePath(FullPath);
+  // A first step that looks like a drive ("C:x") would read back as a Windows path.
+  return IsWindowsFullPath(relative) ? QStringLiteral("./") + relative : relative;
+}
+
+QString TProjectFile::ResolvePath(const QString& StoredPath, const QString& ProjectFilePath) {
+  const QString path = ToSlashes(StoredPath);
+  if (IsWindowsFullPath(path)) return path;
+  return TSysUtils::ExpandFileNameRelBaseDir(path, ProjectDir(ProjectFilePath));
+}
+
+QString TProjectFile::ResolveIcoPath(const QString& IcoPath, const QString& ProjectFilePath) {
+  return IcoPath.isEmpty() ? QString() : ResolvePath(IcoPath, ProjectFilePath);
+}
+
+bool TProjectFile::IsWindowsFullPath(const QString& Path) {
+  const auto separator = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+  if (Path.size() >= 2 && separator(Path.at(0)) && separator(Path.at(1))) return true;
+  return Path.size() >= 2 && Path.at(1) == QLatin1Char(':') && Path.at(0).unicode() < 0x80 &&
+         Path.at(0).isLetter();
+}
+
+}  // namespace Lumetra::Shared
