@@ -68,10 +68,11 @@ bool TExeUtils::ExeHasAttachedStub() {
   return end >= 0 && GetExeFileSize() - end > 0;
 }
 
-qint64 TExeUtils::AttachedLengthOrExit() {
+TExeUtils::TAttachedArchive TExeUtils::FindAttachedArchiveOrExit() {
   const qint64 end = GetExeImageEnd();
+  // Headers that cannot be read, or that claim more than the file holds, leave nothing to copy.
   const qint64 length = end < 0 ? 0 : GetExeFileSize() - end;
-  if (length > 0) return length;
+  if (length > 0) return {end, length};
   Platform::MessageDialogs().ShowMessage(QStringLiteral("This is not a valid Windows application"),
                                          QStringLiteral("Error"), Platform::TMessageKind::Error,
                                          Platform::TMessageButton::Ok);
@@ -79,27 +80,27 @@ qint64 TExeUtils::AttachedLengthOrExit() {
   std::_Exit(0);
 }
 
-void TExeUtils::CopyAttachedArchive(QIODevice& Target, const QString& TargetName) {
-  const qint64 length = AttachedLengthOrExit();
-  const qint64 start = GetExeImageEnd();
+void TExeUtils::CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName) {
   QFile exe(ExePath());
   OpenOrRaise(exe, QIODevice::ReadOnly);
-  SeekOrRaise(exe, exe.fileName(), start);
-  Copy(exe, exe.fileName(), Target, TargetName, length);
+  SeekOrRaise(exe, exe.fileName(), Archive.Start);
+  Copy(exe, exe.fileName(), Target, TargetName, Archive.Length);
 }
 
 void TExeUtils::GetZipFromExe(QBuffer& MemoryStream) {
+  const TAttachedArchive archive = FindAttachedArchiveOrExit();
+  const QString name = QStringLiteral("memory stream");
   if (!MemoryStream.isOpen() && !MemoryStream.open(QIODevice::ReadWrite))
     throw TStreamError(QStringLiteral("Cannot open the memory stream."), QString());
-  SeekOrRaise(MemoryStream, QStringLiteral("memory stream"), 0);
-  CopyAttachedArchive(MemoryStream, QStringLiteral("memory stream"));
+  SeekOrRaise(MemoryStream, name, 0);
+  CopyAttachedArchive(archive, MemoryStream, name);
 }
 
 void TExeUtils::ExtractZipFromExe(const QString& ZipPath) {
-  AttachedLengthOrExit();
+  const TAttachedArchive archive = FindAttachedArchiveOrExit();
   QFile zip(ZipPath);
   OpenOrRaise(zip, QIODevice::WriteOnly | QIODevice::Truncate);
-  CopyAttachedArchive(zip, ZipPath);
+  CopyAttachedArchive(archive, zip, ZipPath);
 }
 
 qint64 TExeUtils::GetExeFileSize() { return GetFileSize(ExePath()); }

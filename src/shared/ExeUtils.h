@@ -57,15 +57,20 @@ class TExeUtils {
   qint64 GetExeImageEnd();
 
  private:
-  // The length of the attached archive; with nothing attached shows the message and ends
-  // the process.
-  qint64 AttachedLengthOrExit();
+  struct TAttachedArchive {
+    qint64 Start;   // the image end
+    qint64 Length;  // bytes from there to the end of the file, more than 0
+  };
+
+  // Where the attached archive lies; with nothing attached shows the message and ends the
+  // process.
+  TAttachedArchive FindAttachedArchiveOrExit();
   // Copies up to `Length` bytes of `Source` to `Target` at their positions, firing the
   // progress events; a read that returns nothing ends the copy early.
   void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target, const QString& TargetName,
             qint64 Length);
-  // Copies the attached archive into `Target` (open for writing, at its start).
-  void CopyAttachedArchive(QIODevice& Target, const QString& TargetName);
+  // Copies the attached archive into `Target`, open for writing at its start.
+  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName);
 
   QString FExePath;
 };

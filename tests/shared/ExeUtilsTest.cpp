@@ -362,3 +362,35 @@ TEST(ExeUtils, ARunningProgramReadsTheArchiveAttachedToItsOwnFile) {
   EXPECT_EQ(extracted.Out, QStringLiteral("returned\n")) << extracted.Err.toStdString();
   EXPECT_EQ(ReadFileBytes(target), zip);
 }
+
+TEST(ExeUtils, AFileThatShrinksUnderTheCopyEndsItAndKeepsWhatWasCopied) {
+  const QByteArray data(25000, '\x33');
+  const QString exe = CopyOfFixture(QStringLiteral("tiny-elf-stripped"));
+  const qint64 stubSize = QFileInfo(exe).size();
+  const QString zip = QString::fromLocal8Bit(WriteTemp(data));
+  TExeUtils exeUtils;
+  exeUtils.AppendZipToExe(zip, exe);
+  exeUtils.SetExePath(exe);
+
+  // After the first block the file loses all but 100 bytes of the rest.
+  std::vector<qint64> positions;
+  auto shrink = [&](const QString& Path, qint64 KeepAfterFirstBlock) {
+    exeUtils.OnProgressPos = [&positions, Path, KeepAfterFirstBlock](TExeUtils*, qint64 APos) {
+      positions.push_back(APos);
+      if (positions.size() == 1) {
+        ASSERT_EQ(::truncate(QFile::encodeName(Path).constData(), KeepAfterFirstBlock), 0);
+      }
+    };
+  };
+  shrink(exe, stubSize + 10240 + 100);
+  EXPECT_EQ(ExtractZip(exeUtils), data.left(10340));
+  EXPECT_EQ(positions, (std::vector<qint64>{10240, 10340}));
+
+  positions.clear();
+  const QString target = CopyOfFixture(QStringLiteral("tiny-pe32.exe"));
+  const QByteArray stub = ReadFileBytes(target);
+  shrink(zip, 10240 + 100);
+  exeUtils.AppendZipToExe(zip, target);
+  EXPECT_EQ(ReadFileBytes(target), stub + data.left(10340));
+  EXPECT_EQ(positions, (std::vector<qint64>{10240, 10340}));
+}
