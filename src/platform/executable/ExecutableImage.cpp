@@ -212,7 +212,11 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
     end = std::max(end, rangeEnd);
     return true;
   };
-  auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used, const QString& What) {
+  // Checks that a table lies inside the file, counts it as part of the image and visits its
+  // entries.
+  auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used, const QString& What,
+                   const std::function<bool(const TFields&)>& Visit) {
+    if (Count == 0) return true;
     if (EntrySize < Used) {
       failure = What + QStringLiteral(" entries of %1 bytes are too small").arg(EntrySize);
       return false;
@@ -223,36 +227,26 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
       return false;
     }
     end = std::max(end, tableEnd);
-    return true;
+    const bool read = ForEachEntry(Reader, Offset, Count, EntrySize,
+                                   [&](const char* Bytes) { return Visit(TFields(Bytes, big)); });
+    if (!read && failure.isEmpty()) failure = What + QStringLiteral(" cannot be read");
+    return read;
   };
 
-  if (programCount > 0) {
-    if (!table(programOffset, programCount, programEntrySize, programEntryUsed,
-               QStringLiteral("the program header table")))
-      return Failure(Elf, failure);
-    const bool read = ForEachEntry(Reader, programOffset, programCount, programEntrySize, [&](const char* Bytes) {
-      const TFields entry(Bytes, big);
-      const quint64 offset = word(entry, 8, 4);
-      const quint64 fileSize = word(entry, 32, 16);
-      return fileSize == 0 || extend(offset, fileSize, QStringLiteral("a segment"));
-    });
-    if (!read) return Failure(Elf, failure.isEmpty() ? QStringLiteral("the program header table cannot be read") : failure);
-  }
-
-  if (sectionCount > 0) {
-    if (!table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
-               QStringLiteral("the section header table")))
-      return Failure(Elf, failure);
-    const bool read = ForEachEntry(Reader, sectionOffset, sectionCount, sectionEntrySize, [&](const char* Bytes) {
-      const TFields entry(Bytes, big);
-      const quint32 type = entry.U32(4);
-      const quint64 offset = word(entry, 24, 16);
-      const quint64 size = word(entry, 32, 20);
-      if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0) return true;
-      return extend(offset, size, QStringLiteral("a section"));
-    });
-    if (!read) return Failure(Elf, failure.isEmpty() ? QStringLiteral("the section header table cannot be read") : failure);
-  }
+  const bool segments = table(programOffset, programCount, programEntrySize, programEntryUsed,
+                              QStringLiteral("the program header table"), [&](const TFields& Entry) {
+                                const quint64 fileSize = word(Entry, 32, 16);
+                                return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
+                              });
+  if (!segments) return Failure(Elf, failure);
+  const bool sections = table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
+                              QStringLiteral("the section header table"), [&](const TFields& Entry) {
+                                const quint32 type = Entry.U32(4);
+                                const quint64 size = word(Entry, 32, 20);
+                                if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0) return true;
+                                return extend(word(Entry, 24, 16), size, QStringLiteral("a section"));
+                              });
+  if (!sections) return Failure(Elf, failure);
   return Success(Elf, end);
 }
 
