@@ -26,7 +26,8 @@ void OpenOrRaise(QFile& File, QIODevice::OpenMode Mode) {
 
 void SeekOrRaise(QIODevice& Device, const QString& Name, qint64 Position) {
   if (!Device.seek(Position))
-    throw TStreamError(QStringLiteral("Cannot seek in file \"%1\". %2").arg(Name, Device.errorString()), Name);
+    throw TStreamError(QStringLiteral("Cannot seek in file \"%1\". %2").arg(Name, Device.errorString()),
+                       Name);
 }
 
 }  // namespace
@@ -35,8 +36,8 @@ QString TExeUtils::ExePath() const { return FExePath.isEmpty() ? RunningProgramP
 
 void TExeUtils::SetExePath(const QString& Path) { FExePath = Path; }
 
-void TExeUtils::Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target, const QString& TargetName,
-                     qint64 Length) {
+void TExeUtils::Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target,
+                     const QString& TargetName, qint64 Length) {
   std::vector<char> buffer(static_cast<size_t>(BufferSize));
   if (OnProgressMax) OnProgressMax(this, Length);
   qint64 copied = 0;
@@ -80,7 +81,8 @@ TExeUtils::TAttachedArchive TExeUtils::FindAttachedArchiveOrExit() {
   std::_Exit(0);
 }
 
-void TExeUtils::CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName) {
+void TExeUtils::CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target,
+                                    const QString& TargetName) {
   QFile exe(ExePath());
   OpenOrRaise(exe, QIODevice::ReadOnly);
   SeekOrRaise(exe, exe.fileName(), Archive.Start);

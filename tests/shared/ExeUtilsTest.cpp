@@ -63,7 +63,8 @@ QByteArray AppArchive() {
 QByteArray ReadEntry(const QByteArray& Archive, const char* Name) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(Archive.constData(), zip_uint64_t(Archive.size()), 0, &error);
+  zip_source_t* source =
+      zip_source_buffer_create(Archive.constData(), zip_uint64_t(Archive.size()), 0, &error);
   zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (!archive) {
     ADD_FAILURE() << "libzip cannot open the copy: " << zip_error_strerror(&error);
@@ -135,7 +136,8 @@ TProcessResult RunProgram(const QString& Program, const QStringList& Arguments) 
           QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-const char* const Stubs[] = {"tiny-pe32plus.exe", "tiny-pe32.exe", "tiny-elf-stripped", "tiny-elf", "bare-elf32"};
+const char* const Stubs[] = {"tiny-pe32plus.exe", "tiny-pe32.exe", "tiny-elf-stripped", "tiny-elf",
+                             "bare-elf32"};
 
 }  // namespace
 
@@ -226,9 +228,10 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
   const QString cert = dir + QStringLiteral("cert.pem");
   const TProcessResult made =
       RunProgram(QStringLiteral(LUMETRA_OPENSSL),
-                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                  QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=Attached archive test"),
-                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                  QStringLiteral("/CN=Attached archive test"), QStringLiteral("-days"), QStringLiteral("2"),
+                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
   ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
 
   const QByteArray zip = AppArchive();
@@ -239,9 +242,10 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
     TExeUtils exeUtils;
     exeUtils.AppendZipToExe(QString::fromLocal8Bit(WriteTemp(zip)), exe);
     const QString signedExe = dir + QStringLiteral("signed-") + QString::fromLatin1(name);
-    const TProcessResult signing = RunProgram(
-        QStringLiteral(LUMETRA_OSSLSIGNCODE), {QStringLiteral("sign"), QStringLiteral("-certs"), cert, QStringLiteral("-key"),
-                                               key, QStringLiteral("-in"), exe, QStringLiteral("-out"), signedExe});
+    const TProcessResult signing =
+        RunProgram(QStringLiteral(LUMETRA_OSSLSIGNCODE),
+                   {QStringLiteral("sign"), QStringLiteral("-certs"), cert, QStringLiteral("-key"), key,
+                    QStringLiteral("-in"), exe, QStringLiteral("-out"), signedExe});
     ASSERT_EQ(signing.ExitCode, 0) << signing.Out.toStdString() << signing.Err.toStdString();
     const qint64 signedSize = QFileInfo(signedExe).size();
     ASSERT_GT(signedSize, stubSize + zip.size());
@@ -297,9 +301,10 @@ TEST(ExeUtils, FilesThatCannotBeOpenedRaiseAStreamError) {
     QString Zip;
     QString Exe;
     QString Named;
-  } cases[] = {{"missing archive", dir + QStringLiteral("missing.zip"), exe, dir + QStringLiteral("missing.zip")},
-               {"archive is a folder", dir, exe, dir},
-               {"missing executable", zip, dir + QStringLiteral("missing.exe"), dir + QStringLiteral("missing.exe")}};
+  } cases[] = {
+      {"missing archive", dir + QStringLiteral("missing.zip"), exe, dir + QStringLiteral("missing.zip")},
+      {"archive is a folder", dir, exe, dir},
+      {"missing executable", zip, dir + QStringLiteral("missing.exe"), dir + QStringLiteral("missing.exe")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     try {
@@ -334,7 +339,8 @@ TEST(ExeUtils, AProgramWithNothingAttachedSaysSoAndEndsWithExitCodeZero) {
     SCOPED_TRACE(c.Name);
     const TProcessResult result = RunProgram(probe, c.Arguments);
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_TRUE(result.Err.contains(QStringLiteral("This is not a valid Windows application"))) << result.Err.toStdString();
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("This is not a valid Windows application")))
+        << result.Err.toStdString();
     EXPECT_FALSE(result.Out.contains(QStringLiteral("returned")));
   }
   EXPECT_FALSE(QFileInfo::exists(target));

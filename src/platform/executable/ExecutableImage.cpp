@@ -45,9 +45,15 @@ class TBoundedReader {
 class TFields {
  public:
   TFields(const char* Data, bool BigEndian) : FData(reinterpret_cast<const uchar*>(Data)), FBig(BigEndian) {}
-  quint16 U16(size_t At) const { return FBig ? qFromBigEndian<quint16>(FData + At) : qFromLittleEndian<quint16>(FData + At); }
-  quint32 U32(size_t At) const { return FBig ? qFromBigEndian<quint32>(FData + At) : qFromLittleEndian<quint32>(FData + At); }
-  quint64 U64(size_t At) const { return FBig ? qFromBigEndian<quint64>(FData + At) : qFromLittleEndian<quint64>(FData + At); }
+  quint16 U16(size_t At) const {
+    return FBig ? qFromBigEndian<quint16>(FData + At) : qFromLittleEndian<quint16>(FData + At);
+  }
+  quint32 U32(size_t At) const {
+    return FBig ? qFromBigEndian<quint32>(FData + At) : qFromLittleEndian<quint32>(FData + At);
+  }
+  quint64 U64(size_t At) const {
+    return FBig ? qFromBigEndian<quint64>(FData + At) : qFromLittleEndian<quint64>(FData + At);
+  }
 
  private:
   const uchar* FData;
@@ -114,7 +120,8 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
 
   char headers[SignatureSize + FileHeaderSize];
   if (!Reader.ReadAt(peHeader, sizeof headers, headers))
-    return Failure(Pe, QStringLiteral("the PE header offset %1 lies beyond the end of the file").arg(peHeader));
+    return Failure(Pe,
+                   QStringLiteral("the PE header offset %1 lies beyond the end of the file").arg(peHeader));
   if (std::memcmp(headers, "PE\0\0", SignatureSize) != 0)
     return Failure(Pe, QStringLiteral("no PE signature at offset %1").arg(peHeader));
   const TFields fileHeader(headers + SignatureSize, false);
@@ -124,8 +131,9 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
   const quint64 tableStart = peHeader + SignatureSize + FileHeaderSize + optionalHeaderSize;
   quint64 tableEnd = 0;
   if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) || tableEnd > Reader.Size())
-    return Failure(Pe, QStringLiteral("the section table (%1 sections) lies beyond the end of the file")
-                           .arg(sectionCount));
+    return Failure(
+        Pe,
+        QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount));
 
   quint64 end = 0;
   bool sumTooLarge = false;
@@ -156,7 +164,8 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
     return Failure(Elf, QStringLiteral("the file is too short for an ELF header"));
   const int elfClass = ident[4];
   const int byteOrder = ident[5];
-  if (elfClass != 1 && elfClass != 2) return Failure(Elf, QStringLiteral("unknown ELF class %1").arg(elfClass));
+  if (elfClass != 1 && elfClass != 2)
+    return Failure(Elf, QStringLiteral("unknown ELF class %1").arg(elfClass));
   if (byteOrder != 1 && byteOrder != 2)
     return Failure(Elf, QStringLiteral("unknown ELF byte order %1").arg(byteOrder));
   const bool is64 = elfClass == 2;
@@ -187,7 +196,8 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   const bool sectionTable = sectionOffset != 0;
   if (sectionTable && (sectionCount == 0 || programCount == ExtendedProgramHeaderCount)) {
     if (sectionEntrySize < sectionEntryUsed)
-      return Failure(Elf, QStringLiteral("section header entries of %1 bytes are too small").arg(sectionEntrySize));
+      return Failure(
+          Elf, QStringLiteral("section header entries of %1 bytes are too small").arg(sectionEntrySize));
     char first[64];
     if (!Reader.ReadAt(sectionOffset, sectionEntryUsed, first))
       return Failure(Elf, QStringLiteral("the section header table lies beyond the end of the file"));
@@ -233,17 +243,19 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
     return read;
   };
 
-  const bool segments = table(programOffset, programCount, programEntrySize, programEntryUsed,
-                              QStringLiteral("the program header table"), [&](const TFields& Entry) {
-                                const quint64 fileSize = word(Entry, 32, 16);
-                                return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
-                              });
+  const bool segments =
+      table(programOffset, programCount, programEntrySize, programEntryUsed,
+            QStringLiteral("the program header table"), [&](const TFields& Entry) {
+              const quint64 fileSize = word(Entry, 32, 16);
+              return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
+            });
   if (!segments) return Failure(Elf, failure);
   const bool sections = table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
                               QStringLiteral("the section header table"), [&](const TFields& Entry) {
                                 const quint32 type = Entry.U32(4);
                                 const quint64 size = word(Entry, 32, 20);
-                                if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0) return true;
+                                if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0)
+                                  return true;
                                 return extend(word(Entry, 24, 16), size, QStringLiteral("a section"));
                               });
   if (!sections) return Failure(Elf, failure);
@@ -254,7 +266,9 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
 
 TExecutableFormat TExecutableImage::DetectFormat(const QByteArray& FirstBytes) {
   if (FirstBytes.startsWith("MZ")) return TExecutableFormat::Pe;
-  if (FirstBytes.startsWith("\x7F" "ELF")) return TExecutableFormat::Elf;
+  if (FirstBytes.startsWith("\x7F"
+                            "ELF"))
+    return TExecutableFormat::Elf;
   return TExecutableFormat::Unknown;
 }
 
@@ -272,7 +286,8 @@ TImageEnd TExecutableImage::ReadImageEnd(QIODevice& Device) {
     case TExecutableFormat::Unknown:
       break;
   }
-  return Failure(TExecutableFormat::Unknown, QStringLiteral("the file is neither a PE nor an ELF executable"));
+  return Failure(TExecutableFormat::Unknown,
+                 QStringLiteral("the file is neither a PE nor an ELF executable"));
 }
 
 TImageEnd TExecutableImage::ReadImageEnd(const QString& Path) {

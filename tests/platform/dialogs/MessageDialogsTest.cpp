@@ -52,8 +52,8 @@ TEST(MessageDialogs, ShowsAModalBoxOwnedByTheActiveWindow) {
   const TShownBox shown = AnswerNextBox(
       QMessageBox::Ok,
       [&] {
-        return dialogs.ShowMessage(QStringLiteral("Something failed"), QStringLiteral("Error"), TMessageKind::Error,
-                                   TMessageButton::Ok);
+        return dialogs.ShowMessage(QStringLiteral("Something failed"), QStringLiteral("Error"),
+                                   TMessageKind::Error, TMessageButton::Ok);
       },
       pressed);
   EXPECT_EQ(pressed, TMessageButton::Ok);
@@ -70,8 +70,8 @@ TEST(MessageDialogs, ReturnsTheButtonPressed) {
   const TShownBox shown = AnswerNextBox(
       QMessageBox::Cancel,
       [&] {
-        return dialogs.ShowMessage(QStringLiteral("Go on?"), QStringLiteral("Confirm"), TMessageKind::Confirmation,
-                                   TMessageButton::Yes | TMessageButton::Cancel);
+        return dialogs.ShowMessage(QStringLiteral("Go on?"), QStringLiteral("Confirm"),
+                                   TMessageKind::Confirmation, TMessageButton::Yes | TMessageButton::Cancel);
       },
       pressed);
   EXPECT_EQ(pressed, TMessageButton::Cancel);
@@ -88,8 +88,9 @@ TEST(MessageDialogs, TestsCanPutTheirOwnServiceInPlace) {
     }
   } fake;
   SetMessageDialogs(&fake);
-  EXPECT_EQ(MessageDialogs().ShowMessage(QStringLiteral("x"), QString(), TMessageKind::Warning, TMessageButton::No),
-            TMessageButton::No);
+  EXPECT_EQ(
+      MessageDialogs().ShowMessage(QStringLiteral("x"), QString(), TMessageKind::Warning, TMessageButton::No),
+      TMessageButton::No);
   EXPECT_EQ(fake.Seen, QStringLiteral("x"));
   SetMessageDialogs(nullptr);
   EXPECT_NE(dynamic_cast<TQtMessageDialogs*>(&MessageDialogs()), nullptr);

@@ -26,7 +26,8 @@ QString RunTool(const QString& Program, const QStringList& Arguments) {
   process.start(Program, Arguments);
   EXPECT_TRUE(process.waitForFinished(60000)) << Program.toStdString();
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << ": "
+                                   << process.readAllStandardError().toStdString();
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -50,7 +51,8 @@ std::vector<TSection> ListedSections(const QString& Objdump, const QString& Path
   for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
     const auto match = row.match(lines[i]);
     if (match.hasMatch() && lines[i + 1].contains(QStringLiteral("CONTENTS")))
-      sections.push_back({match.captured(2).toULongLong(nullptr, 16), match.captured(1).toULongLong(nullptr, 16)});
+      sections.push_back(
+          {match.captured(2).toULongLong(nullptr, 16), match.captured(1).toULongLong(nullptr, 16)});
   }
   return sections;
 }
@@ -62,7 +64,8 @@ quint64 ListedEnd(const std::vector<TSection>& Sections) {
 }
 
 quint64 Field(const QString& Text, const QString& Label, int Base = 10) {
-  const QRegularExpression pattern(QRegularExpression::escape(Label) + QStringLiteral(R"(\s+(?:0x)?([0-9a-fA-F]+))"));
+  const QRegularExpression pattern(QRegularExpression::escape(Label) +
+                                   QStringLiteral(R"(\s+(?:0x)?([0-9a-fA-F]+))"));
   const auto match = pattern.match(Text);
   EXPECT_TRUE(match.hasMatch()) << Label.toStdString();
   return match.captured(1).toULongLong(nullptr, Base);
@@ -80,14 +83,17 @@ QByteArray ToBigEndianElf(QByteArray Bytes) {
   };
   auto u = [&](qsizetype At, int Width) -> quint64 {
     const auto* p = reinterpret_cast<const uchar*>(Bytes.constData() + At);
-    return Width == 2 ? qFromLittleEndian<quint16>(p) : Width == 4 ? qFromLittleEndian<quint32>(p) : qFromLittleEndian<quint64>(p);
+    return Width == 2   ? qFromLittleEndian<quint16>(p)
+           : Width == 4 ? qFromLittleEndian<quint32>(p)
+                        : qFromLittleEndian<quint64>(p);
   };
   const int w = is64 ? 8 : 4;
   const quint64 phoff = u(is64 ? 32 : 28, w), shoff = u(is64 ? 40 : 32, w);
   const quint64 phentsize = u(is64 ? 54 : 42, 2), phnum = u(is64 ? 56 : 44, 2);
   const quint64 shentsize = u(is64 ? 58 : 46, 2), shnum = u(is64 ? 60 : 48, 2);
   const std::vector<int> program = is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 8, 8} : std::vector<int>(8, 4);
-  const std::vector<int> section = is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 4, 4, 8, 8} : std::vector<int>(10, 4);
+  const std::vector<int> section =
+      is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 4, 4, 8, 8} : std::vector<int>(10, 4);
   for (quint64 i = 0; i < phnum; ++i) swap(qsizetype(phoff + i * phentsize), program);
   for (quint64 i = 0; i < shnum; ++i) swap(qsizetype(shoff + i * shentsize), section);
   swap(16, {2, 2, 4, w, w, w, 4, 2, 2, 2, 2, 2, 2});
@@ -99,8 +105,12 @@ QByteArray ToBigEndianElf(QByteArray Bytes) {
 
 TEST(ExecutableImage, DetectsTheFormatByTheFirstBytes) {
   EXPECT_EQ(TExecutableImage::DetectFormat("MZ\x90\0"), TExecutableFormat::Pe);
-  EXPECT_EQ(TExecutableImage::DetectFormat("\x7F" "ELF\x02"), TExecutableFormat::Elf);
-  EXPECT_EQ(TExecutableImage::DetectFormat("\x7F" "EL"), TExecutableFormat::Unknown);
+  EXPECT_EQ(TExecutableImage::DetectFormat("\x7F"
+                                           "ELF\x02"),
+            TExecutableFormat::Elf);
+  EXPECT_EQ(TExecutableImage::DetectFormat("\x7F"
+                                           "EL"),
+            TExecutableFormat::Unknown);
   EXPECT_EQ(TExecutableImage::DetectFormat("PK\x03\x04"), TExecutableFormat::Unknown);
   EXPECT_EQ(TExecutableImage::DetectFormat(QByteArray()), TExecutableFormat::Unknown);
 }
@@ -190,7 +200,8 @@ quint64 GetU64(const QByteArray& Bytes, qsizetype At) {
 qsizetype PeFileHeader(const QByteArray& Bytes) { return qsizetype(GetU32(Bytes, 60)) + 4; }
 qsizetype PeSectionTable(const QByteArray& Bytes) {
   const qsizetype header = PeFileHeader(Bytes);
-  return header + 20 + qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(Bytes.constData() + header + 16));
+  return header + 20 +
+         qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(Bytes.constData() + header + 16));
 }
 // Offset of section 1 (the first real one) of an ELF64 file.
 qsizetype ElfFirstSection(const QByteArray& Bytes) { return qsizetype(GetU64(Bytes, 40)) + 64; }
@@ -203,36 +214,47 @@ TEST(ExecutableImage, CorruptHeadersGiveAFailure) {
     const char* Fixture;
     std::function<void(QByteArray&)> Damage;
   } cases[] = {
-      {"PE truncated in its section data", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(b.size() / 2); }},
-      {"PE32 truncated in its section data", "tiny-pe32.exe", [](QByteArray& b) { b.truncate(b.size() - 1); }},
+      {"PE truncated in its section data", "tiny-pe32plus.exe",
+       [](QByteArray& b) { b.truncate(b.size() / 2); }},
+      {"PE32 truncated in its section data", "tiny-pe32.exe",
+       [](QByteArray& b) { b.truncate(b.size() - 1); }},
       {"PE shorter than a DOS header", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(40); }},
       {"just MZ", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(2); }},
-      {"PE header offset past the end", "tiny-pe32plus.exe", [](QByteArray& b) { PutU32(b, 60, 0x7FFFFFF0); }},
+      {"PE header offset past the end", "tiny-pe32plus.exe",
+       [](QByteArray& b) { PutU32(b, 60, 0x7FFFFFF0); }},
       {"PE header offset of all ones", "tiny-pe32plus.exe", [](QByteArray& b) { PutU32(b, 60, 0xFFFFFFFF); }},
       {"PE header cut off", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(PeFileHeader(b) + 10); }},
       {"PE signature missing", "tiny-pe32plus.exe", [](QByteArray& b) { b[PeFileHeader(b) - 4] = 'X'; }},
-      {"huge section count", "tiny-pe32plus.exe", [](QByteArray& b) { PutU16(b, PeFileHeader(b) + 2, 0xFFFF); }},
-      {"huge optional header", "tiny-pe32.exe", [](QByteArray& b) { PutU16(b, PeFileHeader(b) + 16, 0xFFFF); }},
-      {"section table cut off", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(PeSectionTable(b) + 60); }},
+      {"huge section count", "tiny-pe32plus.exe",
+       [](QByteArray& b) { PutU16(b, PeFileHeader(b) + 2, 0xFFFF); }},
+      {"huge optional header", "tiny-pe32.exe",
+       [](QByteArray& b) { PutU16(b, PeFileHeader(b) + 16, 0xFFFF); }},
+      {"section table cut off", "tiny-pe32plus.exe",
+       [](QByteArray& b) { b.truncate(PeSectionTable(b) + 60); }},
       {"section range past 32 bits", "tiny-pe32plus.exe",
        [](QByteArray& b) {
          PutU32(b, PeSectionTable(b) + 20, 0xFFFFFF00);
          PutU32(b, PeSectionTable(b) + 16, 0x200);
        }},
-      {"section data past the end", "tiny-pe32.exe", [](QByteArray& b) { PutU32(b, PeSectionTable(b) + 16, 0x7FFFFFFF); }},
+      {"section data past the end", "tiny-pe32.exe",
+       [](QByteArray& b) { PutU32(b, PeSectionTable(b) + 16, 0x7FFFFFFF); }},
       {"ELF truncated", "tiny-elf-stripped", [](QByteArray& b) { b.truncate(b.size() / 2); }},
-      {"ELF truncated before its section headers", "tiny-elf-stripped", [](QByteArray& b) { b.truncate(b.size() - 1); }},
+      {"ELF truncated before its section headers", "tiny-elf-stripped",
+       [](QByteArray& b) { b.truncate(b.size() - 1); }},
       {"ELF32 truncated", "bare-elf32", [](QByteArray& b) { b.truncate(b.size() - 100); }},
       {"ELF shorter than its ident", "tiny-elf-stripped", [](QByteArray& b) { b.truncate(10); }},
       {"ELF shorter than its header", "tiny-elf-stripped", [](QByteArray& b) { b.truncate(40); }},
       {"unknown ELF class", "tiny-elf-stripped", [](QByteArray& b) { b[4] = 3; }},
       {"unknown ELF byte order", "tiny-elf-stripped", [](QByteArray& b) { b[5] = 0; }},
-      {"section header offset near 2^64", "tiny-elf-stripped", [](QByteArray& b) { PutU64(b, 40, ~quint64(0) - 16); }},
+      {"section header offset near 2^64", "tiny-elf-stripped",
+       [](QByteArray& b) { PutU64(b, 40, ~quint64(0) - 16); }},
       {"huge section count", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 60, 0xFFFF); }},
-      {"program headers past the end", "tiny-elf-stripped", [](QByteArray& b) { PutU64(b, 32, quint64(b.size()) - 8); }},
+      {"program headers past the end", "tiny-elf-stripped",
+       [](QByteArray& b) { PutU64(b, 32, quint64(b.size()) - 8); }},
       {"program header entries too small", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 54, 8); }},
       {"section header entries too small", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 58, 8); }},
-      {"section size overflowing", "tiny-elf-stripped", [](QByteArray& b) { PutU64(b, ElfFirstSection(b) + 32, ~quint64(0)); }},
+      {"section size overflowing", "tiny-elf-stripped",
+       [](QByteArray& b) { PutU64(b, ElfFirstSection(b) + 32, ~quint64(0)); }},
       {"section data past the end", "tiny-elf-stripped",
        [](QByteArray& b) { PutU64(b, ElfFirstSection(b) + 24, quint64(b.size())); }},
       {"not an executable", "tiny-elf-stripped", [](QByteArray& b) { b = "just some text"; }},
@@ -262,16 +284,20 @@ TEST(ExecutableImage, DamagedHeadersNeverReachOutsideTheFile) {
     SCOPED_TRACE(name);
     const QByteArray original = ReadFileBytes(Fixture(QString::fromLatin1(name)));
     // Damage the headers and tables: the first kilobyte and the ELF section header table.
-    const bool elf = original.startsWith("\x7F" "ELF");
-    const qsizetype tableStart = elf ? qsizetype(original[4] == 2 ? GetU64(original, 40) : GetU32(original, 32)) : 0;
+    const bool elf = original.startsWith(
+        "\x7F"
+        "ELF");
+    const qsizetype tableStart =
+        elf ? qsizetype(original[4] == 2 ? GetU64(original, 40) : GetU32(original, 32)) : 0;
     int readable = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {
       QByteArray bytes = original;
       const int flips = 1 + int(random() % 8);
       for (int i = 0; i < flips; ++i) {
         const bool inTable = elf && random() % 2 == 0;
-        const qsizetype at = inTable ? tableStart + qsizetype(random() % quint32(original.size() - tableStart))
-                                     : qsizetype(random() % 1024);
+        const qsizetype at = inTable
+                                 ? tableStart + qsizetype(random() % quint32(original.size() - tableStart))
+                                 : qsizetype(random() % 1024);
         bytes[at] = char(random());
       }
       if (round % 10 == 0) bytes.truncate(qsizetype(random() % quint32(bytes.size())));
