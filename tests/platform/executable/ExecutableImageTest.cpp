@@ -37,6 +37,12 @@ TImageEnd ImageEndOf(QByteArray Bytes) {
   return TExecutableImage::ReadImageEnd(buffer);
 }
 
+QString WriteTempFile(const QByteArray& Bytes) {
+  const QString path = NewTempDir(QStringLiteral("image")) + QStringLiteral("image");
+  WriteFileBytes(path, Bytes);
+  return path;
+}
+
 struct TSection {
   quint64 Offset;
   quint64 Size;
@@ -320,4 +326,26 @@ TEST(ExecutableImage, AFileThatCannotBeOpenedIsAFailure) {
   const TImageEnd image = TExecutableImage::ReadImageEnd(NewTempDir() + QStringLiteral("missing.exe"));
   EXPECT_FALSE(image.Ok);
   EXPECT_TRUE(image.Error.contains(QStringLiteral("missing.exe")));
+}
+
+TEST(ExecutableImage, ElfCountsKeptInSectionZeroAreRead) {
+  // Files with very many sections or segments keep the real counts in the first section header.
+  const QByteArray original = ReadFileBytes(Fixture(QStringLiteral("tiny-elf-stripped")));
+  QByteArray bytes = original;
+  const qsizetype sectionZero = qsizetype(GetU64(bytes, 40));
+  const quint16 sections = qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 60));
+  const quint16 segments = qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 56));
+  PutU16(bytes, 60, 0);
+  PutU64(bytes, sectionZero + 32, sections);
+  PutU16(bytes, 56, 0xFFFF);
+  PutU32(bytes, sectionZero + 44, segments);
+  const TImageEnd image = ImageEndOf(bytes);
+  ASSERT_TRUE(image.Ok) << image.Error.toStdString();
+  EXPECT_EQ(image.ImageEnd, bytes.size());
+  EXPECT_TRUE(RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), WriteTempFile(bytes)})
+                  .contains(QStringLiteral("Number of section headers:         0 (%1)").arg(sections)));
+
+  // A count there that runs past the end of the file is refused.
+  PutU64(bytes, sectionZero + 32, 0xFFFFFFFFFFull);
+  EXPECT_FALSE(ImageEndOf(bytes).Ok);
 }
