@@ -42,9 +42,9 @@ class TExeUtils {
   // cannot be read has none.
   bool ExeHasAttachedStub();
   // Copies the attached archive into `MemoryStream` from its start (opened for reading and
-  // writing when it is not open) and leaves it positioned after the copy. With nothing
-  // attached, shows "This is not a valid Windows application" and ends the process with exit
-  // code 0.
+  // writing when it is not open) and leaves it positioned after the copy (bytes it held beyond
+  // the copy stay). With nothing attached, shows "This is not a valid Windows application" and
+  // ends the process with exit code 0.
   void GetZipFromExe(QBuffer& MemoryStream);
   // The same copy into the file `ZipPath`, created or overwritten.
   void ExtractZipFromExe(const QString& ZipPath);
