@@ -1,0 +1,78 @@
+// The archive attached to a compiled app: a copy of the runtime host program followed directly
+// by a ZIP archive. Bytes from 0 up to the image end are the program, everything from the image
+// end to the end of the file is the archive (with whatever a signing tool put after it). There
+// is no marker, length field or trailer.
+//
+// Copies go through one 10240-byte buffer. A file that cannot be opened, read or written raises
+// TStreamError once the buffer and the files are released.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QBuffer;
+class QIODevice;
+
+namespace Lumetra::Shared {
+
+class TExeUtils;
+
+using TOnProgressMax = std::function<void(TExeUtils* Sender, qint64 AMax)>;
+using TOnProgressPos = std::function<void(TExeUtils* Sender, qint64 APos)>;
+
+class TExeUtils {
+ public:
+  // The size of the copy buffer.
+  static constexpr qint64 BufferSize = 10240;
+
+  // Fired once before a copy with the number of bytes to copy; optional.
+  TOnProgressMax OnProgressMax;
+  // Fired after each block with the number of bytes copied so far; optional.
+  TOnProgressPos OnProgressPos;
+
+  // The executable that "the running program's own file" stands for: the running program
+  // (/proc/self/exe) unless another path is set. An empty path restores the running program.
+  QString ExePath() const;
+  void SetExePath(const QString& Path);
+
+  // Appends the file `ZipPath` to the end of the executable `ExePath` (which is not truncated).
+  void AppendZipToExe(const QString& ZipPath, const QString& ExePath);
+  // True when the program file holds bytes after its image end. A program whose headers
+  // cannot be read has none.
+  bool ExeHasAttachedStub();
+  // Copies the attached archive into `MemoryStream` from its start (opened for reading and
+  // writing when it is not open) and leaves it positioned after the copy (bytes it held beyond
+  // the copy stay). With nothing attached, shows "This is not a valid Windows application" and
+  // ends the process with exit code 0.
+  void GetZipFromExe(QBuffer& MemoryStream);
+  // The same copy into the file `ZipPath`, created or overwritten.
+  void ExtractZipFromExe(const QString& ZipPath);
+
+  // Size of the program file in bytes, -1 when it is not found.
+  qint64 GetExeFileSize();
+  // Size of the file `Path` in bytes, 0 for a folder, -1 when nothing of that name is found.
+  qint64 GetFileSize(const QString& Path);
+  // Image end of the program file (see TExecutableImage), -1 when its headers cannot be read.
+  qint64 GetExeImageEnd();
+
+ private:
+  struct TAttachedArchive {
+    qint64 Start;   // the image end
+    qint64 Length;  // bytes from there to the end of the file, more than 0
+  };
+
+  // Where the attached archive lies; with nothing attached shows the message and ends the
+  // process.
+  TAttachedArchive FindAttachedArchiveOrExit();
+  // Copies up to `Length` bytes of `Source` to `Target` at their positions, firing the
+  // progress events; a read that returns nothing ends the copy early.
+  void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target, const QString& TargetName,
+            qint64 Length);
+  // Copies the attached archive into `Target`, open for writing at its start.
+  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName);
+
+  QString FExePath;
+};
+
+}  // namespace Lumetra::Shared
