@@ -14,3 +14,7 @@ foreach(variant IN LISTS LUMETRA_ENGINE_LOADER_FIXTURES)
   target_compile_definitions(EngineLoaderTest PRIVATE
     ENGINE_LOADER_FIXTURE_${macro}="$<TARGET_FILE:${target}>")
 endforeach()
+
+# The window list test makes its windows with Xlib on a private X server.
+find_package(X11 REQUIRED)
+target_link_libraries(WindowTitlesTest PRIVATE X11::X11)
