@@ -18,3 +18,9 @@ endforeach()
 # The window list test makes its windows with Xlib on a private X server.
 find_package(X11 REQUIRED)
 target_link_libraries(WindowTitlesTest PRIVATE X11::X11)
+
+# The session-end test talks to this stand-in session manager on a bus of its own.
+add_executable(FakeLogin1 ${CMAKE_CURRENT_LIST_DIR}/fixtures/FakeLogin1.cpp)
+target_link_libraries(FakeLogin1 PRIVATE Qt6::Core Qt6::DBus)
+add_dependencies(SessionEndTest FakeLogin1)
+target_compile_definitions(SessionEndTest PRIVATE FAKE_LOGIN1="$<TARGET_FILE:FakeLogin1>")
