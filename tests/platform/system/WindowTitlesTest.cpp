@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,22 +22,11 @@ namespace {
 class TPrivateXServer {
  public:
   TPrivateXServer() {
-    FServer.setProgram(QStringLiteral("Xvfb"));
-    FServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                          QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("640x480x24")});
-    FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer.start();
-    if (!FServer.waitForStarted(10000))
-      return;
-    QByteArray number;
-    while (!number.contains('\n') && FServer.waitForReadyRead(15000))
-      number += FServer.readAllStandardOutput();
-    if (number.trimmed().isEmpty())
-      return;
-    FDisplayName = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    FDisplay = XOpenDisplay(FDisplayName.toLocal8Bit().constData());
+    // The server's lock file makes a display number ours alone; a number in use makes the
+    // server quit at once, and the next one is tried.
+    const int first = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
+    for (int number = first; number < first + 50 && !FDisplay; ++number)
+      TryDisplay(number);
   }
 
   ~TPrivateXServer() {
@@ -120,12 +109,24 @@ class TPrivateXServer {
     return std::find(clients.begin(), clients.end(), window) != clients.end();
   }
 
+  // Maps `window` and waits until the manager has taken it on. A manager that is still
+  // starting may drop the request, so it is repeated now and then.
+  bool MapManaged(Window window) {
+    for (int attempt = 0; attempt < 15; ++attempt) {
+      XMapWindow(FDisplay, window);
+      XSync(FDisplay, False);
+      if (WaitFor([&] { return IsManaged(window); }, 1000))
+        return true;
+    }
+    return false;
+  }
+
   template <typename F>
-  static bool WaitFor(F condition) {
+  static bool WaitFor(F condition, int milliseconds = 15000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-      if (timer.elapsed() > 15000)
+      if (timer.elapsed() > milliseconds)
         return false;
       QThread::msleep(20);
     }
@@ -133,6 +134,30 @@ class TPrivateXServer {
   }
 
  private:
+  void TryDisplay(int number) {
+    const QString name = QStringLiteral(":%1").arg(number);
+    FServer.setProgram(QStringLiteral("Xvfb"));
+    // -displayfd writes the number once the server accepts connections.
+    FServer.setArguments({name, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("640x480x24")});
+    FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FServer.start();
+    if (!FServer.waitForStarted(10000))
+      return;
+    QByteArray ready;
+    while (!ready.contains('\n') && FServer.waitForReadyRead(15000))
+      ready += FServer.readAllStandardOutput();
+    if (ready.trimmed() != QByteArray::number(number)) {
+      FServer.kill();
+      FServer.waitForFinished(5000);
+      return;
+    }
+    FDisplayName = name;
+    FDisplay = XOpenDisplay(FDisplayName.toLocal8Bit().constData());
+  }
+
   QProcess FServer;
   QProcess FWindowManager;
   QString FDisplayName;
@@ -180,12 +205,9 @@ TEST(WindowTitles, ListsTheWindowManagersClientsAndHiddenWindows) {
   TPrivateXServer server;
   ASSERT_TRUE(server.X()) << "Xvfb did not start";
   ASSERT_TRUE(server.StartWindowManager()) << "openbox did not start";
-  const Window first = server.CreateWindow("first", nullptr, true);
-  ASSERT_TRUE(TPrivateXServer::WaitFor([&] { return server.IsManaged(first); }));
-  const Window lead = server.CreateWindow("  lead", nullptr, true);
-  ASSERT_TRUE(TPrivateXServer::WaitFor([&] { return server.IsManaged(lead); }));
-  const Window blank = server.CreateWindow("   ", nullptr, true);
-  ASSERT_TRUE(TPrivateXServer::WaitFor([&] { return server.IsManaged(blank); }));
+  ASSERT_TRUE(server.MapManaged(server.CreateWindow("first", nullptr, false)));
+  ASSERT_TRUE(server.MapManaged(server.CreateWindow("  lead", nullptr, false)));
+  ASSERT_TRUE(server.MapManaged(server.CreateWindow("   ", nullptr, false)));
   server.CreateWindow("hidden", nullptr, false);
 
   const QStringList titles = TX11WindowTitles(server.DisplayName()).TopLevelWindowTitles();
