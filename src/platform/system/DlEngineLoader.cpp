@@ -19,7 +19,6 @@ bool TDlEngineLoader::IsEngineInstalled(const QString& LoaderPath) {
   if (!library)
     return false;
   bool installed = false;
-  dlerror();
   if (auto* getVersion =
           reinterpret_cast<TGetEngineVersionFunc>(dlsym(library, LUMETRA_ENGINE_VERSION_EXPORT))) {
     char16_t* version = nullptr;

@@ -5,24 +5,16 @@
 #include <unistd.h>
 
 #include "platform/system/LogindSessionEnd.h"
+#include "ChildProcesses.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Platform;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::StopProcess;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
-
-void StopProcess(QProcess& process) {
-  if (process.state() == QProcess::NotRunning)
-    return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished(5000);
-  }
-}
 
 // A message bus of the test's own standing in for the system bus. The session end service
 // finds it through DBUS_SYSTEM_BUS_ADDRESS; before the bus is up that variable names a socket

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -10,10 +11,12 @@
 #include <X11/Xutil.h>
 #include <memory>
 
+#include "ChildProcesses.h"
 #include "platform/system/X11WindowTitles.h"
 
 using Lumetra::Platform::IsBlankWindowTitle;
 using Lumetra::Platform::TX11WindowTitles;
+using Lumetra::Tests::StopProcess;
 
 namespace {
 
@@ -32,15 +35,8 @@ class TPrivateXServer {
   ~TPrivateXServer() {
     if (FDisplay)
       XCloseDisplay(FDisplay);
-    for (QProcess* process : {&FWindowManager, &FServer}) {
-      if (process->state() == QProcess::NotRunning)
-        continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) {
-        process->kill();
-        process->waitForFinished(5000);
-      }
-    }
+    StopProcess(FWindowManager);
+    StopProcess(FServer);
   }
 
   const QString& DisplayName() const { return FDisplayName; }
@@ -164,10 +160,16 @@ class TPrivateXServer {
   Display* FDisplay = nullptr;
 };
 
+// A display number no server serves: no lock file, no socket file and no socket in the
+// abstract namespace.
 QString UnusedDisplayName() {
+  QFile unixSockets(QStringLiteral("/proc/net/unix"));
+  const QByteArray sockets =
+      unixSockets.open(QIODevice::ReadOnly) ? unixSockets.readAll() : QByteArray();
   for (int n = 400; n < 1000; ++n) {
-    if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-        !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (!QFileInfo::exists(socket) && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
+        !sockets.contains((socket + QLatin1Char('\n')).toLatin1()))
       return QStringLiteral(":%1").arg(n);
   }
   return QStringLiteral(":999");
