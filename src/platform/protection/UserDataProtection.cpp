@@ -53,20 +53,11 @@ class TFileDescriptor {
   int FFd;
 };
 
-bool ReadAll(int Fd, unsigned char* Buffer, size_t Size) {
+// Moves all `Size` bytes with `Transfer` (read or write), going on after interruptions.
+template <class TBuffer, class TTransfer>
+bool TransferAll(int Fd, TBuffer* Buffer, size_t Size, TTransfer Transfer) {
   while (Size > 0) {
-    const ssize_t n = ::read(Fd, Buffer, Size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    Buffer += n;
-    Size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int Fd, const unsigned char* Buffer, size_t Size) {
-  while (Size > 0) {
-    const ssize_t n = ::write(Fd, Buffer, Size);
+    const ssize_t n = Transfer(Fd, Buffer, Size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     Buffer += n;
@@ -91,7 +82,7 @@ bool ReadKey(const QString& KeyFilePath, TKey& Key) {
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size != KeySize)
     return false;
-  return ReadAll(fd.Get(), Key.Bytes.data(), Key.Bytes.size());
+  return TransferAll(fd.Get(), Key.Bytes.data(), Key.Bytes.size(), ::read);
 }
 
 // Writes a fresh random key beside the key file and links it into place, so a concurrent first
@@ -105,7 +96,7 @@ bool CreateKey(const QString& KeyFilePath) {
   if (fd.Get() < 0) return false;
   TKey key;
   bool ok = ::fchmod(fd.Get(), 0600) == 0 && RAND_bytes(key.Bytes.data(), KeySize) == 1 &&
-            WriteAll(fd.Get(), key.Bytes.data(), key.Bytes.size()) && ::fsync(fd.Get()) == 0;
+            TransferAll(fd.Get(), key.Bytes.data(), key.Bytes.size(), ::write) && ::fsync(fd.Get()) == 0;
   if (ok) ok = ::link(temporary.constData(), path.constData()) == 0 || errno == EEXIST;
   ::unlink(temporary.constData());
   return ok;
