@@ -37,6 +37,14 @@ QString WithTrailingSlash(const QString& path) {
   return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+// "." and ".." removed from an absolute path; ".." above the root stays at the root.
+QString CleanPath(const QString& path) {
+  QString cleaned = QDir::cleanPath(path);
+  while (cleaned == QLatin1String("/..") || cleaned.startsWith(QLatin1String("/../")))
+    cleaned = cleaned.size() == 3 ? QStringLiteral("/") : cleaned.mid(3);
+  return cleaned;
+}
+
 // --- Special folders ---
 
 // The account's home folder from the user database; empty when unknown or "/".
@@ -295,8 +303,8 @@ bool TSysUtils::CopyDirectory(const QString& FromDirPath, const QString& ToDirPa
   for (; it != end; it.increment(ec)) {
     if (ec) return false;
     const fs::directory_entry& entry = *it;
-    const fs::path destination = target / fs::relative(entry.path(), from, ec);
-    if (ec) return false;
+    // Lexically: a link must be copied under its own name, not its target's.
+    const fs::path destination = target / entry.path().lexically_relative(from);
     bool copied = true;
     if (entry.is_symlink(ec)) {
       copied = CopySymlink(entry.path(), destination);
@@ -325,14 +333,14 @@ bool TSysUtils::CopyFile(const QString& FromPath, const QString& ToPath) {
 QString TSysUtils::ExpandFileNameRelBaseDir(const QString& FileName, const QString& BaseDir) {
   const QString joined =
       FileName.startsWith(QLatin1Char('/')) ? FileName : WithTrailingSlash(BaseDir) + FileName;
-  const QString cleaned = QDir::cleanPath(joined);
+  const QString cleaned = CleanPath(joined);
   if (joined.endsWith(QLatin1Char('/')) && !cleaned.endsWith(QLatin1Char('/')))
     return cleaned + QLatin1Char('/');
   return cleaned;
 }
 
 QString TSysUtils::GetParentDirPath(const QString& Path) {
-  const QString parent = QDir::cleanPath(QDir(Path).absoluteFilePath(QStringLiteral("..")));
+  const QString parent = CleanPath(QDir(Path).absoluteFilePath(QStringLiteral("..")));
   return WithTrailingSlash(parent);
 }
 
