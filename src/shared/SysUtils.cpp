@@ -1,5 +1,8 @@
 #include "shared/SysUtils.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -12,8 +15,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/folders/SpecialFolders.h"
@@ -66,11 +67,16 @@ QString FallbackFolder(TSpecialFolder folder) {
   const QString home = AccountHome();
   if (home.isEmpty()) return QString();
   switch (folder) {
-    case TSpecialFolder::Documents: return home + QStringLiteral("/Documents");
-    case TSpecialFolder::Desktop: return home + QStringLiteral("/Desktop");
-    case TSpecialFolder::AppData: return home + QStringLiteral("/.config");
-    case TSpecialFolder::LocalAppData: return home + QStringLiteral("/.local/share");
-    default: return QString();
+    case TSpecialFolder::Documents:
+      return home + QStringLiteral("/Documents");
+    case TSpecialFolder::Desktop:
+      return home + QStringLiteral("/Desktop");
+    case TSpecialFolder::AppData:
+      return home + QStringLiteral("/.config");
+    case TSpecialFolder::LocalAppData:
+      return home + QStringLiteral("/.local/share");
+    default:
+      return QString();
   }
 }
 
@@ -165,8 +171,8 @@ QStringList NameFilters(const QString& mask) {
 QStringList MatchingPaths(const QString& rootDir, const QString& mask, QDir::Filters kinds) {
   QStringList paths;
   const QDir dir(rootDir);
-  const QFileInfoList entries = dir.entryInfoList(
-      NameFilters(mask), kinds | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  const QFileInfoList entries =
+      dir.entryInfoList(NameFilters(mask), kinds | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
   for (const QFileInfo& entry : entries) paths << entry.absoluteFilePath();
   return paths;
 }
@@ -237,10 +243,13 @@ quint32 TSysUtils::ShellExecAsAdminAndWait(QWidget* AHandle, const QString& File
   const Platform::TElevationResult result =
       Platform::Shell().RunElevatedAndWait(FilePath, QProcess::splitCommand(Params));
   switch (result.Outcome) {
-    case TElevationOutcome::Finished: return static_cast<quint32>(result.ExitCode);
-    case TElevationOutcome::StillRunning: return StillActive;
+    case TElevationOutcome::Finished:
+      return static_cast<quint32>(result.ExitCode);
+    case TElevationOutcome::StillRunning:
+      return StillActive;
     case TElevationOutcome::NotStarted:
-    case TElevationOutcome::Declined: break;
+    case TElevationOutcome::Declined:
+      break;
   }
   return 0;
 }
@@ -263,10 +272,14 @@ void TSysUtils::RestartApplication() {
 
 // --- Special folders ---
 
-QString TSysUtils::GetUserDocumentsDirPath() { return SpecialFolderPath(TSpecialFolder::Documents); }
+QString TSysUtils::GetUserDocumentsDirPath() {
+  return SpecialFolderPath(TSpecialFolder::Documents);
+}
 QString TSysUtils::GetUserDesktopDirPath() { return SpecialFolderPath(TSpecialFolder::Desktop); }
 QString TSysUtils::GetUserAppDataDirPath() { return SpecialFolderPath(TSpecialFolder::AppData); }
-QString TSysUtils::GetLocalAppDataDirPath() { return SpecialFolderPath(TSpecialFolder::LocalAppData); }
+QString TSysUtils::GetLocalAppDataDirPath() {
+  return SpecialFolderPath(TSpecialFolder::LocalAppData);
+}
 QString TSysUtils::GetTempDirPath() { return SpecialFolderPath(TSpecialFolder::Temp); }
 
 // --- Files and folders ---

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -6,8 +8,6 @@
 #include <QLocale>
 #include <QTimer>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "platform/folders/SpecialFolders.h"
 #include "platform/shell/Shell.h"
@@ -58,8 +58,8 @@ TEST(SysUtils, ExecAndWaitGivesTheExitCodeOrTheFailureValue) {
 TEST(SysUtils, ArgumentVectorsReachTheProgramUnchanged) {
   const QString dir = NewTempDir();
   WriteScript(dir + "record", RecordArgumentsTo(dir + "args"));
-  const QStringList arguments = {QStringLiteral("file \"name\".exe"), QStringLiteral("x; touch hacked"),
-                                 QStringLiteral("$(id)")};
+  const QStringList arguments = {QStringLiteral("file \"name\".exe"),
+                                 QStringLiteral("x; touch hacked"), QStringLiteral("$(id)")};
   EXPECT_EQ(TSysUtils::ExecAndWait(dir + "record", arguments), 0u);
   EXPECT_EQ(RecordedLines(dir + "args"), arguments);
   QFile::remove(dir + "args");
@@ -172,8 +172,7 @@ TEST_F(SysUtilsShell, ShellFunctionsPassPathsAndSplitArguments) {
   EXPECT_TRUE(TSysUtils::ShellExec(QStringLiteral("/a/b c"), QStringLiteral("one \"two three\"")));
   EXPECT_EQ(FShell.Call, QStringLiteral("OpenProgram"));
   EXPECT_EQ(FShell.Path, QStringLiteral("/a/b c"));
-  EXPECT_EQ(FShell.Arguments,
-            (QStringList{QStringLiteral("one"), QStringLiteral("two three")}));
+  EXPECT_EQ(FShell.Arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two three")}));
   EXPECT_TRUE(TSysUtils::ShellOpen(QStringLiteral("https://example.org/")));
   EXPECT_EQ(FShell.Call, QStringLiteral("Open"));
   EXPECT_FALSE(TSysUtils::ShellExplore(QStringLiteral("/x/y")));
@@ -216,8 +215,9 @@ TEST(SysUtils, SpecialFoldersEndWithSlashAndNeverFallBackToRoot) {
     EXPECT_EQ(TSysUtils::GetLocalAppDataDirPath(), home + "/.local/share/");
   }
   EXPECT_EQ(TSysUtils::GetTempDirPath(), QStringLiteral("/tmp/"));
-  for (const QString& path : {TSysUtils::GetUserDocumentsDirPath(), TSysUtils::GetUserDesktopDirPath(),
-                              TSysUtils::GetUserAppDataDirPath(), TSysUtils::GetLocalAppDataDirPath()})
+  for (const QString& path :
+       {TSysUtils::GetUserDocumentsDirPath(), TSysUtils::GetUserDesktopDirPath(),
+        TSysUtils::GetUserAppDataDirPath(), TSysUtils::GetLocalAppDataDirPath()})
     EXPECT_NE(path, QStringLiteral("/"));
   SetSpecialFolders(nullptr);
 }
@@ -256,7 +256,8 @@ TEST(SysUtils, CopyDirectoryCreatesAMissingTarget) {
   QDir().mkpath(from + "/empty");
   WriteScript(from + "/run.sh", QStringLiteral("true"));
   ASSERT_TRUE(QFile::link(QStringLiteral("one.txt"), from + "/alias"));
-  const QDateTime old = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06.007Z"), Qt::ISODateWithMs);
+  const QDateTime old =
+      QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06.007Z"), Qt::ISODateWithMs);
   {
     QFile file(from + "/one.txt");
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -272,7 +273,8 @@ TEST(SysUtils, CopyDirectoryCreatesAMissingTarget) {
   EXPECT_TRUE(QFileInfo(to + "run.sh").isExecutable());
   EXPECT_EQ(QFileInfo(to + "alias").symLinkTarget(), Absolute(to + "one.txt"));
   EXPECT_TRUE(TSysUtils::FilesHaveSameDateTime(from + "/one.txt", to + "one.txt"));
-  EXPECT_TRUE(QDir(to).entryList({QStringLiteral("*.copy-*")}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(
+      QDir(to).entryList({QStringLiteral("*.copy-*")}, QDir::Files | QDir::Hidden).isEmpty());
 
   // An existing target receives the folder inside it.
   ASSERT_TRUE(TSysUtils::CopyDirectory(from, dir + "user/docs"));
@@ -380,8 +382,8 @@ TEST(SysUtils, GetSizeOfFileGivesSizesBeyondFourGiB) {
 TEST(SysUtils, FilesHaveSameDateTime) {
   const QString dir = NewTempDir();
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC);
-  for (const auto& [name, stamp] : {std::pair{"a", time}, std::pair{"b", time},
-                                    std::pair{"c", time.addMSecs(1)}}) {
+  for (const auto& [name, stamp] :
+       {std::pair{"a", time}, std::pair{"b", time}, std::pair{"c", time.addMSecs(1)}}) {
     WriteFileBytes(dir + name, "x");
     QFile file(dir + name);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -397,8 +399,8 @@ TEST(SysUtils, RemoveUTFBoomFromFile) {
   const QString dir = NewTempDir();
   const QByteArray big = QByteArray(3 * 1024 * 1024 + 17, 'z') + "end";
   WriteFileBytes(dir + "bom.txt", "\xEF\xBB\xBF" + big);
-  QFile::setPermissions(dir + "bom.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner);
+  QFile::setPermissions(dir + "bom.txt",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_TRUE(TSysUtils::RemoveUTFBoomFromFile(dir + "bom.txt"));
   EXPECT_EQ(ReadFileBytes(dir + "bom.txt"), big);
   EXPECT_TRUE(QFileInfo(dir + "bom.txt").isExecutable());

@@ -25,8 +25,9 @@ inline void WriteScript(const QString& path, const QString& body) {
 // Script lines that write the script's arguments, one per line, to `recordPath`; the file
 // appears complete or not at all.
 inline QString RecordArgumentsTo(const QString& recordPath) {
-  return QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part' && "
-                        "mv '%1.part' '%1'")
+  return QStringLiteral(
+             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part' && "
+             "mv '%1.part' '%1'")
       .arg(recordPath);
 }
 

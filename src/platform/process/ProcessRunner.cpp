@@ -1,11 +1,12 @@
 #include "platform/process/ProcessRunner.h"
 
+#include <unistd.h>
+
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
-#include <unistd.h>
 
 namespace Lumetra::Platform {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
-#include <unistd.h>
 
 #include "platform/process/ProcessRunner.h"
 #include "support/FakePrograms.h"
@@ -15,7 +15,7 @@ using namespace Lumetra::Tests;
 namespace {
 
 TProcessResult RunProgram(const QString& program, const QStringList& arguments,
-                   const TProcessOptions& options = {}) {
+                          const TProcessOptions& options = {}) {
   TProcessRunner runner;
   return runner.RunAndWait(program, arguments, options);
 }
@@ -25,8 +25,7 @@ TProcessResult RunShell(const QString& script, TProcessOptions options = {}) {
 }
 
 // "<pid> <process group> <session>" of the shell that runs this, from /proc.
-const QString kPrintIds =
-    QStringLiteral("echo $$ $(cut -d' ' -f5,6 /proc/$$/stat)");
+const QString kPrintIds = QStringLiteral("echo $$ $(cut -d' ' -f5,6 /proc/$$/stat)");
 
 QStringList Ids(const QByteArray& output) {
   return QString::fromUtf8(output).trimmed().split(QLatin1Char(' '));
@@ -43,11 +42,18 @@ TEST(ProcessRunner, ReportsHowTheProgramEnded) {
   } cases[] = {
       {QStringLiteral("/bin/true"), {}, TProcessOutcome::Exited, 0},
       {QStringLiteral("/bin/false"), {}, TProcessOutcome::Exited, 1},
-      {QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, TProcessOutcome::Exited, 3},
-      {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -TERM $$")},
-       TProcessOutcome::Signalled, 128 + 15},
-      {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -KILL $$")},
-       TProcessOutcome::Signalled, 128 + 9},
+      {QStringLiteral("sh"),
+       {QStringLiteral("-c"), QStringLiteral("exit 3")},
+       TProcessOutcome::Exited,
+       3},
+      {QStringLiteral("/bin/sh"),
+       {QStringLiteral("-c"), QStringLiteral("kill -TERM $$")},
+       TProcessOutcome::Signalled,
+       128 + 15},
+      {QStringLiteral("/bin/sh"),
+       {QStringLiteral("-c"), QStringLiteral("kill -KILL $$")},
+       TProcessOutcome::Signalled,
+       128 + 9},
       {QStringLiteral("/no/such/program"), {}, TProcessOutcome::NotStarted, -1},
       {QStringLiteral("no-such-program-on-path"), {}, TProcessOutcome::NotStarted, -1},
       {QString(), {}, TProcessOutcome::NotStarted, -1},
@@ -70,7 +76,8 @@ TEST(ProcessRunner, NonExecutableFileAndMissingFolderDoNotStart) {
   EXPECT_EQ(RunProgram(dir + "plain", {}).Outcome, TProcessOutcome::NotStarted);
   TProcessOptions options;
   options.WorkingDir = dir + "missing";
-  EXPECT_EQ(RunProgram(QStringLiteral("/bin/true"), {}, options).Outcome, TProcessOutcome::NotStarted);
+  EXPECT_EQ(RunProgram(QStringLiteral("/bin/true"), {}, options).Outcome,
+            TProcessOutcome::NotStarted);
 }
 
 TEST(ProcessRunner, CapturesMergedOutputInTheWorkingFolder) {
@@ -91,9 +98,10 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged) {
                                  QStringLiteral("$(echo x);rm"), QString()};
   const TProcessResult result =
       RunProgram(QStringLiteral("/bin/sh"),
-          QStringList{QStringLiteral("-c"), QStringLiteral("printf '[%s]' \"$@\""),
-                      QStringLiteral("sh")} + arguments,
-          options);
+                 QStringList{QStringLiteral("-c"), QStringLiteral("printf '[%s]' \"$@\""),
+                             QStringLiteral("sh")} +
+                     arguments,
+                 options);
   EXPECT_EQ(result.Output, "[a b][\"q\"][$(echo x);rm][]");
 }
 
@@ -125,7 +133,8 @@ TEST(ProcessRunner, TimeLimitKillsTheProgram) {
     TProcessOptions options;
     options.TimeoutMs = 200;
     options.KeepEventLoopRunning = eventLoop;
-    const TProcessResult result = RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
+    const TProcessResult result =
+        RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
     EXPECT_EQ(result.Outcome, TProcessOutcome::TimedOut);
     EXPECT_FALSE(result.Finished());
   }
@@ -153,7 +162,8 @@ TEST(ProcessRunner, ApplicationQuittingEndsTheWaitWithTheProgramStillRunning) {
   TProcessOptions options;
   options.KeepEventLoopRunning = true;
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-  const TProcessResult result = RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("1")}, options);
+  const TProcessResult result =
+      RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("1")}, options);
   EXPECT_EQ(result.Outcome, TProcessOutcome::StillRunning);
   EXPECT_TRUE(result.Started());
 }
@@ -187,7 +197,8 @@ TEST(ProcessRunner, AccessorCanBeReplaced) {
       ++Calls;
       return {};
     }
-    bool StartDetached(const QString&, const QStringList&, const TProcessOptions&, qint64*) override {
+    bool StartDetached(const QString&, const QStringList&, const TProcessOptions&,
+                       qint64*) override {
       ++Calls;
       return true;
     }

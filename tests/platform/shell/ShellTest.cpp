@@ -21,19 +21,23 @@ class TPrivateBus {
  public:
   explicit TPrivateBus(const QString& dir) {
     const QString config = dir + "bus.conf";
-    WriteFileBytes(config, QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig>\n"
-        "  <type>session</type>\n"
-        "  <listen>unix:dir=%1</listen>\n"
-        "  <auth>EXTERNAL</auth>\n"
-        "  <policy context=\"default\">\n"
-        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-        "    <allow eavesdrop=\"true\"/>\n"
-        "    <allow own=\"*\"/>\n"
-        "  </policy>\n"
-        "</busconfig>\n").arg(dir).toUtf8());
+    WriteFileBytes(
+        config,
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:dir=%1</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n")
+            .arg(dir)
+            .toUtf8());
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                    QStringLiteral("--print-address")});
@@ -104,7 +108,8 @@ TEST_F(ShellTest, OpenHandsAbsolutePathsAndAddressesToXdgOpen) {
       {QStringLiteral("doc.txt"), absoluteDir + "doc.txt"},
       {QStringLiteral("--help"), absoluteDir + "--help"},
       {FDir, absoluteDir},
-      {QStringLiteral("https://example.org/a b?q=\"1\""), QStringLiteral("https://example.org/a b?q=\"1\"")},
+      {QStringLiteral("https://example.org/a b?q=\"1\""),
+       QStringLiteral("https://example.org/a b?q=\"1\"")},
       {QStringLiteral("mailto:someone@example.org"), QStringLiteral("mailto:someone@example.org")},
   };
   for (const auto& c : cases) {
@@ -126,7 +131,8 @@ TEST_F(ShellTest, OpenRefusesWhatIsNotThere) {
 
 TEST_F(ShellTest, OpenProgramStartsExecutablesAndOpensEverythingElse) {
   WriteScript(FDir + "my program", RecordArgumentsTo(FRecords + "program"));
-  EXPECT_TRUE(FShell.OpenProgram(FDir + "my program", {QStringLiteral("a b"), QStringLiteral("\"c\"")}));
+  EXPECT_TRUE(
+      FShell.OpenProgram(FDir + "my program", {QStringLiteral("a b"), QStringLiteral("\"c\"")}));
   EXPECT_EQ(Recorded("program"), (QStringList{QStringLiteral("a b"), QStringLiteral("\"c\"")}));
 
   // A name without "/" is also found on PATH.
@@ -184,13 +190,14 @@ TEST_F(ShellTest, RunElevatedWaitsForTheProgramWithTheEventLoopRunning) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(20);
-  const TElevationResult result =
-      FShell.RunElevatedAndWait(FDir + "installer", {QStringLiteral("/silent"), QStringLiteral("/install")});
+  const TElevationResult result = FShell.RunElevatedAndWait(
+      FDir + "installer", {QStringLiteral("/silent"), QStringLiteral("/install")});
   EXPECT_EQ(result.Outcome, TElevationOutcome::Finished);
   EXPECT_EQ(result.ExitCode, 7);
   EXPECT_GT(ticks, 0);
-  EXPECT_EQ(Recorded("pkexec"), (QStringList{QDir(FDir).absolutePath() + "/installer",
-                                             QStringLiteral("/silent"), QStringLiteral("/install")}));
+  EXPECT_EQ(Recorded("pkexec"),
+            (QStringList{QDir(FDir).absolutePath() + "/installer", QStringLiteral("/silent"),
+                         QStringLiteral("/install")}));
 }
 
 TEST_F(ShellTest, RunElevatedReportsDeclinedAndNotStarted) {
