@@ -111,27 +111,22 @@ struct TRecordingShell final : IShell {
   QString Path;
   QStringList Arguments;
   TElevationResult Elevation;
-  bool Open(const QString& Target) override {
-    Call = QStringLiteral("Open");
-    Path = Target;
-    return true;
-  }
+  bool Open(const QString& Target) override { return Record("Open", Target, {}, true); }
   bool OpenProgram(const QString& FilePath, const QStringList& Args) override {
-    Call = QStringLiteral("OpenProgram");
-    Path = FilePath;
-    Arguments = Args;
-    return true;
+    return Record("OpenProgram", FilePath, Args, true);
   }
-  bool Explore(const QString& FilePath) override {
-    Call = QStringLiteral("Explore");
-    Path = FilePath;
-    return false;
-  }
+  bool Explore(const QString& FilePath) override { return Record("Explore", FilePath, {}, false); }
   TElevationResult RunElevatedAndWait(const QString& FilePath, const QStringList& Args) override {
-    Call = QStringLiteral("RunElevatedAndWait");
-    Path = FilePath;
-    Arguments = Args;
+    Record("RunElevatedAndWait", FilePath, Args, true);
     return Elevation;
+  }
+
+ private:
+  bool Record(const char* call, const QString& path, const QStringList& arguments, bool result) {
+    Call = QString::fromLatin1(call);
+    Path = path;
+    Arguments = arguments;
+    return result;
   }
 };
 
