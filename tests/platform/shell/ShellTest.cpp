@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include "platform/shell/Shell.h"
 #include "support/FakePrograms.h"
@@ -38,6 +40,9 @@ class TPrivateBus {
             "</busconfig>\n")
             .arg(dir)
             .toUtf8());
+    // Neither helper outlives a test that crashes.
+    for (QProcess* process : {&FDaemon, &FFileManager})
+      process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                    QStringLiteral("--print-address")});
