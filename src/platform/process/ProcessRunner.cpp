@@ -56,7 +56,7 @@ TProcessResult TProcessRunner::RunAndWait(const QString& Program, const QStringL
     process->setStandardInputFile(QProcess::nullDevice());
   else
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
-  if (Options.NewProcessGroup) process->setChildProcessModifier([] { ::setpgid(0, 0); });
+  if (Options.NewProcessGroup) process->setChildProcessModifier([] { ::setsid(); });
 
   process->start();
   if (!process->waitForStarted(-1)) {

@@ -17,8 +17,9 @@ struct TProcessOptions {
   // Standard input reads end of file at once; otherwise the program shares the caller's own.
   // Detached programs always read end of file.
   bool CloseStdin = false;
-  // The program runs in a process group of its own. Detached programs always do (they run in a
-  // session of their own).
+  // The program runs in a session, and so a process group, of its own: keys pressed in the
+  // caller's terminal (Ctrl+C) do not reach it, and it cannot be stopped waiting for terminal
+  // input while the caller waits for it. Detached programs always run so.
   bool NewProcessGroup = false;
   // The caller asks for no window; programs started here never get a console window of their
   // own, so nothing needs hiding.

@@ -125,6 +125,7 @@ TEST(ProcessRunner, NewProcessGroupOnlyWhenAsked) {
   ids = Ids(RunShell(kPrintIds, options).Output);
   ASSERT_EQ(ids.size(), 3);
   EXPECT_EQ(ids[1], ids[0]);  // the child leads a group of its own
+  EXPECT_EQ(ids[2], ids[0]);  // in a session of its own, away from the caller's terminal
   EXPECT_NE(ids[1].toLongLong(), getpgrp());
 }
 

@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
 #include <signal.h>
 #include <sys/prctl.h>
 
