@@ -1,0 +1,111 @@
+#include "platform/process/ProcessRunner.h"
+
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+namespace Lumetra::Platform {
+
+namespace {
+
+IProcessRunner* g_runner = nullptr;
+
+void Configure(QProcess& process, const QString& Program, const QStringList& Arguments,
+               const TProcessOptions& Options) {
+  process.setProgram(Program);
+  process.setArguments(Arguments);
+  if (!Options.WorkingDir.isEmpty()) process.setWorkingDirectory(Options.WorkingDir);
+}
+
+// Waits for the end of a started process; false when the event loop ended first.
+bool WaitWithEventLoop(QProcess& process, int timeoutMs, bool& timedOut) {
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    loop.quit();
+  });
+  if (timeoutMs >= 0) timer.start(timeoutMs);
+  if (process.state() != QProcess::NotRunning) loop.exec();
+  return process.state() == QProcess::NotRunning;
+}
+
+}  // namespace
+
+TProcessResult TProcessRunner::RunAndWait(const QString& Program, const QStringList& Arguments,
+                                          const TProcessOptions& Options) {
+  TProcessResult result;
+  if (Program.isEmpty()) {
+    result.ErrorText = QStringLiteral("No program to start");
+    return result;
+  }
+  // On the heap: a process still running when the application quits is left to run on.
+  auto process = std::make_unique<QProcess>();
+  Configure(*process, Program, Arguments, Options);
+  if (Options.CaptureOutput)
+    process->setProcessChannelMode(QProcess::MergedChannels);
+  else
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+  if (Options.CloseStdin)
+    process->setStandardInputFile(QProcess::nullDevice());
+  else
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+  if (Options.NewProcessGroup) process->setChildProcessModifier([] { ::setsid(); });
+
+  process->start();
+  if (!process->waitForStarted(-1)) {
+    result.ErrorText = process->errorString();
+    return result;
+  }
+
+  bool timedOut = false;
+  if (Options.KeepEventLoopRunning) {
+    if (!WaitWithEventLoop(*process, Options.TimeoutMs, timedOut) && !timedOut) {
+      result.Outcome = TProcessOutcome::StillRunning;
+      QProcess* orphan = process.release();
+      QObject::connect(orphan, &QProcess::finished, orphan, &QObject::deleteLater);
+      return result;
+    }
+  } else if (!process->waitForFinished(Options.TimeoutMs)) {
+    timedOut = process->state() != QProcess::NotRunning;
+  }
+  if (timedOut && process->state() != QProcess::NotRunning) {
+    process->kill();
+    process->waitForFinished(-1);
+    result.Outcome = TProcessOutcome::TimedOut;
+    result.ErrorText = QStringLiteral("The program did not end in time");
+  } else if (process->exitStatus() == QProcess::CrashExit) {
+    // QProcess keeps the number of the ending signal as the exit code on Unix.
+    result.Outcome = TProcessOutcome::Signalled;
+    result.ExitCode = 128 + std::max(process->exitCode(), 0);
+  } else {
+    result.Outcome = TProcessOutcome::Exited;
+    result.ExitCode = process->exitCode();
+  }
+  if (Options.CaptureOutput) result.Output = process->readAll();
+  return result;
+}
+
+bool TProcessRunner::StartDetached(const QString& Program, const QStringList& Arguments,
+                                   const TProcessOptions& Options, qint64* Pid) {
+  if (Program.isEmpty()) return false;
+  // QProcess starts detached programs in a session of their own, reading the null device.
+  QProcess process;
+  Configure(process, Program, Arguments, Options);
+  return process.startDetached(Pid);
+}
+
+IProcessRunner& ProcessRunner() {
+  static TProcessRunner runner;
+  return g_runner ? *g_runner : runner;
+}
+
+void SetProcessRunner(IProcessRunner* runner) { g_runner = runner; }
+
+}  // namespace Lumetra::Platform

@@ -1,0 +1,52 @@
+// Small programs that tests put in place of real ones (shell scripts recording how they were
+// called), and waiting for what a detached program leaves behind.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace Lumetra::Tests {
+
+// Writes an executable "/bin/sh" script with `body` at `path`.
+inline void WriteScript(const QString& path, const QString& body) {
+  WriteFileBytes(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
+                                  QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+// Script lines that write the script's arguments, one per line, to `recordPath`; the file
+// appears complete or not at all.
+inline QString RecordArgumentsTo(const QString& recordPath) {
+  return QStringLiteral(
+             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part' && "
+             "mv '%1.part' '%1'")
+      .arg(recordPath);
+}
+
+// Waits (processing events) until `path` exists; false after `timeoutMs`.
+inline bool WaitForFile(const QString& path, int timeoutMs = 20000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!QFileInfo::exists(path)) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+// The lines of a recorded file, without the last line's end.
+inline QStringList RecordedLines(const QString& path) {
+  QString text = QString::fromUtf8(ReadFileBytes(path));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+}  // namespace Lumetra::Tests
