@@ -14,27 +14,6 @@ namespace {
 
 // ---- writing ----
 
-// Leaves out the characters XML 1.0 cannot hold at all (most control characters, unpaired
-// surrogates, U+FFFE and U+FFFF): one of them would make the whole file unreadable.
-QString XmlSafe(const QString& Text) {
-  QString result;
-  result.reserve(Text.size());
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const char16_t c = Text.at(i).unicode();
-    if (QChar::isHighSurrogate(c)) {
-      if (i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
-        result += Text.at(i);
-        result += Text.at(++i);
-      }
-      continue;
-    }
-    if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) continue;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
-    result += Text.at(i);
-  }
-  return result;
-}
-
 TPropertyRef RefOf(const TPropertyDescriptor& Property, const TPersistent& Object) {
   // The accessors hand out writable references; the writer only reads through them.
   return Property.Get(const_cast<TPersistent&>(Object));
@@ -72,7 +51,9 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
     const TPropertyRef ref = RefOf(property, Object);
     switch (property.Kind) {
       case TPropertyKind::tkText:
-        Writer.TextElement(property.Name, XmlSafe(*std::get<QString*>(ref)));
+        // A character XML cannot hold would make the whole file unreadable: it is left out.
+        Writer.TextElement(property.Name,
+                           TXmlTextWriter::WithoutNonXmlChars(*std::get<QString*>(ref)));
         break;
       case TPropertyKind::tkProtectedText: {
         const std::optional<QByteArray> blob =
@@ -114,7 +95,7 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
         Writer.StartElement(property.Name, count);
         for (qsizetype i = 0; i < lines.size(); ++i)
           if (!lines[i].isEmpty())
-            Writer.TextElement(QLatin1Char('l') + QString::number(i), XmlSafe(lines[i]));
+            Writer.TextElement(QLatin1Char('l') + QString::number(i), TXmlTextWriter::WithoutNonXmlChars(lines[i]));
         Writer.EndElement();
         break;
       }

@@ -251,22 +251,6 @@ void ReadElement(const TElement& Element, const TElementContent& Content, const 
   }
 }
 
-// The first character XML 1.0 cannot carry (not even as a character reference), or -1.
-qsizetype FirstNonXmlChar(const QString& Text) {
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const char16_t c = Text.at(i).unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() &&
-        QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
-      ++i;
-      continue;
-    }
-    const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                         (c >= 0xE000 && c <= 0xFFFD);
-    if (!allowed) return i;
-  }
-  return -1;
-}
-
 // Builds the `App` element, refusing a value that the file cannot hold.
 class TAppWriter {
  public:
@@ -314,7 +298,7 @@ class TAppWriter {
  private:
   bool Check(const char* Name, const QString& Value) {
     if (Failed()) return false;
-    const qsizetype at = FirstNonXmlChar(Value);
+    const qsizetype at = TXmlTextWriter::FirstNonXmlChar(Value);
     if (at < 0) return true;
     Refuse(QStringLiteral("The value of \"%1\" contains the character U+%2 at position %3, "
                           "which an XML file cannot hold.")

@@ -20,6 +20,10 @@
 #include "platform/folders/SpecialFolders.h"
 #include "platform/process/ProcessRunner.h"
 #include "platform/shell/Shell.h"
+#include "platform/system/EngineLoader.h"
+#include "platform/system/NetworkAdapters.h"
+#include "platform/system/SessionEnd.h"
+#include "platform/system/WindowTitles.h"
 
 namespace Lumetra::Shared {
 
@@ -418,6 +422,20 @@ QString TSysUtils::FormatByteSize(qint64 Bytes) {
 }
 
 // --- System information ---
+
+bool TSysUtils::CheckEdgeIsInstalled(const QString& EdgeLoaderDllPath) {
+  return Platform::EngineLoader().IsEngineInstalled(EdgeLoaderDllPath);
+}
+
+void TSysUtils::GetMacAddresses(QStringList& List) { List = Platform::NetworkAdapterLines(); }
+
+void TSysUtils::GetWindowsCaptions(QStringList& WindowsCaptionsList) {
+  WindowsCaptionsList = Platform::WindowTitles().TopLevelWindowTitles();
+}
+
+bool TSysUtils::ExitWindows(quint32 RebootParam, QString* ErrorText) {
+  return Platform::SessionEnd().EndSession(RebootParam, ErrorText);
+}
 
 QString TSysUtils::GetComputerNetName() { return QSysInfo::machineHostName().left(256); }
 

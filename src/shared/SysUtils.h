@@ -102,7 +102,22 @@ class TSysUtils {
   // "1.5 KB", "1024 MB", "12 bytes": up to two decimals, the user's decimal separator.
   static QString FormatByteSize(qint64 Bytes);
 
-  // --- System information ---
+  // --- System information and windows ---
+
+  // True when the engine loader library at `EdgeLoaderDllPath` exists, loads, and reports an
+  // installed browser engine (a non-empty version text).
+  static bool CheckEdgeIsInstalled(const QString& EdgeLoaderDllPath);
+  // Replaces the content of `List` with one line per network adapter: its kind letter ("E"
+  // Ethernet, "W" wireless, "U" other), a comma and its hardware address; adapters whose
+  // address is all zero are left out.
+  static void GetMacAddresses(QStringList& List);
+  // Replaces the content of the list with the titles of all top-level windows, visible or not;
+  // titles of blanks only are left out, others are listed untrimmed.
+  static void GetWindowsCaptions(QStringList& WindowsCaptionsList);
+  // Logs the user off, restarts or shuts down as the flags (EWX_LOGOFF, EWX_REBOOT,
+  // EWX_SHUTDOWN, EWX_POWEROFF) say; false when the system refuses. Other programs are never
+  // forced closed. `ErrorText`, when given, receives the system's reason for a refusal.
+  static bool ExitWindows(quint32 RebootParam, QString* ErrorText = nullptr);
 
   // The computer's name; empty when it cannot be read.
   static QString GetComputerNetName();

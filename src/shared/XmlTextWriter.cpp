@@ -63,6 +63,33 @@ QString TXmlTextWriter::Escape(const QString& Text) {
   return result;
 }
 
+qsizetype TXmlTextWriter::FirstNonXmlChar(const QString& Text, qsizetype From) {
+  for (qsizetype i = From; i < Text.size(); ++i) {
+    const char16_t c = Text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() &&
+        QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
+      ++i;
+      continue;
+    }
+    const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD);
+    if (!allowed) return i;
+  }
+  return -1;
+}
+
+QString TXmlTextWriter::WithoutNonXmlChars(const QString& Text) {
+  QString result;
+  qsizetype from = 0;
+  for (qsizetype at = FirstNonXmlChar(Text); at >= 0; at = FirstNonXmlChar(Text, from)) {
+    result += QStringView(Text).mid(from, at - from);
+    from = at + 1;
+  }
+  if (from == 0) return Text;
+  result += QStringView(Text).mid(from);
+  return result;
+}
+
 QString TXmlTextWriter::EscapeAttribute(const QString& Text) {
   QString result = Escape(Text);
   result.replace(QLatin1Char('"'), QLatin1String("&quot;"));

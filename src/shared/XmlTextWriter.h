@@ -29,6 +29,12 @@ class TXmlTextWriter {
   QByteArray ToBytes() const;
 
   static QString Escape(const QString& Text);
+  // Position of the first character at or after `From` that XML 1.0 cannot hold at all, not
+  // even as a character reference (most control characters, unpaired surrogates, U+FFFE and
+  // U+FFFF), or -1.
+  static qsizetype FirstNonXmlChar(const QString& Text, qsizetype From = 0);
+  // `Text` without those characters.
+  static QString WithoutNonXmlChars(const QString& Text);
   static QString EscapeAttribute(const QString& Text);
 
  private:

@@ -11,6 +11,8 @@
 
 #include "platform/folders/SpecialFolders.h"
 #include "platform/shell/Shell.h"
+#include "platform/system/NetworkAdapters.h"
+#include "platform/system/WindowTitles.h"
 #include "shared/SysUtils.h"
 #include "support/FakePrograms.h"
 #include "support/QtPrinters.h"
@@ -442,4 +444,26 @@ TEST(SysUtils, ComputerAndUserNames) {
   const passwd* account = getpwuid(geteuid());
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(TSysUtils::GetUserFromWindows(), QString::fromLocal8Bit(account->pw_name));
+}
+
+// The adapter and window lists replace what the caller's list held.
+TEST(SysUtilsSystemInformation, ListsReplaceTheCallersContent) {
+  struct TFakeAdapters final : Lumetra::Platform::INetworkAdapters {
+    QList<Lumetra::Platform::TNetworkAdapter> Adapters() override {
+      return {{2, "eth0", Lumetra::Platform::TAdapterKind::Ethernet,
+               QByteArray::fromHex("0a1b2c3d4e5f")}};
+    }
+  } adapters;
+  struct TFakeTitles final : Lumetra::Platform::IWindowTitles {
+    QStringList TopLevelWindowTitles() override { return {"  lead"}; }
+  } titles;
+  Lumetra::Platform::SetNetworkAdapters(&adapters);
+  Lumetra::Platform::SetWindowTitles(&titles);
+  QStringList list{"stale"};
+  TSysUtils::GetMacAddresses(list);
+  EXPECT_EQ(list, QStringList{"E,0a:1b:2c:3d:4e:5f"});
+  TSysUtils::GetWindowsCaptions(list);
+  EXPECT_EQ(list, QStringList{"  lead"});
+  Lumetra::Platform::SetNetworkAdapters(nullptr);
+  Lumetra::Platform::SetWindowTitles(nullptr);
 }

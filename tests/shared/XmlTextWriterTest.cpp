@@ -27,3 +27,24 @@ TEST(XmlTextWriter, RefusesCDataEndInsideCData) {
   EXPECT_FALSE(w.CDataElement(QStringLiteral("Script"), QStringLiteral("a ]]> b")));
   EXPECT_EQ(w.ToBytes(), QByteArray("\xEF\xBB\xBF"));
 }
+
+TEST(XmlTextWriter, FindsAndDropsCharactersXmlCannotHold) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct TCase {
+    QString Text;
+    qsizetype First;
+    QString Kept;
+  } cases[] = {
+      {QStringLiteral("plain\ttab\nline\r"), -1, QStringLiteral("plain\ttab\nline\r")},
+      {QStringLiteral("a") + QChar(0x01) + QStringLiteral("b"), 1, QStringLiteral("ab")},
+      {QString(QChar(0xD800)) + QStringLiteral("x"), 0, QStringLiteral("x")},
+      {QStringLiteral("x") + QChar(0xDC00), 1, QStringLiteral("x")},
+      {QStringLiteral("y") + QChar(0xFFFE) + QChar(0xFFFF), 1, QStringLiteral("y")},
+      {emoji + QChar(0x0C), 2, emoji},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text.toStdString());
+    EXPECT_EQ(TXmlTextWriter::FirstNonXmlChar(c.Text), c.First);
+    EXPECT_EQ(TXmlTextWriter::WithoutNonXmlChars(c.Text), c.Kept);
+  }
+}

@@ -1,18 +1,14 @@
 #include "platform/dialogs/MessageDialogs.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/dialogs/QtMessageDialogs.h"
 
 namespace Lumetra::Platform {
 
-namespace {
-IMessageDialogs* g_dialogs = nullptr;
-}
+using MessageDialogsSlot = TServiceSlot<IMessageDialogs, TQtMessageDialogs>;
 
-IMessageDialogs& MessageDialogs() {
-  static TQtMessageDialogs qt;
-  return g_dialogs ? *g_dialogs : qt;
-}
+IMessageDialogs& MessageDialogs() { return MessageDialogsSlot::Current(); }
 
-void SetMessageDialogs(IMessageDialogs* dialogs) { g_dialogs = dialogs; }
+void SetMessageDialogs(IMessageDialogs* dialogs) { MessageDialogsSlot::Replace(dialogs); }
 
 }  // namespace Lumetra::Platform

@@ -1,18 +1,14 @@
 #include "platform/folders/SpecialFolders.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/folders/XdgSpecialFolders.h"
 
 namespace Lumetra::Platform {
 
-namespace {
-ISpecialFolders* g_folders = nullptr;
-}
+using SpecialFoldersSlot = TServiceSlot<ISpecialFolders, TXdgSpecialFolders>;
 
-ISpecialFolders& SpecialFolders() {
-  static TXdgSpecialFolders xdg;
-  return g_folders ? *g_folders : xdg;
-}
+ISpecialFolders& SpecialFolders() { return SpecialFoldersSlot::Current(); }
 
-void SetSpecialFolders(ISpecialFolders* folders) { g_folders = folders; }
+void SetSpecialFolders(ISpecialFolders* folders) { SpecialFoldersSlot::Replace(folders); }
 
 }  // namespace Lumetra::Platform

@@ -1,5 +1,8 @@
 #include "platform/folders/XdgSpecialFolders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -7,7 +10,25 @@ namespace Lumetra::Platform {
 
 namespace {
 
-QString Home() { return qEnvironmentVariable("HOME"); }
+// HOME, or the account's home folder from the user database when HOME is unset or unusable.
+QString Home() {
+  const QString home = qEnvironmentVariable("HOME");
+  if (home.startsWith(QLatin1Char('/')) && home != QLatin1String("/")) return home;
+  if (const passwd* account = getpwuid(getuid()); account && account->pw_dir)
+    return QString::fromLocal8Bit(account->pw_dir);
+  return QString();
+}
+
+// A user folder from the XDG user directories when HOME is usable (Qt reads them relative to
+// it), else `name` below the account's home.
+QString UserDir(QStandardPaths::StandardLocation location, const char* name) {
+  const QString home = qEnvironmentVariable("HOME");
+  QString path;
+  if (home.startsWith(QLatin1Char('/')) && home != QLatin1String("/"))
+    path = QStandardPaths::writableLocation(location);
+  if (path.isEmpty() && !Home().isEmpty()) path = Home() + QLatin1Char('/') + QLatin1String(name);
+  return path;
+}
 
 // An XDG variable holding an absolute path, else `fallback` below HOME.
 QString XdgOr(const char* variable, const QString& fallback) {
@@ -23,12 +44,10 @@ QString TXdgSpecialFolders::Path(TSpecialFolder folder) const {
   QString path;
   switch (folder) {
     case TSpecialFolder::Documents:
-      path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-      if (path.isEmpty() && !Home().isEmpty()) path = Home() + QStringLiteral("/Documents");
+      path = UserDir(QStandardPaths::DocumentsLocation, "Documents");
       break;
     case TSpecialFolder::Desktop:
-      path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-      if (path.isEmpty() && !Home().isEmpty()) path = Home() + QStringLiteral("/Desktop");
+      path = UserDir(QStandardPaths::DesktopLocation, "Desktop");
       break;
     case TSpecialFolder::AppData:
       path = XdgOr("XDG_CONFIG_HOME", QStringLiteral(".config"));

@@ -1,5 +1,7 @@
 #include "platform/process/ProcessRunner.h"
 
+#include "platform/ServiceSlot.h"
+
 #include <unistd.h>
 
 #include <QEventLoop>
@@ -11,8 +13,6 @@
 namespace Lumetra::Platform {
 
 namespace {
-
-IProcessRunner* g_runner = nullptr;
 
 void Configure(QProcess& process, const QString& Program, const QStringList& Arguments,
                const TProcessOptions& Options) {
@@ -101,11 +101,10 @@ bool TProcessRunner::StartDetached(const QString& Program, const QStringList& Ar
   return process.startDetached(Pid);
 }
 
-IProcessRunner& ProcessRunner() {
-  static TProcessRunner runner;
-  return g_runner ? *g_runner : runner;
-}
+using ProcessRunnerSlot = TServiceSlot<IProcessRunner, TProcessRunner>;
 
-void SetProcessRunner(IProcessRunner* runner) { g_runner = runner; }
+IProcessRunner& ProcessRunner() { return ProcessRunnerSlot::Current(); }
+
+void SetProcessRunner(IProcessRunner* runner) { ProcessRunnerSlot::Replace(runner); }
 
 }  // namespace Lumetra::Platform

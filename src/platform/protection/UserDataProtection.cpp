@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/ServiceSlot.h"
 #include "platform/folders/SpecialFolders.h"
 
 namespace Lumetra::Platform {
@@ -158,7 +159,6 @@ std::optional<QByteArray> Decrypt(const TKey& Key, const QByteArray& Blob) {
   return data;
 }
 
-IUserDataProtection* g_protection = nullptr;
 
 }  // namespace
 
@@ -188,11 +188,10 @@ std::optional<QByteArray> TUserDataProtection::Unprotect(const QByteArray& Blob)
   return Decrypt(key, Blob);
 }
 
-IUserDataProtection& UserDataProtection() {
-  static TUserDataProtection protection;
-  return g_protection ? *g_protection : protection;
-}
+using UserDataProtectionSlot = TServiceSlot<IUserDataProtection, TUserDataProtection>;
 
-void SetUserDataProtection(IUserDataProtection* Protection) { g_protection = Protection; }
+IUserDataProtection& UserDataProtection() { return UserDataProtectionSlot::Current(); }
+
+void SetUserDataProtection(IUserDataProtection* Protection) { UserDataProtectionSlot::Replace(Protection); }
 
 }  // namespace Lumetra::Platform

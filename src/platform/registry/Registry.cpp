@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace Lumetra::Platform {
@@ -18,15 +19,10 @@ bool IRegistry::WriteString(const QString& Key, const QString& Name, const QStri
   return WriteValue(Key, Name, TRegistryValue::String(Text));
 }
 
-namespace {
-IRegistry* g_registry = nullptr;
-}
+using RegistrySlot = TServiceSlot<IRegistry, TRegistryStore>;
 
-IRegistry& Registry() {
-  static TRegistryStore store;
-  return g_registry ? *g_registry : store;
-}
+IRegistry& Registry() { return RegistrySlot::Current(); }
 
-void SetRegistry(IRegistry* registry) { g_registry = registry; }
+void SetRegistry(IRegistry* registry) { RegistrySlot::Replace(registry); }
 
 }  // namespace Lumetra::Platform

@@ -7,13 +7,12 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/ServiceSlot.h"
 #include "platform/process/ProcessRunner.h"
 
 namespace Lumetra::Platform {
 
 namespace {
-
-IShell* g_shell = nullptr;
 
 // How long the file manager may take to answer (it may first have to be started).
 constexpr int kFileManagerTimeoutMs = 5000;
@@ -109,11 +108,10 @@ TElevationResult TShell::RunElevatedAndWait(const QString& FilePath, const QStri
   return result;
 }
 
-IShell& Shell() {
-  static TShell shell;
-  return g_shell ? *g_shell : shell;
-}
+using ShellSlot = TServiceSlot<IShell, TShell>;
 
-void SetShell(IShell* shell) { g_shell = shell; }
+IShell& Shell() { return ShellSlot::Current(); }
+
+void SetShell(IShell* shell) { ShellSlot::Replace(shell); }
 
 }  // namespace Lumetra::Platform

@@ -1,18 +1,14 @@
 #include "platform/system/EngineLoader.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/system/DlEngineLoader.h"
 
 namespace Lumetra::Platform {
 
-namespace {
-IEngineLoader* g_loader = nullptr;
-}
+using EngineLoaderSlot = TServiceSlot<IEngineLoader, TDlEngineLoader>;
 
-IEngineLoader& EngineLoader() {
-  static TDlEngineLoader dl;
-  return g_loader ? *g_loader : dl;
-}
+IEngineLoader& EngineLoader() { return EngineLoaderSlot::Current(); }
 
-void SetEngineLoader(IEngineLoader* loader) { g_loader = loader; }
+void SetEngineLoader(IEngineLoader* loader) { EngineLoaderSlot::Replace(loader); }
 
 }  // namespace Lumetra::Platform

@@ -2,13 +2,12 @@
 
 #include <net/if_arp.h>
 
+#include "platform/ServiceSlot.h"
 #include "platform/system/IfAddrsNetworkAdapters.h"
 
 namespace Lumetra::Platform {
 
 namespace {
-
-INetworkAdapters* g_adapters = nullptr;
 
 const char* KindLetter(TAdapterKind kind) {
   switch (kind) {
@@ -54,12 +53,11 @@ QStringList FormatAdapterLines(const QList<TNetworkAdapter>& Adapters) {
   return lines;
 }
 
-INetworkAdapters& NetworkAdapters() {
-  static TIfAddrsNetworkAdapters system;
-  return g_adapters ? *g_adapters : system;
-}
+using NetworkAdaptersSlot = TServiceSlot<INetworkAdapters, TIfAddrsNetworkAdapters>;
 
-void SetNetworkAdapters(INetworkAdapters* adapters) { g_adapters = adapters; }
+INetworkAdapters& NetworkAdapters() { return NetworkAdaptersSlot::Current(); }
+
+void SetNetworkAdapters(INetworkAdapters* adapters) { NetworkAdaptersSlot::Replace(adapters); }
 
 QStringList NetworkAdapterLines() { return FormatAdapterLines(NetworkAdapters().Adapters()); }
 

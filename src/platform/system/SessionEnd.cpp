@@ -1,18 +1,14 @@
 #include "platform/system/SessionEnd.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/system/LogindSessionEnd.h"
 
 namespace Lumetra::Platform {
 
-namespace {
-ISessionEnd* g_sessionEnd = nullptr;
-}
+using SessionEndSlot = TServiceSlot<ISessionEnd, TLogindSessionEnd>;
 
-ISessionEnd& SessionEnd() {
-  static TLogindSessionEnd logind;
-  return g_sessionEnd ? *g_sessionEnd : logind;
-}
+ISessionEnd& SessionEnd() { return SessionEndSlot::Current(); }
 
-void SetSessionEnd(ISessionEnd* sessionEnd) { g_sessionEnd = sessionEnd; }
+void SetSessionEnd(ISessionEnd* sessionEnd) { SessionEndSlot::Replace(sessionEnd); }
 
 }  // namespace Lumetra::Platform

@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/ServiceSlot.h"
 #include "platform/system/X11WindowTitles.h"
 
 namespace Lumetra::Platform {
-
-namespace {
-IWindowTitles* g_titles = nullptr;
-}
 
 bool IsBlankWindowTitle(const QString& Title) {
   return std::all_of(Title.cbegin(), Title.cend(),
                      [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
 }
 
-IWindowTitles& WindowTitles() {
-  static TX11WindowTitles x11;
-  return g_titles ? *g_titles : x11;
-}
+using WindowTitlesSlot = TServiceSlot<IWindowTitles, TX11WindowTitles>;
 
-void SetWindowTitles(IWindowTitles* titles) { g_titles = titles; }
+IWindowTitles& WindowTitles() { return WindowTitlesSlot::Current(); }
+
+void SetWindowTitles(IWindowTitles* titles) { WindowTitlesSlot::Replace(titles); }
 
 }  // namespace Lumetra::Platform
