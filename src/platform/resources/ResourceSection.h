@@ -1,0 +1,29 @@
+// Where an executable keeps its resource tree (the tree of type, name and language entries that
+// carries the version block and the icons), and how a rebuilt tree is put in its place.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Lumetra::Platform {
+
+class IResourceSection {
+ public:
+  virtual ~IResourceSection() = default;
+
+  // Finds the resource section of `File`. On success `Section` holds its bytes and `Base` the
+  // value that the tree's data-entry offsets count from: the section's virtual address in a PE
+  // image, 0 in an ELF file. A file without a resource section, or one whose headers cannot be
+  // read, gives false with `Error` saying why.
+  virtual bool Read(const QByteArray& File, QByteArray& Section, quint32& Base,
+                    QString& Error) const = 0;
+
+  // `File` with its resource section replaced by `Section` (a tree built for the same `Base`),
+  // growing or shrinking the file as needed and keeping every header that describes it right;
+  // bytes after the image are kept. False with `Error` when that cannot be done; `File` itself
+  // is never changed.
+  virtual bool Replace(const QByteArray& File, const QByteArray& Section, QByteArray& Result,
+                       QString& Error) const = 0;
+};
+
+}  // namespace Lumetra::Platform
