@@ -71,9 +71,10 @@ QString OnOneLine(const QString& Value) {
 }
 
 QString ValueText(const TAppSettings& Settings, const TKey& Key) {
-  if (const auto* text = std::get_if<TTextMember>(&Key.Member)) return OnOneLine(Settings.**text);
+  if (const auto* text = std::get_if<TTextMember>(&Key.Member))
+    return OnOneLine(Settings.*(*text));
   if (const auto* integer = std::get_if<TIntegerMember>(&Key.Member))
-    return QString::number(Settings.**integer);
+    return QString::number(Settings.*(*integer));
   return QLatin1String(Settings.*std::get<TBooleanMember>(Key.Member) ? "1" : "0");
 }
 
@@ -84,8 +85,8 @@ QString DecodeText(const QByteArray& Bytes) {
     for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2) {
       const auto first = uchar(Bytes.at(i));
       const auto second = uchar(Bytes.at(i + 1));
-      text.append(QChar(LittleEndian ? char16_t(first | second << 8)
-                                     : char16_t(first << 8 | second)));
+      text.append(
+          QChar(LittleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second)));
     }
     return text;
   };
@@ -105,8 +106,10 @@ QHash<QString, QString> ReadSection(const QString& Text) {
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-      inSection = trimmed.mid(1, trimmed.size() - 2).trimmed().compare(
-                      QLatin1String(TAppSettingsFile::SectionName), Qt::CaseInsensitive) == 0;
+      inSection =
+          trimmed.mid(1, trimmed.size() - 2)
+              .trimmed()
+              .compare(QLatin1String(TAppSettingsFile::SectionName), Qt::CaseInsensitive) == 0;
       continue;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -185,14 +188,14 @@ TAppSettings TAppSettingsFile::LoadFromBytes(const QByteArray& Bytes) {
     const auto found = values.constFind(QLatin1String(key.Name).toString().toCaseFolded());
     if (found == values.constEnd()) continue;
     if (const auto* text = std::get_if<TTextMember>(&key.Member)) {
-      settings.**text = *found;
+      settings.*(*text) = *found;
       continue;
     }
     bool isNumber = false;
     const int number = found->toInt(&isNumber, 10);
     if (!isNumber) continue;
     if (const auto* integer = std::get_if<TIntegerMember>(&key.Member))
-      settings.**integer = number;
+      settings.*(*integer) = number;
     else
       settings.*std::get<TBooleanMember>(key.Member) = number != 0;
   }

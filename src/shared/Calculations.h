@@ -7,7 +7,8 @@
 
 namespace Lumetra::Shared {
 
-inline constexpr const char* InvalidKeyCharacterMessage = "Invalid character in CalculateWidth key.";
+inline constexpr const char* InvalidKeyCharacterMessage =
+    "Invalid character in CalculateWidth key.";
 inline constexpr const char* EmptyKeyMessage = "Empty CalculateWidth key.";
 
 // The error raised for a key that holds anything but the capital letters "A" to "Z".

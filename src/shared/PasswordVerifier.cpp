@@ -1,9 +1,10 @@
 #include "shared/PasswordVerifier.h"
 
-#include <QStringList>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <QStringList>
 #include <optional>
 
 namespace Lumetra::Shared {
@@ -43,8 +44,8 @@ bool TPasswordVerifier::DeriveKey(const QByteArray& Password, const QByteArray& 
   if (Iterations < 1 || KeyLength < 1) return false;
   QByteArray derived(KeyLength, '\0');
   if (PKCS5_PBKDF2_HMAC(Password.constData(), int(Password.size()),
-                        reinterpret_cast<const unsigned char*>(Salt.constData()),
-                        int(Salt.size()), Iterations, EVP_sha256(), KeyLength,
+                        reinterpret_cast<const unsigned char*>(Salt.constData()), int(Salt.size()),
+                        Iterations, EVP_sha256(), KeyLength,
                         reinterpret_cast<unsigned char*>(derived.data())) != 1)
     return false;
   Key = derived;
@@ -57,7 +58,8 @@ bool TPasswordVerifier::Create(const QString& Password, QString& Verifier) {
   QByteArray key;
   if (!DeriveKey(Password.toUtf8(), salt, Iterations, KeyLength, key)) return false;
   Verifier = QLatin1String(Scheme) + KSeparator + QString::number(Iterations) + KSeparator +
-             QString::fromLatin1(salt.toBase64()) + KSeparator + QString::fromLatin1(key.toBase64());
+             QString::fromLatin1(salt.toBase64()) + KSeparator +
+             QString::fromLatin1(key.toBase64());
   return true;
 }
 
@@ -67,8 +69,7 @@ bool TPasswordVerifier::Verify(const QString& Verifier, const QString& Password)
   const std::optional<int> iterations = ParseCount(parts.at(1), MaxIterations);
   const std::optional<QByteArray> salt = DecodeBase64(parts.at(2));
   const std::optional<QByteArray> stored = DecodeBase64(parts.at(3));
-  if (!iterations || !salt || !stored || salt->size() != SaltLength ||
-      stored->size() != KeyLength)
+  if (!iterations || !salt || !stored || salt->size() != SaltLength || stored->size() != KeyLength)
     return false;
   QByteArray derived;
   if (!DeriveKey(Password.toUtf8(), *salt, *iterations, KeyLength, derived)) return false;

@@ -52,7 +52,8 @@ TEST(Calculations, UnshiftsLettersByTheirKeyLetter) {
       {"A", "Zz09 ~", "Zz09 ~"},
       {"Z", "Zz", "Aa"},
       {"ABC", "", ""},
-      {"BCD", "\u00e9abc\u00c9", "\u00e9yyb\u00c9"},  // letters outside A-Z stay, use up a key letter
+      // Letters outside A to Z stay and use up a key letter.
+      {"BCD", "\u00e9abc\u00c9", "\u00e9yyb\u00c9"},
   };
   for (const TCase& c : cases) {
     const QString text = QString::fromUtf8(c.Text);
@@ -77,8 +78,8 @@ TEST(Calculations, RefusesKeysOutsideCapitalLetters) {
   EXPECT_EQ(KeyError(QStringLiteral("AbC")), InvalidKeyCharacterMessage);
   EXPECT_EQ(KeyError(QStringLiteral("ABC1")), InvalidKeyCharacterMessage);
   EXPECT_EQ(KeyError(QStringLiteral("AB ")), InvalidKeyCharacterMessage);
-  EXPECT_EQ(KeyError(QStringLiteral("@")), InvalidKeyCharacterMessage);    // just below "A"
-  EXPECT_EQ(KeyError(QStringLiteral("[")), InvalidKeyCharacterMessage);    // just above "Z"
+  EXPECT_EQ(KeyError(QStringLiteral("@")), InvalidKeyCharacterMessage);  // just below "A"
+  EXPECT_EQ(KeyError(QStringLiteral("[")), InvalidKeyCharacterMessage);  // just above "Z"
   EXPECT_EQ(KeyError(QStringLiteral("\u00c4")), InvalidKeyCharacterMessage);
   EXPECT_EQ(KeyError(QString()), EmptyKeyMessage);
   EXPECT_EQ(KeyError(QStringLiteral("XYZ")), "");
@@ -90,9 +91,23 @@ TEST(Calculations, FloorModuloHasTheSignOfTheDivisor) {
     int A, N, Expected;
   };
   const TCase cases[] = {
-      {0, 26, 0},    {5, 26, 5},    {26, 26, 0},  {27, 26, 1},  {-1, 26, 25}, {-25, 26, 1},
-      {-26, 26, 0},  {-27, 26, 25}, {25, 26, 25}, {7, 3, 1},    {-7, 3, 2},   {7, -3, -2},
-      {-7, -3, -1},  {6, -3, 0},    {5, 1, 0},    {-5, -1, 0},  {5, 0, 0},
+      {0, 26, 0},
+      {5, 26, 5},
+      {26, 26, 0},
+      {27, 26, 1},
+      {-1, 26, 25},
+      {-25, 26, 1},
+      {-26, 26, 0},
+      {-27, 26, 25},
+      {25, 26, 25},
+      {7, 3, 1},
+      {-7, 3, 2},
+      {7, -3, -2},
+      {-7, -3, -1},
+      {6, -3, 0},
+      {5, 1, 0},
+      {-5, -1, 0},
+      {5, 0, 0},
       {std::numeric_limits<int>::min(), -1, 0},
       {std::numeric_limits<int>::min(), 26, 2},
   };
