@@ -130,8 +130,9 @@ TEST(Calculations, BuildsTheArchivePasswordFromTheBuildConstants) {
   ASSERT_EQ(key.size(), 21);
   const QString password = GetArchivePassword();
   ASSERT_EQ(password.size(), 26);
-  EXPECT_EQ(password, GetUnshiftedText(scrambled, key));
-  EXPECT_EQ(GetArchivePassword(), password);  // the same value every time it is built
+  // Compared without printing: the password appears in no test output.
+  EXPECT_TRUE(password == GetUnshiftedText(scrambled, key));
+  EXPECT_TRUE(GetArchivePassword() == password);  // the same value every time it is built
   for (qsizetype i = 0; i < password.size(); ++i) {
     const QChar c = scrambled.at(i);
     const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -139,8 +140,8 @@ TEST(Calculations, BuildsTheArchivePasswordFromTheBuildConstants) {
     if (letter) {
       EXPECT_EQ(password.at(i).isUpper(), c.isUpper()) << "position " << i;
     } else {
-      EXPECT_EQ(password.at(i), c) << "position " << i;
+      EXPECT_TRUE(password.at(i) == c) << "position " << i;
     }
   }
-  EXPECT_EQ(ShiftForward(password, key), scrambled);
+  EXPECT_TRUE(ShiftForward(password, key) == scrambled);
 }
