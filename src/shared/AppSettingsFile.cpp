@@ -59,6 +59,10 @@ const TKey KKeys[] = {
 static_assert(std::size(KKeys) == TAppSettingsFile::KeyCount);
 
 const QLatin1String KLineEnd("\r\n");
+const QLatin1Char KSlash('/');
+
+// The part of Path after its last "/", all of it when it has none.
+QString LastPathPart(const QString& Path) { return Path.mid(Path.lastIndexOf(KSlash) + 1); }
 
 // The value with every line break (CR LF, CR or LF) replaced by one blank, so it stays on its
 // own line.
@@ -123,8 +127,8 @@ QHash<QString, QString> ReadSection(const QString& Text) {
 }  // namespace
 
 QString TAppSettingsFile::GetAppDirName(const QString& StartPagePath) {
-  const QString folder = StartPagePath.left(qMax<qsizetype>(StartPagePath.lastIndexOf('/'), 0));
-  return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+  const qsizetype slash = qMax<qsizetype>(StartPagePath.lastIndexOf(KSlash), 0);
+  return LastPathPart(StartPagePath.left(slash)).toLower();
 }
 
 bool TAppSettingsFile::FromProject(const TProjectFileData& Project,
@@ -134,7 +138,7 @@ bool TAppSettingsFile::FromProject(const TProjectFileData& Project,
   result.ID = Values.ID;
   result.Name = Values.Name;
   result.DirName = GetAppDirName(Values.StartPagePath);
-  result.IndexHtml = Values.StartPagePath.mid(Values.StartPagePath.lastIndexOf('/') + 1);
+  result.IndexHtml = LastPathPart(Values.StartPagePath);
   result.Theme = Project.Theme;
   const QString password = Project.Password.trimmed();
   if (!password.isEmpty() && !TPasswordVerifier::Create(password, result.Password)) return false;

@@ -10,7 +10,8 @@
 // Readers match section and key names without regard to case; of keys sharing a name the
 // first counts. A value is taken exactly as it stands after the first "=" (blanks included). A
 // key that is absent gets the reader's default; a Boolean is read as an integer (0 false, any
-// other number true); an integer or Boolean value that is not a number counts as absent.
+// other number true); an integer or Boolean value that is not a signed 32-bit decimal number
+// (blanks around it allowed) counts as absent.
 #pragma once
 
 #include <QByteArray>

@@ -248,8 +248,11 @@ TEST(AppSettingsFile, AbsentOrUnusableKeysGetTheReaderDefaults) {
          return s.Width == 800 && s.Height == 600 && s.Top == 50 && s.Left == 50 &&
                 s.WindowBorder == 0;
        }},
-      {"[App]\r\nInstallFormColor=-1\r\nMaxWidth=+640",
-       [](const TAppSettings& s) { return s.InstallFormColor == -1 && s.MaxWidth == 640; }},
+      {"[App]\r\nInstallFormColor=-1\r\nMaxWidth=+640\r\nMinWidth= 42 \r\nMinHeight=0x10",
+       [](const TAppSettings& s) {
+         return s.InstallFormColor == -1 && s.MaxWidth == 640 && s.MinWidth == 42 &&
+                s.MinHeight == 0;
+       }},
       {"[Other]\r\nID=wrong\r\n[App]\r\nName=right\r\n[Later]\r\nName=wrong",
        [](const TAppSettings& s) { return s.ID.isEmpty() && s.Name == QStringLiteral("right"); }},
       {"[App]\r\nName=first\r\nname=second\r\n[App]\r\nNAME=third",
