@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <iterator>
 #include <variant>
 
 #include "shared/PasswordVerifier.h"
@@ -64,19 +65,19 @@ const QLatin1Char KSlash('/');
 // The part of Path after its last "/", all of it when it has none.
 QString LastPathPart(const QString& Path) { return Path.mid(Path.lastIndexOf(KSlash) + 1); }
 
-// The value with every line break (CR LF, CR or LF) replaced by one blank, so it stays on its
-// own line.
-QString OnOneLine(const QString& Value) {
-  QString result = Value;
-  result.replace(KLineEnd, QLatin1String(" "));
-  result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+// Text with every line break (CR LF, CR or LF) replaced by the one character With.
+QString ReplaceLineBreaks(const QString& Text, QChar With) {
+  QString result = Text;
+  result.replace(KLineEnd, QString(With));
+  result.replace(QLatin1Char('\r'), With);
+  result.replace(QLatin1Char('\n'), With);
   return result;
 }
 
 QString ValueText(const TAppSettings& Settings, const TKey& Key) {
+  // A line break would end the value's line: it becomes one blank.
   if (const auto* text = std::get_if<TTextMember>(&Key.Member))
-    return OnOneLine(Settings.*(*text));
+    return ReplaceLineBreaks(Settings.*(*text), QLatin1Char(' '));
   if (const auto* integer = std::get_if<TIntegerMember>(&Key.Member))
     return QString::number(Settings.*(*integer));
   return QLatin1String(Settings.*std::get<TBooleanMember>(Key.Member) ? "1" : "0");
@@ -104,10 +105,8 @@ QString DecodeText(const QByteArray& Bytes) {
 QHash<QString, QString> ReadSection(const QString& Text) {
   QHash<QString, QString> values;
   bool inSection = false;
-  QString text = Text;
-  text.replace(KLineEnd, QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
+  const QLatin1Char lineFeed('\n');
+  for (const QString& line : ReplaceLineBreaks(Text, lineFeed).split(lineFeed)) {
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
       inSection =
