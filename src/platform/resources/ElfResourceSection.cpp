@@ -181,8 +181,8 @@ QString WhyNotReplaceable(const TElfLayout& Layout) {
   const TElfSection& resource = Layout.Sections[Layout.Resource];
   if (resource.Flags & SectionFlagAlloc)
     return QStringLiteral("the .rsrc section is loaded with the program");
-  // An empty section still marks a place; it must not be inside anything either.
-  const TRange place{resource.Offset, std::max(resource.Offset + resource.Size, resource.Offset + 1)};
+  // An empty section overlaps what it lies strictly inside.
+  const TRange place = resource.Range();
   for (const TRange& segment : Layout.Segments)
     if (place.Overlaps(segment)) return QStringLiteral("the .rsrc section lies inside a segment of the program");
   if (place.Overlaps({0, Layout.HeaderSize})) return QStringLiteral("the .rsrc section overlaps the ELF header");
