@@ -71,8 +71,9 @@ QImage Draw(int Size) {
       auto channel = [&](double Premultiplied) {
         return a > 0 ? std::clamp(static_cast<int>(std::lround(Premultiplied / n / a * 255)), 0, 255) : 0;
       };
-      image.setPixel(x, y, qRgba(channel(sum.R), channel(sum.G), channel(sum.B),
-                                 std::clamp(static_cast<int>(std::lround(a * 255)), 0, 255)));
+      image.setPixel(x, y,
+                     qRgba(channel(sum.R), channel(sum.G), channel(sum.B),
+                           std::clamp(static_cast<int>(std::lround(a * 255)), 0, 255)));
     }
   }
   return image;

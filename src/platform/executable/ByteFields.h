@@ -10,15 +10,22 @@ namespace Lumetra::Platform {
 
 class TByteFields {
  public:
-  TByteFields(const char* Data, bool BigEndian) : FData(reinterpret_cast<const uchar*>(Data)), FBig(BigEndian) {}
+  TByteFields(const char* Data, bool BigEndian)
+      : FData(reinterpret_cast<const uchar*>(Data)), FBig(BigEndian) {}
 
   quint16 U16(size_t At) const { return Get<quint16>(At); }
   quint32 U32(size_t At) const { return Get<quint32>(At); }
   quint64 U64(size_t At) const { return Get<quint64>(At); }
 
-  static void PutU16(char* Data, size_t At, quint16 Value, bool BigEndian) { Put(Data, At, Value, BigEndian); }
-  static void PutU32(char* Data, size_t At, quint32 Value, bool BigEndian) { Put(Data, At, Value, BigEndian); }
-  static void PutU64(char* Data, size_t At, quint64 Value, bool BigEndian) { Put(Data, At, Value, BigEndian); }
+  static void PutU16(char* Data, size_t At, quint16 Value, bool BigEndian) {
+    Put(Data, At, Value, BigEndian);
+  }
+  static void PutU32(char* Data, size_t At, quint32 Value, bool BigEndian) {
+    Put(Data, At, Value, BigEndian);
+  }
+  static void PutU64(char* Data, size_t At, quint64 Value, bool BigEndian) {
+    Put(Data, At, Value, BigEndian);
+  }
 
  private:
   template <typename T>

@@ -1,7 +1,5 @@
 #include "platform/executable/ExecutableImage.h"
 
-#include "platform/executable/ByteFields.h"
-
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "platform/executable/ByteFields.h"
 
 namespace Lumetra::Platform {
 

@@ -87,7 +87,8 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   if (size < 16) return Fail(Error, QStringLiteral("the file is too short for an ELF header"));
   const int elfClass = data[4];
   const int byteOrder = data[5];
-  if (elfClass != 1 && elfClass != 2) return Fail(Error, QStringLiteral("unknown ELF class %1").arg(elfClass));
+  if (elfClass != 1 && elfClass != 2)
+    return Fail(Error, QStringLiteral("unknown ELF class %1").arg(elfClass));
   if (byteOrder != 1 && byteOrder != 2)
     return Fail(Error, QStringLiteral("unknown ELF byte order %1").arg(byteOrder));
   Layout.Is64 = elfClass == 2;
@@ -110,7 +111,9 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   if (Layout.SectionOffset == 0)
     return Fail(Error, QStringLiteral("the file has no section header table, so no .rsrc section"));
   if (Layout.SectionEntrySize < sectionEntryUsed)
-    return Fail(Error, QStringLiteral("section header entries of %1 bytes are too small").arg(Layout.SectionEntrySize));
+    return Fail(
+        Error,
+        QStringLiteral("section header entries of %1 bytes are too small").arg(Layout.SectionEntrySize));
   if (!Contains(size, Layout.SectionOffset, sectionEntryUsed))
     return Fail(Error, QStringLiteral("the section header table lies beyond the end of the file"));
   // With very many sections or segments the real counts are kept in section 0.
@@ -138,10 +141,12 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
 
   if (programCount > 0) {
     if (programEntrySize < programEntryUsed)
-      return Fail(Error, QStringLiteral("program header entries of %1 bytes are too small").arg(programEntrySize));
+      return Fail(Error,
+                  QStringLiteral("program header entries of %1 bytes are too small").arg(programEntrySize));
     if (!TableInFile(size, programOffset, programCount, programEntrySize))
-      return Fail(Error, QStringLiteral("the program header table (%1 entries) lies beyond the end of the file")
-                             .arg(programCount));
+      return Fail(Error,
+                  QStringLiteral("the program header table (%1 entries) lies beyond the end of the file")
+                      .arg(programCount));
     Layout.ProgramTable = {programOffset, programOffset + programCount * programEntrySize};
     for (quint64 i = 0; i < programCount; ++i) {
       const TByteFields entry(data + programOffset + i * programEntrySize, Layout.Big);
@@ -184,14 +189,17 @@ QString WhyNotReplaceable(const TElfLayout& Layout) {
   // An empty section overlaps what it lies strictly inside.
   const TRange place = resource.Range();
   for (const TRange& segment : Layout.Segments)
-    if (place.Overlaps(segment)) return QStringLiteral("the .rsrc section lies inside a segment of the program");
-  if (place.Overlaps({0, Layout.HeaderSize})) return QStringLiteral("the .rsrc section overlaps the ELF header");
+    if (place.Overlaps(segment))
+      return QStringLiteral("the .rsrc section lies inside a segment of the program");
+  if (place.Overlaps({0, Layout.HeaderSize}))
+    return QStringLiteral("the .rsrc section overlaps the ELF header");
   if (place.Overlaps(Layout.ProgramTable))
     return QStringLiteral("the .rsrc section overlaps the program header table");
   if (place.Overlaps(Layout.SectionTable()))
     return QStringLiteral("the .rsrc section overlaps the section header table");
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
-    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes() && place.Overlaps(Layout.Sections[i].Range()))
+    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes() &&
+        place.Overlaps(Layout.Sections[i].Range()))
       return QStringLiteral("the .rsrc section overlaps section %1").arg(i);
   return {};
 }
@@ -217,7 +225,8 @@ quint64 FixedEnd(const TElfLayout& Layout) {
   quint64 end = std::max(Layout.HeaderSize, Layout.ProgramTable.End);
   for (const TRange& segment : Layout.Segments) end = std::max(end, segment.End);
   for (const TElfSection& section : Layout.Sections)
-    if (section.HasFileBytes() && (section.Flags & SectionFlagAlloc)) end = std::max(end, section.Range().End);
+    if (section.HasFileBytes() && (section.Flags & SectionFlagAlloc))
+      end = std::max(end, section.Range().End);
   return end;
 }
 
@@ -233,7 +242,8 @@ bool ImageEnd(const QByteArray& File, quint64& End, QString& Error) {
 
 }  // namespace
 
-bool TElfResourceSection::Read(const QByteArray& File, QByteArray& Section, quint32& Base, QString& Error) const {
+bool TElfResourceSection::Read(const QByteArray& File, QByteArray& Section, quint32& Base,
+                               QString& Error) const {
   TElfLayout layout;
   if (!ParseLayout(File, layout, Error)) return false;
   const TElfSection& resource = layout.Sections[layout.Resource];
@@ -308,7 +318,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
     if (sectionTable >= old.End) sectionTable += shift;
     for (size_t i = 0; i < layout.Sections.size(); ++i)
       if (moves(i))
-        layout.PutWord(result, sectionTable + i * layout.SectionEntrySize, 24, 16, layout.Sections[i].Offset + shift);
+        layout.PutWord(result, sectionTable + i * layout.SectionEntrySize, 24, 16,
+                       layout.Sections[i].Offset + shift);
     layout.PutWord(result, sectionTable + layout.Resource * layout.SectionEntrySize, 32, 20, newSize);
   } else {
     // Loaded data follows the old bytes: the new section goes after all other data, the section
@@ -319,7 +330,9 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
         dataEnd = std::max(dataEnd, layout.Sections[i].Range().End);
     const quint64 align = UsableAlignment(resource.Align);
     if (align == 0)
-      return Fail(Error, QStringLiteral("the .rsrc section has an alignment of %1 that cannot be kept").arg(resource.Align));
+      return Fail(
+          Error,
+          QStringLiteral("the .rsrc section has an alignment of %1 that cannot be kept").arg(resource.Align));
     const quint64 start = RoundUp(static_cast<qint64>(dataEnd), align);
     const quint64 tableSize = layout.SectionTable().End - layout.SectionTable().Start;
     sectionTable = RoundUp(static_cast<qint64>(start + newSize), layout.WordSize());
@@ -348,7 +361,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
   QString why;
   if (!ImageEnd(result, newImageEnd, why) || !Read(result, readBack, base, why) ||
       newImageEnd != static_cast<quint64>(result.size() - attached.size()) || readBack != Section)
-    return Fail(Error, QStringLiteral("the rebuilt file is inconsistent") + (why.isEmpty() ? QString() : ": " + why));
+    return Fail(
+        Error, QStringLiteral("the rebuilt file is inconsistent") + (why.isEmpty() ? QString() : ": " + why));
   Result = result;
   return true;
 }

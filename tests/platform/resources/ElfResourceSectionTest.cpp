@@ -73,7 +73,8 @@ void ExpectHeadersSane(const QString& Path) {
   const TToolRun run = RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-hlSW"), Path});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
-  EXPECT_FALSE(run.Output.contains(QStringLiteral("Warning"), Qt::CaseInsensitive)) << run.Output.toStdString();
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("Warning"), Qt::CaseInsensitive))
+      << run.Output.toStdString();
 }
 
 // `Edited` keeps every section but .rsrc byte for byte, holds `Section` as its .rsrc, and ends
@@ -154,7 +155,8 @@ struct TSyntheticElf {
     auto alignUp = [](quint64 Value, quint64 Align) { return (Value + Align - 1) / Align * Align; };
     const QByteArray text(32, '\x90');
     const QByteArray extra("extra-section");
-    const QByteArray names = QByteArray("\0.text\0", 7) + ResourceName + QByteArray("\0.extra\0.shstrtab\0", 18);
+    const QByteArray names =
+        QByteArray("\0.text\0", 7) + ResourceName + QByteArray("\0.extra\0.shstrtab\0", 18);
     const quint32 nameText = 1, nameResource = 7, nameExtra = nameResource + ResourceName.size() + 1,
                   nameNames = nameExtra + 7;
 
@@ -185,7 +187,9 @@ struct TSyntheticElf {
       if (Width == 8) Big ? qToBigEndian<quint64>(Value, to) : qToLittleEndian<quint64>(Value, to);
     };
     const int word = Is64 ? 8 : 4;
-    file.replace(0, 4, "\x7F" "ELF");
+    file.replace(0, 4,
+                 "\x7F"
+                 "ELF");
     file[4] = Is64 ? 2 : 1;
     file[5] = Big ? 2 : 1;
     file[6] = 1;
@@ -236,7 +240,9 @@ struct TSyntheticElf {
   }
 
   // Offset of a field of section `Index`'s header (64-bit / 32-bit positions).
-  quint64 Field(int Index, int At64, int At32) const { return SectionTable + Index * EntrySize + (Is64 ? At64 : At32); }
+  quint64 Field(int Index, int At64, int At32) const {
+    return SectionTable + Index * EntrySize + (Is64 ? At64 : At32);
+  }
 };
 
 void PutField(QByteArray& File, quint64 At, quint64 Value, int Width) {
@@ -253,7 +259,8 @@ QByteArray Placeholder() { return ReadFileBytes(QStringLiteral(LUMETRA_PLACEHOLD
 TEST(ElfResourceSection, TheStubCarriesTheCompiledResourceTree) {
   const QByteArray compiled = ReadFileBytes(QStringLiteral(LUMETRA_STUB_RSRC_PATH));
   ASSERT_FALSE(compiled.isEmpty());
-  for (const QString& path : {QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QStringLiteral(LUMETRA_ELF32_STUB)}) {
+  for (const QString& path :
+       {QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QStringLiteral(LUMETRA_ELF32_STUB)}) {
     QByteArray section;
     quint32 base = 7;
     QString error;
@@ -277,7 +284,8 @@ TEST(ElfResourceSection, TheStubCarriesTheCompiledResourceTree) {
 }
 
 TEST(ElfResourceSection, ReplacedStubsStillRunAndEndWhereTheirFileEnds) {
-  for (const QString& path : {QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QStringLiteral(LUMETRA_ELF32_STUB)}) {
+  for (const QString& path :
+       {QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QStringLiteral(LUMETRA_ELF32_STUB)}) {
     SCOPED_TRACE(path.toStdString());
     const QByteArray stub = ReadFileBytes(path);
     // A kernel without 32-bit support cannot run the 32-bit program; the other checks still hold.
@@ -313,7 +321,8 @@ TEST(ElfResourceSection, EveryClassAndByteOrderAndPlace) {
   for (const bool is64 : {true, false})
     for (const bool big : {false, true})
       for (const TPlace place : {TPlace::AfterLoad, TPlace::BeforeLoad}) {
-        SCOPED_TRACE(testing::Message() << "64-bit " << is64 << " big-endian " << big << " place " << int(place));
+        SCOPED_TRACE(testing::Message()
+                     << "64-bit " << is64 << " big-endian " << big << " place " << int(place));
         TSyntheticElf spec;
         spec.Is64 = is64;
         spec.Big = big;
@@ -366,27 +375,35 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
       {"truncated section header table", [&] { return good.left(end - 10); }, false},
       {"no section header table", with([](QByteArray& F) { PutField(F, 40, 0, 8); }), false},
       {"section header table past the end", with([&](QByteArray& F) { PutField(F, 40, end + 8, 8); }), false},
-      {"section header table offset overflows", with([](QByteArray& F) { PutField(F, 40, ~quint64(15), 8); }), false},
+      {"section header table offset overflows", with([](QByteArray& F) { PutField(F, 40, ~quint64(15), 8); }),
+       false},
       {"section header entries too small", with([](QByteArray& F) { PutField(F, 58, 16, 2); }), false},
-      {"section count kept in section 0 is huge",
-       with([&](QByteArray& F) {
+      {"section count kept in section 0 is huge", with([&](QByteArray& F) {
          PutField(F, 60, 0, 2);
          PutField(F, spec.Field(0, 32, 20), quint64(1) << 40, 8);
        }),
        false},
       {"name table index out of range", with([](QByteArray& F) { PutField(F, 62, 9, 2); }), false},
-      {".rsrc offset past the end", with([&](QByteArray& F) { PutField(F, spec.Field(2, 24, 16), end + 1, 8); }), false},
-      {".rsrc size overflows", with([&](QByteArray& F) { PutField(F, spec.Field(2, 32, 20), ~quint64(0), 8); }), false},
-      {"another section past the end", with([&](QByteArray& F) { PutField(F, spec.Field(3, 32, 20), end, 8); }), false},
-      {".rsrc name past the name table", with([&](QByteArray& F) { PutField(F, spec.Field(2, 0, 0), 0xFFFFFFF0u, 4); }), false},
+      {".rsrc offset past the end",
+       with([&](QByteArray& F) { PutField(F, spec.Field(2, 24, 16), end + 1, 8); }), false},
+      {".rsrc size overflows",
+       with([&](QByteArray& F) { PutField(F, spec.Field(2, 32, 20), ~quint64(0), 8); }), false},
+      {"another section past the end",
+       with([&](QByteArray& F) { PutField(F, spec.Field(3, 32, 20), end, 8); }), false},
+      {".rsrc name past the name table",
+       with([&](QByteArray& F) { PutField(F, spec.Field(2, 0, 0), 0xFFFFFFF0u, 4); }), false},
       {"two .rsrc sections", with([&](QByteArray& F) { PutField(F, spec.Field(3, 0, 0), 7, 4); }), false},
-      {".rsrc without file bytes", with([&](QByteArray& F) { PutField(F, spec.Field(2, 4, 4), 8, 4); }), false},
+      {".rsrc without file bytes", with([&](QByteArray& F) { PutField(F, spec.Field(2, 4, 4), 8, 4); }),
+       false},
       {"program header table past the end", with([&](QByteArray& F) { PutField(F, 32, end, 8); }), false},
       {"segment past the end", with([](QByteArray& F) { PutField(F, 64 + 32, ~quint64(0) / 2, 8); }), false},
-      {".rsrc inside the loaded segment", built([](TSyntheticElf& S) { S.Place = TSyntheticElf::TPlace::InsideLoad; }), true},
+      {".rsrc inside the loaded segment",
+       built([](TSyntheticElf& S) { S.Place = TSyntheticElf::TPlace::InsideLoad; }), true},
       {".rsrc loaded with the program", built([](TSyntheticElf& S) { S.ResourceFlags = 2; }), true},
-      {".rsrc overlapping another section",
-       with([&](QByteArray& F) { PutField(F, spec.Field(2, 32, 20), good.indexOf("extra-section") + 4 - good.indexOf(spec.Resource), 8); }),
+      {".rsrc overlapping another section", with([&](QByteArray& F) {
+         PutField(F, spec.Field(2, 32, 20), good.indexOf("extra-section") + 4 - good.indexOf(spec.Resource),
+                  8);
+       }),
        true},
   };
   for (const TCase& test : cases) {

@@ -28,7 +28,9 @@ struct TResourceLeaf {
 // offset leaves the section.
 inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base, std::vector<TResourceLeaf>& Leaves) {
   const qsizetype size = Section.size();
-  auto inside = [&](quint64 At, quint64 Length) { return At <= quint64(size) && Length <= quint64(size) - At; };
+  auto inside = [&](quint64 At, quint64 Length) {
+    return At <= quint64(size) && Length <= quint64(size) - At;
+  };
   auto key = [&](quint32 Field, QString& Out) {
     if (!(Field & 0x80000000u)) {
       Out = QStringLiteral("#%1").arg(Field);
@@ -36,7 +38,8 @@ inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base, std::vec
     }
     const quint32 at = Field & 0x7FFFFFFFu;
     if (!inside(at, 2) || !inside(at + 2, 2 * quint64(LeU16(Section, at)))) return false;
-    Out = QString::fromUtf16(reinterpret_cast<const char16_t*>(Section.constData() + at + 2), LeU16(Section, at));
+    Out = QString::fromUtf16(reinterpret_cast<const char16_t*>(Section.constData() + at + 2),
+                             LeU16(Section, at));
     return true;
   };
   // The entries (key field, offset field) of the directory at `At`.
@@ -53,7 +56,8 @@ inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base, std::vec
   for (const auto& [typeKey, typeAt] : types) {
     std::vector<std::pair<quint32, quint32>> names;
     TResourceLeaf leaf;
-    if (!(typeAt & 0x80000000u) || !key(typeKey, leaf.Type) || !entries(typeAt & 0x7FFFFFFFu, names)) return false;
+    if (!(typeAt & 0x80000000u) || !key(typeKey, leaf.Type) || !entries(typeAt & 0x7FFFFFFFu, names))
+      return false;
     for (const auto& [nameKey, nameAt] : names) {
       std::vector<std::pair<quint32, quint32>> languages;
       if (!(nameAt & 0x80000000u) || !key(nameKey, leaf.Name) || !entries(nameAt & 0x7FFFFFFFu, languages))
