@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/executable/ByteFields.h"
+
 namespace Lumetra::Platform {
 
 namespace {
@@ -39,25 +41,6 @@ class TBoundedReader {
  private:
   QIODevice& FDevice;
   qint64 FSize;
-};
-
-// Field access on little- or big-endian header bytes.
-class TFields {
- public:
-  TFields(const char* Data, bool BigEndian) : FData(reinterpret_cast<const uchar*>(Data)), FBig(BigEndian) {}
-  quint16 U16(size_t At) const {
-    return FBig ? qFromBigEndian<quint16>(FData + At) : qFromLittleEndian<quint16>(FData + At);
-  }
-  quint32 U32(size_t At) const {
-    return FBig ? qFromBigEndian<quint32>(FData + At) : qFromLittleEndian<quint32>(FData + At);
-  }
-  quint64 U64(size_t At) const {
-    return FBig ? qFromBigEndian<quint64>(FData + At) : qFromLittleEndian<quint64>(FData + At);
-  }
-
- private:
-  const uchar* FData;
-  bool FBig;
 };
 
 bool AddOverflows(quint64 A, quint64 B, quint64& Sum) { return __builtin_add_overflow(A, B, &Sum); }
@@ -116,7 +99,7 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
   char lfanewBytes[4];
   if (!Reader.ReadAt(LfanewAt, sizeof lfanewBytes, lfanewBytes))
     return Failure(Pe, QStringLiteral("the file is too short for a DOS header"));
-  const quint64 peHeader = TFields(lfanewBytes, false).U32(0);
+  const quint64 peHeader = TByteFields(lfanewBytes, false).U32(0);
 
   char headers[SignatureSize + FileHeaderSize];
   if (!Reader.ReadAt(peHeader, sizeof headers, headers))
@@ -124,7 +107,7 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
                    QStringLiteral("the PE header offset %1 lies beyond the end of the file").arg(peHeader));
   if (std::memcmp(headers, "PE\0\0", SignatureSize) != 0)
     return Failure(Pe, QStringLiteral("no PE signature at offset %1").arg(peHeader));
-  const TFields fileHeader(headers + SignatureSize, false);
+  const TByteFields fileHeader(headers + SignatureSize, false);
   const quint64 sectionCount = fileHeader.U16(2);
   const quint64 optionalHeaderSize = fileHeader.U16(16);
 
@@ -138,7 +121,7 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
   quint64 end = 0;
   bool sumTooLarge = false;
   const bool read = ForEachEntry(Reader, tableStart, sectionCount, SectionHeaderSize, [&](const char* Entry) {
-    const TFields section(Entry, false);
+    const TByteFields section(Entry, false);
     const quint64 sum = quint64(section.U32(20)) + section.U32(16);
     if (sum > 0xFFFFFFFFu) {
       sumTooLarge = true;
@@ -180,7 +163,7 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   char headerBytes[64];
   if (!Reader.ReadAt(0, headerSize, headerBytes))
     return Failure(Elf, QStringLiteral("the file is too short for an ELF header"));
-  const TFields header(headerBytes, big);
+  const TByteFields header(headerBytes, big);
   const quint64 programOffset = is64 ? header.U64(32) : header.U32(28);
   const quint64 sectionOffset = is64 ? header.U64(40) : header.U32(32);
   const quint64 programEntrySize = header.U16(is64 ? 54 : 42);
@@ -188,7 +171,7 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   const quint64 sectionEntrySize = header.U16(is64 ? 58 : 46);
   quint64 sectionCount = header.U16(is64 ? 60 : 48);
 
-  auto word = [&](const TFields& Entry, size_t At64, size_t At32) -> quint64 {
+  auto word = [&](const TByteFields& Entry, size_t At64, size_t At32) -> quint64 {
     return is64 ? Entry.U64(At64) : Entry.U32(At32);
   };
 
@@ -201,7 +184,7 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
     char first[64];
     if (!Reader.ReadAt(sectionOffset, sectionEntryUsed, first))
       return Failure(Elf, QStringLiteral("the section header table lies beyond the end of the file"));
-    const TFields entry(first, big);
+    const TByteFields entry(first, big);
     if (sectionCount == 0) sectionCount = word(entry, 32, 20);
     if (programCount == ExtendedProgramHeaderCount) programCount = entry.U32(is64 ? 44 : 28);
   }
@@ -225,7 +208,7 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   // Checks that a table lies inside the file, counts it as part of the image and visits its
   // entries.
   auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used, const QString& What,
-                   const std::function<bool(const TFields&)>& Visit) {
+                   const std::function<bool(const TByteFields&)>& Visit) {
     if (Count == 0) return true;
     if (EntrySize < Used) {
       failure = What + QStringLiteral(" entries of %1 bytes are too small").arg(EntrySize);
@@ -238,20 +221,20 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
     }
     end = std::max(end, tableEnd);
     const bool read = ForEachEntry(Reader, Offset, Count, EntrySize,
-                                   [&](const char* Bytes) { return Visit(TFields(Bytes, big)); });
+                                   [&](const char* Bytes) { return Visit(TByteFields(Bytes, big)); });
     if (!read && failure.isEmpty()) failure = What + QStringLiteral(" cannot be read");
     return read;
   };
 
   const bool segments =
       table(programOffset, programCount, programEntrySize, programEntryUsed,
-            QStringLiteral("the program header table"), [&](const TFields& Entry) {
+            QStringLiteral("the program header table"), [&](const TByteFields& Entry) {
               const quint64 fileSize = word(Entry, 32, 16);
               return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
             });
   if (!segments) return Failure(Elf, failure);
   const bool sections = table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
-                              QStringLiteral("the section header table"), [&](const TFields& Entry) {
+                              QStringLiteral("the section header table"), [&](const TByteFields& Entry) {
                                 const quint32 type = Entry.U32(4);
                                 const quint64 size = word(Entry, 32, 20);
                                 if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0)
