@@ -27,7 +27,8 @@ inline constexpr char EndUpdateFailed[] = "EndUpdateResource failed";
 
 class TExeIconError : public std::runtime_error {
  public:
-  explicit TExeIconError(const QString& Message) : std::runtime_error(Message.toStdString()), FMessage(Message) {}
+  explicit TExeIconError(const QString& Message)
+      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
 
   const QString& Message() const { return FMessage; }
 

@@ -27,20 +27,21 @@ const QString RunningProgramPath = QStringLiteral("/proc/self/exe");
 
 void OpenOrRaise(QFile& File, QIODevice::OpenMode Mode) {
   if (!File.open(Mode | QIODevice::Unbuffered))
-    throw TStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(File.fileName(), File.errorString()),
-                       File.fileName());
+    throw TStreamError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(File.fileName(), File.errorString()),
+        File.fileName());
 }
 
 void SeekOrRaise(QIODevice& Device, const QString& Name, qint64 Position) {
   if (!Device.seek(Position))
-    throw TStreamError(QStringLiteral("Cannot seek in file \"%1\". %2").arg(Name, Device.errorString()),
-                       Name);
+    throw TStreamError(
+        QStringLiteral("Cannot seek in file \"%1\". %2").arg(Name, Device.errorString()), Name);
 }
 
+using Platform::TResourceKey;
 using Platform::ResourceType::GroupIcon;
 using Platform::ResourceType::Icon;
 using Platform::ResourceType::Version;
-using Platform::TResourceKey;
 
 // The handler of the executable's resource section, chosen by the file's first bytes; null for a
 // format without one.
@@ -60,12 +61,15 @@ void FillSlot(QByteArray& Block, qsizetype Offset, quint32 Length, const QString
   char* slot = Block.data() + Offset;
   std::fill(slot, slot + 2 * qsizetype(Length), '\0');
   qsizetype count = std::min<qsizetype>(Value.size(), qsizetype(Length) - 1);
-  if (count > 0 && count < Value.size() && Value[count - 1].isHighSurrogate() && Value[count].isLowSurrogate())
+  if (count > 0 && count < Value.size() && Value[count - 1].isHighSurrogate() &&
+      Value[count].isLowSurrogate())
     --count;
   for (qsizetype i = 0; i < count; ++i) qToLittleEndian<quint16>(Value[i].unicode(), slot + 2 * i);
 }
 
-QString Hex4(quint16 Value) { return QStringLiteral("%1").arg(Value, 4, 16, QLatin1Char('0')).toUpper(); }
+QString Hex4(quint16 Value) {
+  return QStringLiteral("%1").arg(Value, 4, 16, QLatin1Char('0')).toUpper();
+}
 
 }  // namespace
 
@@ -81,12 +85,14 @@ void TExeUtils::Copy(QIODevice& Source, const QString& SourceName, QIODevice& Ta
   while (copied < Length) {
     const qint64 got = Source.read(buffer.data(), std::min(BufferSize, Length - copied));
     if (got < 0)
-      throw TStreamError(QStringLiteral("Cannot read file \"%1\". %2").arg(SourceName, Source.errorString()),
-                         SourceName);
+      throw TStreamError(
+          QStringLiteral("Cannot read file \"%1\". %2").arg(SourceName, Source.errorString()),
+          SourceName);
     if (got == 0) break;  // the file became shorter under the copy
     if (Target.write(buffer.data(), got) != got)
-      throw TStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(TargetName, Target.errorString()),
-                         TargetName);
+      throw TStreamError(
+          QStringLiteral("Cannot write file \"%1\". %2").arg(TargetName, Target.errorString()),
+          TargetName);
     copied += got;
     if (OnProgressPos) OnProgressPos(this, copied);
   }
@@ -156,11 +162,12 @@ qint64 TExeUtils::GetExeImageEnd() {
   return image.Ok ? image.ImageEnd : -1;
 }
 
-bool TExeUtils::UpdateExeInfo(const QString& ExePath, const QString& CompanyName, const QString& FileDescription,
-                              const QString& FileVersion, const QString& InternalName, const QString& LegalCopyright,
+bool TExeUtils::UpdateExeInfo(const QString& ExePath, const QString& CompanyName,
+                              const QString& FileDescription, const QString& FileVersion,
+                              const QString& InternalName, const QString& LegalCopyright,
                               const QString& LegalTrademarks, const QString& OriginalFileName,
-                              const QString& ProgramID, const QString& ProductName, const QString& ProductVersion,
-                              const QString& Comments) {
+                              const QString& ProgramID, const QString& ProductName,
+                              const QString& ProductVersion, const QString& Comments) {
   if (!QFileInfo(ExePath).isFile()) return false;
   const std::unique_ptr<Platform::IResourceSection> section = PeOnlyResourceSectionOf(ExePath);
   if (!section) return false;
@@ -168,25 +175,31 @@ bool TExeUtils::UpdateExeInfo(const QString& ExePath, const QString& CompanyName
   QByteArray buffer;
   if (!Platform::TVersionInfo::GetFileVersionInfo(ExePath, *section, buffer)) return false;
 
-  const std::pair<const char*, const QString&> values[] = {
-      {"CompanyName", CompanyName},       {"FileDescription", FileDescription},
-      {"FileVersion", FileVersion},       {"InternalName", InternalName},
-      {"LegalCopyright", LegalCopyright}, {"LegalTrademarks", LegalTrademarks},
-      {"OriginalFileName", OriginalFileName}, {"ProgramID", ProgramID},
-      {"ProductName", ProductName},       {"ProductVersion", ProductVersion},
-      {"Comments", Comments}};
+  const std::pair<const char*, const QString&> values[] = {{"CompanyName", CompanyName},
+                                                           {"FileDescription", FileDescription},
+                                                           {"FileVersion", FileVersion},
+                                                           {"InternalName", InternalName},
+                                                           {"LegalCopyright", LegalCopyright},
+                                                           {"LegalTrademarks", LegalTrademarks},
+                                                           {"OriginalFileName", OriginalFileName},
+                                                           {"ProgramID", ProgramID},
+                                                           {"ProductName", ProductName},
+                                                           {"ProductVersion", ProductVersion},
+                                                           {"Comments", Comments}};
   qsizetype translations = 0;
   quint32 translationsLength = 0;
-  if (Platform::TVersionInfo::VerQueryValue(buffer, QStringLiteral("\\VarFileInfo\\Translation"), translations,
-                                            translationsLength)) {
+  if (Platform::TVersionInfo::VerQueryValue(buffer, QStringLiteral("\\VarFileInfo\\Translation"),
+                                            translations, translationsLength)) {
     for (quint32 i = 0; i < translationsLength / 4; ++i) {
       const char* entry = buffer.constData() + translations + 4 * qsizetype(i);
-      const QString table = QStringLiteral("\\StringFileInfo\\") + Hex4(qFromLittleEndian<quint16>(entry)) +
+      const QString table = QStringLiteral("\\StringFileInfo\\") +
+                            Hex4(qFromLittleEndian<quint16>(entry)) +
                             Hex4(qFromLittleEndian<quint16>(entry + 2)) + QStringLiteral("\\");
       for (const auto& [key, value] : values) {
         qsizetype offset = 0;
         quint32 length = 0;
-        if (Platform::TVersionInfo::VerQueryValue(buffer, table + QLatin1String(key), offset, length))
+        if (Platform::TVersionInfo::VerQueryValue(buffer, table + QLatin1String(key), offset,
+                                                  length))
           FillSlot(buffer, offset, length, value);
       }
     }
@@ -215,8 +228,9 @@ bool TExeUtils::IsValidIconData(const char* Data, qint64 Size) {
   return true;
 }
 
-bool TExeUtils::GetResourceLanguage(const Platform::TResourceModule& Module, const TResourceKey& Type,
-                                    const TResourceKey& Name, quint16& Language) {
+bool TExeUtils::GetResourceLanguage(const Platform::TResourceModule& Module,
+                                    const TResourceKey& Type, const TResourceKey& Name,
+                                    quint16& Language) {
   std::vector<quint16> languages;
   if (!Module.EnumResourceLanguages(Type, Name, languages)) return false;
   Language = languages.empty() ? 0 : languages.front();
@@ -229,13 +243,17 @@ void TExeUtils::ChangeExeIcon(const QString& ExePath, const QString& IcoPath) {
   {
     QFile file(IcoPath);
     OpenOrRaise(file, QIODevice::ReadOnly);
-    if (file.size() > MaxIconFileSize) throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
+    if (file.size() > MaxIconFileSize)
+      throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
     icon = file.read(MaxIconFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-      throw TStreamError(QStringLiteral("Cannot read file \"%1\". %2").arg(IcoPath, file.errorString()), IcoPath);
-    if (icon.size() > MaxIconFileSize) throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
+      throw TStreamError(
+          QStringLiteral("Cannot read file \"%1\". %2").arg(IcoPath, file.errorString()), IcoPath);
+    if (icon.size() > MaxIconFileSize)
+      throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
   }
-  if (!IsValidIconData(icon.constData(), icon.size())) throw TExeIconError(QString::fromLatin1(ExeIconMessage::Invalid));
+  if (!IsValidIconData(icon.constData(), icon.size()))
+    throw TExeIconError(QString::fromLatin1(ExeIconMessage::Invalid));
 
   const std::unique_ptr<Platform::IResourceSection> section = PeOnlyResourceSectionOf(ExePath);
   Platform::TResourceUpdate update;
@@ -262,16 +280,22 @@ void TExeUtils::ChangeExeIcon(const QString& ExePath, const QString& IcoPath) {
   if (oldGroup.isNull()) fail(ExeIconMessage::LockResourceFailed);
 
   quint16 language = 0;
-  if (!GetResourceLanguage(module, groupType, mainIcon, language)) fail(ExeIconMessage::GroupLanguageFailed);
-  if (!update.Update(groupType, mainIcon, language, nullptr)) fail(ExeIconMessage::DeleteGroupFailed);
+  if (!GetResourceLanguage(module, groupType, mainIcon, language))
+    fail(ExeIconMessage::GroupLanguageFailed);
+  if (!update.Update(groupType, mainIcon, language, nullptr))
+    fail(ExeIconMessage::DeleteGroupFailed);
 
   // The previous group's entries: only those that lie inside it.
   const qsizetype oldCount =
-      oldGroup.size() < 6 ? 0
-                          : std::min<qsizetype>(qFromLittleEndian<quint16>(oldGroup.constData() + 4), (oldGroup.size() - 6) / 14);
+      oldGroup.size() < 6
+          ? 0
+          : std::min<qsizetype>(qFromLittleEndian<quint16>(oldGroup.constData() + 4),
+                                (oldGroup.size() - 6) / 14);
   for (qsizetype i = 0; i < oldCount; ++i) {
-    const TResourceKey id = TResourceKey::FromId(qFromLittleEndian<quint16>(oldGroup.constData() + 6 + 14 * i + 12));
-    if (!GetResourceLanguage(module, iconType, id, language)) fail(ExeIconMessage::IconLanguageFailed);
+    const TResourceKey id =
+        TResourceKey::FromId(qFromLittleEndian<quint16>(oldGroup.constData() + 6 + 14 * i + 12));
+    if (!GetResourceLanguage(module, iconType, id, language))
+      fail(ExeIconMessage::IconLanguageFailed);
     if (!update.Update(iconType, id, language, nullptr)) fail(ExeIconMessage::DeleteIconFailed);
   }
 
@@ -289,11 +313,14 @@ void TExeUtils::ChangeExeIcon(const QString& ExePath, const QString& IcoPath) {
     qToLittleEndian<quint16>(static_cast<quint16>(id), group.data() + 18 + 14 * qsizetype(i));
     const QByteArray image = icon.mid(offset, bytes);
     // Ids are 16-bit: a file with more images than ids above 100 cannot be written.
-    if (id > 0xFFFF || !update.Update(iconType, TResourceKey::FromId(static_cast<quint16>(id)), IconLanguage, &image))
+    if (id > 0xFFFF || !update.Update(iconType, TResourceKey::FromId(static_cast<quint16>(id)),
+                                      IconLanguage, &image))
       fail(ExeIconMessage::WriteIconFailed);
   }
-  if (!update.Update(groupType, mainIcon, IconLanguage, &group)) fail(ExeIconMessage::WriteGroupFailed);
-  if (!update.End(false, error)) throw TExeIconError(QString::fromLatin1(ExeIconMessage::EndUpdateFailed));
+  if (!update.Update(groupType, mainIcon, IconLanguage, &group))
+    fail(ExeIconMessage::WriteGroupFailed);
+  if (!update.End(false, error))
+    throw TExeIconError(QString::fromLatin1(ExeIconMessage::EndUpdateFailed));
 }
 
 }  // namespace Lumetra::Shared

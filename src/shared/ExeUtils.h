@@ -74,10 +74,12 @@ class TExeUtils {
   // translation the block lists, and writes the edited block back as the neutral-language
   // version resource beside the original. True when it was written; every failure is silent
   // and leaves the file as it was.
-  bool UpdateExeInfo(const QString& ExePath, const QString& CompanyName, const QString& FileDescription,
-                     const QString& FileVersion, const QString& InternalName, const QString& LegalCopyright,
-                     const QString& LegalTrademarks, const QString& OriginalFileName, const QString& ProgramID,
-                     const QString& ProductName, const QString& ProductVersion, const QString& Comments);
+  bool UpdateExeInfo(const QString& ExePath, const QString& CompanyName,
+                     const QString& FileDescription, const QString& FileVersion,
+                     const QString& InternalName, const QString& LegalCopyright,
+                     const QString& LegalTrademarks, const QString& OriginalFileName,
+                     const QString& ProgramID, const QString& ProductName,
+                     const QString& ProductVersion, const QString& Comments);
 
   // Replaces the executable's "MAINICON" group and its images with the images of the icon file
   // `IcoPath`. Raises TExeIconError with the message of the failed step (TStreamError when the
@@ -88,7 +90,8 @@ class TExeUtils {
   static bool IsValidIconData(const char* Data, qint64 Size);
   // The first language that the enumeration of that type and name yields, 0 when it yields
   // none; false when the module has no such type or name.
-  static bool GetResourceLanguage(const Platform::TResourceModule& Module, const Platform::TResourceKey& Type,
+  static bool GetResourceLanguage(const Platform::TResourceModule& Module,
+                                  const Platform::TResourceKey& Type,
                                   const Platform::TResourceKey& Name, quint16& Language);
 
  private:
@@ -102,10 +105,11 @@ class TExeUtils {
   TAttachedArchive FindAttachedArchiveOrExit();
   // Copies up to `Length` bytes of `Source` to `Target` at their positions, firing the
   // progress events; a read that returns nothing ends the copy early.
-  void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target, const QString& TargetName,
-            qint64 Length);
+  void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target,
+            const QString& TargetName, qint64 Length);
   // Copies the attached archive into `Target`, open for writing at its start.
-  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName);
+  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target,
+                           const QString& TargetName);
 
   QString FExePath;
 };

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <unistd.h>
 
 #include "platform/resources/PeResourceSection.h"
 #include "platform/resources/ResourceFixtures.h"
@@ -48,7 +48,8 @@ struct TSlot {
 TSlot SlotOf(const QByteArray& Block, const QString& Key) {
   TSlot slot;
   qsizetype offset = 0;
-  slot.Found = TVersionInfo::VerQueryValue(Block, QStringLiteral("\\StringFileInfo\\040904E4\\") + Key, offset, slot.Length);
+  slot.Found = TVersionInfo::VerQueryValue(
+      Block, QStringLiteral("\\StringFileInfo\\040904E4\\") + Key, offset, slot.Length);
   if (!slot.Found) return slot;
   slot.Bytes = Block.mid(offset, 2 * qsizetype(slot.Length));
   for (qsizetype i = 0; i + 1 < slot.Bytes.size(); i += 2) {
@@ -60,12 +61,13 @@ TSlot SlotOf(const QByteArray& Block, const QString& Key) {
 }
 
 bool UpdateWith(const QString& Path, const QStringList& V) {
-  return TExeUtils().UpdateExeInfo(Path, V[0], V[1], V[2], V[3], V[4], V[5], V[6], V[7], V[8], V[9], V[10]);
+  return TExeUtils().UpdateExeInfo(Path, V[0], V[1], V[2], V[3], V[4], V[5], V[6], V[7], V[8], V[9],
+                                   V[10]);
 }
 
-const QStringList Keys = {"CompanyName",     "FileDescription", "FileVersion",  "InternalName",
-                          "LegalCopyright",  "LegalTrademarks", "OriginalFileName", "ProgramID",
-                          "ProductName",     "ProductVersion",  "Comments"};
+const QStringList Keys = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
+                          "LegalCopyright", "LegalTrademarks", "OriginalFileName", "ProgramID",
+                          "ProductName",    "ProductVersion",  "Comments"};
 
 TEST(ExeUtilsResourcesTest, VersionQueryReadsTheStubsPlaceholders) {
   const QByteArray block = VersionBlock(Fixture(Stubs[0]), 1033);
@@ -79,14 +81,17 @@ TEST(ExeUtilsResourcesTest, VersionQueryReadsTheStubsPlaceholders) {
   }
   qsizetype offset = 0;
   quint32 length = 0;
-  ASSERT_TRUE(TVersionInfo::VerQueryValue(block, QStringLiteral("\\VarFileInfo\\Translation"), offset, length));
+  ASSERT_TRUE(TVersionInfo::VerQueryValue(block, QStringLiteral("\\VarFileInfo\\Translation"),
+                                          offset, length));
   EXPECT_EQ(length, 4u);
   EXPECT_EQ(block.mid(offset, 4), QByteArray("\x09\x04\xE4\x04", 4));
   ASSERT_TRUE(TVersionInfo::VerQueryValue(block, QStringLiteral("\\"), offset, length));
   EXPECT_EQ(length, 52u);  // the fixed part
   EXPECT_EQ(qFromLittleEndian<quint32>(block.constData() + offset), 0xFEEF04BDu);
-  EXPECT_FALSE(TVersionInfo::VerQueryValue(block, QStringLiteral("\\StringFileInfo\\040904E4\\Missing"), offset, length));
-  EXPECT_EQ(TVersionInfo::GetFileVersionInfoSize(Fixture(Stubs[0]), TPeResourceSection()), quint32(block.size()));
+  EXPECT_FALSE(TVersionInfo::VerQueryValue(
+      block, QStringLiteral("\\StringFileInfo\\040904E4\\Missing"), offset, length));
+  EXPECT_EQ(TVersionInfo::GetFileVersionInfoSize(Fixture(Stubs[0]), TPeResourceSection()),
+            quint32(block.size()));
 }
 
 // Truncated and corrupted blocks are never read past their end.
@@ -96,7 +101,8 @@ TEST(ExeUtilsResourcesTest, VersionQueryRefusesMalformedBlocks) {
     QByteArray broken = block.left(cut);
     qsizetype offset = 0;
     quint32 length = 0;
-    if (TVersionInfo::VerQueryValue(broken, QStringLiteral("\\StringFileInfo\\040904E4\\Comments"), offset, length)) {
+    if (TVersionInfo::VerQueryValue(broken, QStringLiteral("\\StringFileInfo\\040904E4\\Comments"),
+                                    offset, length)) {
       EXPECT_LE(offset + 2 * qsizetype(length), broken.size());
     }
   }
@@ -105,27 +111,37 @@ TEST(ExeUtilsResourcesTest, VersionQueryRefusesMalformedBlocks) {
   zeroLength[1] = 0;
   qsizetype offset = 0;
   quint32 length = 0;
-  EXPECT_FALSE(TVersionInfo::VerQueryValue(zeroLength, QStringLiteral("\\VarFileInfo\\Translation"), offset, length));
+  EXPECT_FALSE(TVersionInfo::VerQueryValue(zeroLength, QStringLiteral("\\VarFileInfo\\Translation"),
+                                           offset, length));
 }
 
 TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsTheSlotsOfANeutralCopy) {
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
   const QStringList values = {
-      QString(300, QLatin1Char('C')),                  // cut to 255
-      QString(),                                       // zeros
-      QStringLiteral("1.2.3.4"),                       // fits exactly
-      QStringLiteral("%s %d 100% %1"),                 // literal
+      QString(300, QLatin1Char('C')),   // cut to 255
+      QString(),                        // zeros
+      QStringLiteral("1.2.3.4"),        // fits exactly
+      QStringLiteral("%s %d 100% %1"),  // literal
       QString::fromUtf8("\xC2\xA9 2026 \xC3\x9Cn\xC3\xAF"),
-      QString(254, QLatin1Char('t')) + emoji,          // the pair would be split: cut before it
+      QString(254, QLatin1Char('t')) + emoji,  // the pair would be split: cut before it
       QStringLiteral("app.exe"),
       QStringLiteral("{A1B2}"),
       QStringLiteral("Product"),
-      QStringLiteral("10.20.30.40"),                   // cut to 7
-      QString(253, QLatin1Char('c')) + emoji,          // the pair fits
+      QStringLiteral("10.20.30.40"),           // cut to 7
+      QString(253, QLatin1Char('c')) + emoji,  // the pair fits
   };
   const QStringList expected = {
-      QString(255, QLatin1Char('C')), QString(), QStringLiteral("1.2.3.4"), values[3], values[4],
-      QString(254, QLatin1Char('t')), values[6], values[7], values[8], QStringLiteral("10.20.3"), values[10],
+      QString(255, QLatin1Char('C')),
+      QString(),
+      QStringLiteral("1.2.3.4"),
+      values[3],
+      values[4],
+      QString(254, QLatin1Char('t')),
+      values[6],
+      values[7],
+      values[8],
+      QStringLiteral("10.20.3"),
+      values[10],
   };
   for (const QString& stub : Stubs) {
     SCOPED_TRACE(stub.toStdString());
@@ -141,7 +157,8 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsTheSlotsOfANeutralCopy) {
       ASSERT_TRUE(slot.Found) << Keys[i].toStdString();
       EXPECT_EQ(slot.Text, expected[i]) << Keys[i].toStdString();
       // Everything after the text is zero.
-      EXPECT_EQ(slot.Bytes.mid(2 * expected[i].size()), QByteArray(slot.Bytes.size() - 2 * expected[i].size(), '\0'))
+      EXPECT_EQ(slot.Bytes.mid(2 * expected[i].size()),
+                QByteArray(slot.Bytes.size() - 2 * expected[i].size(), '\0'))
           << Keys[i].toStdString();
     }
     // Only the slots changed: the block outside them is the original's.
@@ -150,7 +167,8 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsTheSlotsOfANeutralCopy) {
     for (const QString& key : Keys) {
       qsizetype offset = 0;
       quint32 length = 0;
-      ASSERT_TRUE(TVersionInfo::VerQueryValue(original, QStringLiteral("\\StringFileInfo\\040904E4\\") + key, offset, length));
+      ASSERT_TRUE(TVersionInfo::VerQueryValue(
+          original, QStringLiteral("\\StringFileInfo\\040904E4\\") + key, offset, length));
       std::fill_n(masked.data() + offset, 2 * length, '\0');
       std::fill_n(maskedOriginal.data() + offset, 2 * length, '\0');
     }
@@ -170,7 +188,6 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsTheSlotsOfANeutralCopy) {
     ASSERT_TRUE(match.hasMatch()) << dump.toStdString();
     EXPECT_EQ(match.captured(1), match.captured(2));
     EXPECT_EQ(match.captured(1).toInt(nullptr, 16), original.size());
-
   }
 }
 
@@ -180,23 +197,33 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoGivesStringsWindresReads) {
   QStringList values;
   for (int i = 0; i < Keys.size(); ++i) {
     const QString text = QStringLiteral("%s %d 100% key %1 ").arg(i);
-    values << (Keys[i].endsWith(QStringLiteral("Version")) ? QStringLiteral("9.8.7.6") : text + QString(255 - text.size(), QLatin1Char('x')));
+    values << (Keys[i].endsWith(QStringLiteral("Version"))
+                   ? QStringLiteral("9.8.7.6")
+                   : text + QString(255 - text.size(), QLatin1Char('x')));
   }
   for (const QString& stub : Stubs) {
     SCOPED_TRACE(stub.toStdString());
     const QString path = CopyOfFixture(stub);
     ASSERT_TRUE(UpdateWith(path, values));
-    const TToolRun rc = RunTool(QStringLiteral(LUMETRA_MINGW64_WINDRES), {QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("rc")});
+    const TToolRun rc =
+        RunTool(QStringLiteral(LUMETRA_MINGW64_WINDRES),
+                {QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("rc")});
     ASSERT_EQ(rc.ExitCode, 0) << rc.Err.toStdString();
     // The neutral block comes first; the stub's own follows with its placeholders.
-    const QString neutral = rc.Out.section(QStringLiteral("LANGUAGE 0, 0"), 1).section(QStringLiteral("LANGUAGE 9, 1"), 0, 0);
-    const QString original = rc.Out.section(QStringLiteral("LANGUAGE 0, 0"), 1).section(QStringLiteral("LANGUAGE 9, 1"), 1);
+    const QString neutral = rc.Out.section(QStringLiteral("LANGUAGE 0, 0"), 1)
+                                .section(QStringLiteral("LANGUAGE 9, 1"), 0, 0);
+    const QString original = rc.Out.section(QStringLiteral("LANGUAGE 0, 0"), 1)
+                                 .section(QStringLiteral("LANGUAGE 9, 1"), 1);
     ASSERT_FALSE(neutral.isEmpty()) << rc.Out.toStdString();
     for (int i = 0; i < Keys.size(); ++i) {
-      const QString rcKey = Keys[i] == QStringLiteral("OriginalFileName") ? QStringLiteral("OriginalFilename") : Keys[i];
-      EXPECT_TRUE(neutral.contains(QStringLiteral("VALUE \"%1\", \"%2\"").arg(rcKey, values[i]))) << rcKey.toStdString();
+      const QString rcKey = Keys[i] == QStringLiteral("OriginalFileName")
+                                ? QStringLiteral("OriginalFilename")
+                                : Keys[i];
+      EXPECT_TRUE(neutral.contains(QStringLiteral("VALUE \"%1\", \"%2\"").arg(rcKey, values[i])))
+          << rcKey.toStdString();
     }
-    EXPECT_TRUE(original.contains(QStringLiteral("VALUE \"CompanyName\", \"") + QString(255, QLatin1Char(' ')) + QStringLiteral("\"")))
+    EXPECT_TRUE(original.contains(QStringLiteral("VALUE \"CompanyName\", \"") +
+                                  QString(255, QLatin1Char(' ')) + QStringLiteral("\"")))
         << original.toStdString();
     EXPECT_TRUE(original.contains(QStringLiteral("VALUE \"FileVersion\", \"1.0.0.0\"")));
   }
@@ -243,8 +270,9 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoFailsSilentlyAndLeavesTheFile) {
   QFile::setPermissions(locked, QFileDevice::ReadOwner);
   const bool root = ::geteuid() == 0;
 
-  for (const QString& path : {dir + QStringLiteral("missing.exe"), text, CopyOfFixture(QStringLiteral("bare-pe32plus.exe")),
-                              noVersion, locked}) {
+  for (const QString& path :
+       {dir + QStringLiteral("missing.exe"), text,
+        CopyOfFixture(QStringLiteral("bare-pe32plus.exe")), noVersion, locked}) {
     if (path == locked && root) continue;  // root writes anyway
     SCOPED_TRACE(path.toStdString());
     const QByteArray hash = QFile::exists(path) ? Sha256Of(path) : QByteArray();
@@ -271,7 +299,8 @@ std::vector<QByteArray> ImagesOf(const QByteArray& Icon) {
   for (quint16 i = 0; i < count; ++i) {
     const char* entry = Icon.constData() + 6 + 16 * i;
     out.push_back(QByteArray(entry, 12));
-    out.push_back(Icon.mid(qFromLittleEndian<quint32>(entry + 12), qFromLittleEndian<quint32>(entry + 8)));
+    out.push_back(
+        Icon.mid(qFromLittleEndian<quint32>(entry + 12), qFromLittleEndian<quint32>(entry + 8)));
   }
   return out;
 }
@@ -301,8 +330,10 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconReplacesTheGroupAndItsImages) {
     for (int run = 0; run < 2; ++run) EXPECT_EQ(ErrorOf(path, ico), QString());
 
     const TResourceTree tree = TreeOf(path);
-    EXPECT_EQ(tree.Languages(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON")), std::vector<quint16>{1033});
-    const QByteArray group = tree.Find(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON"), 1033)->Data;
+    EXPECT_EQ(tree.Languages(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON")),
+              std::vector<quint16>{1033});
+    const QByteArray group =
+        tree.Find(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON"), 1033)->Data;
     ASSERT_EQ(group.size(), 48);
     EXPECT_EQ(group.left(6), QByteArray("\0\0\1\0\3\0", 6));  // reserved and type of the old group
     for (int i = 0; i < 3; ++i) {
@@ -310,20 +341,25 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconReplacesTheGroupAndItsImages) {
       EXPECT_EQ(qFromLittleEndian<quint16>(group.constData() + 18 + 14 * i), 100 + i);
     }
     std::vector<quint16> ids;
-    for (const auto& [name, languages] : tree.Types().at(TResourceKey::FromId(3))) ids.push_back(name.Id());
+    for (const auto& [name, languages] : tree.Types().at(TResourceKey::FromId(3)))
+      ids.push_back(name.Id());
     EXPECT_EQ(ids, (std::vector<quint16>{100, 101, 102}));
 
     // wrestool lists the new resources and gives back the images of the icon file.
     const TToolRun list = RunTool(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), path});
     EXPECT_EQ(list.ExitCode, 0);
-    for (const char* expected : {"--type=3 --name=100 --language=1033", "--type=3 --name=101 --language=1033",
-                                 "--type=3 --name=102 --language=1033", "--type=14 --name='MAINICON' --language=1033 [type=group_icon offset=0x",
-                                 "size=48]", "--type=16 --name=1 --language=1033"})
-      EXPECT_TRUE(list.Out.contains(QString::fromLatin1(expected))) << expected << "\n" << list.Out.toStdString();
+    for (const char* expected :
+         {"--type=3 --name=100 --language=1033", "--type=3 --name=101 --language=1033",
+          "--type=3 --name=102 --language=1033",
+          "--type=14 --name='MAINICON' --language=1033 [type=group_icon offset=0x", "size=48]",
+          "--type=16 --name=1 --language=1033"})
+      EXPECT_TRUE(list.Out.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                    << list.Out.toStdString();
     EXPECT_FALSE(list.Out.contains(QStringLiteral("--type=3 --name=1 "))) << list.Out.toStdString();
     const QString extracted = NewTempDir(QStringLiteral("extract"));
-    const TToolRun extract = RunTool(QStringLiteral(LUMETRA_WRESTOOL),
-                                     {QStringLiteral("-x"), QStringLiteral("--type=14"), QStringLiteral("-o"), extracted, path});
+    const TToolRun extract = RunTool(
+        QStringLiteral(LUMETRA_WRESTOOL),
+        {QStringLiteral("-x"), QStringLiteral("--type=14"), QStringLiteral("-o"), extracted, path});
     EXPECT_EQ(extract.ExitCode, 0) << extract.Err.toStdString();
     const QStringList files = QDir(extracted).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
@@ -336,13 +372,15 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconWithAnEmptyIconFileLeavesAnEmptyGroup) 
   const QString path = CopyOfFixture(Stubs[0]);
   EXPECT_EQ(ErrorOf(path, WriteIcon(MakeIconFile({}))), QString());
   const TResourceTree tree = TreeOf(path);
-  EXPECT_EQ(tree.Find(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON"), 1033)->Data, QByteArray("\0\0\1\0\0\0", 6));
+  EXPECT_EQ(tree.Find(TResourceKey::FromId(14), TResourceKey::FromName("MAINICON"), 1033)->Data,
+            QByteArray("\0\0\1\0\0\0", 6));
   EXPECT_EQ(tree.Types().count(TResourceKey::FromId(3)), 0u);
 }
 
 TEST(ExeUtilsResourcesTest, ChangeExeIconAcceptsAnIconFileOfExactlyOneMebibyte) {
   const QByteArray header = MakeIconFile({{0, 0, QByteArray()}});
-  QByteArray icon = MakeIconFile({{0, 0, QByteArray(int(TExeUtils::MaxIconFileSize) - header.size(), 'p')}});
+  QByteArray icon =
+      MakeIconFile({{0, 0, QByteArray(int(TExeUtils::MaxIconFileSize) - header.size(), 'p')}});
   ASSERT_EQ(icon.size(), TExeUtils::MaxIconFileSize);
   const QString path = CopyOfFixture(Stubs[0]);
   EXPECT_EQ(ErrorOf(path, WriteIcon(icon)), QString());
@@ -373,16 +411,23 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconRefusalsLeaveTheExecutable) {
   };
   const TCase cases[] = {
       {"one byte too large", Fixture(Stubs[0]), WriteIcon(tooLarge), ExeIconMessage::TooLarge},
-      {"5 bytes", Fixture(Stubs[0]), WriteIcon(QByteArray("\0\0\1\0\0", 5)), ExeIconMessage::Invalid},
+      {"5 bytes", Fixture(Stubs[0]), WriteIcon(QByteArray("\0\0\1\0\0", 5)),
+       ExeIconMessage::Invalid},
       {"an executable", Fixture(Stubs[0]), Fixture(Stubs[1]), ExeIconMessage::Invalid},
       {"MZ", Fixture(Stubs[0]), WriteIcon(QByteArray("MZ\1\0\0\0", 6)), ExeIconMessage::Invalid},
       {"count too large", Fixture(Stubs[0]), WriteIcon(countTooLarge), ExeIconMessage::Invalid},
-      {"entry past the end", Fixture(Stubs[0]), WriteIcon(withEntry(1129, 22)), ExeIconMessage::Invalid},
-      {"offset past the end", Fixture(Stubs[0]), WriteIcon(withEntry(0, 5000)), ExeIconMessage::Invalid},
-      {"32-bit wrap", Fixture(Stubs[0]), WriteIcon(withEntry(0x20, 0xFFFFFFF0u)), ExeIconMessage::Invalid},
-      {"no MAINICON", Fixture(QStringLiteral("noicon-pe32plus.exe")), valid, ExeIconMessage::FindResourceFailed},
-      {"no resources", Fixture(QStringLiteral("bare-pe32plus.exe")), valid, ExeIconMessage::BeginUpdateFailed},
-      {"no executable", NewTempDir() + QStringLiteral("missing.exe"), valid, ExeIconMessage::BeginUpdateFailed},
+      {"entry past the end", Fixture(Stubs[0]), WriteIcon(withEntry(1129, 22)),
+       ExeIconMessage::Invalid},
+      {"offset past the end", Fixture(Stubs[0]), WriteIcon(withEntry(0, 5000)),
+       ExeIconMessage::Invalid},
+      {"32-bit wrap", Fixture(Stubs[0]), WriteIcon(withEntry(0x20, 0xFFFFFFF0u)),
+       ExeIconMessage::Invalid},
+      {"no MAINICON", Fixture(QStringLiteral("noicon-pe32plus.exe")), valid,
+       ExeIconMessage::FindResourceFailed},
+      {"no resources", Fixture(QStringLiteral("bare-pe32plus.exe")), valid,
+       ExeIconMessage::BeginUpdateFailed},
+      {"no executable", NewTempDir() + QStringLiteral("missing.exe"), valid,
+       ExeIconMessage::BeginUpdateFailed},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -394,7 +439,9 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconRefusalsLeaveTheExecutable) {
       EXPECT_EQ(QDir(QFileInfo(exe).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
   }
-  EXPECT_THROW(TExeUtils().ChangeExeIcon(CopyOfFixture(Stubs[0]), NewTempDir() + QStringLiteral("none.ico")), TStreamError);
+  EXPECT_THROW(
+      TExeUtils().ChangeExeIcon(CopyOfFixture(Stubs[0]), NewTempDir() + QStringLiteral("none.ico")),
+      TStreamError);
 }
 
 // A group that refers to an image the executable lacks stops the replacement at deleting it.
@@ -409,7 +456,8 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconStopsAtAMissingOldImage) {
     ASSERT_TRUE(update.End(false, error));
   }
   const QByteArray hash = Sha256Of(path);
-  EXPECT_EQ(ErrorOf(path, WriteIcon(ThreeImageIcon())), QString::fromLatin1(ExeIconMessage::IconLanguageFailed));
+  EXPECT_EQ(ErrorOf(path, WriteIcon(ThreeImageIcon())),
+            QString::fromLatin1(ExeIconMessage::IconLanguageFailed));
   EXPECT_EQ(Sha256Of(path), hash);
 }
 
@@ -418,7 +466,7 @@ TEST(ExeUtilsResourcesTest, IsValidIconDataChecksTheStructure) {
   const QByteArray icon = ThreeImageIcon();
   EXPECT_TRUE(TExeUtils::IsValidIconData(icon.constData(), icon.size()));
   EXPECT_FALSE(TExeUtils::IsValidIconData(icon.constData(), icon.size() - 1));  // last image cut
-  const QByteArray header("\xFF\xFF\x07\x00\x00\x00", 6);               // any reserved and type
+  const QByteArray header("\xFF\xFF\x07\x00\x00\x00", 6);  // any reserved and type
   EXPECT_TRUE(TExeUtils::IsValidIconData(header.constData(), header.size()));
 }
 

@@ -140,7 +140,8 @@ bool ReadPeLayout(TBoundedReader& Reader, TPeHeaders& Headers, QString& Error) {
   const quint64 tableStart = Headers.OptionalHeaderOffset + Headers.OptionalHeaderSize;
   quint64 tableEnd = 0;
   if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) || tableEnd > Reader.Size()) {
-    Error = QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount);
+    Error =
+        QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount);
     return false;
   }
   Headers.Sections.clear();
@@ -327,7 +328,8 @@ bool TExecutableImage::ReadPeHeaders(QIODevice& Device, TPeHeaders& Headers, QSt
   // The directory count lies just before the directories: offset 92 (PE32) or 108 (PE32+).
   const quint64 countAt = Headers.Magic == Pe32Magic ? 92 : 108;
   char count[4];
-  if (Headers.OptionalHeaderSize < countAt + 4 || !reader.ReadAt(Headers.OptionalHeaderOffset + countAt, 4, count)) {
+  if (Headers.OptionalHeaderSize < countAt + 4 ||
+      !reader.ReadAt(Headers.OptionalHeaderOffset + countAt, 4, count)) {
     Error = QStringLiteral("the optional header is too short");
     return false;
   }

@@ -49,9 +49,9 @@ struct TPeHeaders {
   quint64 FileHeaderOffset = 0;      // the COFF file header, 20 bytes
   quint64 OptionalHeaderOffset = 0;  // the optional header
   quint16 OptionalHeaderSize = 0;
-  quint16 Magic = 0;                 // 0x10B (PE32) or 0x20B (PE32+)
-  quint64 DataDirectoriesOffset = 0; // the first data directory (8 bytes each)
-  quint32 DataDirectoryCount = 0;    // the directories that fit the optional header
+  quint16 Magic = 0;                  // 0x10B (PE32) or 0x20B (PE32+)
+  quint64 DataDirectoriesOffset = 0;  // the first data directory (8 bytes each)
+  quint32 DataDirectoryCount = 0;     // the directories that fit the optional header
   std::vector<TPeSectionHeader> Sections;
 };
 

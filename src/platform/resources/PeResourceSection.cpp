@@ -24,10 +24,16 @@ constexpr quint64 CheckSumAt = 64;
 constexpr quint64 SizeOfHeadersAt = 60;
 constexpr quint64 PointerToSymbolTableAt = 8;  // in the file header
 
-quint32 Get32(const QByteArray& Bytes, quint64 At) { return qFromLittleEndian<quint32>(Bytes.constData() + At); }
-void Put32(QByteArray& Bytes, quint64 At, quint32 Value) { qToLittleEndian(Value, Bytes.data() + At); }
+quint32 Get32(const QByteArray& Bytes, quint64 At) {
+  return qFromLittleEndian<quint32>(Bytes.constData() + At);
+}
+void Put32(QByteArray& Bytes, quint64 At, quint32 Value) {
+  qToLittleEndian(Value, Bytes.data() + At);
+}
 
-quint64 AlignUp(quint64 Value, quint64 Alignment) { return (Value + Alignment - 1) / Alignment * Alignment; }
+quint64 AlignUp(quint64 Value, quint64 Alignment) {
+  return (Value + Alignment - 1) / Alignment * Alignment;
+}
 bool IsPowerOfTwo(quint32 Value) { return Value != 0 && (Value & (Value - 1)) == 0; }
 
 struct TDirectory {
@@ -69,7 +75,8 @@ bool ReadLayout(const QByteArray& File, TLayout& Layout, QString& Error) {
     Error = QStringLiteral("the image has invalid alignments");
     return false;
   }
-  if (Layout.Directories.size() <= ResourceDirectory || Layout.Directories[ResourceDirectory].Address == 0) {
+  if (Layout.Directories.size() <= ResourceDirectory ||
+      Layout.Directories[ResourceDirectory].Address == 0) {
     Error = QStringLiteral("the image has no resources");
     return false;
   }
@@ -105,7 +112,8 @@ quint32 TPeResourceSection::Checksum(const QByteArray& File, quint64 ChecksumOff
   return static_cast<quint32>((sum & 0xFFFF) + size);
 }
 
-bool TPeResourceSection::Read(const QByteArray& File, QByteArray& Section, quint32& Base, QString& Error) const {
+bool TPeResourceSection::Read(const QByteArray& File, QByteArray& Section, quint32& Base,
+                              QString& Error) const {
   TLayout layout;
   if (!ReadLayout(File, layout, Error)) return false;
   const TPeSectionHeader& section = layout.Headers.Sections[layout.Resources];
@@ -115,8 +123,8 @@ bool TPeResourceSection::Read(const QByteArray& File, QByteArray& Section, quint
   return true;
 }
 
-bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Section, QByteArray& Result,
-                                 QString& Error) const {
+bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Section,
+                                 QByteArray& Result, QString& Error) const {
   TLayout layout;
   if (!ReadLayout(File, layout, Error)) return false;
   TPeHeaders& headers = layout.Headers;
@@ -126,8 +134,10 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
   const quint64 oldRawEnd = quint64(old.PointerToRawData) + old.SizeOfRawData;
   const quint64 newRawSize = AlignUp(quint64(Section.size()), layout.FileAlignment);
   const qint64 rawDelta = qint64(newRawSize) - qint64(old.SizeOfRawData);
-  const quint64 oldVirtualEnd = AlignUp(quint64(old.VirtualAddress) + SpanOf(old), layout.SectionAlignment);
-  const quint64 newVirtualEnd = AlignUp(quint64(old.VirtualAddress) + quint64(Section.size()), layout.SectionAlignment);
+  const quint64 oldVirtualEnd =
+      AlignUp(quint64(old.VirtualAddress) + SpanOf(old), layout.SectionAlignment);
+  const quint64 newVirtualEnd =
+      AlignUp(quint64(old.VirtualAddress) + quint64(Section.size()), layout.SectionAlignment);
   const qint64 virtualDelta = qint64(newVirtualEnd) - qint64(oldVirtualEnd);
   if (Section.isEmpty() || newRawSize > 0xFFFFFFFFu || newVirtualEnd > 0xFFFFFFFFu) {
     Error = QStringLiteral("the new resource section does not fit the image");
@@ -137,7 +147,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
 
   // Which sections move, and whether they may.
   auto inSection = [](const TPeSectionHeader& Section, quint32 Address) {
-    return Address >= Section.VirtualAddress && quint64(Address) < quint64(Section.VirtualAddress) + SpanOf(Section);
+    return Address >= Section.VirtualAddress &&
+           quint64(Address) < quint64(Section.VirtualAddress) + SpanOf(Section);
   };
   quint64 imageSpan = 0;
   for (size_t i = 0; i < headers.Sections.size(); ++i) {
@@ -145,7 +156,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
     if (i == layout.Resources) continue;
     if (section.SizeOfRawData != 0 && section.PointerToRawData < oldRawEnd &&
         quint64(section.PointerToRawData) + section.SizeOfRawData > old.PointerToRawData) {
-      Error = QStringLiteral("section %1 shares file data with the resource section").arg(QString::fromLatin1(section.Name));
+      Error = QStringLiteral("section %1 shares file data with the resource section")
+                  .arg(QString::fromLatin1(section.Name));
       return false;
     }
     if (section.VirtualAddress > old.VirtualAddress && virtualDelta != 0) {
@@ -154,8 +166,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
       bool movable = layout.Directories.size() > BaseRelocationDirectory &&
                      layout.Directories[BaseRelocationDirectory].Address == section.VirtualAddress;
       for (quint32 d = 0; d < layout.Directories.size() && movable; ++d)
-        if (d != BaseRelocationDirectory && d != SecurityDirectory && layout.Directories[d].Size != 0 &&
-            inSection(section, layout.Directories[d].Address))
+        if (d != BaseRelocationDirectory && d != SecurityDirectory &&
+            layout.Directories[d].Size != 0 && inSection(section, layout.Directories[d].Address))
           movable = false;
       if (!movable) {
         Error = QStringLiteral("section %1 follows the resource section and cannot be moved")
@@ -170,7 +182,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
       section.VirtualAddress = static_cast<quint32>(qint64(section.VirtualAddress) + virtualDelta);
     }
     auto shift = [&](quint32& Offset) {
-      if (Offset != 0 && Offset >= oldRawEnd) Offset = static_cast<quint32>(qint64(Offset) + rawDelta);
+      if (Offset != 0 && Offset >= oldRawEnd)
+        Offset = static_cast<quint32>(qint64(Offset) + rawDelta);
     };
     if (section.SizeOfRawData != 0) shift(section.PointerToRawData);
     shift(section.PointerToRelocations);
@@ -194,7 +207,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
   out.append(File.constData(), old.PointerToRawData);
   out.append(Section);
   out.append(QByteArray(static_cast<qsizetype>(newRawSize - quint64(Section.size())), '\0'));
-  out.append(File.constData() + oldRawEnd, static_cast<qsizetype>(quint64(File.size()) - oldRawEnd));
+  out.append(File.constData() + oldRawEnd,
+             static_cast<qsizetype>(quint64(File.size()) - oldRawEnd));
 
   // Section headers.
   for (size_t i = 0; i < headers.Sections.size(); ++i) {
@@ -228,13 +242,16 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
   // Symbols after the sections (not in a stripped image) move with them.
   const quint32 symbols = Get32(File, headers.FileHeaderOffset + PointerToSymbolTableAt);
   if (symbols != 0 && symbols >= oldRawEnd)
-    Put32(out, headers.FileHeaderOffset + PointerToSymbolTableAt, static_cast<quint32>(qint64(symbols) + rawDelta));
+    Put32(out, headers.FileHeaderOffset + PointerToSymbolTableAt,
+          static_cast<quint32>(qint64(symbols) + rawDelta));
 
-  Put32(out, optional + SizeOfImageAt, static_cast<quint32>(AlignUp(imageSpan, layout.SectionAlignment)));
+  Put32(out, optional + SizeOfImageAt,
+        static_cast<quint32>(AlignUp(imageSpan, layout.SectionAlignment)));
   if (old.Characteristics & InitializedDataFlag)
     Put32(out, optional + SizeOfInitializedDataAt,
           static_cast<quint32>(qint64(Get32(File, optional + SizeOfInitializedDataAt)) + rawDelta));
-  if (Get32(File, optional + CheckSumAt) != 0) Put32(out, optional + CheckSumAt, Checksum(out, optional + CheckSumAt));
+  if (Get32(File, optional + CheckSumAt) != 0)
+    Put32(out, optional + CheckSumAt, Checksum(out, optional + CheckSumAt));
   Result = out;
   return true;
 }

@@ -16,7 +16,8 @@ namespace Lumetra::Platform {
 
 class TPeResourceSection : public IResourceSection {
  public:
-  bool Read(const QByteArray& File, QByteArray& Section, quint32& Base, QString& Error) const override;
+  bool Read(const QByteArray& File, QByteArray& Section, quint32& Base,
+            QString& Error) const override;
   bool Replace(const QByteArray& File, const QByteArray& Section, QByteArray& Result,
                QString& Error) const override;
 

@@ -17,9 +17,7 @@ TResourceKey TResourceKey::FromName(const QString& Name) {
   return key;
 }
 
-QString TResourceKey::ToString() const {
-  return FIsId ? QStringLiteral("#%1").arg(FId) : FName;
-}
+QString TResourceKey::ToString() const { return FIsId ? QStringLiteral("#%1").arg(FId) : FName; }
 
 bool operator<(const TResourceKey& A, const TResourceKey& B) {
   if (A.FIsId != B.FIsId) return !A.FIsId;

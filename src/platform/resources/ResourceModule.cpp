@@ -20,7 +20,8 @@ bool TResourceModule::Load(const QString& Path, const IResourceSection& Section,
   return Load(bytes, Section, Error);
 }
 
-bool TResourceModule::Load(const QByteArray& File, const IResourceSection& Section, QString& Error) {
+bool TResourceModule::Load(const QByteArray& File, const IResourceSection& Section,
+                           QString& Error) {
   FLoaded = false;
   FTree = TResourceTree();
   QByteArray bytes;
@@ -30,7 +31,8 @@ bool TResourceModule::Load(const QByteArray& File, const IResourceSection& Secti
   return true;
 }
 
-bool TResourceModule::FindResource(const TResourceKey& Type, const TResourceKey& Name, TResourceHandle& Found) const {
+bool TResourceModule::FindResource(const TResourceKey& Type, const TResourceKey& Name,
+                                   TResourceHandle& Found) const {
   quint16 language = 0;
   if (!FLoaded || !FTree.FindNeutralLanguage(Type, Name, language)) return false;
   Found = {Type, Name, language};
@@ -38,7 +40,8 @@ bool TResourceModule::FindResource(const TResourceKey& Type, const TResourceKey&
 }
 
 const QByteArray* TResourceModule::LoadResource(const TResourceHandle& Handle) const {
-  const TResourceData* data = FLoaded ? FTree.Find(Handle.Type, Handle.Name, Handle.Language) : nullptr;
+  const TResourceData* data =
+      FLoaded ? FTree.Find(Handle.Type, Handle.Name, Handle.Language) : nullptr;
   return data ? &data->Data : nullptr;
 }
 

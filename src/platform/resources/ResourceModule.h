@@ -32,7 +32,8 @@ class TResourceModule {
 
   // The resource of that type and name in the language a neutral lookup picks (see
   // TResourceTree::FindNeutralLanguage); false when there is none.
-  bool FindResource(const TResourceKey& Type, const TResourceKey& Name, TResourceHandle& Found) const;
+  bool FindResource(const TResourceKey& Type, const TResourceKey& Name,
+                    TResourceHandle& Found) const;
   // The bytes of a found resource, or null.
   const QByteArray* LoadResource(const TResourceHandle& Handle) const;
   // The languages of that type and name, ascending. False when the module has no such type or

@@ -15,7 +15,9 @@ constexpr quint64 DataEntrySize = 16;
 
 std::atomic<quint16> GUserUiLanguage{1033};
 
-quint64 AlignUp(quint64 Value, quint64 Alignment) { return (Value + Alignment - 1) / Alignment * Alignment; }
+quint64 AlignUp(quint64 Value, quint64 Alignment) {
+  return (Value + Alignment - 1) / Alignment * Alignment;
+}
 
 // Reads a resource section with every read checked against its size.
 class TParser {
@@ -26,9 +28,12 @@ class TParser {
     std::vector<TEntry> types;
     if (!ReadDirectory(0, QStringLiteral("the root directory"), types)) return false;
     for (const TEntry& type : types) {
-      if (!type.IsDirectory) return Fail(QStringLiteral("type %1 is not a directory").arg(type.Key.ToString()));
+      if (!type.IsDirectory)
+        return Fail(QStringLiteral("type %1 is not a directory").arg(type.Key.ToString()));
       std::vector<TEntry> names;
-      if (!ReadDirectory(type.Offset, QStringLiteral("the directory of type %1").arg(type.Key.ToString()), names))
+      if (!ReadDirectory(type.Offset,
+                         QStringLiteral("the directory of type %1").arg(type.Key.ToString()),
+                         names))
         return false;
       TResourceNames& typeNames = Types[type.Key];
       for (const TEntry& name : names) {
@@ -36,7 +41,9 @@ class TParser {
           return Fail(QStringLiteral("name %1 of type %2 is not a directory")
                           .arg(name.Key.ToString(), type.Key.ToString()));
         std::vector<TEntry> languages;
-        if (!ReadDirectory(name.Offset, QStringLiteral("the directory of %1/%2").arg(type.Key.ToString(), name.Key.ToString()),
+        if (!ReadDirectory(name.Offset,
+                           QStringLiteral("the directory of %1/%2")
+                               .arg(type.Key.ToString(), name.Key.ToString()),
                            languages))
           return false;
         TResourceLanguages& nameLanguages = typeNames[name.Key];
@@ -80,7 +87,8 @@ class TParser {
     // Each directory is reached once: shared or looping directories never occur in a sound
     // tree and would multiply the work.
     if (!FVisited.insert(Offset).second) return Fail(What + QStringLiteral(" is reached twice"));
-    if (!Contains(Offset, DirectoryHeaderSize)) return Fail(What + QStringLiteral(" lies outside the section"));
+    if (!Contains(Offset, DirectoryHeaderSize))
+      return Fail(What + QStringLiteral(" lies outside the section"));
     const quint64 named = U16(Offset + 12);
     const quint64 ids = U16(Offset + 14);
     const quint64 first = Offset + DirectoryHeaderSize;
@@ -94,11 +102,14 @@ class TParser {
       TEntry entry;
       if (nameField & HighBit) {
         const quint64 stringAt = nameField & ~HighBit;
-        if (!Contains(stringAt, 2)) return Fail(What + QStringLiteral(" has a name outside the section"));
+        if (!Contains(stringAt, 2))
+          return Fail(What + QStringLiteral(" has a name outside the section"));
         const quint64 length = U16(stringAt);
-        if (!Contains(stringAt + 2, length * 2)) return Fail(What + QStringLiteral(" has a name outside the section"));
+        if (!Contains(stringAt + 2, length * 2))
+          return Fail(What + QStringLiteral(" has a name outside the section"));
         QString name(static_cast<qsizetype>(length), Qt::Uninitialized);
-        for (quint64 c = 0; c < length; ++c) name[static_cast<qsizetype>(c)] = QChar(U16(stringAt + 2 + c * 2));
+        for (quint64 c = 0; c < length; ++c)
+          name[static_cast<qsizetype>(c)] = QChar(U16(stringAt + 2 + c * 2));
         entry.Key = TResourceKey::FromName(name);
       } else {
         if (nameField > 0xFFFF) return Fail(What + QStringLiteral(" has an id above 65535"));
@@ -114,8 +125,10 @@ class TParser {
   }
 
   bool ReadData(quint32 Offset, TResourceData& Data) {
-    if (!FVisitedData.insert(Offset).second) return Fail(QStringLiteral("a data entry is reached twice"));
-    if (!Contains(Offset, DataEntrySize)) return Fail(QStringLiteral("a data entry lies outside the section"));
+    if (!FVisitedData.insert(Offset).second)
+      return Fail(QStringLiteral("a data entry is reached twice"));
+    if (!Contains(Offset, DataEntrySize))
+      return Fail(QStringLiteral("a data entry lies outside the section"));
     const quint32 address = U32(Offset);
     const quint32 size = U32(Offset + 4);
     if (address < FBase || !Contains(quint64(address) - FBase, size))
@@ -163,7 +176,9 @@ bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error)
   quint64 directories = DirectoryHeaderSize + DirectoryEntrySize * FTypes.size();
   quint64 strings = 0;
   quint64 leaves = 0;
-  auto stringSize = [](const TResourceKey& Key) -> quint64 { return Key.IsId() ? 0 : 2 + 2 * quint64(Key.Name().size()); };
+  auto stringSize = [](const TResourceKey& Key) -> quint64 {
+    return Key.IsId() ? 0 : 2 + 2 * quint64(Key.Name().size());
+  };
   bool fits = FTypes.size() <= 0xFFFF;
   for (const auto& [type, names] : FTypes) {
     fits = fits && names.size() <= 0xFFFF && type.Name().size() <= 0xFFFF;
@@ -187,10 +202,12 @@ bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error)
   quint64 end = entriesAt + DataEntrySize * leaves;
   for (const auto& [type, names] : FTypes)
     for (const auto& [name, languages] : names)
-      for (const auto& [language, data] : languages) end = AlignUp(end, 8) + quint64(data.Data.size());
+      for (const auto& [language, data] : languages)
+        end = AlignUp(end, 8) + quint64(data.Data.size());
   end = AlignUp(end, 8);
   if (end >= HighBit || quint64(Base) + end > 0xFFFFFFFFu) {
-    Error = QStringLiteral("the resources (%1 bytes) are too large for a resource section").arg(end);
+    Error =
+        QStringLiteral("the resources (%1 bytes) are too large for a resource section").arg(end);
     return false;
   }
 
@@ -208,7 +225,8 @@ bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error)
     if (Key.IsId()) return Key.Id();
     const quint64 at = nextString;
     Put16(out, at, static_cast<quint16>(Key.Name().size()));
-    for (qsizetype c = 0; c < Key.Name().size(); ++c) Put16(out, at + 2 + 2 * quint64(c), Key.Name()[c].unicode());
+    for (qsizetype c = 0; c < Key.Name().size(); ++c)
+      Put16(out, at + 2 + 2 * quint64(c), Key.Name()[c].unicode());
     nextString += stringSize(Key);
     return HighBit | static_cast<quint32>(at);
   };
@@ -260,7 +278,8 @@ bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error)
         Put32(out, nextEntry, Base + static_cast<quint32>(nextData));
         Put32(out, nextEntry + 4, static_cast<quint32>(data.Data.size()));
         Put32(out, nextEntry + 8, data.CodePage);
-        std::copy(data.Data.cbegin(), data.Data.cend(), out.begin() + static_cast<qsizetype>(nextData));
+        std::copy(data.Data.cbegin(), data.Data.cend(),
+                  out.begin() + static_cast<qsizetype>(nextData));
         nextData += quint64(data.Data.size());
         nextEntry += DataEntrySize;
         slot += DirectoryEntrySize;
@@ -270,7 +289,8 @@ bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error)
   return true;
 }
 
-void TResourceTree::Set(const TResourceKey& Type, const TResourceKey& Name, quint16 Language, const QByteArray& Data) {
+void TResourceTree::Set(const TResourceKey& Type, const TResourceKey& Name, quint16 Language,
+                        const QByteArray& Data) {
   TResourceData& entry = FTypes[Type][Name][Language];
   entry.Data = Data;
 }
@@ -285,7 +305,8 @@ void TResourceTree::Remove(const TResourceKey& Type, const TResourceKey& Name, q
   if (type->second.empty()) FTypes.erase(type);
 }
 
-const TResourceData* TResourceTree::Find(const TResourceKey& Type, const TResourceKey& Name, quint16 Language) const {
+const TResourceData* TResourceTree::Find(const TResourceKey& Type, const TResourceKey& Name,
+                                         quint16 Language) const {
   const auto type = FTypes.find(Type);
   if (type == FTypes.end()) return nullptr;
   const auto name = type->second.find(Name);
@@ -294,7 +315,8 @@ const TResourceData* TResourceTree::Find(const TResourceKey& Type, const TResour
   return language == name->second.end() ? nullptr : &language->second;
 }
 
-std::vector<quint16> TResourceTree::Languages(const TResourceKey& Type, const TResourceKey& Name) const {
+std::vector<quint16> TResourceTree::Languages(const TResourceKey& Type,
+                                              const TResourceKey& Name) const {
   std::vector<quint16> result;
   const auto type = FTypes.find(Type);
   if (type == FTypes.end()) return result;
@@ -308,7 +330,8 @@ bool TResourceTree::Contains(const TResourceKey& Type, const TResourceKey& Name)
   return !Languages(Type, Name).empty();
 }
 
-bool TResourceTree::FindNeutralLanguage(const TResourceKey& Type, const TResourceKey& Name, quint16& Language) const {
+bool TResourceTree::FindNeutralLanguage(const TResourceKey& Type, const TResourceKey& Name,
+                                        quint16& Language) const {
   const std::vector<quint16> languages = Languages(Type, Name);
   if (languages.empty()) return false;
   for (const quint16 preferred : {NeutralLanguage, UserUiLanguage(), EnglishUsLanguage})

@@ -53,21 +53,26 @@ class TResourceTree {
   bool IsEmpty() const { return FTypes.empty(); }
 
   // Adds or replaces one entry.
-  void Set(const TResourceKey& Type, const TResourceKey& Name, quint16 Language, const QByteArray& Data);
+  void Set(const TResourceKey& Type, const TResourceKey& Name, quint16 Language,
+           const QByteArray& Data);
   // Removes one entry, and the name and type when nothing is left under them. Removing what is
   // not there changes nothing.
   void Remove(const TResourceKey& Type, const TResourceKey& Name, quint16 Language);
 
   // The entry, or null.
-  const TResourceData* Find(const TResourceKey& Type, const TResourceKey& Name, quint16 Language) const;
+  const TResourceData* Find(const TResourceKey& Type, const TResourceKey& Name,
+                            quint16 Language) const;
   // The languages of a type and name, ascending; empty when there is no such type or name.
   std::vector<quint16> Languages(const TResourceKey& Type, const TResourceKey& Name) const;
   bool Contains(const TResourceKey& Type, const TResourceKey& Name) const;
   // The language that a lookup without a language picks: neutral, the user's interface
   // language, US English, else the first. False when there is no such type or name.
-  bool FindNeutralLanguage(const TResourceKey& Type, const TResourceKey& Name, quint16& Language) const;
+  bool FindNeutralLanguage(const TResourceKey& Type, const TResourceKey& Name,
+                           quint16& Language) const;
 
-  friend bool operator==(const TResourceTree& A, const TResourceTree& B) { return A.FTypes == B.FTypes; }
+  friend bool operator==(const TResourceTree& A, const TResourceTree& B) {
+    return A.FTypes == B.FTypes;
+  }
 
  private:
   TResourceTypes FTypes;

@@ -19,25 +19,30 @@ namespace {
 bool ReplaceFileAtomically(const QString& Target, const QByteArray& Bytes, QString& Error) {
   const QFileInfo info(Target);
   // Write beside the file a link points at, so the link stays a link.
-  const QString real = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+  const QString real =
+      info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
   struct stat status {};
   if (::stat(QFile::encodeName(real).constData(), &status) != 0) {
     Error = QStringLiteral("cannot read the permissions of \"%1\"").arg(real);
     return false;
   }
-  QTemporaryFile temporary(QFileInfo(real).absolutePath() + QStringLiteral("/.") + QFileInfo(real).fileName() +
-                           QStringLiteral(".XXXXXX"));
+  QTemporaryFile temporary(QFileInfo(real).absolutePath() + QStringLiteral("/.") +
+                           QFileInfo(real).fileName() + QStringLiteral(".XXXXXX"));
   if (!temporary.open()) {
-    Error = QStringLiteral("cannot create a temporary file beside \"%1\": %2").arg(real, temporary.errorString());
+    Error = QStringLiteral("cannot create a temporary file beside \"%1\": %2")
+                .arg(real, temporary.errorString());
     return false;
   }
-  if (temporary.write(Bytes) != Bytes.size() || !temporary.flush() || ::fchmod(temporary.handle(), status.st_mode & 07777) != 0 ||
+  if (temporary.write(Bytes) != Bytes.size() || !temporary.flush() ||
+      ::fchmod(temporary.handle(), status.st_mode & 07777) != 0 ||
       ::fsync(temporary.handle()) != 0) {
-    Error = QStringLiteral("cannot write the temporary file \"%1\": %2").arg(temporary.fileName(), temporary.errorString());
+    Error = QStringLiteral("cannot write the temporary file \"%1\": %2")
+                .arg(temporary.fileName(), temporary.errorString());
     return false;
   }
   temporary.close();
-  if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(real).constData()) != 0) {
+  if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                  QFile::encodeName(real).constData()) != 0) {
     Error = QStringLiteral("cannot replace \"%1\"").arg(real);
     return false;
   }
@@ -47,8 +52,8 @@ bool ReplaceFileAtomically(const QString& Target, const QByteArray& Bytes, QStri
 
 }  // namespace
 
-bool TResourceUpdate::Begin(const QString& Path, const IResourceSection& Section, bool DeleteExistingResources,
-                            QString& Error) {
+bool TResourceUpdate::Begin(const QString& Path, const IResourceSection& Section,
+                            bool DeleteExistingResources, QString& Error) {
   FSection = nullptr;
   QFile file(Path);
   if (!QFileInfo(Path).isFile() || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
@@ -94,7 +99,8 @@ bool TResourceUpdate::End(bool Discard, QString& Error) {
   QByteArray rebuilt;
   QByteArray result;
   return section.Read(file, old, base, Error) && FTree.Serialize(base, rebuilt, Error) &&
-         section.Replace(file, rebuilt, result, Error) && ReplaceFileAtomically(FPath, result, Error);
+         section.Replace(file, rebuilt, result, Error) &&
+         ReplaceFileAtomically(FPath, result, Error);
 }
 
 }  // namespace Lumetra::Platform

@@ -19,12 +19,14 @@ class TResourceUpdate {
   // replaces (it must outlive the update). With `DeleteExistingResources` the update starts
   // from an empty tree. Fails when the file is missing, cannot be opened for reading and
   // writing, or has no readable resource tree.
-  bool Begin(const QString& Path, const IResourceSection& Section, bool DeleteExistingResources, QString& Error);
+  bool Begin(const QString& Path, const IResourceSection& Section, bool DeleteExistingResources,
+             QString& Error);
   bool IsActive() const { return FSection != nullptr; }
 
   // Adds or replaces the resource, or with null `Data` removes it (removing a resource that is
   // not there succeeds). False when no update is active.
-  bool Update(const TResourceKey& Type, const TResourceKey& Name, quint16 Language, const QByteArray* Data);
+  bool Update(const TResourceKey& Type, const TResourceKey& Name, quint16 Language,
+              const QByteArray* Data);
 
   // Ends the update: with `Discard` nothing is written; otherwise the new file replaces the old
   // one. Either way the update is no longer active afterwards.

@@ -57,7 +57,9 @@ bool FindVersion(const QString& FileName, const IResourceSection& Section, QByte
   TResourceModule module;
   QString error;
   TResourceHandle found;
-  if (!module.Load(FileName, Section, error) || !module.FindResource(VersionType, VersionName, found)) return false;
+  if (!module.Load(FileName, Section, error) ||
+      !module.FindResource(VersionType, VersionName, found))
+    return false;
   const QByteArray* bytes = module.LoadResource(found);
   if (!bytes || bytes->isEmpty()) return false;
   Data = *bytes;
@@ -66,17 +68,19 @@ bool FindVersion(const QString& FileName, const IResourceSection& Section, QByte
 
 }  // namespace
 
-quint32 TVersionInfo::GetFileVersionInfoSize(const QString& FileName, const IResourceSection& Section) {
+quint32 TVersionInfo::GetFileVersionInfoSize(const QString& FileName,
+                                             const IResourceSection& Section) {
   QByteArray data;
   return FindVersion(FileName, Section, data) ? static_cast<quint32>(data.size()) : 0;
 }
 
-bool TVersionInfo::GetFileVersionInfo(const QString& FileName, const IResourceSection& Section, QByteArray& Data) {
+bool TVersionInfo::GetFileVersionInfo(const QString& FileName, const IResourceSection& Section,
+                                      QByteArray& Data) {
   return FindVersion(FileName, Section, Data);
 }
 
-bool TVersionInfo::VerQueryValue(const QByteArray& Block, const QString& SubBlock, qsizetype& Offset,
-                                 quint32& Length) {
+bool TVersionInfo::VerQueryValue(const QByteArray& Block, const QString& SubBlock,
+                                 qsizetype& Offset, quint32& Length) {
   TNode node;
   if (!ReadNode(Block, 0, static_cast<quint64>(Block.size()), node)) return false;
   for (const QString& component : SubBlock.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {

@@ -18,14 +18,16 @@ class TVersionInfo {
   // a neutral-language block wins over the others); 0 when the file has none or cannot be read.
   static quint32 GetFileVersionInfoSize(const QString& FileName, const IResourceSection& Section);
   // Exactly the bytes of that resource; false when there is none.
-  static bool GetFileVersionInfo(const QString& FileName, const IResourceSection& Section, QByteArray& Data);
+  static bool GetFileVersionInfo(const QString& FileName, const IResourceSection& Section,
+                                 QByteArray& Data);
 
   // Finds `SubBlock` in a version block: "\" for the fixed part, "\VarFileInfo\Translation",
   // "\StringFileInfo\040904E4\CompanyName". Path components are matched without regard to
   // case. On success `Offset` is the value's place in `Block` and `Length` its length: in
   // characters (with the terminating NUL) for a text value, in bytes otherwise. A malformed
   // node, or a value that does not lie inside its node, is not found.
-  static bool VerQueryValue(const QByteArray& Block, const QString& SubBlock, qsizetype& Offset, quint32& Length);
+  static bool VerQueryValue(const QByteArray& Block, const QString& SubBlock, qsizetype& Offset,
+                            quint32& Length);
 };
 
 }  // namespace Lumetra::Platform

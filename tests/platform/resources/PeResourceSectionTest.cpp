@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <random>
 
@@ -38,7 +38,8 @@ const TPeSectionHeader* SectionNamed(const TPeHeaders& Headers, const char* Name
 }
 
 quint32 Directory(const QByteArray& File, const TPeHeaders& Headers, int Index, int Field = 0) {
-  return qFromLittleEndian<quint32>(File.constData() + Headers.DataDirectoriesOffset + 8 * Index + 4 * Field);
+  return qFromLittleEndian<quint32>(File.constData() + Headers.DataDirectoriesOffset + 8 * Index +
+                                    4 * Field);
 }
 
 quint32 OptionalField(const QByteArray& File, const TPeHeaders& Headers, int At) {
@@ -49,11 +50,14 @@ quint32 OptionalField(const QByteArray& File, const TPeHeaders& Headers, int At)
 QStringList ObjdumpTree(const QString& Path) {
   const QString dump = ObjdumpPrivate(Path);
   QStringList out;
-  const QRegularExpression entry(QStringLiteral("Entry: (ID: 0x[0-9a-f]+|name: \\[[^\\]]*\\]: \\S+)"));
-  const QRegularExpression leaf(QStringLiteral("Leaf: Addr: 0x[0-9a-f]+, (Size: 0x[0-9a-f]+, Codepage: \\d+)"));
+  const QRegularExpression entry(
+      QStringLiteral("Entry: (ID: 0x[0-9a-f]+|name: \\[[^\\]]*\\]: \\S+)"));
+  const QRegularExpression leaf(
+      QStringLiteral("Leaf: Addr: 0x[0-9a-f]+, (Size: 0x[0-9a-f]+, Codepage: \\d+)"));
   for (const QString& line : dump.split(QLatin1Char('\n'))) {
     if (const auto m = entry.match(line); m.hasMatch())
-      out << m.captured(1).replace(QRegularExpression(QStringLiteral("\\[val: \\w+ ")), QStringLiteral("["));
+      out << m.captured(1).replace(QRegularExpression(QStringLiteral("\\[val: \\w+ ")),
+                                   QStringLiteral("["));
     else if (const auto l = leaf.match(line); l.hasMatch())
       out << l.captured(1);
   }
@@ -93,8 +97,8 @@ TEST(PeResourceSectionTest, CommitWithoutUpdatesKeepsTheTree) {
   for (const QString& stub : Stubs) {
     SCOPED_TRACE(stub.toStdString());
     const QString path = CopyOfFixture(stub);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                    QFileDevice::ReadGroup);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup);
     const QFileDevice::Permissions permissions = QFile::permissions(path);
     Commit(path, [](TResourceUpdate&) {});
     EXPECT_EQ(ObjdumpTree(path), ObjdumpTree(Fixture(stub)));
@@ -120,10 +124,12 @@ TEST(PeResourceSectionTest, GrowsAndShrinksWithTheRelocationsFollowing) {
   };
   const QByteArray big(20000, 'x');
   const TCase cases[] = {
-      {"grow", [&](TResourceUpdate& U) { U.Update(rcdata, TResourceKey::FromName("BLOB"), 0, &big); }},
+      {"grow",
+       [&](TResourceUpdate& U) { U.Update(rcdata, TResourceKey::FromName("BLOB"), 0, &big); }},
       {"shrink",
        [](TResourceUpdate& U) {
-         for (quint16 id = 1; id <= 9; ++id) U.Update(TResourceKey::FromId(3), TResourceKey::FromId(id), 1033, nullptr);
+         for (quint16 id = 1; id <= 9; ++id)
+           U.Update(TResourceKey::FromId(3), TResourceKey::FromId(id), 1033, nullptr);
        }},
   };
   for (const QString& stub : Stubs)
@@ -140,7 +146,8 @@ TEST(PeResourceSectionTest, GrowsAndShrinksWithTheRelocationsFollowing) {
       const TPeSectionHeader* newRsrc = SectionNamed(newHeaders, ".rsrc");
       ASSERT_TRUE(oldReloc && newReloc && newRsrc);
       const quint32 alignment = OptionalField(newFile, newHeaders, 32);
-      const quint32 rsrcEnd = (newRsrc->VirtualAddress + newRsrc->VirtualSize + alignment - 1) / alignment * alignment;
+      const quint32 rsrcEnd =
+          (newRsrc->VirtualAddress + newRsrc->VirtualSize + alignment - 1) / alignment * alignment;
       EXPECT_EQ(newReloc->VirtualAddress, rsrcEnd);
       EXPECT_NE(newReloc->VirtualAddress, oldReloc->VirtualAddress);
       EXPECT_EQ(newReloc->PointerToRawData, newRsrc->PointerToRawData + newRsrc->SizeOfRawData);
@@ -150,23 +157,29 @@ TEST(PeResourceSectionTest, GrowsAndShrinksWithTheRelocationsFollowing) {
       EXPECT_EQ(Directory(newFile, newHeaders, 5, 1), Directory(oldFile, oldHeaders, 5, 1));
       EXPECT_EQ(Directory(newFile, newHeaders, 2, 1), newRsrc->VirtualSize);
       EXPECT_EQ(OptionalField(newFile, newHeaders, 56),
-                (newReloc->VirtualAddress + newReloc->VirtualSize + alignment - 1) / alignment * alignment);
-      EXPECT_EQ(qint64(OptionalField(newFile, newHeaders, 8)) - OptionalField(oldFile, oldHeaders, 8),
-                qint64(newRsrc->SizeOfRawData) - SectionNamed(oldHeaders, ".rsrc")->SizeOfRawData);
-      EXPECT_EQ(OptionalField(newFile, newHeaders, 64), TPeResourceSection::Checksum(newFile, newHeaders.OptionalHeaderOffset + 64));
+                (newReloc->VirtualAddress + newReloc->VirtualSize + alignment - 1) / alignment *
+                    alignment);
+      EXPECT_EQ(
+          qint64(OptionalField(newFile, newHeaders, 8)) - OptionalField(oldFile, oldHeaders, 8),
+          qint64(newRsrc->SizeOfRawData) - SectionNamed(oldHeaders, ".rsrc")->SizeOfRawData);
+      EXPECT_EQ(OptionalField(newFile, newHeaders, 64),
+                TPeResourceSection::Checksum(newFile, newHeaders.OptionalHeaderOffset + 64));
       EXPECT_EQ(newFile.size(), qint64(newReloc->PointerToRawData) + newReloc->SizeOfRawData);
 
       // objdump reads the moved directories where they now are.
       const QString dump = ObjdumpPrivate(path);
       EXPECT_TRUE(dump.contains(QRegularExpression(
-          QStringLiteral("Entry 5 0+%1 [0-9a-f]+ Base Relocation Directory \\[\\.reloc\\]").arg(newReloc->VirtualAddress, 0, 16))))
+          QStringLiteral("Entry 5 0+%1 [0-9a-f]+ Base Relocation Directory \\[\\.reloc\\]")
+              .arg(newReloc->VirtualAddress, 0, 16))))
           << dump.toStdString();
       EXPECT_TRUE(dump.contains(QStringLiteral("Resource Directory [.rsrc]")));
       // The relocations objdump reads from the moved section are the old ones.
       const auto relocations = [](const QString& Dump) {
         QStringList lines;
         for (const QString& line : Dump.split(QLatin1Char('\n')))
-          if (line.startsWith(QStringLiteral("Virtual Address: ")) || line.startsWith(QStringLiteral("\treloc "))) lines << line;
+          if (line.startsWith(QStringLiteral("Virtual Address: ")) ||
+              line.startsWith(QStringLiteral("\treloc ")))
+            lines << line;
         return lines.join(QLatin1Char('\n')).toStdString();
       };
       EXPECT_FALSE(relocations(dump).empty());
@@ -178,8 +191,10 @@ TEST(PeResourceSectionTest, KeepsTrailingBytesAndDropsTheSignatureDirectory) {
   QByteArray file = ReadFileBytes(Fixture(QStringLiteral("stub-pe32plus.exe")));
   const TPeHeaders headers = HeadersOf(file);
   const QByteArray overlay = QByteArray("ATTACHED-DATA-") + QByteArray(3000, 'z');
-  qToLittleEndian<quint32>(quint32(file.size()), file.data() + headers.DataDirectoriesOffset + 8 * 4);
-  qToLittleEndian<quint32>(quint32(overlay.size()), file.data() + headers.DataDirectoriesOffset + 8 * 4 + 4);
+  qToLittleEndian<quint32>(quint32(file.size()),
+                           file.data() + headers.DataDirectoriesOffset + 8 * 4);
+  qToLittleEndian<quint32>(quint32(overlay.size()),
+                           file.data() + headers.DataDirectoriesOffset + 8 * 4 + 4);
   file += overlay;
   QByteArray section;
   quint32 base = 0;
@@ -244,7 +259,8 @@ TEST(PeResourceSectionTest, SurvivesCorruptedHeaders) {
   for (int round = 0; round < 2000; ++round) {
     QByteArray file = original;
     for (int f = 0; f < 1 + int(random() % 4); ++f) {
-      const qsizetype at = qsizetype(headers.PeHeaderOffset) + qsizetype(random() % quint32(headerEnd - headers.PeHeaderOffset));
+      const qsizetype at = qsizetype(headers.PeHeaderOffset) +
+                           qsizetype(random() % quint32(headerEnd - headers.PeHeaderOffset));
       file[at] = char(random() & 0xFF);
     }
     if (round % 9 == 0) file.truncate(qsizetype(random() % quint32(file.size())));

@@ -16,7 +16,9 @@
 
 namespace Lumetra::Tests::Resources {
 
-inline QString Fixture(const QString& Name) { return QStringLiteral(LUMETRA_RSRC_FIXTURE_DIR) + Name; }
+inline QString Fixture(const QString& Name) {
+  return QStringLiteral(LUMETRA_RSRC_FIXTURE_DIR) + Name;
+}
 
 // A copy of a fixture in a fresh folder, so that the test may change it.
 inline QString CopyOfFixture(const QString& Name) {
@@ -51,10 +53,12 @@ inline TToolRun RunTool(const QString& Program, const QStringList& Arguments) {
 
 // `objdump -p` of a file, which must succeed without a warning.
 inline QString ObjdumpPrivate(const QString& Path) {
-  const TToolRun run = RunTool(QStringLiteral(LUMETRA_MINGW64_OBJDUMP), {QStringLiteral("-p"), Path});
+  const TToolRun run =
+      RunTool(QStringLiteral(LUMETRA_MINGW64_OBJDUMP), {QStringLiteral("-p"), Path});
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.trimmed().isEmpty()) << run.Err.toStdString();
-  EXPECT_FALSE(run.Out.contains(QStringLiteral("warning"), Qt::CaseInsensitive)) << run.Out.toStdString();
+  EXPECT_FALSE(run.Out.contains(QStringLiteral("warning"), Qt::CaseInsensitive))
+      << run.Out.toStdString();
   return run.Out;
 }
 
@@ -66,7 +70,8 @@ struct TIconImage {
 };
 
 // An icon file holding `Images`, laid out as the format describes.
-inline QByteArray MakeIconFile(const std::vector<TIconImage>& Images, quint16 Reserved = 0, quint16 Type = 1) {
+inline QByteArray MakeIconFile(const std::vector<TIconImage>& Images, quint16 Reserved = 0,
+                               quint16 Type = 1) {
   QByteArray out(6 + 16 * qsizetype(Images.size()), '\0');
   qToLittleEndian<quint16>(Reserved, out.data());
   qToLittleEndian<quint16>(Type, out.data() + 2);

@@ -14,7 +14,9 @@ using namespace Lumetra::Tests::Resources;
 namespace {
 
 const TResourceKey Id(quint16 Value) { return TResourceKey::FromId(Value); }
-const TResourceKey Name(const char* Value) { return TResourceKey::FromName(QString::fromUtf8(Value)); }
+const TResourceKey Name(const char* Value) {
+  return TResourceKey::FromName(QString::fromUtf8(Value));
+}
 
 struct TSection {
   QByteArray Bytes;
@@ -24,7 +26,8 @@ struct TSection {
 TSection SectionOf(const QString& Path) {
   TSection section;
   QString error;
-  EXPECT_TRUE(TPeResourceSection().Read(ReadFileBytes(Path), section.Bytes, section.Base, error)) << error.toStdString();
+  EXPECT_TRUE(TPeResourceSection().Read(ReadFileBytes(Path), section.Bytes, section.Base, error))
+      << error.toStdString();
   return section;
 }
 
@@ -41,7 +44,10 @@ QStringList Leaves(const TResourceTree& Tree) {
   for (const auto& [type, names] : Tree.Types())
     for (const auto& [name, languages] : names)
       for (const auto& [language, data] : languages)
-        out << QStringLiteral("%1/%2/%3 %4").arg(type.ToString(), name.ToString()).arg(language).arg(data.Data.size());
+        out << QStringLiteral("%1/%2/%3 %4")
+                   .arg(type.ToString(), name.ToString())
+                   .arg(language)
+                   .arg(data.Data.size());
   return out;
 }
 
@@ -60,7 +66,8 @@ TEST(ResourceTreeTest, ParsesTheStubsAsObjdumpListsThem) {
     const QString dump = ObjdumpPrivate(Fixture(QString::fromLatin1(stub)));
     QStringList sizes;
     const QRegularExpression leaf(QStringLiteral("Leaf: Addr: 0x[0-9a-f]+, Size: 0x([0-9a-f]+)"));
-    for (auto it = leaf.globalMatch(dump); it.hasNext();) sizes << QString::number(it.next().captured(1).toUInt(nullptr, 16));
+    for (auto it = leaf.globalMatch(dump); it.hasNext();)
+      sizes << QString::number(it.next().captured(1).toUInt(nullptr, 16));
     QStringList ours;
     for (const QString& l : Leaves(tree)) ours << l.section(QLatin1Char(' '), 1, 1);
     EXPECT_EQ(ours, sizes);
@@ -94,7 +101,8 @@ TEST(ResourceTreeTest, NamesIgnoreCaseAndSortBeforeIdsInUpperCase) {
   tree.Set(Id(5), Name("ALPHA"), 0, "A");  // the same name: replaces
 
   EXPECT_EQ(tree.Find(Id(5), Name("alpha"), 0)->Data, QByteArray("A"));
-  EXPECT_EQ(Leaves(tree), (QStringList{"CUSTOM/X_Y/7 1", "#5/ALPHA/0 1", "#5/ZETA/0 1", "#5/#1/0 1", "#5/#2/0 1"}));
+  EXPECT_EQ(Leaves(tree), (QStringList{"CUSTOM/X_Y/7 1", "#5/ALPHA/0 1", "#5/ZETA/0 1", "#5/#1/0 1",
+                                       "#5/#2/0 1"}));
 
   QByteArray bytes;
   QString error;
@@ -118,8 +126,8 @@ TEST(ResourceTreeTest, NeutralLookupPrefersNeutralThenUserLanguageThenUsEnglishT
     quint16 Expected;
   };
   const TCase cases[] = {
-      {{0, 1031, 1033}, 1033, 0},    {{1031, 1033}, 1033, 1033}, {{1031, 1033, 2057}, 2057, 2057},
-      {{1031, 1033}, 2057, 1033},    {{1031, 1036}, 1033, 1031},
+      {{0, 1031, 1033}, 1033, 0}, {{1031, 1033}, 1033, 1033}, {{1031, 1033, 2057}, 2057, 2057},
+      {{1031, 1033}, 2057, 1033}, {{1031, 1036}, 1033, 1031},
   };
   for (const TCase& c : cases) {
     TResourceTree tree;
@@ -156,8 +164,9 @@ TEST(ResourceTreeTest, RefusesMalformedSections) {
   };
   // root(1) -> names at 24 (1) -> languages at 48 (1) -> data entry at 72 -> data at 88.
   auto sound = [&](quint32 LanguageTarget, quint32 DataAddress, quint32 DataSize) {
-    return directory(0, 1) + entry(16, 0x80000018) + directory(0, 1) + entry(1, 0x80000030) + directory(0, 1) +
-           entry(1033, LanguageTarget) + dataEntry(DataAddress, DataSize) + QByteArray("datadata");
+    return directory(0, 1) + entry(16, 0x80000018) + directory(0, 1) + entry(1, 0x80000030) +
+           directory(0, 1) + entry(1033, LanguageTarget) + dataEntry(DataAddress, DataSize) +
+           QByteArray("datadata");
   };
   const quint32 base = 0x1000;
   {
@@ -170,7 +179,8 @@ TEST(ResourceTreeTest, RefusesMalformedSections) {
       {"short header", QByteArray(10, '\0')},
       {"huge counts", directory(0xFFFF, 0xFFFF) + entry(16, 0x80000018)},
       {"loop to the root", directory(0, 1) + entry(16, 0x80000000)},
-      {"name table points back", directory(0, 1) + entry(16, 0x80000018) + directory(0, 1) + entry(1, 0x80000018)},
+      {"name table points back",
+       directory(0, 1) + entry(16, 0x80000018) + directory(0, 1) + entry(1, 0x80000018)},
       {"language is a directory", sound(0x80000000, base + 88, 8)},
       {"data entry past the end", sound(0x7FFFFFF0, base + 88, 8)},
       {"data past the end", sound(72, base + 88, 9)},
