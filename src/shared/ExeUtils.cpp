@@ -277,7 +277,7 @@ void TExeUtils::ChangeExeIcon(const QString& ExePath, const QString& IcoPath) {
   const QByteArray* loaded = module.LoadResource(found);
   if (!loaded) fail(ExeIconMessage::LoadResourceFailed);
   const QByteArray oldGroup = *loaded;
-  if (oldGroup.isNull()) fail(ExeIconMessage::LockResourceFailed);
+  if (oldGroup.constData() == nullptr) fail(ExeIconMessage::LockResourceFailed);
 
   quint16 language = 0;
   if (!GetResourceLanguage(module, groupType, mainIcon, language))

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <random>
 
 #include "platform/resources/PeResourceSection.h"
 #include "platform/resources/ResourceFixtures.h"
@@ -459,6 +460,39 @@ TEST(ExeUtilsResourcesTest, ChangeExeIconStopsAtAMissingOldImage) {
   EXPECT_EQ(ErrorOf(path, WriteIcon(ThreeImageIcon())),
             QString::fromLatin1(ExeIconMessage::IconLanguageFailed));
   EXPECT_EQ(Sha256Of(path), hash);
+}
+
+// Corrupted resource sections: both edits succeed or refuse, never crash, and a refusal leaves
+// the file as it was.
+TEST(ExeUtilsResourcesTest, EditsOfCorruptedResourcesNeverCrash) {
+  const QByteArray original = ReadFileBytes(Fixture(Stubs[0]));
+  QByteArray section;
+  quint32 base = 0;
+  QString error;
+  ASSERT_TRUE(TPeResourceSection().Read(original, section, base, error));
+  const qsizetype start = original.indexOf(section);
+  ASSERT_GT(start, 0);
+  const QString dir = NewTempDir(QStringLiteral("fuzz"));
+  const QString path = dir + QStringLiteral("stub.exe");
+  const QString ico = WriteIcon(ThreeImageIcon());
+  std::mt19937 random(4242);
+  for (int round = 0; round < 300; ++round) {
+    QByteArray file = original;
+    // Half the rounds hit the directories, half the version block and the icon group.
+    const qsizetype from = round % 2 ? start : start + section.size() - 5400;
+    const qsizetype span = round % 2 ? 0x280 : 5400;
+    for (int f = 0; f < 1 + int(random() % 6); ++f)
+      file[from + qsizetype(random() % quint32(span))] = char(random() & 0xFF);
+    WriteFileBytes(path, file);
+    const bool changed = UpdateWith(path, QStringList(11, QStringLiteral("fuzz")));
+    if (!changed) {
+      EXPECT_EQ(ReadFileBytes(path), file);
+    }
+    WriteFileBytes(path, file);
+    if (!ErrorOf(path, ico).isEmpty()) {
+      EXPECT_EQ(ReadFileBytes(path), file);
+    }
+  }
 }
 
 TEST(ExeUtilsResourcesTest, IsValidIconDataChecksTheStructure) {
