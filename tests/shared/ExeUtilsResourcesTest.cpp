@@ -251,6 +251,26 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoWritesABlockWithoutTranslationsBackUnch
   EXPECT_EQ(VersionBlock(path, 1033), before);
 }
 
+// A slot whose node states a length of 0 holds no character and is left alone.
+TEST(ExeUtilsResourcesTest, UpdateExeInfoSkipsASlotOfLengthZero) {
+  const QString path = CopyOfFixture(Stubs[0]);
+  QByteArray file = ReadFileBytes(path);
+  const QString key = QStringLiteral("CompanyName");
+  const QByteArray utf16(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+  const qsizetype keyAt = file.indexOf(utf16);
+  ASSERT_GT(keyAt, 6);
+  file[keyAt - 4] = 0;  // wValueLength
+  file[keyAt - 3] = 0;
+  WriteFileBytes(path, file);
+  const QByteArray before = VersionBlock(path, 1033);
+  ASSERT_TRUE(UpdateWith(path, QStringList(11, QStringLiteral("v"))));
+  const QByteArray edited = VersionBlock(path, 0);
+  ASSERT_EQ(edited.size(), before.size());
+  const qsizetype blockKey = before.indexOf(utf16);
+  EXPECT_EQ(edited.mid(blockKey, 24 + 512), before.mid(blockKey, 24 + 512));
+  EXPECT_EQ(SlotOf(edited, QStringLiteral("FileDescription")).Text, QStringLiteral("v"));
+}
+
 TEST(ExeUtilsResourcesTest, UpdateExeInfoFailsSilentlyAndLeavesTheFile) {
   const QString dir = NewTempDir(QStringLiteral("refused"));
   const QString text = dir + QStringLiteral("text.exe");
