@@ -5,6 +5,9 @@
 //
 // Copies go through one 10240-byte buffer. A file that cannot be opened, read or written raises
 // TStreamError once the buffer and the files are released.
+//
+// The same class edits the resources of an executable: the author's details in the version
+// block (UpdateExeInfo) and the main icon (ChangeExeIcon).
 #pragma once
 
 #include <QString>
@@ -13,6 +16,11 @@
 
 class QBuffer;
 class QIODevice;
+
+namespace Lumetra::Platform {
+class TResourceModule;
+class TResourceKey;
+}  // namespace Lumetra::Platform
 
 namespace Lumetra::Shared {
 
@@ -25,6 +33,11 @@ class TExeUtils {
  public:
   // The size of the copy buffer.
   static constexpr qint64 BufferSize = 10240;
+  // The largest icon file ChangeExeIcon accepts.
+  static constexpr qint64 MaxIconFileSize = 1048576;
+  // The language of the icon resources ChangeExeIcon writes, and their first id.
+  static constexpr quint16 IconLanguage = 1033;
+  static constexpr quint16 FirstIconId = 100;
 
   // Fired once before a copy with the number of bytes to copy; optional.
   TOnProgressMax OnProgressMax;
@@ -56,6 +69,31 @@ class TExeUtils {
   // Image end of the program file (see TExecutableImage), -1 when its headers cannot be read.
   qint64 GetExeImageEnd();
 
+  // Writes the eleven values into the placeholder slots of the executable's version block
+  // (each slot zero-filled, then at most its length - 1 characters copied literally) for every
+  // translation the block lists, and writes the edited block back as the neutral-language
+  // version resource beside the original. True when it was written; every failure is silent
+  // and leaves the file as it was.
+  bool UpdateExeInfo(const QString& ExePath, const QString& CompanyName,
+                     const QString& FileDescription, const QString& FileVersion,
+                     const QString& InternalName, const QString& LegalCopyright,
+                     const QString& LegalTrademarks, const QString& OriginalFileName,
+                     const QString& ProgramID, const QString& ProductName,
+                     const QString& ProductVersion, const QString& Comments);
+
+  // Replaces the executable's "MAINICON" group and its images with the images of the icon file
+  // `IcoPath`. Raises TExeIconError with the message of the failed step (TStreamError when the
+  // icon file cannot be read); the executable is then unchanged.
+  void ChangeExeIcon(const QString& ExePath, const QString& IcoPath);
+
+  // The structural check of an icon file's bytes.
+  static bool IsValidIconData(const char* Data, qint64 Size);
+  // The first language that the enumeration of that type and name yields, 0 when it yields
+  // none; false when the module has no such type or name.
+  static bool GetResourceLanguage(const Platform::TResourceModule& Module,
+                                  const Platform::TResourceKey& Type,
+                                  const Platform::TResourceKey& Name, quint16& Language);
+
  private:
   struct TAttachedArchive {
     qint64 Start;   // the image end
@@ -67,10 +105,11 @@ class TExeUtils {
   TAttachedArchive FindAttachedArchiveOrExit();
   // Copies up to `Length` bytes of `Source` to `Target` at their positions, firing the
   // progress events; a read that returns nothing ends the copy early.
-  void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target, const QString& TargetName,
-            qint64 Length);
+  void Copy(QIODevice& Source, const QString& SourceName, QIODevice& Target,
+            const QString& TargetName, qint64 Length);
   // Copies the attached archive into `Target`, open for writing at its start.
-  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target, const QString& TargetName);
+  void CopyAttachedArchive(const TAttachedArchive& Archive, QIODevice& Target,
+                           const QString& TargetName);
 
   QString FExePath;
 };

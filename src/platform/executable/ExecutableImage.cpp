@@ -89,49 +89,81 @@ QString Truncated(quint64 End, quint64 Size) {
       .arg(Size);
 }
 
-TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
-  constexpr auto Pe = TExecutableFormat::Pe;
+// The DOS header, the file header and the section table of a PE image; the optional header is
+// only located. False with `Error` when a part lies outside the file.
+bool ReadPeLayout(TBoundedReader& Reader, TPeHeaders& Headers, QString& Error) {
   constexpr quint64 LfanewAt = 60;
   constexpr quint64 SignatureSize = 4;
   constexpr quint64 FileHeaderSize = 20;
   constexpr quint64 SectionHeaderSize = 40;
 
   char lfanewBytes[4];
-  if (!Reader.ReadAt(LfanewAt, sizeof lfanewBytes, lfanewBytes))
-    return Failure(Pe, QStringLiteral("the file is too short for a DOS header"));
+  if (!Reader.ReadAt(LfanewAt, sizeof lfanewBytes, lfanewBytes)) {
+    Error = QStringLiteral("the file is too short for a DOS header");
+    return false;
+  }
   const quint64 peHeader = TByteFields(lfanewBytes, false).U32(0);
 
   char headers[SignatureSize + FileHeaderSize];
-  if (!Reader.ReadAt(peHeader, sizeof headers, headers))
-    return Failure(Pe,
-                   QStringLiteral("the PE header offset %1 lies beyond the end of the file").arg(peHeader));
-  if (std::memcmp(headers, "PE\0\0", SignatureSize) != 0)
-    return Failure(Pe, QStringLiteral("no PE signature at offset %1").arg(peHeader));
+  if (!Reader.ReadAt(peHeader, sizeof headers, headers)) {
+    Error = QStringLiteral("the PE header offset %1 lies beyond the end of the file").arg(peHeader);
+    return false;
+  }
+  if (std::memcmp(headers, "PE\0\0", SignatureSize) != 0) {
+    Error = QStringLiteral("no PE signature at offset %1").arg(peHeader);
+    return false;
+  }
   const TByteFields fileHeader(headers + SignatureSize, false);
   const quint64 sectionCount = fileHeader.U16(2);
-  const quint64 optionalHeaderSize = fileHeader.U16(16);
+  Headers.PeHeaderOffset = peHeader;
+  Headers.FileHeaderOffset = peHeader + SignatureSize;
+  Headers.OptionalHeaderOffset = Headers.FileHeaderOffset + FileHeaderSize;
+  Headers.OptionalHeaderSize = fileHeader.U16(16);
 
-  const quint64 tableStart = peHeader + SignatureSize + FileHeaderSize + optionalHeaderSize;
+  const quint64 tableStart = Headers.OptionalHeaderOffset + Headers.OptionalHeaderSize;
   quint64 tableEnd = 0;
-  if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) || tableEnd > Reader.Size())
-    return Failure(
-        Pe,
-        QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount));
-
-  quint64 end = 0;
-  bool sumTooLarge = false;
+  if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) || tableEnd > Reader.Size()) {
+    Error =
+        QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount);
+    return false;
+  }
+  Headers.Sections.clear();
+  Headers.Sections.reserve(sectionCount);
+  quint64 at = tableStart;
   const bool read = ForEachEntry(Reader, tableStart, sectionCount, SectionHeaderSize, [&](const char* Entry) {
-    const TByteFields section(Entry, false);
-    const quint64 sum = quint64(section.U32(20)) + section.U32(16);
-    if (sum > 0xFFFFFFFFu) {
-      sumTooLarge = true;
-      return false;
-    }
-    end = std::max(end, sum);
+    const TByteFields fields(Entry, false);
+    TPeSectionHeader section;
+    section.HeaderOffset = at;
+    section.Name = QByteArray(Entry, static_cast<qsizetype>(qstrnlen(Entry, 8)));
+    section.VirtualSize = fields.U32(8);
+    section.VirtualAddress = fields.U32(12);
+    section.SizeOfRawData = fields.U32(16);
+    section.PointerToRawData = fields.U32(20);
+    section.PointerToRelocations = fields.U32(24);
+    section.PointerToLinenumbers = fields.U32(28);
+    section.Characteristics = fields.U32(36);
+    Headers.Sections.push_back(section);
+    at += SectionHeaderSize;
     return true;
   });
-  if (sumTooLarge) return Failure(Pe, QStringLiteral("a section's data range exceeds 32 bits"));
-  if (!read) return Failure(Pe, QStringLiteral("the section table cannot be read"));
+  if (!read) {
+    Error = QStringLiteral("the section table cannot be read");
+    return false;
+  }
+  return true;
+}
+
+TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
+  constexpr auto Pe = TExecutableFormat::Pe;
+  TPeHeaders headers;
+  QString error;
+  if (!ReadPeLayout(Reader, headers, error)) return Failure(Pe, error);
+  quint64 end = 0;
+  for (const TPeSectionHeader& section : headers.Sections) {
+    const quint64 sum = quint64(section.PointerToRawData) + section.SizeOfRawData;
+    if (sum > 0xFFFFFFFFu) return Failure(Pe, QStringLiteral("a section's data range exceeds 32 bits"));
+    end = std::max(end, sum);
+  }
   if (end > Reader.Size()) return Failure(Pe, Truncated(end, Reader.Size()));
   return Success(Pe, end);
 }
@@ -253,6 +285,41 @@ TExecutableFormat TExecutableImage::DetectFormat(const QByteArray& FirstBytes) {
                             "ELF"))
     return TExecutableFormat::Elf;
   return TExecutableFormat::Unknown;
+}
+
+bool TExecutableImage::ReadPeHeaders(QIODevice& Device, TPeHeaders& Headers, QString& Error) {
+  constexpr quint16 Pe32Magic = 0x10B;
+  constexpr quint16 Pe32PlusMagic = 0x20B;
+  TBoundedReader reader(Device);
+  Headers = TPeHeaders();
+  char mz[2];
+  if (!reader.ReadAt(0, sizeof mz, mz) || std::memcmp(mz, "MZ", 2) != 0) {
+    Error = QStringLiteral("the file is not a PE executable");
+    return false;
+  }
+  if (!ReadPeLayout(reader, Headers, Error)) return false;
+  char magic[2];
+  if (Headers.OptionalHeaderSize < 2 || !reader.ReadAt(Headers.OptionalHeaderOffset, 2, magic)) {
+    Error = QStringLiteral("the PE image has no optional header");
+    return false;
+  }
+  Headers.Magic = TByteFields(magic, false).U16(0);
+  if (Headers.Magic != Pe32Magic && Headers.Magic != Pe32PlusMagic) {
+    Error = QStringLiteral("unknown optional header magic 0x%1").arg(Headers.Magic, 0, 16);
+    return false;
+  }
+  // The directory count lies just before the directories: offset 92 (PE32) or 108 (PE32+).
+  const quint64 countAt = Headers.Magic == Pe32Magic ? 92 : 108;
+  char count[4];
+  if (Headers.OptionalHeaderSize < countAt + 4 ||
+      !reader.ReadAt(Headers.OptionalHeaderOffset + countAt, 4, count)) {
+    Error = QStringLiteral("the optional header is too short");
+    return false;
+  }
+  Headers.DataDirectoriesOffset = Headers.OptionalHeaderOffset + countAt + 4;
+  const quint64 fit = (Headers.OptionalHeaderSize - (countAt + 4)) / 8;
+  Headers.DataDirectoryCount = static_cast<quint32>(std::min<quint64>(TByteFields(count, false).U32(0), fit));
+  return true;
 }
 
 TImageEnd TExecutableImage::ReadImageEnd(QIODevice& Device) {

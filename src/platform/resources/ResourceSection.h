@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace Lumetra::Platform {
 
@@ -25,5 +26,11 @@ class IResourceSection {
   virtual bool Replace(const QByteArray& File, const QByteArray& Section, QByteArray& Result,
                        QString& Error) const = 0;
 };
+
+// The handler of the resource section of an executable that begins with `Header` (its first
+// bytes: "MZ" for PE, the ELF magic for ELF); null for any other format.
+std::unique_ptr<IResourceSection> ResourceSectionFor(const QByteArray& Header);
+// The same for the executable at `Path`; null when it cannot be read.
+std::unique_ptr<IResourceSection> ResourceSectionOf(const QString& Path);
 
 }  // namespace Lumetra::Platform

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <random>
+
+#include "platform/executable/ExecutableImage.h"
+#include "platform/resources/PeResourceSection.h"
+#include "platform/resources/ResourceFixtures.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/resources/ResourceTree.h"
+#include "platform/resources/ResourceUpdate.h"
+
+using namespace Lumetra::Platform;
+using namespace Lumetra::Tests;
+using namespace Lumetra::Tests::Resources;
+
+namespace {
+
+const QStringList Stubs = {QStringLiteral("stub-pe32plus.exe"), QStringLiteral("stub-pe32.exe")};
+
+TPeHeaders HeadersOf(QByteArray File) {
+  QBuffer device(&File);
+  device.open(QIODevice::ReadOnly);
+  TPeHeaders headers;
+  QString error;
+  EXPECT_TRUE(TExecutableImage::ReadPeHeaders(device, headers, error)) << error.toStdString();
+  return headers;
+}
+
+const TPeSectionHeader* SectionNamed(const TPeHeaders& Headers, const char* Name) {
+  for (const TPeSectionHeader& section : Headers.Sections)
+    if (section.Name == Name) return &section;
+  return nullptr;
+}
+
+quint32 Directory(const QByteArray& File, const TPeHeaders& Headers, int Index, int Field = 0) {
+  return qFromLittleEndian<quint32>(File.constData() + Headers.DataDirectoriesOffset + 8 * Index +
+                                    4 * Field);
+}
+
+quint32 OptionalField(const QByteArray& File, const TPeHeaders& Headers, int At) {
+  return qFromLittleEndian<quint32>(File.constData() + Headers.OptionalHeaderOffset + At);
+}
+
+// The resource tree as objdump prints it, without offsets: one line per entry and leaf.
+QStringList ObjdumpTree(const QString& Path) {
+  const QString dump = ObjdumpPrivate(Path);
+  QStringList out;
+  const QRegularExpression entry(
+      QStringLiteral("Entry: (ID: 0x[0-9a-f]+|name: \\[[^\\]]*\\]: \\S+)"));
+  const QRegularExpression leaf(
+      QStringLiteral("Leaf: Addr: 0x[0-9a-f]+, (Size: 0x[0-9a-f]+, Codepage: \\d+)"));
+  for (const QString& line : dump.split(QLatin1Char('\n'))) {
+    if (const auto m = entry.match(line); m.hasMatch())
+      out << m.captured(1).replace(QRegularExpression(QStringLiteral("\\[val: \\w+ ")),
+                                   QStringLiteral("["));
+    else if (const auto l = leaf.match(line); l.hasMatch())
+      out << l.captured(1);
+  }
+  return out;
+}
+
+// Applies `Edit` to the tree of the file at `Path` and commits it.
+void Commit(const QString& Path, const std::function<void(TResourceUpdate&)>& Edit) {
+  const TPeResourceSection section;
+  TResourceUpdate update;
+  QString error;
+  ASSERT_TRUE(update.Begin(Path, section, false, error)) << error.toStdString();
+  Edit(update);
+  ASSERT_TRUE(update.End(false, error)) << error.toStdString();
+}
+
+TEST(PeResourceSectionTest, ReadsTheSectionAtItsVirtualAddressAndKnowsTheLinkersChecksum) {
+  for (const QString& stub : Stubs) {
+    SCOPED_TRACE(stub.toStdString());
+    const QByteArray file = ReadFileBytes(Fixture(stub));
+    const TPeHeaders headers = HeadersOf(file);
+    const TPeSectionHeader* rsrc = SectionNamed(headers, ".rsrc");
+    ASSERT_NE(rsrc, nullptr);
+    QByteArray bytes;
+    quint32 base = 0;
+    QString error;
+    ASSERT_TRUE(TPeResourceSection().Read(file, bytes, base, error)) << error.toStdString();
+    EXPECT_EQ(base, rsrc->VirtualAddress);
+    EXPECT_EQ(quint32(bytes.size()), rsrc->VirtualSize);
+    const quint32 checksum = OptionalField(file, headers, 64);
+    ASSERT_NE(checksum, 0u);
+    EXPECT_EQ(TPeResourceSection::Checksum(file, headers.OptionalHeaderOffset + 64), checksum);
+  }
+}
+
+TEST(PeResourceSectionTest, CommitWithoutUpdatesKeepsTheTree) {
+  for (const QString& stub : Stubs) {
+    SCOPED_TRACE(stub.toStdString());
+    const QString path = CopyOfFixture(stub);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    Commit(path, [](TResourceUpdate&) {});
+    EXPECT_EQ(ObjdumpTree(path), ObjdumpTree(Fixture(stub)));
+    EXPECT_FALSE(ObjdumpTree(path).isEmpty());
+    EXPECT_EQ(QFile::permissions(path), permissions);
+    TResourceModule before, after;
+    QString error;
+    ASSERT_TRUE(before.Load(Fixture(stub), TPeResourceSection(), error));
+    ASSERT_TRUE(after.Load(path, TPeResourceSection(), error)) << error.toStdString();
+    EXPECT_EQ(after.Tree(), before.Tree());
+    // Nothing is left beside the file.
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+}
+
+// Growing and shrinking the section moves the relocation section that follows it, in the file
+// and in memory, and keeps every header right.
+TEST(PeResourceSectionTest, GrowsAndShrinksWithTheRelocationsFollowing) {
+  const TResourceKey rcdata = TResourceKey::FromId(10);
+  struct TCase {
+    const char* What;
+    std::function<void(TResourceUpdate&)> Edit;
+  };
+  const QByteArray big(20000, 'x');
+  const TCase cases[] = {
+      {"grow",
+       [&](TResourceUpdate& U) { U.Update(rcdata, TResourceKey::FromName("BLOB"), 0, &big); }},
+      {"shrink",
+       [](TResourceUpdate& U) {
+         for (quint16 id = 1; id <= 9; ++id)
+           U.Update(TResourceKey::FromId(3), TResourceKey::FromId(id), 1033, nullptr);
+       }},
+  };
+  for (const QString& stub : Stubs)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(stub.toStdString() + " " + c.What);
+      const QString path = CopyOfFixture(stub);
+      Commit(path, c.Edit);
+      const QByteArray oldFile = ReadFileBytes(Fixture(stub));
+      const QByteArray newFile = ReadFileBytes(path);
+      const TPeHeaders oldHeaders = HeadersOf(oldFile);
+      const TPeHeaders newHeaders = HeadersOf(newFile);
+      const TPeSectionHeader* oldReloc = SectionNamed(oldHeaders, ".reloc");
+      const TPeSectionHeader* newReloc = SectionNamed(newHeaders, ".reloc");
+      const TPeSectionHeader* newRsrc = SectionNamed(newHeaders, ".rsrc");
+      ASSERT_TRUE(oldReloc && newReloc && newRsrc);
+      const quint32 alignment = OptionalField(newFile, newHeaders, 32);
+      const quint32 rsrcEnd =
+          (newRsrc->VirtualAddress + newRsrc->VirtualSize + alignment - 1) / alignment * alignment;
+      EXPECT_EQ(newReloc->VirtualAddress, rsrcEnd);
+      EXPECT_NE(newReloc->VirtualAddress, oldReloc->VirtualAddress);
+      EXPECT_EQ(newReloc->PointerToRawData, newRsrc->PointerToRawData + newRsrc->SizeOfRawData);
+      EXPECT_EQ(newFile.mid(newReloc->PointerToRawData, newReloc->SizeOfRawData),
+                oldFile.mid(oldReloc->PointerToRawData, oldReloc->SizeOfRawData));
+      EXPECT_EQ(Directory(newFile, newHeaders, 5), newReloc->VirtualAddress);
+      EXPECT_EQ(Directory(newFile, newHeaders, 5, 1), Directory(oldFile, oldHeaders, 5, 1));
+      EXPECT_EQ(Directory(newFile, newHeaders, 2, 1), newRsrc->VirtualSize);
+      EXPECT_EQ(OptionalField(newFile, newHeaders, 56),
+                (newReloc->VirtualAddress + newReloc->VirtualSize + alignment - 1) / alignment *
+                    alignment);
+      EXPECT_EQ(
+          qint64(OptionalField(newFile, newHeaders, 8)) - OptionalField(oldFile, oldHeaders, 8),
+          qint64(newRsrc->SizeOfRawData) - SectionNamed(oldHeaders, ".rsrc")->SizeOfRawData);
+      EXPECT_EQ(OptionalField(newFile, newHeaders, 64),
+                TPeResourceSection::Checksum(newFile, newHeaders.OptionalHeaderOffset + 64));
+      EXPECT_EQ(newFile.size(), qint64(newReloc->PointerToRawData) + newReloc->SizeOfRawData);
+
+      // objdump reads the moved directories where they now are.
+      const QString dump = ObjdumpPrivate(path);
+      EXPECT_TRUE(dump.contains(QRegularExpression(
+          QStringLiteral("Entry 5 0+%1 [0-9a-f]+ Base Relocation Directory \\[\\.reloc\\]")
+              .arg(newReloc->VirtualAddress, 0, 16))))
+          << dump.toStdString();
+      EXPECT_TRUE(dump.contains(QStringLiteral("Resource Directory [.rsrc]")));
+      // The relocations objdump reads from the moved section are the old ones.
+      const auto relocations = [](const QString& Dump) {
+        QStringList lines;
+        for (const QString& line : Dump.split(QLatin1Char('\n')))
+          if (line.startsWith(QStringLiteral("Virtual Address: ")) ||
+              line.startsWith(QStringLiteral("\treloc ")))
+            lines << line;
+        return lines.join(QLatin1Char('\n')).toStdString();
+      };
+      EXPECT_FALSE(relocations(dump).empty());
+      EXPECT_EQ(relocations(dump), relocations(ObjdumpPrivate(Fixture(stub))));
+    }
+}
+
+TEST(PeResourceSectionTest, KeepsTrailingBytesAndDropsTheSignatureDirectory) {
+  QByteArray file = ReadFileBytes(Fixture(QStringLiteral("stub-pe32plus.exe")));
+  const TPeHeaders headers = HeadersOf(file);
+  const QByteArray overlay = QByteArray("ATTACHED-DATA-") + QByteArray(3000, 'z');
+  qToLittleEndian<quint32>(quint32(file.size()),
+                           file.data() + headers.DataDirectoriesOffset + 8 * 4);
+  qToLittleEndian<quint32>(quint32(overlay.size()),
+                           file.data() + headers.DataDirectoriesOffset + 8 * 4 + 4);
+  file += overlay;
+  QByteArray section;
+  quint32 base = 0;
+  QString error;
+  ASSERT_TRUE(TPeResourceSection().Read(file, section, base, error));
+  TResourceTree tree;
+  ASSERT_TRUE(tree.Parse(section, base, error));
+  tree.Set(TResourceKey::FromId(10), TResourceKey::FromId(1), 0, QByteArray(9000, 'q'));
+  ASSERT_TRUE(tree.Serialize(base, section, error));
+  QByteArray result;
+  ASSERT_TRUE(TPeResourceSection().Replace(file, section, result, error)) << error.toStdString();
+  EXPECT_TRUE(result.endsWith(overlay));
+  QBuffer device(&result);
+  device.open(QIODevice::ReadOnly);
+  EXPECT_EQ(TExecutableImage::ReadImageEnd(device).ImageEnd, result.size() - overlay.size());
+  const TPeHeaders newHeaders = HeadersOf(result);
+  EXPECT_EQ(Directory(result, newHeaders, 4), 0u);
+  EXPECT_EQ(Directory(result, newHeaders, 4, 1), 0u);
+}
+
+// A section after the resources that nothing marks as relocations cannot move in memory: the
+// edit fails when it would have to, and succeeds when the size stays within its pages.
+TEST(PeResourceSectionTest, RefusesToMoveASectionItCannotMoveSafely) {
+  QByteArray file = ReadFileBytes(Fixture(QStringLiteral("stub-pe32plus.exe")));
+  const TPeHeaders headers = HeadersOf(file);
+  std::fill_n(file.data() + headers.DataDirectoriesOffset + 8 * 5, 8, '\0');
+  QByteArray section;
+  quint32 base = 0;
+  QString error;
+  ASSERT_TRUE(TPeResourceSection().Read(file, section, base, error));
+  QByteArray result;
+  QByteArray grown = section + QByteArray(8192, '\0');
+  EXPECT_FALSE(TPeResourceSection().Replace(file, grown, result, error));
+  EXPECT_TRUE(error.contains(QStringLiteral(".reloc"))) << error.toStdString();
+  QByteArray same = section + QByteArray(16, '\0');
+  EXPECT_TRUE(TPeResourceSection().Replace(file, same, result, error)) << error.toStdString();
+}
+
+TEST(PeResourceSectionTest, ExecutablesWithoutResourcesOrNotPeAreRefused) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"no resources", ReadFileBytes(Fixture(QStringLiteral("bare-pe32plus.exe")))},
+      {"not an executable", QByteArray("hello world, this is plain text")},
+      {"empty", QByteArray()},
+  };
+  for (const auto& [what, file] : cases) {
+    QByteArray section;
+    quint32 base = 0;
+    QString error;
+    EXPECT_FALSE(TPeResourceSection().Read(file, section, base, error)) << what;
+    EXPECT_FALSE(error.isEmpty()) << what;
+    QByteArray result;
+    EXPECT_FALSE(TPeResourceSection().Replace(file, QByteArray(16, '\0'), result, error)) << what;
+  }
+}
+
+// Random corruption of the headers: reading and replacing succeed or fail, never crash.
+TEST(PeResourceSectionTest, SurvivesCorruptedHeaders) {
+  const QByteArray original = ReadFileBytes(Fixture(QStringLiteral("stub-pe32.exe")));
+  const TPeHeaders headers = HeadersOf(original);
+  const qsizetype headerEnd = qsizetype(headers.Sections.back().HeaderOffset + 40);
+  std::mt19937 random(1216);
+  for (int round = 0; round < 2000; ++round) {
+    QByteArray file = original;
+    for (int f = 0; f < 1 + int(random() % 4); ++f) {
+      const qsizetype at = qsizetype(headers.PeHeaderOffset) +
+                           qsizetype(random() % quint32(headerEnd - headers.PeHeaderOffset));
+      file[at] = char(random() & 0xFF);
+    }
+    if (round % 9 == 0) file.truncate(qsizetype(random() % quint32(file.size())));
+    QByteArray section;
+    quint32 base = 0;
+    QString error;
+    if (!TPeResourceSection().Read(file, section, base, error)) continue;
+    TResourceTree tree;
+    if (!tree.Parse(section, base, error)) continue;
+    tree.Set(TResourceKey::FromId(10), TResourceKey::FromId(1), 0, QByteArray(5000, 'q'));
+    if (!tree.Serialize(base, section, error)) continue;
+    QByteArray result;
+    TPeResourceSection().Replace(file, section, result, error);
+  }
+}
+
+}  // namespace
