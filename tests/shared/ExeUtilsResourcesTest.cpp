@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <random>
 
+#include "StubPaths.h"
+#include "platform/resources/ElfResourceSection.h"
 #include "platform/resources/PeResourceSection.h"
 #include "platform/resources/ResourceFixtures.h"
 #include "platform/resources/ResourceModule.h"
@@ -525,3 +528,35 @@ TEST(ExeUtilsResourcesTest, IsValidIconDataChecksTheStructure) {
 }
 
 }  // namespace
+
+// The Linux stub carries the same version block in its resource section: the edit lands there,
+// the neutral copy wins the version query, and the program still runs.
+TEST(ExeUtilsResourcesTest, UpdateExeInfoEditsTheElfStub) {
+  const QString path = NewTempDir(QStringLiteral("elf")) + QStringLiteral("app_Win64.exe");
+  WriteFileBytes(path, ReadFileBytes(QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)));
+  QFile::setPermissions(path, QFile(QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)).permissions());
+  QStringList values(11, QString());
+  values[0] = QStringLiteral("Ostrand Samples");
+  values[2] = QStringLiteral("2.5.0.1");
+  ASSERT_TRUE(UpdateWith(path, values));
+
+  TResourceModule module;
+  QString error;
+  ASSERT_TRUE(module.Load(path, TElfResourceSection(), error)) << error.toStdString();
+  const TResourceData* neutral = module.Tree().Find(VersionType, One, 0);
+  const TResourceData* english = module.Tree().Find(VersionType, One, 1033);
+  ASSERT_TRUE(neutral && english);
+  EXPECT_EQ(neutral->Data.size(), english->Data.size());
+  EXPECT_EQ(SlotOf(neutral->Data, QStringLiteral("CompanyName")).Text, values[0]);
+  EXPECT_EQ(SlotOf(neutral->Data, QStringLiteral("FileVersion")).Text, values[2]);
+  EXPECT_EQ(SlotOf(english->Data, QStringLiteral("FileVersion")).Text, QStringLiteral("1.0.0.0"));
+  QByteArray block;
+  ASSERT_TRUE(TVersionInfo::GetFileVersionInfo(path, TElfResourceSection(), block));
+  EXPECT_EQ(SlotOf(block, QStringLiteral("CompanyName")).Text, values[0]);
+
+  QProcess stub;
+  stub.start(path, {});
+  ASSERT_TRUE(stub.waitForFinished(30000));
+  EXPECT_EQ(stub.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(stub.exitCode(), 0);
+}

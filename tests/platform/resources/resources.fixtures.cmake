@@ -36,7 +36,8 @@ add_custom_target(lumetra_resource_fixtures ALL DEPENDS
   ${lumetra_rsrc_out}/noicon-pe32plus.exe ${lumetra_rsrc_out}/bare-pe32plus.exe)
 add_dependencies(lumetra_resource_fixtures lumetra_stub_resources)
 
-foreach(test_program IN ITEMS ResourceTreeTest PeResourceSectionTest ExeUtilsResourcesTest)
+foreach(test_program IN ITEMS ResourceTreeTest PeResourceSectionTest ExeUtilsResourcesTest
+                             LumetraIconTest)
   if(NOT TARGET ${test_program})
     continue()
   endif()
