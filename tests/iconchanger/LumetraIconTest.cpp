@@ -17,21 +17,9 @@ using namespace Lumetra::Tests::Resources;
 
 namespace {
 
-struct TRun {
-  int ExitCode = -1;
-  QByteArray Output;
-};
-
-TRun RunIconChanger(const QStringList& Arguments) {
-  QProcess process;
-  process.start(QStringLiteral(LUMETRA_ICON_CHANGER_PATH), Arguments);
-  TRun run;
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "the icon changer did not finish";
-    return run;
-  }
-  run.ExitCode = process.exitCode();
-  run.Output = process.readAllStandardOutput() + process.readAllStandardError();
+TProgramRun RunIconChanger(const QStringList& Arguments) {
+  const TProgramRun run = RunProgram(QStringLiteral(LUMETRA_ICON_CHANGER_PATH), Arguments);
+  EXPECT_TRUE(run.Finished);
   return run;
 }
 
@@ -93,9 +81,9 @@ TEST(LumetraIcon, MissingArgumentsOrFilesDoNothing) {
        {QStringList{}, QStringList{exe}, QStringList{exe, missing},
         QStringList{TestRoot() + QStringLiteral("/missing.exe"), icon}}) {
     SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-    const TRun run = RunIconChanger(arguments);
+    const TProgramRun run = RunIconChanger(arguments);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(run.Output.isEmpty());
+    EXPECT_TRUE(run.Out.isEmpty() && run.Err.isEmpty());
   }
   EXPECT_EQ(Sha256Of(exe), before);
 }
@@ -119,9 +107,9 @@ TEST(LumetraIcon, RefusedIconsAnswerOneAndChangeNothing) {
     SCOPED_TRACE(c.Case);
     const QString exe = CopyOf(c.Exe, QStringLiteral("app.exe"));
     const QByteArray before = Sha256Of(exe);
-    const TRun run = RunIconChanger({exe, WriteIcon(c.Icon)});
+    const TProgramRun run = RunIconChanger({exe, WriteIcon(c.Icon)});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Output.isEmpty());
+    EXPECT_TRUE(run.Out.isEmpty() && run.Err.isEmpty());
     EXPECT_EQ(Sha256Of(exe), before);
   }
 }
@@ -132,9 +120,9 @@ TEST(LumetraIcon, ReplacesTheMainIconOfPeStubs) {
   for (const char* stub : {LUMETRA_PE64_TEST_STUB_PATH, LUMETRA_PE32_TEST_STUB_PATH}) {
     SCOPED_TRACE(stub);
     const QString exe = CopyOf(QString::fromLatin1(stub), QStringLiteral("app.exe"));
-    const TRun run = RunIconChanger({exe, WriteIcon(ThreeImageIcon())});
+    const TProgramRun run = RunIconChanger({exe, WriteIcon(ThreeImageIcon())});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(run.Output.isEmpty());
+    EXPECT_TRUE(run.Out.isEmpty() && run.Err.isEmpty());
     EXPECT_EQ(MainIconIds(TreeOf(exe)), (std::vector<quint16>{100, 101, 102}));
     const TToolRun list = RunTool(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), exe});
     EXPECT_EQ(list.ExitCode, 0);

@@ -120,22 +120,6 @@ struct TProgress {
   void Clear() { Max.clear(), Pos.clear(); }
 };
 
-struct TProcessResult {
-  int ExitCode = -1;
-  QString Out;
-  QString Err;
-};
-
-TProcessResult RunProgram(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.start(Program, Arguments);
-  EXPECT_TRUE(process.waitForStarted(30000)) << Program.toStdString();
-  EXPECT_TRUE(process.waitForFinished(120000)) << Program.toStdString();
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-          QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
 const char* const Stubs[] = {"tiny-pe32plus.exe", "tiny-pe32.exe", "tiny-elf-stripped", "tiny-elf",
                              "bare-elf32"};
 
@@ -226,7 +210,7 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
   const QString dir = NewTempDir(QStringLiteral("sign"));
   const QString key = dir + QStringLiteral("key.pem");
   const QString cert = dir + QStringLiteral("cert.pem");
-  const TProcessResult made =
+  const TProgramRun made =
       RunProgram(QStringLiteral(LUMETRA_OPENSSL),
                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
@@ -242,7 +226,7 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
     TExeUtils exeUtils;
     exeUtils.AppendZipToExe(QString::fromLocal8Bit(WriteTemp(zip)), exe);
     const QString signedExe = dir + QStringLiteral("signed-") + QString::fromLatin1(name);
-    const TProcessResult signing =
+    const TProgramRun signing =
         RunProgram(QStringLiteral(LUMETRA_OSSLSIGNCODE),
                    {QStringLiteral("sign"), QStringLiteral("-certs"), cert, QStringLiteral("-key"), key,
                     QStringLiteral("-in"), exe, QStringLiteral("-out"), signedExe});
@@ -337,7 +321,7 @@ TEST(ExeUtils, AProgramWithNothingAttachedSaysSoAndEndsWithExitCodeZero) {
                {"into a file", {QStringLiteral("extract"), target}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TProcessResult result = RunProgram(probe, c.Arguments);
+    const TProgramRun result = RunProgram(probe, c.Arguments);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(result.Err.contains(QStringLiteral("This is not a valid Windows application")))
         << result.Err.toStdString();
@@ -346,7 +330,7 @@ TEST(ExeUtils, AProgramWithNothingAttachedSaysSoAndEndsWithExitCodeZero) {
   EXPECT_FALSE(QFileInfo::exists(target));
 
   // What the message box is asked to show.
-  const TProcessResult recorded = RunProgram(probe, {QStringLiteral("record")});
+  const TProgramRun recorded = RunProgram(probe, {QStringLiteral("record")});
   EXPECT_EQ(recorded.ExitCode, 0);
   EXPECT_EQ(recorded.Out, QStringLiteral("text=This is not a valid Windows application\ncaption=Error\n"
                                          "error-kind=1\nok-only=1\n"));
@@ -361,10 +345,10 @@ TEST(ExeUtils, ARunningProgramReadsTheArchiveAttachedToItsOwnFile) {
   TExeUtils exeUtils;
   exeUtils.AppendZipToExe(QString::fromLocal8Bit(WriteTemp(zip)), program);
 
-  const TProcessResult got = RunProgram(program, {QStringLiteral("get")});
+  const TProgramRun got = RunProgram(program, {QStringLiteral("get")});
   EXPECT_EQ(got.Out, QStringLiteral("copied %1\nreturned\n").arg(zip.size())) << got.Err.toStdString();
   const QString target = dir + QStringLiteral("copy.zip");
-  const TProcessResult extracted = RunProgram(program, {QStringLiteral("extract"), target});
+  const TProgramRun extracted = RunProgram(program, {QStringLiteral("extract"), target});
   EXPECT_EQ(extracted.Out, QStringLiteral("returned\n")) << extracted.Err.toStdString();
   EXPECT_EQ(ReadFileBytes(target), zip);
 }

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace Lumetra::Tests {
@@ -31,6 +33,30 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
     throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) {
+  QProcess process;
+  process.start(program, arguments);
+  TProgramRun run;
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(5000);
+  } else {
+    run.Finished = process.exitStatus() == QProcess::NormalExit;
+  }
+  if (run.Finished) run.ExitCode = process.exitCode();
+  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+QString ToolOutput(const QString& program, const QStringList& arguments) {
+  const TProgramRun run = RunProgram(program, arguments);
+  EXPECT_TRUE(run.Finished && run.ExitCode == 0)
+      << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+      << run.Err.toStdString();
+  return run.Out;
 }
 
 }  // namespace Lumetra::Tests

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace Lumetra::Tests {
 
@@ -19,6 +20,19 @@ QString SourceDir();
 QString BinaryDir();
 
 QByteArray ReadFileBytes(const QString& path);
+
+// What a program run to its end gave back.
+struct TProgramRun {
+  bool Finished = false;  // false: not started, not ended in time, or ended by a signal
+  int ExitCode = -1;
+  QString Out;
+  QString Err;
+};
+// Runs `program` with `arguments` (no shell) and waits at most `timeoutMs` for its end.
+TProgramRun RunProgram(const QString& program, const QStringList& arguments = {},
+                       int timeoutMs = 60000);
+// The standard output of a tool that must end with exit code 0; a test failure otherwise.
+QString ToolOutput(const QString& program, const QStringList& arguments);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 }  // namespace Lumetra::Tests

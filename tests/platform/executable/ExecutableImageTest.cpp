@@ -21,16 +21,6 @@ namespace {
 
 QString Fixture(const QString& Name) { return QStringLiteral(LUMETRA_EXE_FIXTURE_DIR) + Name; }
 
-QString RunTool(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.start(Program, Arguments);
-  EXPECT_TRUE(process.waitForFinished(60000)) << Program.toStdString();
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 TImageEnd ImageEndOf(QByteArray Bytes) {
   QBuffer buffer(&Bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -52,7 +42,7 @@ struct TSection {
 std::vector<TSection> ListedSections(const QString& Objdump, const QString& Path) {
   static const QRegularExpression row(
       QStringLiteral(R"(^\s*\d+\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+2\*\*\d+\s*$)"));
-  const QStringList lines = RunTool(Objdump, {QStringLiteral("-h"), Path}).split(QLatin1Char('\n'));
+  const QStringList lines = ToolOutput(Objdump, {QStringLiteral("-h"), Path}).split(QLatin1Char('\n'));
   std::vector<TSection> sections;
   for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
     const auto match = row.match(lines[i]);
@@ -138,7 +128,7 @@ TEST(ExecutableImage, StrippedPeImagesEndAtTheirFileSize) {
 
     // The binary tools list each section's used size; its raw data is that size rounded up
     // to the file alignment.
-    const QString headers = RunTool(QString::fromLatin1(c.Objdump), {QStringLiteral("-p"), path});
+    const QString headers = ToolOutput(QString::fromLatin1(c.Objdump), {QStringLiteral("-p"), path});
     EXPECT_TRUE(headers.contains(QLatin1String(c.Magic)));
     const quint64 alignment = Field(headers, QStringLiteral("FileAlignment"), 16);
     ASSERT_GT(alignment, 0u);
@@ -169,7 +159,7 @@ TEST(ExecutableImage, ElfImagesEndAfterTheirSectionHeaderTable) {
     EXPECT_EQ(image.Format, TExecutableFormat::Elf);
     EXPECT_EQ(image.ImageEnd, QFileInfo(c.Path).size());
 
-    const QString header = RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), c.Path});
+    const QString header = ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), c.Path});
     EXPECT_TRUE(header.contains(QLatin1String(c.Class)));
     EXPECT_TRUE(header.contains(QLatin1String(c.Data)));
     const quint64 tableEnd = Field(header, QStringLiteral("Start of section headers:")) +
@@ -342,7 +332,7 @@ TEST(ExecutableImage, ElfCountsKeptInSectionZeroAreRead) {
   const TImageEnd image = ImageEndOf(bytes);
   ASSERT_TRUE(image.Ok) << image.Error.toStdString();
   EXPECT_EQ(image.ImageEnd, bytes.size());
-  EXPECT_TRUE(RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), WriteTempFile(bytes)})
+  EXPECT_TRUE(ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), WriteTempFile(bytes)})
                   .contains(QStringLiteral("Number of section headers:         0 (%1)").arg(sections)));
 
   // A count there that runs past the end of the file is refused.

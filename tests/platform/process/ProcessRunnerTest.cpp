@@ -14,14 +14,14 @@ using namespace Lumetra::Tests;
 
 namespace {
 
-TProcessResult RunProgram(const QString& program, const QStringList& arguments,
+TProcessResult RunWithRunner(const QString& program, const QStringList& arguments,
                           const TProcessOptions& options = {}) {
   TProcessRunner runner;
   return runner.RunAndWait(program, arguments, options);
 }
 
 TProcessResult RunShell(const QString& script, TProcessOptions options = {}) {
-  return RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options);
+  return RunWithRunner(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options);
 }
 
 // "<pid> <process group> <session>" of the shell that runs this, from /proc.
@@ -60,7 +60,7 @@ TEST(ProcessRunner, ReportsHowTheProgramEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Program.toStdString() + " " + c.Arguments.join(' ').toStdString());
-    const TProcessResult result = RunProgram(c.Program, c.Arguments);
+    const TProcessResult result = RunWithRunner(c.Program, c.Arguments);
     EXPECT_EQ(result.Outcome, c.Outcome);
     EXPECT_EQ(result.ExitCode, c.ExitCode);
     EXPECT_EQ(result.Started(), c.Outcome != TProcessOutcome::NotStarted);
@@ -73,10 +73,10 @@ TEST(ProcessRunner, ReportsHowTheProgramEnded) {
 TEST(ProcessRunner, NonExecutableFileAndMissingFolderDoNotStart) {
   const QString dir = NewTempDir();
   WriteFileBytes(dir + "plain", "echo hi\n");
-  EXPECT_EQ(RunProgram(dir + "plain", {}).Outcome, TProcessOutcome::NotStarted);
+  EXPECT_EQ(RunWithRunner(dir + "plain", {}).Outcome, TProcessOutcome::NotStarted);
   TProcessOptions options;
   options.WorkingDir = dir + "missing";
-  EXPECT_EQ(RunProgram(QStringLiteral("/bin/true"), {}, options).Outcome,
+  EXPECT_EQ(RunWithRunner(QStringLiteral("/bin/true"), {}, options).Outcome,
             TProcessOutcome::NotStarted);
 }
 
@@ -97,7 +97,7 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged) {
   const QStringList arguments = {QStringLiteral("a b"), QStringLiteral("\"q\""),
                                  QStringLiteral("$(echo x);rm"), QString()};
   const TProcessResult result =
-      RunProgram(QStringLiteral("/bin/sh"),
+      RunWithRunner(QStringLiteral("/bin/sh"),
                  QStringList{QStringLiteral("-c"), QStringLiteral("printf '[%s]' \"$@\""),
                              QStringLiteral("sh")} +
                      arguments,
@@ -135,7 +135,7 @@ TEST(ProcessRunner, TimeLimitKillsTheProgram) {
     options.TimeoutMs = 200;
     options.KeepEventLoopRunning = eventLoop;
     const TProcessResult result =
-        RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
+        RunWithRunner(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
     EXPECT_EQ(result.Outcome, TProcessOutcome::TimedOut);
     EXPECT_FALSE(result.Finished());
   }
@@ -164,7 +164,7 @@ TEST(ProcessRunner, ApplicationQuittingEndsTheWaitWithTheProgramStillRunning) {
   options.KeepEventLoopRunning = true;
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
   const TProcessResult result =
-      RunProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("1")}, options);
+      RunWithRunner(QStringLiteral("/bin/sleep"), {QStringLiteral("1")}, options);
   EXPECT_EQ(result.Outcome, TProcessOutcome::StillRunning);
   EXPECT_TRUE(result.Started());
 }

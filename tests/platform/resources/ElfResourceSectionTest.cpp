@@ -21,23 +21,6 @@ using namespace Lumetra::Tests;
 
 namespace {
 
-struct TToolRun {
-  int ExitCode = -1;
-  QString Output;
-  QString Errors;
-};
-
-TToolRun RunTool(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.start(Program, Arguments);
-  TToolRun run;
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return run;
-  run.ExitCode = process.exitCode();
-  run.Output = QString::fromLocal8Bit(process.readAllStandardOutput());
-  run.Errors = QString::fromLocal8Bit(process.readAllStandardError());
-  return run;
-}
-
 QString WriteProgram(const QByteArray& Bytes, const QString& Name = QStringLiteral("program")) {
   const QString path = NewTempDir(QStringLiteral("elf")) + Name;
   WriteFileBytes(path, Bytes);
@@ -58,8 +41,8 @@ std::map<QString, std::pair<quint64, quint64>> ListedSections(const QString& Pat
   static const QRegularExpression row(
       QStringLiteral(R"(^\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+[0-9a-f]+\s+([0-9a-f]+)\s+([0-9a-f]+))"));
   std::map<QString, std::pair<quint64, quint64>> sections;
-  for (const QString& line : RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-SW"), Path})
-                                 .Output.split(QLatin1Char('\n'))) {
+  for (const QString& line : RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-SW"), Path})
+                                 .Out.split(QLatin1Char('\n'))) {
     const auto match = row.match(line);
     if (match.hasMatch())
       sections[match.captured(1)] = {match.captured(2).toULongLong(nullptr, 16),
@@ -70,11 +53,11 @@ std::map<QString, std::pair<quint64, quint64>> ListedSections(const QString& Pat
 
 // readelf reads every header of the file without a complaint.
 void ExpectHeadersSane(const QString& Path) {
-  const TToolRun run = RunTool(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-hlSW"), Path});
+  const TProgramRun run = RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-hlSW"), Path});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
-  EXPECT_FALSE(run.Output.contains(QStringLiteral("Warning"), Qt::CaseInsensitive))
-      << run.Output.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  EXPECT_FALSE(run.Out.contains(QStringLiteral("Warning"), Qt::CaseInsensitive))
+      << run.Out.toStdString();
 }
 
 // `Edited` keeps every section but .rsrc byte for byte, holds `Section` as its .rsrc, and ends
@@ -115,8 +98,8 @@ QByteArray Replaced(const QByteArray& File, const QByteArray& Section) {
 }
 
 void ExpectRuns(const QByteArray& Program) {
-  const TToolRun run = RunTool(WriteProgram(Program), {});
-  EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+  const TProgramRun run = RunProgram(WriteProgram(Program), {});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
 }
 
 // New sections of the sizes that matter: larger by an unaligned amount, smaller, empty.
@@ -289,7 +272,7 @@ TEST(ElfResourceSection, ReplacedStubsStillRunAndEndWhereTheirFileEnds) {
     SCOPED_TRACE(path.toStdString());
     const QByteArray stub = ReadFileBytes(path);
     // A kernel without 32-bit support cannot run the 32-bit program; the other checks still hold.
-    const bool runs = RunTool(WriteProgram(stub), {}).ExitCode == 0;
+    const bool runs = RunProgram(WriteProgram(stub), {}).ExitCode == 0;
     if (path == QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)) {
       EXPECT_TRUE(runs);
     }

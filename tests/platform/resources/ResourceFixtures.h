@@ -31,23 +31,12 @@ inline QByteArray Sha256Of(const QString& Path) {
   return QCryptographicHash::hash(ReadFileBytes(Path), QCryptographicHash::Sha256).toHex();
 }
 
-struct TToolRun {
-  int ExitCode = -1;
-  QString Out;
-  QString Err;
-};
+using TToolRun = TProgramRun;
 
+// A tool run that must end by itself (its exit code is the caller's to judge).
 inline TToolRun RunTool(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.start(Program, Arguments);
-  TToolRun run;
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << Program.toStdString() << " did not finish";
-    return run;
-  }
-  run.ExitCode = process.exitCode();
-  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  const TToolRun run = RunProgram(Program, Arguments);
+  EXPECT_TRUE(run.Finished) << Program.toStdString() << " did not finish";
   return run;
 }
 
