@@ -1,10 +1,13 @@
-// Draws the runtime stub's main icon and writes it as an .ico file of nine images: the small
+// Draws one of the program's icons and writes it as an .ico file of nine images: the small
 // sizes as 32-bit bitmaps with an AND mask, the large ones as PNG images.
 //
-//   MakeMainIcon <output.ico>
+//   MakeMainIcon <output.ico> [main | apps | projects]
 //
-// The artwork is a rounded blue tile with a white ring around a white dot, drawn from its
-// geometry at every size (4 x 4 samples per pixel), so each size is sharp.
+// Every artwork is a rounded tile with a white sign, drawn from its geometry at every size
+// (4 x 4 samples per pixel), so each size is sharp:
+//   main      the runtime stub's main icon: a blue tile, a ring around a dot (the default)
+//   apps      the default icon of compiled apps: a green tile, a window with its title bar
+//   projects  the icon of project files: an orange tile, a page with three lines
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,26 +40,69 @@ TColour Over(const TColour& Under, double R, double G, double B, double A) {
           A + Under.A * (1 - A)};
 }
 
+enum class TArtwork { Main, Apps, Projects };
+
+struct TGradient {
+  int Top[3];
+  int Bottom[3];
+};
+
+constexpr TGradient MainGradient{{0x3A, 0x9B, 0xE8}, {0x16, 0x3C, 0x8C}};
+constexpr TGradient AppsGradient{{0x4C, 0xC2, 0x7A}, {0x17, 0x6B, 0x3E}};
+constexpr TGradient ProjectsGradient{{0xF5, 0xA6, 0x3C}, {0xB8, 0x5A, 0x12}};
+
+bool Inside(double X, double Y, double Left, double Top, double Right, double Bottom) {
+  return X >= Left && X <= Right && Y >= Top && Y <= Bottom;
+}
+
+// Whether (X, Y) lies on the white sign of `Artwork`.
+bool OnSign(TArtwork Artwork, double X, double Y) {
+  switch (Artwork) {
+    case TArtwork::Main: {
+      // A ring around a dot, slightly above the centre.
+      const double distance = std::hypot(X - 0.5, Y - 0.48);
+      return std::abs(distance - 0.27) < 0.065 || distance < 0.11;
+    }
+    case TArtwork::Apps: {
+      // A window: frame, a solid title bar, an empty client area.
+      constexpr double L = 0.2, T = 0.24, R = 0.8, B = 0.76, Frame = 0.06, Bar = 0.16;
+      return Inside(X, Y, L, T, R, B) && !Inside(X, Y, L + Frame, T + Bar, R - Frame, B - Frame);
+    }
+    case TArtwork::Projects: {
+      // A page with its top right corner folded, three text lines left free.
+      constexpr double L = 0.26, T = 0.18, R = 0.74, B = 0.82, Fold = 0.16;
+      if (!Inside(X, Y, L, T, R, B) || (X - (R - Fold)) > (Y - T)) return false;
+      for (const double line : {0.44, 0.56, 0.68})
+        if (Inside(X, Y, L + 0.08, line - 0.025, R - 0.08, line + 0.025)) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The colour of the artwork at (X, Y) in a unit square, y growing downwards.
-TColour Sample(double X, double Y) {
+TColour Sample(TArtwork Artwork, double X, double Y) {
   TColour colour;
   // Rounded tile with a small margin.
   constexpr double Margin = 0.04, Radius = 0.2;
   const double dx = std::max({Margin + Radius - X, X - (1 - Margin - Radius), 0.0});
   const double dy = std::max({Margin + Radius - Y, Y - (1 - Margin - Radius), 0.0});
   if (dx * dx + dy * dy > Radius * Radius) return colour;
-  // Vertical gradient from a light to a deep blue.
+  // Vertical gradient from a light to a deep shade.
+  const TGradient& g = Artwork == TArtwork::Apps       ? AppsGradient
+                       : Artwork == TArtwork::Projects ? ProjectsGradient
+                                                       : MainGradient;
   const double t = (Y - Margin) / (1 - 2 * Margin);
-  colour = Over(colour, (0x3A + (0x16 - 0x3A) * t) / 255.0, (0x9B + (0x3C - 0x9B) * t) / 255.0,
-                (0xE8 + (0x8C - 0xE8) * t) / 255.0, 1.0);
-  // A ring around a dot, slightly above the centre.
-  const double distance = std::hypot(X - 0.5, Y - 0.48);
-  if (std::abs(distance - 0.27) < 0.065 || distance < 0.11) colour = Over(colour, 1, 1, 1, 0.96);
+  const auto shade = [&](int Channel) {
+    return (g.Top[Channel] + (g.Bottom[Channel] - g.Top[Channel]) * t) / 255.0;
+  };
+  colour = Over(colour, shade(0), shade(1), shade(2), 1.0);
+  if (OnSign(Artwork, X, Y)) colour = Over(colour, 1, 1, 1, 0.96);
   return colour;
 }
 
 // The image of `Size` x `Size` pixels, straight (not premultiplied) ARGB.
-QImage Draw(int Size) {
+QImage Draw(TArtwork Artwork, int Size) {
   constexpr int Samples = 4;
   QImage image(Size, Size, QImage::Format_ARGB32);
   for (int y = 0; y < Size; ++y) {
@@ -63,7 +110,7 @@ QImage Draw(int Size) {
       TColour sum;
       for (int sy = 0; sy < Samples; ++sy)
         for (int sx = 0; sx < Samples; ++sx) {
-          const TColour c = Sample((x + (sx + 0.5) / Samples) / Size, (y + (sy + 0.5) / Samples) / Size);
+          const TColour c = Sample(Artwork, (x + (sx + 0.5) / Samples) / Size, (y + (sy + 0.5) / Samples) / Size);
           sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B, sum.A + c.A};
         }
       const double n = Samples * Samples;
@@ -127,13 +174,18 @@ QByteArray Png(const QImage& Image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: MakeMainIcon <output.ico>\n");
+  TArtwork artwork = TArtwork::Main;
+  if (argc == 3 && std::strcmp(argv[2], "apps") == 0)
+    artwork = TArtwork::Apps;
+  else if (argc == 3 && std::strcmp(argv[2], "projects") == 0)
+    artwork = TArtwork::Projects;
+  else if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "main") == 0)) {
+    std::fprintf(stderr, "usage: MakeMainIcon <output.ico> [main | apps | projects]\n");
     return 2;
   }
   std::vector<QByteArray> images;
   for (const TIconImage& entry : IconImages) {
-    const QImage image = Draw(entry.Size);
+    const QImage image = Draw(artwork, entry.Size);
     images.push_back(entry.Png ? Png(image) : Bitmap(image));
     if (images.back().isEmpty()) {
       std::fprintf(stderr, "MakeMainIcon: cannot encode the %d pixel image\n", entry.Size);

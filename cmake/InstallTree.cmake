@@ -1,0 +1,86 @@
+# Stages the complete installation tree in ${LUMETRA_INSTALL_TREE}, with the file names the
+# programs look for (endings included). Programs whose targets write straight into the tree
+# (LumetraCLI.exe, Binaries/Win32/LumetraIcon.exe) are built there; everything else is copied
+# or generated here by the target lumetra_install_tree, which is part of every build.
+#
+#   LumetraCLI.exe                          the command-line compiler (its own target)
+#   Binaries/Win64/LumetraRuntime.dll       the runtime host, Win64 build
+#   Binaries/Win32/LumetraRuntime.dll       the runtime host, Win32 build
+#   Binaries/Win64/WebView2Loader.dll       the engine loader library (target WebView2Loader)
+#   Binaries/Win32/WebView2Loader.dll       the same library
+#   Binaries/Win32/WebView2Installer.exe    the engine installer script
+#   Binaries/Win32/LumetraIcon.exe          the icon changer (its own target)
+#   I18n/Lumetra.i18n                       the catalog
+#   Images/Apps.ico, Images/Projects.ico    default app icon, project file icon
+#   Samples/                                copied from samples/
+#   Documents/License.txt, History.txt
+
+# The targets whose files are staged as the two runtime builds. The runtime host replaces the
+# placeholder stub here.
+set(LUMETRA_RUNTIME_WIN64_TARGET LumetraRuntimePlaceholder)
+set(LUMETRA_RUNTIME_WIN32_TARGET LumetraRuntimePlaceholder)
+
+set(lumetra_tree ${LUMETRA_INSTALL_TREE})
+set(lumetra_tree_outputs)
+
+# Copies the file of `target` to `destination` (relative to the tree) whenever it changes.
+function(lumetra_stage_target_file target destination)
+  add_custom_command(
+    OUTPUT ${lumetra_tree}/${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${lumetra_tree}/${destination}
+    DEPENDS ${target} $<TARGET_FILE:${target}>
+    COMMENT "Staging ${destination}"
+    VERBATIM)
+  set(lumetra_tree_outputs ${lumetra_tree_outputs} ${lumetra_tree}/${destination} PARENT_SCOPE)
+endfunction()
+
+# Copies `source` to `destination` (relative to the tree) whenever it changes; the copy keeps
+# the source's permissions (the installer script stays executable).
+function(lumetra_stage_source_file source destination)
+  add_custom_command(
+    OUTPUT ${lumetra_tree}/${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${lumetra_tree}/${destination}
+    DEPENDS ${source}
+    COMMENT "Staging ${destination}"
+    VERBATIM)
+  set(lumetra_tree_outputs ${lumetra_tree_outputs} ${lumetra_tree}/${destination} PARENT_SCOPE)
+endfunction()
+
+lumetra_stage_target_file(${LUMETRA_RUNTIME_WIN64_TARGET} Binaries/Win64/LumetraRuntime.dll)
+lumetra_stage_target_file(${LUMETRA_RUNTIME_WIN32_TARGET} Binaries/Win32/LumetraRuntime.dll)
+lumetra_stage_target_file(WebView2Loader Binaries/Win64/WebView2Loader.dll)
+lumetra_stage_target_file(WebView2Loader Binaries/Win32/WebView2Loader.dll)
+lumetra_stage_source_file(${CMAKE_SOURCE_DIR}/src/webview2installer/WebView2Installer.sh
+                          Binaries/Win32/WebView2Installer.exe)
+lumetra_stage_source_file(${CMAKE_SOURCE_DIR}/resources/documents/License.txt Documents/License.txt)
+lumetra_stage_source_file(${CMAKE_SOURCE_DIR}/resources/documents/History.txt Documents/History.txt)
+
+foreach(icon IN ITEMS Apps Projects)
+  string(TOLOWER ${icon} artwork)
+  add_custom_command(
+    OUTPUT ${lumetra_tree}/Images/${icon}.ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${lumetra_tree}/Images
+    COMMAND MakeMainIcon ${lumetra_tree}/Images/${icon}.ico ${artwork}
+    DEPENDS MakeMainIcon
+    COMMENT "Drawing Images/${icon}.ico"
+    VERBATIM)
+  list(APPEND lumetra_tree_outputs ${lumetra_tree}/Images/${icon}.ico)
+endforeach()
+
+# The samples are copied afresh at every build (files removed from samples/ leave the tree too),
+# and the catalog is copied when its source exists (an empty catalog stands in until then).
+add_custom_target(lumetra_install_tree ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${lumetra_tree}/Samples
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/samples ${lumetra_tree}/Samples
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/resources/i18n/Lumetra.i18n
+          -DDESTINATION=${lumetra_tree}/I18n/Lumetra.i18n -P ${CMAKE_SOURCE_DIR}/cmake/StageFile.cmake
+  DEPENDS ${lumetra_tree_outputs}
+  COMMENT "Staging the samples and the catalog"
+  VERBATIM)
+
+# The tree is complete only with the programs built straight into it.
+foreach(program IN ITEMS LumetraCLI LumetraIcon)
+  if(TARGET ${program})
+    add_dependencies(lumetra_install_tree ${program})
+  endif()
+endforeach()
