@@ -22,8 +22,8 @@ class TInputQueryDialog : public TLocalizedDialog {
   bool Execute(const QString& Caption, const QString& Prompt, QString& Value) const;
 
   // The dialog that Execute shows, not shown yet. Needs a widget application.
-  std::unique_ptr<QInputDialog> CreateDialog(const QString& Caption, const QString& Prompt, const QString& Value,
-                                             QWidget* Parent = nullptr) const;
+  std::unique_ptr<QInputDialog> CreateDialog(const QString& Caption, const QString& Prompt,
+                                             const QString& Value, QWidget* Parent = nullptr) const;
 };
 
 }  // namespace Lumetra::Shared

@@ -17,8 +17,8 @@ const QHash<QString, QString>& CultureTable() {
     const auto add = [&names](const QString& Name) {
       if (!Name.isEmpty() && Name != QLatin1String("C")) names.insert(Name.toLower(), Name);
     };
-    for (const QLocale& locale :
-         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
       if (locale.language() == QLocale::C) continue;
       add(locale.name().replace(QLatin1Char('_'), QLatin1Char('-')));
       add(locale.bcp47Name());

@@ -4,12 +4,14 @@
 
 namespace Lumetra::Shared {
 
-TLocalizerQtTranslator::TLocalizerQtTranslator(const TLocalizer& Localizer) : FLocalizer(Localizer) {}
+TLocalizerQtTranslator::TLocalizerQtTranslator(const TLocalizer& Localizer)
+    : FLocalizer(Localizer) {}
 
 QString TLocalizerQtTranslator::translate(const char* /*Context*/, const char* SourceText,
                                           const char* /*Disambiguation*/, int /*N*/) const {
   if (!SourceText || FLocalizer.CurrentCulture().isEmpty()) return QString();
-  return FLocalizer.Catalog().Translation(FLocalizer.CurrentCulture(), QString::fromUtf8(SourceText));
+  return FLocalizer.Catalog().Translation(FLocalizer.CurrentCulture(),
+                                          QString::fromUtf8(SourceText));
 }
 
 bool TLocalizerQtTranslator::isEmpty() const {

@@ -13,8 +13,8 @@ class TLocalizerQtTranslator : public QTranslator {
  public:
   explicit TLocalizerQtTranslator(const TLocalizer& Localizer);
 
-  QString translate(const char* Context, const char* SourceText, const char* Disambiguation = nullptr,
-                    int N = -1) const override;
+  QString translate(const char* Context, const char* SourceText,
+                    const char* Disambiguation = nullptr, int N = -1) const override;
   bool isEmpty() const override;
 
  private:

@@ -12,7 +12,7 @@ constexpr char ButtonProperty[] = "LumetraMessageButton";
 
 struct TButtonKind {
   TMsgDlgBtn Button;
-  const char* Caption;  // the English text, the catalog's key
+  const char* Caption;                   // the English text, the catalog's key
   QMessageBox::StandardButton Standard;  // NoButton: a button of our own with `Role`
   QMessageBox::ButtonRole Role;
   Platform::TMessageButton Console;  // None: the console answer has no such button
@@ -20,21 +20,29 @@ struct TButtonKind {
 
 // In the order the buttons are offered.
 const TButtonKind ButtonKinds[] = {
-    {TMsgDlgBtn::mbYes, "Yes", QMessageBox::Yes, QMessageBox::YesRole, Platform::TMessageButton::Yes},
+    {TMsgDlgBtn::mbYes, "Yes", QMessageBox::Yes, QMessageBox::YesRole,
+     Platform::TMessageButton::Yes},
     {TMsgDlgBtn::mbNo, "No", QMessageBox::No, QMessageBox::NoRole, Platform::TMessageButton::No},
-    {TMsgDlgBtn::mbOK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole, Platform::TMessageButton::Ok},
+    {TMsgDlgBtn::mbOK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole,
+     Platform::TMessageButton::Ok},
     {TMsgDlgBtn::mbCancel, "Cancel", QMessageBox::Cancel, QMessageBox::RejectRole,
      Platform::TMessageButton::Cancel},
-    {TMsgDlgBtn::mbAbort, "Abort", QMessageBox::Abort, QMessageBox::RejectRole, Platform::TMessageButton::Abort},
-    {TMsgDlgBtn::mbRetry, "Retry", QMessageBox::Retry, QMessageBox::AcceptRole, Platform::TMessageButton::Retry},
+    {TMsgDlgBtn::mbAbort, "Abort", QMessageBox::Abort, QMessageBox::RejectRole,
+     Platform::TMessageButton::Abort},
+    {TMsgDlgBtn::mbRetry, "Retry", QMessageBox::Retry, QMessageBox::AcceptRole,
+     Platform::TMessageButton::Retry},
     {TMsgDlgBtn::mbIgnore, "Ignore", QMessageBox::Ignore, QMessageBox::AcceptRole,
      Platform::TMessageButton::Ignore},
-    {TMsgDlgBtn::mbAll, "All", QMessageBox::NoButton, QMessageBox::YesRole, Platform::TMessageButton::None},
-    {TMsgDlgBtn::mbNoToAll, "No to All", QMessageBox::NoToAll, QMessageBox::NoRole, Platform::TMessageButton::None},
+    {TMsgDlgBtn::mbAll, "All", QMessageBox::NoButton, QMessageBox::YesRole,
+     Platform::TMessageButton::None},
+    {TMsgDlgBtn::mbNoToAll, "No to All", QMessageBox::NoToAll, QMessageBox::NoRole,
+     Platform::TMessageButton::None},
     {TMsgDlgBtn::mbYesToAll, "Yes to All", QMessageBox::YesToAll, QMessageBox::YesRole,
      Platform::TMessageButton::None},
-    {TMsgDlgBtn::mbHelp, "Help", QMessageBox::Help, QMessageBox::HelpRole, Platform::TMessageButton::Help},
-    {TMsgDlgBtn::mbClose, "Close", QMessageBox::Close, QMessageBox::RejectRole, Platform::TMessageButton::Close},
+    {TMsgDlgBtn::mbHelp, "Help", QMessageBox::Help, QMessageBox::HelpRole,
+     Platform::TMessageButton::Help},
+    {TMsgDlgBtn::mbClose, "Close", QMessageBox::Close, QMessageBox::RejectRole,
+     Platform::TMessageButton::Close},
 };
 
 const TButtonKind* KindOf(TMsgDlgBtn Button) {
@@ -90,8 +98,10 @@ QString TMessageDialog::Title(TMsgDlgType DlgType) const {
 }
 
 std::unique_ptr<QMessageBox> TMessageDialog::CreateDialog(const QString& Msg, TMsgDlgType DlgType,
-                                                          TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
-                                                          const QString& Caption, QWidget* Parent) const {
+                                                          TMsgDlgButtons Buttons,
+                                                          TMsgDlgBtn DefaultButton,
+                                                          const QString& Caption,
+                                                          QWidget* Parent) const {
   auto box = std::make_unique<QMessageBox>(Parent);
   box->setIcon(IconOf(DlgType));
   box->setWindowTitle(Caption.isEmpty() ? Title(DlgType) : Caption);
@@ -100,8 +110,9 @@ std::unique_ptr<QMessageBox> TMessageDialog::CreateDialog(const QString& Msg, TM
   for (const TButtonKind& kind : ButtonKinds) {
     if (!offered.testFlag(kind.Button)) continue;
     const QString caption = ButtonCaption(kind.Button);
-    QAbstractButton* button = kind.Standard != QMessageBox::NoButton ? box->addButton(kind.Standard)
-                                                                     : box->addButton(caption, kind.Role);
+    QAbstractButton* button = kind.Standard != QMessageBox::NoButton
+                                  ? box->addButton(kind.Standard)
+                                  : box->addButton(caption, kind.Role);
     button->setText(caption);
     button->setProperty(ButtonProperty, static_cast<int>(kind.Button));
   }
@@ -127,7 +138,8 @@ TMsgDlgBtn TMessageDialog::Execute(const QString& Msg, TMsgDlgType DlgType, TMsg
     const Platform::TMessageButton answer = Platform::MessageDialogs().ShowMessage(
         Msg, Caption.isEmpty() ? Title(DlgType) : Caption, DlgType, console);
     for (const TButtonKind& kind : ButtonKinds)
-      if (kind.Console == answer && answer != Platform::TMessageButton::None && offered.testFlag(kind.Button))
+      if (kind.Console == answer && answer != Platform::TMessageButton::None &&
+          offered.testFlag(kind.Button))
         return kind.Button;
     return offered.testFlag(DefaultButton) ? DefaultButton : TMsgDlgBtn::mbNone;
   }
@@ -135,7 +147,8 @@ TMsgDlgBtn TMessageDialog::Execute(const QString& Msg, TMsgDlgType DlgType, TMsg
       CreateDialog(Msg, DlgType, Buttons, DefaultButton, Caption, QApplication::activeWindow());
   Run(*box);
   QAbstractButton* pressed = box->clickedButton();
-  return pressed ? static_cast<TMsgDlgBtn>(pressed->property(ButtonProperty).toInt()) : TMsgDlgBtn::mbNone;
+  return pressed ? static_cast<TMsgDlgBtn>(pressed->property(ButtonProperty).toInt())
+                 : TMsgDlgBtn::mbNone;
 }
 
 }  // namespace Lumetra::Shared

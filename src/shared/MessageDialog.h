@@ -45,11 +45,13 @@ class TMessageDialog : public TLocalizedDialog {
   // `Caption`, or when that is empty the translated title of the kind (the application's name
   // for Custom). Returns the button pressed.
   TMsgDlgBtn Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                     TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbNone, const QString& Caption = QString()) const;
+                     TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbNone,
+                     const QString& Caption = QString()) const;
 
   // The box that Execute shows, not shown yet. Needs a widget application.
-  std::unique_ptr<QMessageBox> CreateDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                                            TMsgDlgBtn DefaultButton, const QString& Caption,
+  std::unique_ptr<QMessageBox> CreateDialog(const QString& Msg, TMsgDlgType DlgType,
+                                            TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
+                                            const QString& Caption,
                                             QWidget* Parent = nullptr) const;
   // The box's button that stands for `Button`, or null.
   static QAbstractButton* FindButton(const QMessageBox& Box, TMsgDlgBtn Button);

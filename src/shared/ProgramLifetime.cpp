@@ -46,7 +46,8 @@ std::vector<TProgramLifetime::TStep> TProgramLifetime::StepsOf(TProgramKind Kind
   // First: the form base's default corner preference (designer and runtime host).
   // The system utilities' window-title list is made on its first use and needs no step.
   if (withConfiguration)
-    steps.push_back({QStringLiteral("program configuration"), &StartProgramConfig, &EndProgramConfig});
+    steps.push_back(
+        {QStringLiteral("program configuration"), &StartProgramConfig, &EndProgramConfig});
   // After the configuration, which it reads while it starts: the localisation module.
   if (withConfiguration)
     steps.push_back({QStringLiteral("localisation module"), &StartI18nModule, &EndI18nModule});

@@ -44,8 +44,8 @@ bool TRequisitesModule::UserSamplesExist() const {
 }
 
 void TRequisitesModule::CheckRequisites() {
-  const bool ready = InstallationFilesExist() && QFileInfo(TProgramPaths::GetProgramI18nFile()).isFile() &&
-                     UserSamplesExist();
+  const bool ready = InstallationFilesExist() &&
+                     QFileInfo(TProgramPaths::GetProgramI18nFile()).isFile() && UserSamplesExist();
   if (ready) return;
   if (OnRequisiteError) OnRequisiteError(this);
   throw TProgramExit(1);

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace Lumetra::Shared {
 
@@ -19,6 +21,12 @@ QStringView Trimmed(QStringView Text) {
   return Text.sliced(first, last - first);
 }
 
+// The escapes: the character after the backslash and what it stands for.
+constexpr std::pair<char16_t, char16_t> Escapes[] = {
+    {u'\\', u'\\'}, {u'=', u'='}, {u'n', u'\n'}, {u't', u'\t'},
+    {u's', u' '},   {u'#', u'#'}, {u'[', u'['},
+};
+
 // The text with its escapes resolved; nothing for an unknown escape or a lone final backslash.
 std::optional<QString> Unescaped(QStringView Text) {
   QString result;
@@ -30,16 +38,10 @@ std::optional<QString> Unescaped(QStringView Text) {
       continue;
     }
     if (++i == Text.size()) return std::nullopt;
-    switch (Text[i].unicode()) {
-      case '\\': result += QLatin1Char('\\'); break;
-      case '=': result += QLatin1Char('='); break;
-      case 'n': result += QLatin1Char('\n'); break;
-      case 't': result += QLatin1Char('\t'); break;
-      case 's': result += QLatin1Char(' '); break;
-      case '#': result += QLatin1Char('#'); break;
-      case '[': result += QLatin1Char('['); break;
-      default: return std::nullopt;
-    }
+    const auto escape = std::find_if(std::begin(Escapes), std::end(Escapes),
+                                     [&](const auto& E) { return E.first == Text[i]; });
+    if (escape == std::end(Escapes)) return std::nullopt;
+    result += QChar(escape->second);
   }
   return result;
 }
@@ -100,8 +102,9 @@ void TTranslationCatalog::LoadFromText(const QByteArray& Text) {
 
     if (content.startsWith(QLatin1Char('['))) {
       section = nullptr;
-      const QStringView name =
-          content.endsWith(QLatin1Char(']')) ? Trimmed(content.sliced(1, content.size() - 2)) : QStringView();
+      const QStringView name = content.endsWith(QLatin1Char(']'))
+                                   ? Trimmed(content.sliced(1, content.size() - 2))
+                                   : QStringView();
       if (name.isEmpty() || name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'))) {
         fail("broken section header");
         continue;
@@ -149,8 +152,9 @@ QString TTranslationCatalog::Translation(const QString& Culture, const QString& 
 QStringList TTranslationCatalog::Cultures() const {
   QStringList names;
   for (const TCulture& culture : FEntries) names << culture.Name;
-  std::sort(names.begin(), names.end(),
-            [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+  std::sort(names.begin(), names.end(), [](const QString& A, const QString& B) {
+    return A.compare(B, Qt::CaseInsensitive) < 0;
+  });
   return names;
 }
 

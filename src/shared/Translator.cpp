@@ -8,7 +8,8 @@ namespace Lumetra::Shared {
 TTranslator::TTranslator(const TLocalizer* Localizer) : FLocalizer(Localizer) {}
 
 QString TTranslator::GetText(const QString& Text) const {
-  const TLocalizer* localizer = FLocalizer ? FLocalizer : (I18nModule ? I18nModule->Localizer.get() : nullptr);
+  const TLocalizer* localizer =
+      FLocalizer ? FLocalizer : (I18nModule ? I18nModule->Localizer.get() : nullptr);
   return localizer ? localizer->GetText(Text) : Text;
 }
 

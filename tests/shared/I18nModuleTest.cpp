@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <optional>
 
@@ -52,7 +52,8 @@ class I18nModuleTest : public ::testing::Test {
 
   // Starts a run: the configuration as the file holds it (with `ExecCount` and `Language` when
   // given, as an earlier run left them), then the module.
-  void StartModule(std::optional<qint64> ExecCount = std::nullopt, std::optional<QString> Language = std::nullopt) {
+  void StartModule(std::optional<qint64> ExecCount = std::nullopt,
+                   std::optional<QString> Language = std::nullopt) {
     EndModule();
     ProgramConfig = new TProgramConfig();
     if (ExecCount) ProgramConfig->Behaviour->ExecCount = *ExecCount;
@@ -80,14 +81,15 @@ TEST_F(I18nModuleTest, StartsInTheConfiguredOrTheInstallationLanguage) {
     QString Success;  // "Success." translated
   };
   const TCase cases[] = {
-      {"first run with the installation's language", 0, QStringLiteral("es-ES"), QStringLiteral("en-US"),
-       QStringLiteral("es-ES"), QStringLiteral("es-ES"), QStringLiteral("Éxito.")},
+      {"first run with the installation's language", 0, QStringLiteral("es-ES"),
+       QStringLiteral("en-US"), QStringLiteral("es-ES"), QStringLiteral("es-ES"),
+       QStringLiteral("Éxito.")},
       {"a later run ignores the registry", 1, QStringLiteral("es-ES"), QStringLiteral("de-DE"),
        QStringLiteral("de-DE"), QStringLiteral("de-DE"), QStringLiteral("Erfolgreich.")},
-      {"first run without the key", 0, std::nullopt, QStringLiteral("de-DE"), QStringLiteral("de-DE"),
-       QStringLiteral("de-DE"), QStringLiteral("Erfolgreich.")},
-      {"first run with an empty value", 0, QString(), QStringLiteral("de-DE"), QStringLiteral("de-DE"),
-       QStringLiteral("de-DE"), QStringLiteral("Erfolgreich.")},
+      {"first run without the key", 0, std::nullopt, QStringLiteral("de-DE"),
+       QStringLiteral("de-DE"), QStringLiteral("de-DE"), QStringLiteral("Erfolgreich.")},
+      {"first run with an empty value", 0, QString(), QStringLiteral("de-DE"),
+       QStringLiteral("de-DE"), QStringLiteral("de-DE"), QStringLiteral("Erfolgreich.")},
       {"an unknown installation language", 0, QStringLiteral("xx-YY"), QStringLiteral("de-DE"),
        QStringLiteral("xx-YY"), QString(), QStringLiteral("Success.")},
       {"the default language", 0, std::nullopt, QStringLiteral("en-US"), QStringLiteral("en-US"),
@@ -109,11 +111,13 @@ TEST_F(I18nModuleTest, StartsInTheConfiguredOrTheInstallationLanguage) {
 }
 
 TEST_F(I18nModuleTest, ConfigurationKeepsTheInstallationLanguageAndLaterRunsIgnoreTheRegistry) {
-  ASSERT_TRUE(Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
+  ASSERT_TRUE(
+      Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
   StartModule();  // the first run
   EXPECT_EQ(I18nModule->Localizer->CurrentCulture(), QStringLiteral("es-ES"));
   EndModule();
-  EXPECT_TRUE(ReadFileBytes(TProgramConfig::GetConfigFilePath()).contains("<Language>es-ES</Language>"));
+  EXPECT_TRUE(
+      ReadFileBytes(TProgramConfig::GetConfigFilePath()).contains("<Language>es-ES</Language>"));
 
   // The user picks another language in the options; the registry still says Spanish.
   StartModule();
@@ -148,17 +152,25 @@ TEST_F(I18nModuleTest, SetupLanguageIsReadWithoutCreatingTheKey) {
 TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
   StartModule(1, QStringLiteral("es-ES"));
   TMessageDialog& dialog = I18nModule->MessageDlg();
-  const TMsgDlgButtons all = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel |
-                             TMsgDlgBtn::mbAbort | TMsgDlgBtn::mbRetry | TMsgDlgBtn::mbIgnore | TMsgDlgBtn::mbAll |
-                             TMsgDlgBtn::mbNoToAll | TMsgDlgBtn::mbYesToAll | TMsgDlgBtn::mbHelp |
-                             TMsgDlgBtn::mbClose;
-  const std::unique_ptr<QMessageBox> box =
-      dialog.CreateDialog(QStringLiteral("Text"), TMsgDlgType::Warning, all, TMsgDlgBtn::mbNo, QString());
+  const TMsgDlgButtons all = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbOK |
+                             TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbAbort | TMsgDlgBtn::mbRetry |
+                             TMsgDlgBtn::mbIgnore | TMsgDlgBtn::mbAll | TMsgDlgBtn::mbNoToAll |
+                             TMsgDlgBtn::mbYesToAll | TMsgDlgBtn::mbHelp | TMsgDlgBtn::mbClose;
+  const std::unique_ptr<QMessageBox> box = dialog.CreateDialog(
+      QStringLiteral("Text"), TMsgDlgType::Warning, all, TMsgDlgBtn::mbNo, QString());
   const std::pair<TMsgDlgBtn, const char*> buttons[] = {
-      {TMsgDlgBtn::mbYes, "Sí"},         {TMsgDlgBtn::mbNo, "No"},           {TMsgDlgBtn::mbOK, "Aceptar"},
-      {TMsgDlgBtn::mbCancel, "Cancelar"}, {TMsgDlgBtn::mbAbort, "Anular"},   {TMsgDlgBtn::mbRetry, "Reintentar"},
-      {TMsgDlgBtn::mbIgnore, "Omitir"},   {TMsgDlgBtn::mbAll, "Todo"},       {TMsgDlgBtn::mbNoToAll, "No a todo"},
-      {TMsgDlgBtn::mbYesToAll, "Sí a todo"}, {TMsgDlgBtn::mbHelp, "Ayuda"}, {TMsgDlgBtn::mbClose, "Cerrar"},
+      {TMsgDlgBtn::mbYes, "Sí"},
+      {TMsgDlgBtn::mbNo, "No"},
+      {TMsgDlgBtn::mbOK, "Aceptar"},
+      {TMsgDlgBtn::mbCancel, "Cancelar"},
+      {TMsgDlgBtn::mbAbort, "Anular"},
+      {TMsgDlgBtn::mbRetry, "Reintentar"},
+      {TMsgDlgBtn::mbIgnore, "Omitir"},
+      {TMsgDlgBtn::mbAll, "Todo"},
+      {TMsgDlgBtn::mbNoToAll, "No a todo"},
+      {TMsgDlgBtn::mbYesToAll, "Sí a todo"},
+      {TMsgDlgBtn::mbHelp, "Ayuda"},
+      {TMsgDlgBtn::mbClose, "Cerrar"},
   };
   EXPECT_EQ(box->buttons().size(), 12);
   for (const auto& [button, caption] : buttons) {
@@ -166,20 +178,24 @@ TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
     ASSERT_NE(found, nullptr) << caption;
     EXPECT_EQ(found->text(), QString::fromUtf8(caption));
   }
-  EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), TMessageDialog::FindButton(*box, TMsgDlgBtn::mbNo));
+  EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+            TMessageDialog::FindButton(*box, TMsgDlgBtn::mbNo));
   EXPECT_EQ(box->text(), QStringLiteral("Text"));
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
 
   const std::pair<TMsgDlgType, const char*> titles[] = {
-      {TMsgDlgType::Warning, "Advertencia"}, {TMsgDlgType::Error, "Error (es)"},
-      {TMsgDlgType::Information, "Información"}, {TMsgDlgType::Confirmation, "Confirmación"}};
+      {TMsgDlgType::Warning, "Advertencia"},
+      {TMsgDlgType::Error, "Error (es)"},
+      {TMsgDlgType::Information, "Información"},
+      {TMsgDlgType::Confirmation, "Confirmación"}};
   for (const auto& [kind, title] : titles) {
-    const auto titled = dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::mbOK, TMsgDlgBtn::mbNone, QString());
+    const auto titled = dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::mbOK,
+                                            TMsgDlgBtn::mbNone, QString());
     EXPECT_EQ(titled->windowTitle(), QString::fromUtf8(title));
   }
   // A caption of its own is kept as given; no buttons means OK; a custom box has no icon.
-  const auto custom = dialog.CreateDialog(QStringLiteral("t"), TMsgDlgType::Custom, {}, TMsgDlgBtn::mbNone,
-                                          QStringLiteral("Fatal error"));
+  const auto custom = dialog.CreateDialog(QStringLiteral("t"), TMsgDlgType::Custom, {},
+                                          TMsgDlgBtn::mbNone, QStringLiteral("Fatal error"));
   EXPECT_EQ(custom->windowTitle(), QStringLiteral("Fatal error"));
   EXPECT_EQ(custom->icon(), QMessageBox::NoIcon);
   ASSERT_EQ(custom->buttons().size(), 1);
@@ -188,7 +204,9 @@ TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
 
 // The modal run replaced: it sees the shown window, then presses a button or closes.
 struct TScriptedRun {
-  TScriptedRun(std::function<void(QDialog&)> Action) { TLocalizedDialog::SetRunner(std::move(Action)); }
+  TScriptedRun(std::function<void(QDialog&)> Action) {
+    TLocalizedDialog::SetRunner(std::move(Action));
+  }
   ~TScriptedRun() { TLocalizedDialog::SetRunner({}); }
 };
 
@@ -198,7 +216,8 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
   active.show();
   QApplication::setActiveWindow(&active);
 
-  for (const TMsgDlgBtn pressed : {TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbAll, TMsgDlgBtn::mbCancel}) {
+  for (const TMsgDlgBtn pressed :
+       {TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbAll, TMsgDlgBtn::mbCancel}) {
     int runs = 0;
     TScriptedRun run([&](QDialog& Window) {
       ++runs;
@@ -212,7 +231,8 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
     });
     const TMsgDlgBtn answer = I18nModule->MessageDlg().Execute(
         QStringLiteral("Modified. Save?"), TMsgDlgType::Warning,
-        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbAll | TMsgDlgBtn::mbNoToAll,
+        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbAll |
+            TMsgDlgBtn::mbNoToAll,
         TMsgDlgBtn::mbCancel);
     EXPECT_EQ(answer, pressed);
     EXPECT_EQ(runs, 1);
@@ -220,15 +240,16 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
 
   // Closed without pressing a button.
   TScriptedRun escape([](QDialog& Window) { Window.reject(); });
-  EXPECT_EQ(I18nModule->MessageDlg().Execute(QStringLiteral("t"), TMsgDlgType::Information, TMsgDlgBtn::mbOK,
-                                             TMsgDlgBtn::mbNone),
+  EXPECT_EQ(I18nModule->MessageDlg().Execute(QStringLiteral("t"), TMsgDlgType::Information,
+                                             TMsgDlgBtn::mbOK, TMsgDlgBtn::mbNone),
             TMsgDlgBtn::mbNone);
 }
 
 TEST_F(I18nModuleTest, InputPromptHasTranslatedButtonsAndStaysOnTop) {
   StartModule(1, QStringLiteral("es-ES"));
   TInputQueryDialog& prompt = I18nModule->InputDialog();
-  const auto dialog = prompt.CreateDialog(QStringLiteral("New app"), QStringLiteral("Name:"), QStringLiteral("App1"));
+  const auto dialog = prompt.CreateDialog(QStringLiteral("New app"), QStringLiteral("Name:"),
+                                          QStringLiteral("App1"));
   EXPECT_EQ(dialog->okButtonText(), QStringLiteral("Aceptar"));
   EXPECT_EQ(dialog->cancelButtonText(), QStringLiteral("Cancelar"));
   EXPECT_EQ(dialog->labelText(), QStringLiteral("Name:"));
@@ -258,7 +279,8 @@ TEST_F(I18nModuleTest, InputPromptHasTranslatedButtonsAndStaysOnTop) {
 }
 
 TEST_F(I18nModuleTest, LivesRightAfterTheConfigurationInTheProgramsThatCarryIt) {
-  ASSERT_TRUE(Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
+  ASSERT_TRUE(
+      Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
   for (const TProgramKind kind : {TProgramKind::pkDesigner, TProgramKind::pkCommandLineCompiler}) {
     QStringList names;
     for (const auto& step : TProgramLifetime::StepsOf(kind)) names << step.Name;
@@ -272,7 +294,8 @@ TEST_F(I18nModuleTest, LivesRightAfterTheConfigurationInTheProgramsThatCarryIt) 
     EXPECT_EQ(ProgramConfig, nullptr);
   }
   // The first run's language was stored before the configuration was written.
-  EXPECT_TRUE(ReadFileBytes(TProgramConfig::GetConfigFilePath()).contains("<Language>es-ES</Language>"));
+  EXPECT_TRUE(
+      ReadFileBytes(TProgramConfig::GetConfigFilePath()).contains("<Language>es-ES</Language>"));
   for (const TProgramKind kind : {TProgramKind::pkRuntimeHost, TProgramKind::pkIconChanger})
     EXPECT_EQ(TProgramLifetime(kind).Run([] { return I18nModule ? 1 : 0; }), 0);
 }
@@ -280,8 +303,10 @@ TEST_F(I18nModuleTest, LivesRightAfterTheConfigurationInTheProgramsThatCarryIt) 
 // A console program (a core application, no widgets, no display) carries the module: texts are
 // translated and its message box goes to standard error instead of waiting for a person.
 TEST_F(I18nModuleTest, ConsoleProgramCarriesTheModuleWithoutADisplay) {
-  ASSERT_TRUE(Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
-  const auto run = RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("translate")});
+  ASSERT_TRUE(
+      Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
+  const auto run =
+      RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("translate")});
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   EXPECT_EQ(run.Out, QStringLiteral("Éxito.\nanswer 4\n"));

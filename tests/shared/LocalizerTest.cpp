@@ -20,29 +20,30 @@ namespace {
 TEST(TranslationCatalog, ReadsEntriesEscapesAndSkipsMalformedLines) {
   const QByteArray text =
       "\xEF\xBB\xBF# comment\r\n"
-      "orphan = entry before any section\n"      // line 2
+      "orphan = entry before any section\n"  // line 2
       "[es-ES]\r\n"
       "  Yes   =   S\xC3\xAD  \n"
-      "Adding \"%s\" = A\xC3\xB1" "adiendo \"%s\"\n"
+      "Adding \"%s\" = A\xC3\xB1"
+      "adiendo \"%s\"\n"
       "a \\= b = a \\= b (es)\n"
       "\\sLead\\s = \\sinicio\\tfin\\nl\\\\\n"
       "\\# not a comment = no es un comentario\n"
       "\\[bracket = corchete\n"
-      "no separator here\n"                        // line 10
-      "Bad \\q escape = x\n"                       // line 11
-      " = empty English\n"                         // line 12
+      "no separator here\n"   // line 10
+      "Bad \\q escape = x\n"  // line 11
+      " = empty English\n"    // line 12
       "Dropped = \n"
       "Later = first\n"
       "Later = second\n"
-      "Bad \xC3 byte = x\n"                        // line 16
+      "Bad \xC3 byte = x\n"  // line 16
       "  # indented comment\n"
-      "[broken\n"                                  // line 18
-      "Lost = perdido\n"                           // line 19
+      "[broken\n"         // line 18
+      "Lost = perdido\n"  // line 19
       "[DE-de]\n"
       "Yes = Ja\n"
       "[ES-es]\n"
       "No = No (es)\n"
-      "[]\n";                                      // line 24
+      "[]\n";  // line 24
   TTranslationCatalog catalog;
   catalog.LoadFromText(text);
 
@@ -78,8 +79,7 @@ TEST(TranslationCatalog, ReadsEntriesEscapesAndSkipsMalformedLines) {
   EXPECT_EQ(catalog.Cultures(), QStringList({"DE-de", "es-ES"}));
 
   QStringList lines;
-  for (const QString& error : catalog.Errors())
-    lines << error.section(QLatin1Char(':'), 0, 0);
+  for (const QString& error : catalog.Errors()) lines << error.section(QLatin1Char(':'), 0, 0);
   EXPECT_EQ(lines, QStringList({"line 2", "line 10", "line 11", "line 12", "line 16", "line 18",
                                 "line 19", "line 24"}))
       << catalog.Errors().join(QLatin1Char('\n')).toStdString();
@@ -138,7 +138,8 @@ TEST_F(LocalizerTest, TranslatesForTheCurrentCultureOnly) {
     EXPECT_EQ(localizer.SetCurrentCulture(QString::fromLatin1(c.Culture)), c.Known);
     EXPECT_EQ(localizer.CurrentCulture(), QString::fromLatin1(c.Current));
     EXPECT_EQ(localizer.GetText(QStringLiteral("Yes")), QString::fromUtf8(c.Yes));
-    EXPECT_EQ(localizer.GetText(QString::fromLatin1(c.Untranslated)), QString::fromLatin1(c.Untranslated));
+    EXPECT_EQ(localizer.GetText(QString::fromLatin1(c.Untranslated)),
+              QString::fromLatin1(c.Untranslated));
   }
 }
 
@@ -157,7 +158,8 @@ TEST_F(LocalizerTest, QtTranslatorAnswersTheQtLookupsOnceInstalled) {
   localizer.SetCurrentCulture(QStringLiteral("es-ES"));
   ASSERT_TRUE(QCoreApplication::installTranslator(&localizer.QtTranslator()));
   EXPECT_EQ(QCoreApplication::translate("AnyContext", "Yes"), QStringLiteral("Sí"));
-  EXPECT_EQ(QCoreApplication::translate("AnyContext", "Output at: %s"), QStringLiteral("Salida en: %s"));
+  EXPECT_EQ(QCoreApplication::translate("AnyContext", "Output at: %s"),
+            QStringLiteral("Salida en: %s"));
   EXPECT_EQ(QCoreApplication::translate("AnyContext", "No"), QStringLiteral("No"));
   localizer.SetCurrentCulture(QStringLiteral("xx"));
   EXPECT_EQ(QCoreApplication::translate("AnyContext", "Yes"), QStringLiteral("Yes"));
@@ -176,7 +178,8 @@ TEST_F(LocalizerTest, TranslatorUsesItsLocalizerOrStaysEnglish) {
 
 TEST(LocalizerCultures, KnowsTheCommonCulturesByTheirNames) {
   const QStringList known = TLocalizer::KnownCultures();
-  for (const char* name : {"en-US", "es-ES", "de-DE", "fr-FR", "pt-BR", "it-IT", "ja-JP", "es", "de"})
+  for (const char* name :
+       {"en-US", "es-ES", "de-DE", "fr-FR", "pt-BR", "it-IT", "ja-JP", "es", "de"})
     EXPECT_TRUE(known.contains(QString::fromLatin1(name))) << name;
   EXPECT_EQ(TLocalizer::FindCulture(QStringLiteral("PT-br")), QStringLiteral("pt-BR"));
   EXPECT_TRUE(TLocalizer::FindCulture(QStringLiteral("es_ES")).isEmpty());
@@ -194,21 +197,50 @@ TEST(ShippedCatalog, IsCompleteAndKeepsThePlaceholders) {
     EXPECT_TRUE(cultures.contains(QString::fromLatin1(culture))) << culture;
 
   const QStringList texts = {
-      "Abort", "All", "Cancel", "Close", "Help", "Ignore", "No", "No to All", "OK", "Retry", "Yes",
-      "Yes to All", "Confirmation", "Error", "Information", "Warning",
-      "Preparing the app for Windows 64 bits", "Adding author information for Windows 64 bits",
-      "Adding the icon for the Windows 64 bits app", "Error adding the icon for the Windows 64 bits app",
-      "Preparing the app for Windows 32 bits", "Adding author information for Windows 32 bits",
-      "Adding the icon for the Windows 32 bits app", "Error adding the icon for the Windows 32 bits app",
-      "Compiling the Edge WebView2 loader", "Compiling the optional Edge WebView2 installer",
-      "Skipping the optional Edge WebView2 installer", "Compiling app files", "Adding \"%s\"",
-      "Compiling the app for Windows 64 bits", "Compiling the app for Windows 32 bits", "Output at: %s",
-      "Signing the app executable for Windows 64 bits", "Signing the app executable for Windows 32 bits",
-      "Usage:", "%s \"Path\"", "Path: Mandatory. The app's project file path.",
-      "/debug: Optional. Use to allow the developer tools.", "Abstract:",
+      "Abort",
+      "All",
+      "Cancel",
+      "Close",
+      "Help",
+      "Ignore",
+      "No",
+      "No to All",
+      "OK",
+      "Retry",
+      "Yes",
+      "Yes to All",
+      "Confirmation",
+      "Error",
+      "Information",
+      "Warning",
+      "Preparing the app for Windows 64 bits",
+      "Adding author information for Windows 64 bits",
+      "Adding the icon for the Windows 64 bits app",
+      "Error adding the icon for the Windows 64 bits app",
+      "Preparing the app for Windows 32 bits",
+      "Adding author information for Windows 32 bits",
+      "Adding the icon for the Windows 32 bits app",
+      "Error adding the icon for the Windows 32 bits app",
+      "Compiling the Edge WebView2 loader",
+      "Compiling the optional Edge WebView2 installer",
+      "Skipping the optional Edge WebView2 installer",
+      "Compiling app files",
+      "Adding \"%s\"",
+      "Compiling the app for Windows 64 bits",
+      "Compiling the app for Windows 32 bits",
+      "Output at: %s",
+      "Signing the app executable for Windows 64 bits",
+      "Signing the app executable for Windows 32 bits",
+      "Usage:",
+      "%s \"Path\"",
+      "Path: Mandatory. The app's project file path.",
+      "/debug: Optional. Use to allow the developer tools.",
+      "Abstract:",
       "The Ostrand Lumetra's CLI version can compile your apps in a batch way.",
       "The compile configuration as well other options are directly taken from",
-      "the provided app's project file, which is the only one required argument.", "Success.", "Failed.",
+      "the provided app's project file, which is the only one required argument.",
+      "Success.",
+      "Failed.",
       "Elapsed time: %s"};
   const QRegularExpression placeholder(QStringLiteral("%[sd]"));
   for (const QString& culture : cultures) {

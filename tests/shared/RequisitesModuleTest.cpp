@@ -95,7 +95,8 @@ TEST_F(RequisitesModuleTest, CompleteInstallationPassesAndCopiesTheSamplesOnce) 
   EXPECT_EQ(first.ExitCode, 0);
   EXPECT_EQ(Tree(UserSamples()), Tree(TProgramPaths::GetDefaultAppSamplesDirPath()));
   // Nothing of the copy is left beside the user's folder.
-  EXPECT_EQ(QDir(TProgramPaths::GetUserDocumentsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+  EXPECT_EQ(QDir(TProgramPaths::GetUserDocumentsFolder())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"Samples"}));
 
   // The next start finds the user's folder and leaves it as the user made it.
@@ -152,7 +153,8 @@ TEST_F(RequisitesModuleTest, SamplesThatCannotBeCopiedStopWithOneEventAndLeaveNo
   // folder.
   MakeInstallation(TestRoot() + QStringLiteral("/i/"));
   const QString source = TProgramPaths::GetDefaultAppSamplesDirPath();
-  const qsizetype stagingLength = TProgramPaths::GetUserDocumentsFolder().size() + 24;  // ".Samples-XXXXXX/Samples/"
+  const qsizetype stagingLength =
+      TProgramPaths::GetUserDocumentsFolder().size() + 24;  // ".Samples-XXXXXX/Samples/"
   ASSERT_GT(stagingLength, source.size() + 2);
   QString deep = source;
   while (deep.size() < 4094 - 201) deep += QString(200, QLatin1Char('d')) + QLatin1Char('/');
@@ -190,18 +192,22 @@ TEST_F(RequisitesModuleTest, FailedCheckEndsTheRealProgramInOrderWithExitCodeOne
   ASSERT_FALSE(QFileInfo::exists(config));
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    const auto result = RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("check")});
+    const auto result =
+        RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("check")});
     ASSERT_TRUE(result.Finished);
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_TRUE(result.Out.isEmpty()) << result.Out.toStdString();
     EXPECT_EQ(result.Err,
-              QStringLiteral("Fatal error: Ostrand Lumetra detect a problem with the program requisites and "
-                             "cannot solve it. Please, reinstall Ostrand Lumetra. The program cannot continue "
-                             "and must be terminated now.\n"));
-    EXPECT_TRUE(ReadFileBytes(config).contains(QStringLiteral("<ExecCount>%1</ExecCount>").arg(run).toUtf8()));
+              QStringLiteral(
+                  "Fatal error: Ostrand Lumetra detect a problem with the program requisites and "
+                  "cannot solve it. Please, reinstall Ostrand Lumetra. The program cannot continue "
+                  "and must be terminated now.\n"));
+    EXPECT_TRUE(ReadFileBytes(config).contains(
+        QStringLiteral("<ExecCount>%1</ExecCount>").arg(run).toUtf8()));
   }
   WriteFileBytes(TProgramPaths::GetLumetraRuntimeDllWin64Path(), "file");
-  const auto passed = RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("check")});
+  const auto passed =
+      RunProgram(QStringLiteral(LUMETRA_I18N_FIXTURE), {FProgramDir, QStringLiteral("check")});
   EXPECT_EQ(passed.ExitCode, 0) << passed.Err.toStdString();
   EXPECT_EQ(passed.Out, QStringLiteral("ready\n"));
   EXPECT_TRUE(QFileInfo::exists(UserSamples() + QStringLiteral("Hello/index.html")));
