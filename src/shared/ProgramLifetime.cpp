@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "shared/I18nModule.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramExit.h"
 
@@ -22,6 +23,16 @@ void EndProgramConfig() {
   ProgramConfig = nullptr;
 }
 
+void StartI18nModule() {
+  if (I18nModule) throw std::logic_error("the localisation module exists already");
+  I18nModule = new TI18nModule();
+}
+
+void EndI18nModule() {
+  delete I18nModule;
+  I18nModule = nullptr;
+}
+
 void ReportEndFailure(const QString& Step, const char* Reason) {
   std::fprintf(stderr, "Ending %s failed: %s\n", Step.toLocal8Bit().constData(), Reason);
 }
@@ -35,9 +46,11 @@ std::vector<TProgramLifetime::TStep> TProgramLifetime::StepsOf(TProgramKind Kind
   // First: the form base's default corner preference (designer and runtime host).
   // The system utilities' window-title list is made on its first use and needs no step.
   if (withConfiguration)
-    steps.push_back({QStringLiteral("program configuration"), &StartProgramConfig, &EndProgramConfig});
-  // After the configuration, which it reads while it starts: the localisation module
-  // (designer and command-line compiler).
+    steps.push_back(
+        {QStringLiteral("program configuration"), &StartProgramConfig, &EndProgramConfig});
+  // After the configuration, which it reads while it starts: the localisation module.
+  if (withConfiguration)
+    steps.push_back({QStringLiteral("localisation module"), &StartI18nModule, &EndI18nModule});
   return steps;
 }
 

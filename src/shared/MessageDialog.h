@@ -1,0 +1,63 @@
+// The localized message box: its buttons and its title come through the translator. In a
+// program without a widget application (the command-line compiler) the message goes to the
+// message box service instead, which writes it to standard error.
+#pragma once
+
+#include <QFlags>
+#include <QString>
+#include <memory>
+
+#include "platform/dialogs/MessageDialogs.h"
+#include "shared/LocalizedDialog.h"
+
+class QAbstractButton;
+class QMessageBox;
+class QWidget;
+
+namespace Lumetra::Shared {
+
+using TMsgDlgType = Platform::TMessageKind;
+
+enum class TMsgDlgBtn {
+  mbNone = 0,  // as a result: the box was closed without a button
+  mbYes = 0x1,
+  mbNo = 0x2,
+  mbOK = 0x4,
+  mbCancel = 0x8,
+  mbAbort = 0x10,
+  mbRetry = 0x20,
+  mbIgnore = 0x40,
+  mbAll = 0x80,
+  mbNoToAll = 0x100,
+  mbYesToAll = 0x200,
+  mbHelp = 0x400,
+  mbClose = 0x800,
+};
+Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
+
+class TMessageDialog : public TLocalizedDialog {
+ public:
+  using TLocalizedDialog::TLocalizedDialog;
+
+  // Shows `Msg` modally, owned by the active window, with the icon of `DlgType` and the
+  // `Buttons` (none: OK), `DefaultButton` being the default one when offered; the title is
+  // `Caption`, or when that is empty the translated title of the kind (the application's name
+  // for Custom). Returns the button pressed.
+  TMsgDlgBtn Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                     TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbNone,
+                     const QString& Caption = QString()) const;
+
+  // The box that Execute shows, not shown yet. Needs a widget application.
+  std::unique_ptr<QMessageBox> CreateDialog(const QString& Msg, TMsgDlgType DlgType,
+                                            TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
+                                            const QString& Caption,
+                                            QWidget* Parent = nullptr) const;
+  // The box's button that stands for `Button`, or null.
+  static QAbstractButton* FindButton(const QMessageBox& Box, TMsgDlgBtn Button);
+  // The translated caption of a button, and the title of a kind of box.
+  QString ButtonCaption(TMsgDlgBtn Button) const;
+  QString Title(TMsgDlgType DlgType) const;
+};
+
+}  // namespace Lumetra::Shared
