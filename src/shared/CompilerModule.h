@@ -53,8 +53,8 @@ class TCompilerModule : public QObject {
   static constexpr const char* MissingIndexHtmlError =
       "This app do not have any existing index.html file.";
   static constexpr const char* InvalidAppIDError =
-      "The App ID can only hold letters, digits, \"-\", \"_\", \"{\", \"}\" and \".\", and "
-      "cannot be \".\" or \"..\".";
+      "The App ID can only hold the letters a to z and A to Z, the digits 0 to 9 and the "
+      "characters \"-\", \"_\", \"{\", \"}\" and \".\"; it cannot be \".\" or \"..\".";
   static constexpr const char* EmptyAppNameError = "The App name cannot be an empty string.";
   static constexpr const char* InvalidAppNameError =
       "The App name cannot hold \"/\", \"\\\" or control characters.";

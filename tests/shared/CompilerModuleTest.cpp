@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QDir>
@@ -90,7 +91,8 @@ const QList<TAppFile>& AppFiles() {
 // Entry names, in the order the compile adds them: the files of a folder by name, then its
 // subfolders by name.
 QStringList AppEntries() {
-  return {QStringLiteral("myapp/.hidden"),        QStringLiteral("myapp/data.bin"),
+  return {QStringLiteral("myapp/.hidden"),        QStringLiteral("myapp/alias.html"),
+          QStringLiteral("myapp/data.bin"),
           QStringLiteral("myapp/empty.txt"),      QStringLiteral("myapp/index.html"),
           QStringLiteral("myapp/css/Site.CSS"),   QStringLiteral("myapp/img/Bild grün.png"),
           QStringLiteral("myapp/sub/.config/x.txt"), QStringLiteral("myapp/sub/deep/a/b.js")};
@@ -121,6 +123,9 @@ TApp MakeApp() {
   QDir().mkpath(app.WorkDir + QStringLiteral("Other"));
   WriteFileBytes(app.WorkDir + QStringLiteral("Other/outside.txt"), "outside");
   EXPECT_TRUE(QFile::link(app.WorkDir + QStringLiteral("Other"), app.AppDir + QStringLiteral("linked")));
+  // A link to a file is packed with the file's content; a named pipe has none and is skipped.
+  EXPECT_TRUE(QFile::link(app.AppDir + QStringLiteral("index.html"), app.AppDir + QStringLiteral("alias.html")));
+  EXPECT_EQ(::mkfifo(QFile::encodeName(app.AppDir + QStringLiteral("pipe")).constData(), 0600), 0);
   WriteFileBytes(app.WorkDir + QStringLiteral("app.ico"), ReadFileBytes(QStringLiteral(LUMETRA_STUB_ICON_PATH)));
   app.ProjectPath = app.WorkDir + QStringLiteral("project.kvo");
   app.Data.ID = AppID;
@@ -321,7 +326,7 @@ TEST_F(CompilerModuleTest, CompilesBothOutputsWithTheirArchives) {
     ASSERT_EQ(entries.size(), expected.size());
     EXPECT_EQ(entries[0].Content, ReadFileBytes(win64 ? TProgramPaths::GetWebView2LoaderDllWin64Path()
                                                       : TProgramPaths::GetWebView2LoaderDllWin32Path()));
-    for (int i = 0; i < AppFiles().size(); ++i) {
+    for (int i = 0; i < AppEntries().size(); ++i) {
       const QString relative = entries[1 + i].Name.mid(QStringLiteral("myapp/").size());
       EXPECT_EQ(entries[1 + i].Content, ReadFileBytes(app.AppDir + relative)) << relative.toStdString();
     }
