@@ -1,0 +1,485 @@
+#include "shared/CompilerModule.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <algorithm>
+
+#include "shared/AppSettingsFile.h"
+#include "shared/Calculations.h"
+#include "shared/CompilerArchive.h"
+#include "shared/ProgramConfig.h"
+#include "shared/ProgramPaths.h"
+#include "shared/StrUtils.h"
+#include "shared/StreamError.h"
+#include "shared/SysUtils.h"
+
+namespace Lumetra::Shared {
+
+namespace {
+
+// Raised inside the compile to stop it at once; the clean-up follows.
+struct TCompileStop {};
+
+const QString KTempNameChars =
+    QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
+constexpr int KTempNameLength = 10;
+
+const char* const KLoaderWin32Entry = "WebView2LoaderWin32.dll";
+const char* const KLoaderWin64Entry = "WebView2LoaderWin64.dll";
+const char* const KInstallerEntry = "WebView2Installer.exe";
+const char* const KScriptEntry = "kvo-webviewjs";
+const QString KSigningToolSeparator = QStringLiteral("\u00B6");
+const QString KExePlaceholder = QStringLiteral("%EXE%");
+
+// `Format` with its first "%s" or "%d" replaced by `Value`.
+QString FormatText(const QString& Format, const QString& Value) {
+  qsizetype at = -1;
+  for (const char* spec : {"%s", "%d"}) {
+    const qsizetype found = Format.indexOf(QLatin1String(spec));
+    if (found >= 0 && (at < 0 || found < at)) at = found;
+  }
+  if (at < 0) return Format;
+  QString result = Format;
+  return result.replace(at, 2, Value);
+}
+
+// Whether `Name` matches the wildcard `Mask` ("*" any run, "?" one character), without regard
+// to case; "*.*" matches every name, with or without a dot.
+bool MatchesMask(const QString& Name, const QString& Mask) {
+  if (Mask == QLatin1String("*.*")) return true;
+  const QString name = Name.toCaseFolded();
+  const QString mask = Mask.toCaseFolded();
+  qsizetype n = 0, m = 0, starMask = -1, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == QLatin1Char('?') || mask[m] == name[n])) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+      starMask = m++;
+      starName = n;
+    } else if (starMask >= 0) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == QLatin1Char('*')) ++m;
+  return m == mask.size();
+}
+
+QString CanonicalPath(const QString& Path) {
+  const QString canonical = QFileInfo(Path).canonicalFilePath();
+  return canonical.isEmpty() ? QFileInfo(Path).absoluteFilePath() : canonical;
+}
+
+}  // namespace
+
+TCompilerModule::TCompilerModule(QObject* Owner) : QObject(Owner) {}
+
+TCompilerModule::~TCompilerModule() = default;
+
+bool TCompilerModule::IsValidAppID(const QString& ID) {
+  if (ID.isEmpty() || ID == QLatin1String(".") || ID == QLatin1String("..")) return false;
+  return std::all_of(ID.begin(), ID.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           u == '-' || u == '_' || u == '{' || u == '}' || u == '.';
+  });
+}
+
+bool TCompilerModule::IsValidAppName(const QString& Name) {
+  if (Name.isEmpty()) return false;
+  return std::none_of(Name.begin(), Name.end(), [](QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+  });
+}
+
+void TCompilerModule::CompileFromFile(const QString& AppFilePath) {
+  FSuccess = false;
+  FAppFilePath = AppFilePath.isEmpty() ? AppFilePath : QFileInfo(AppFilePath).absoluteFilePath();
+  Compile();
+}
+
+QString TCompilerModule::T(const char* Text) const {
+  return Translator.GetText(QString::fromUtf8(Text));
+}
+
+void TCompilerModule::Compile() {
+  try {
+    CompileSteps();
+  } catch (const TCompileStop&) {
+    ReleaseArchives();
+    DeleteUserTempDir();
+    RestoreCursor();
+  } catch (...) {
+    ReleaseArchives();
+    DeleteUserTempDir();
+    RestoreCursor();
+    throw;
+  }
+}
+
+void TCompilerModule::CompileSteps() {
+  // 1
+  if (FCancelled) throw TCompileStop();
+
+  // 2: this compile's own temporary folder, created when the archives are started.
+  const QString tempDir = TProgramPaths::GetUserTempDir();
+  FCompileTempDir =
+      tempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars) + QLatin1Char('/');
+  FTempZipWin32Path = FCompileTempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars);
+  FTempZipWin64Path = FCompileTempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars);
+
+  // 3, 4
+  DoCompilerStatus(QStringLiteral("Loading app project file"));
+  QFile file(FAppFilePath);
+  if (!file.open(QIODevice::ReadOnly))
+    throw TStreamError(QStringLiteral("Cannot open the app project file \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(FAppFilePath), file.errorString()),
+                       FAppFilePath);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw TStreamError(QStringLiteral("Cannot read the app project file \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(FAppFilePath), file.errorString()),
+                       FAppFilePath);
+  file.close();
+  FXMLDoc = TProjectFileData();
+  // The compiler's properties stand for the two settings a project does not give.
+  FXMLDoc.AllowDebug = FAllowDebug;
+  FXMLDoc.AllowZoom = FAllowZoom;
+  TProjectFile reader;
+  // 5
+  if (!reader.LoadFromBytes(bytes, FAppFilePath, FXMLDoc)) ProjectError(MissingAppNodeError);
+  // 6
+  FAppID = FXMLDoc.ID;
+  if (FAppID.isEmpty()) ProjectError(EmptyAppIDError);
+  if (!IsValidAppID(FAppID)) ProjectError(InvalidAppIDError);
+  // 7
+  FIndexHtmlFilePath = FXMLDoc.IndexHtmlFilePath;
+  if (!QFileInfo(FIndexHtmlFilePath).isFile()) ProjectError(MissingIndexHtmlError);
+  // 8
+  FAppName = FXMLDoc.AppName;
+  if (FAppName.isEmpty()) ProjectError(EmptyAppNameError);
+  if (!IsValidAppName(FAppName)) ProjectError(InvalidAppNameError);
+  FOutputWin32 = FXMLDoc.OutputWin32;
+  FOutputWin64 = FXMLDoc.OutputWin64 || !FXMLDoc.OutputWin32;
+  FEdgeInstaller = FXMLDoc.IncludeEdgeInstaller;
+  FAppSigningToolName = FXMLDoc.SigningToolName;
+  FWebviewJavascript = FXMLDoc.WebviewJavascript.toUtf8();
+  FIcoPath = TProjectFile::ResolveIcoPath(FXMLDoc.IcoPath, FAppFilePath);
+  FAppDir = QFileInfo(FIndexHtmlFilePath).absolutePath();
+  if (!FAppDir.endsWith(QLatin1Char('/'))) FAppDir += QLatin1Char('/');
+  FDirName = TAppSettingsFile::GetAppDirName(FIndexHtmlFilePath);
+
+  // 9, 10
+  CheckCancelled();
+  SetBusyCursor();
+
+  // 11
+  FOutputWin32FilePath = FAppDir + FAppName + QStringLiteral("_Win32.exe");
+  FOutputWin64FilePath = FAppDir + FAppName + QStringLiteral("_Win64.exe");
+  FExcludeMasks = QStringLiteral("%1.kvo;%2;%3;%4")
+                      .arg(FAppName, QFileInfo(FOutputWin32FilePath).fileName(),
+                           QFileInfo(FOutputWin64FilePath).fileName(), FXMLDoc.ExcludeMasks)
+                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  ResetAnnouncedEntries();
+
+  // 12
+  if (!QDir().mkdir(FCompileTempDir))
+    throw TStreamError(QStringLiteral("Cannot create the temporary folder \"%1\"")
+                           .arg(QDir::toNativeSeparators(FCompileTempDir)),
+                       FCompileTempDir);
+  const QString password = GetArchivePassword();
+  const auto makeArchive = [this, &password](const QString& Path) {
+    auto archive = std::make_unique<TCompilerArchive>(Path, password);
+    archive->OnItemOpen = [this](const QString& Name) { ArchiveItemProgress(Name); };
+    archive->OnProgress = [this]() { ArchiveProgress(); };
+    archive->IsCancelled = [this]() { return FCancelled; };
+    return archive;
+  };
+  if (FOutputWin32) FZipWin32 = makeArchive(FTempZipWin32Path);
+  if (FOutputWin64) FZipWin64 = makeArchive(FTempZipWin64Path);
+
+  // 13
+  CheckCancelled();
+
+  // 14, 15
+  if (FOutputWin64) PrepareOutput(true);
+  if (FOutputWin32) PrepareOutput(false);
+
+  // 16 - 18
+  DoCompilerStatus(T("Compiling the Edge WebView2 loader"));
+  CheckCancelled();
+  if (FOutputWin32)
+    FZipWin32->AddFile(QString::fromLatin1(KLoaderWin32Entry),
+                       TProgramPaths::GetWebView2LoaderDllWin32Path());
+  CheckCancelled();
+  if (FOutputWin64)
+    FZipWin64->AddFile(QString::fromLatin1(KLoaderWin64Entry),
+                       TProgramPaths::GetWebView2LoaderDllWin64Path());
+  CheckCancelled();
+
+  // 19
+  if (FEdgeInstaller) {
+    DoCompilerStatus(T("Compiling the optional Edge WebView2 installer"));
+    CheckCancelled();
+    const QString installer = TProgramPaths::GetAppEdgeInstallerPath();
+    if (FOutputWin32) FZipWin32->AddFile(QString::fromLatin1(KInstallerEntry), installer);
+    if (FOutputWin64) FZipWin64->AddFile(QString::fromLatin1(KInstallerEntry), installer);
+  } else {
+    DoCompilerStatus(T("Skipping the optional Edge WebView2 installer"));
+  }
+
+  // 20
+  CheckCancelled();
+  DoCompilerStatus(T("Compiling app files"));
+  CheckCancelled();
+
+  // 21, 22
+  for (std::unique_ptr<TCompilerArchive>* archive : {&FZipWin32, &FZipWin64}) {
+    if (!*archive) continue;
+    AddAppFilesToArchive(**archive);
+    AddAppIniToArchive(**archive);
+    (*archive)->AddBytes(QString::fromLatin1(KScriptEntry), FWebviewJavascript);
+    CloseArchive(*archive);
+  }
+
+  // 23
+  ReleaseArchives();
+  CheckCancelled();
+
+  // 24
+  if (FOutputWin64) AppendArchive(true);
+  // 25
+  CheckCancelled();
+  if (FOutputWin32) AppendArchive(false);
+
+  // 26
+  if (FOutputWin64) SignOutput(true);
+  if (FOutputWin32) SignOutput(false);
+
+  // 27
+  DeleteUserTempDir();
+  RestoreCursor();
+  CheckCancelled();
+  FSuccess = true;
+}
+
+void TCompilerModule::PrepareOutput(bool Win64) {
+  const QString& output = Win64 ? FOutputWin64FilePath : FOutputWin32FilePath;
+  DoCompilerStatus(Win64 ? T("Preparing the app for Windows 64 bits")
+                         : T("Preparing the app for Windows 32 bits"));
+  CheckCancelled();
+  const QString stub = Win64 ? TProgramPaths::GetLumetraRuntimeDllWin64Path()
+                             : TProgramPaths::GetLumetraRuntimeDllWin32Path();
+  // A runtime host that cannot be copied would leave an earlier output to be edited and
+  // appended to: the compile stops here as a failed append.
+  if (!TSysUtils::CopyFile(stub, output)) AppendFailure(Win64);
+  if (Win64) CheckCancelled();
+
+  DoCompilerStatus(Win64 ? T("Adding author information for Windows 64 bits")
+                         : T("Adding author information for Windows 32 bits"));
+  CheckCancelled();
+  const QString defaultVersion = Win64 ? QString() : QStringLiteral("1.0.0.0");
+  const auto orDefault = [](const QString& Value, const QString& Default) {
+    return Value.isEmpty() ? Default : Value;
+  };
+  FExeUtils.UpdateExeInfo(output, FXMLDoc.CompanyName, FXMLDoc.FileDescription,
+                          orDefault(FXMLDoc.FileVersion, defaultVersion), FXMLDoc.InternalName,
+                          FXMLDoc.LegalCopyright, FXMLDoc.LegalTrademarks,
+                          orDefault(FXMLDoc.OriginalFileName, FAppName + QStringLiteral(".exe")),
+                          FXMLDoc.ProgramID, FAppName,
+                          orDefault(FXMLDoc.ProductVersion, defaultVersion), FXMLDoc.Comments);
+  if (!Win64) CheckCancelled();
+
+  if (!FIcoPath.isEmpty() && QFileInfo(FIcoPath).isFile()) {
+    DoCompilerStatus(Win64 ? T("Adding the icon for the Windows 64 bits app")
+                           : T("Adding the icon for the Windows 32 bits app"));
+    CheckCancelled();
+    // A changer that cannot be started (ExecFailed) failed as much as one that says so.
+    const quint32 exitCode = TSysUtils::ExecAndWait(TProgramPaths::GetLumetraIconChangerExePath(),
+                                                    {output, FIcoPath});
+    if (exitCode != 0)
+      DoCompilerStatus(Win64 ? T("Error adding the icon for the Windows 64 bits app")
+                             : T("Error adding the icon for the Windows 32 bits app"));
+  }
+}
+
+void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
+  const QString projectFile = CanonicalPath(FAppFilePath);
+  // Files of a folder by name, then its subfolders by name; symbolic links to folders are not
+  // followed. Only regular files (or links to them) are read: named pipes, sockets and devices
+  // have no content to pack.
+  const std::function<void(const QString&, const QString&)> walk = [&](const QString& Folder,
+                                                                       const QString& Relative) {
+    const QDir dir(Folder);
+    const QFileInfoList files = dir.entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : files) {
+      if (!info.isFile()) continue;
+      const QString name = info.fileName();
+      if (std::any_of(FExcludeMasks.begin(), FExcludeMasks.end(),
+                      [&](const QString& Mask) { return MatchesMask(name, Mask); }))
+        continue;
+      // The project file holds the app password in clear: it is never packed.
+      if (CanonicalPath(info.absoluteFilePath()) == projectFile) continue;
+      Archive.AddFile(FDirName + QLatin1Char('/') + Relative + name, info.absoluteFilePath());
+    }
+    const QFileInfoList folders = dir.entryInfoList(
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& info : folders)
+      walk(info.absoluteFilePath(), Relative + info.fileName() + QLatin1Char('/'));
+  };
+  walk(FAppDir, QString());
+}
+
+void TCompilerModule::AddAppIniToArchive(TCompilerArchive& Archive) {
+  TAppSettingsCompilerValues values;
+  values.StartPagePath = FIndexHtmlFilePath;
+  values.ID = FAppID;
+  values.Name = FAppName;
+  values.AllowDebug = FXMLDoc.AllowDebug;
+  values.AllowZoom = FXMLDoc.AllowZoom;
+  values.EdgeInstaller = FEdgeInstaller;
+  TAppSettings settings;
+  if (!TAppSettingsFile::FromProject(FXMLDoc, values, settings))
+    throw std::runtime_error("Cannot make the password verifier of the app settings");
+  Archive.AddBytes(QString::fromLatin1(TAppSettingsFile::EntryName),
+                   TAppSettingsFile::SaveToBytes(settings));
+}
+
+void TCompilerModule::CloseArchive(std::unique_ptr<TCompilerArchive>& Archive) {
+  if (Archive->Close() == TCompilerArchive::TCloseResult::Written) return;
+  // The user cancelled while the archive was written.
+  DeleteUserTempDir();
+  FCancelled = true;
+  DeleteOutputs();
+  throw TCompileStop();
+}
+
+void TCompilerModule::AppendArchive(bool Win64) {
+  const QString& output = Win64 ? FOutputWin64FilePath : FOutputWin32FilePath;
+  DoCompilerStatus(Win64 ? T("Compiling the app for Windows 64 bits")
+                         : T("Compiling the app for Windows 32 bits"));
+  CheckCancelled();
+  try {
+    FExeUtils.AppendZipToExe(Win64 ? FTempZipWin64Path : FTempZipWin32Path, output);
+  } catch (const std::exception&) {
+    AppendFailure(Win64);
+  }
+  DoCompilerStatus(FormatText(T("Output at: %s"), output));
+}
+
+void TCompilerModule::SignOutput(bool Win64) {
+  const QStringList command =
+      GetSigningCommand(Win64 ? FOutputWin64FilePath : FOutputWin32FilePath);
+  if (command.isEmpty()) return;
+  DoCompilerStatus(Win64 ? T("Signing the app executable for Windows 64 bits")
+                         : T("Signing the app executable for Windows 32 bits"));
+  const quint32 exitCode = TSysUtils::ExecCmd(command.first(), command.mid(1), true);
+  if (exitCode == TSysUtils::ExecFailed)
+    DoCompilerStatus(T("The signing tool could not be started"));
+  else if (exitCode != 0)
+    DoCompilerStatus(FormatText(T("The signing tool ended with exit code %d"),
+                                QString::number(exitCode)));
+}
+
+QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
+  if (FAppSigningToolName.isEmpty() || !ProgramConfig) return {};
+  for (const QString& entry : ProgramConfig->SigningTools->SigningTools) {
+    const TArrayStrings parts = TStrUtils::ExplodeStrings(KSigningToolSeparator, entry);
+    if (parts.size() != 2 || parts[0] != FAppSigningToolName) continue;
+    // The command line is split first; the executable's path then takes the place of every
+    // "%EXE%" inside its argument, so no character of the path can change the command.
+    QStringList command = QProcess::splitCommand(parts[1]);
+    for (QString& argument : command) argument.replace(KExePlaceholder, ExePath, Qt::CaseInsensitive);
+    return command;
+  }
+  return {};
+}
+
+void TCompilerModule::ArchiveProgress() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void TCompilerModule::ArchiveItemProgress(const QString& EntryName) {
+  ArchiveProgress();
+  if (!OnCompilerStatus || FZipAddedFiles.contains(EntryName)) return;
+  FZipAddedFiles.append(EntryName);
+  const qsizetype cut =
+      std::max(EntryName.lastIndexOf(QLatin1Char('\\')), EntryName.lastIndexOf(QLatin1Char(':')));
+  DoCompilerStatus(FormatText(T("Adding \"%s\""), EntryName.mid(cut + 1)));
+}
+
+void TCompilerModule::DoCompilerStatus(const QString& Msg) {
+  if (OnCompilerStatus) OnCompilerStatus(this, Msg, FCancelled);
+}
+
+void TCompilerModule::DoCompilerError(const QString& ErrorMsg) {
+  if (OnCompilerError) OnCompilerError(this, ErrorMsg);
+}
+
+void TCompilerModule::ProjectError(const char* ErrorMsg) {
+  DeleteUserTempDir();
+  DoCompilerError(QString::fromUtf8(ErrorMsg));
+  throw TCompileStop();
+}
+
+void TCompilerModule::AppendFailure(bool Win64) {
+  DoCompilerStatus(
+      Win64 ? QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again")
+            : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+  FSuccess = false;
+  DeleteOutputs();
+  throw TCompileStop();
+}
+
+void TCompilerModule::CheckCancelled() {
+  if (!FCancelled) return;
+  DeleteUserTempDir();
+  DeleteOutputs();
+  throw TCompileStop();
+}
+
+void TCompilerModule::ResetAnnouncedEntries() {
+  FZipAddedFiles = {QString::fromLatin1(TAppSettingsFile::EntryName),
+                    QString::fromLatin1(KScriptEntry), QString::fromLatin1(KInstallerEntry),
+                    QString::fromLatin1(KLoaderWin64Entry), QString::fromLatin1(KLoaderWin32Entry)};
+}
+
+void TCompilerModule::DeleteUserTempDir() {
+  // Only this compile's own folder: another compile may be using the Temp folder.
+  if (!FCompileTempDir.isEmpty() && QFileInfo(FCompileTempDir).isDir())
+    TSysUtils::DeleteDirectory(FCompileTempDir);
+}
+
+void TCompilerModule::DeleteOutputs() {
+  for (const QString& output : {FOutputWin32FilePath, FOutputWin64FilePath})
+    if (!output.isEmpty() && QFileInfo::exists(output)) QFile::remove(output);
+}
+
+void TCompilerModule::ReleaseArchives() {
+  FZipWin32.reset();
+  FZipWin64.reset();
+  FWebviewJavascript.clear();
+}
+
+void TCompilerModule::SetBusyCursor() {
+  if (FBusyCursor || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  FBusyCursor = true;
+}
+
+void TCompilerModule::RestoreCursor() {
+  if (!FBusyCursor) return;
+  QGuiApplication::restoreOverrideCursor();
+  FBusyCursor = false;
+}
+
+}  // namespace Lumetra::Shared
