@@ -6,8 +6,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "StubPaths.h"
+#include "platform/resources/ResourceFixtures.h"
+#include "shared/Calculations.h"
+#include "shared/ExeUtils.h"
+#include "shared/ProjectFile.h"
 #include "support/TestSupport.h"
 
+using namespace Lumetra::Shared;
 using namespace Lumetra::Tests;
 
 namespace {
@@ -145,4 +151,80 @@ TEST(LumetraCLI, IncompleteInstallationStopsWithExitCodeOne) {
   EXPECT_TRUE(run.Errors.contains(QStringLiteral("Fatal error"))) << run.Errors.toStdString();
   const QString config = qEnvironmentVariable("HOME") + QStringLiteral("/Documents/Ostrand/Lumetra/Config/General.xml");
   EXPECT_TRUE(ReadFileBytes(config).contains("<ExecCount>1</ExecCount>"));
+}
+
+// A project of our own compiled into the PE stubs, read back with tools we did not write:
+// Info-ZIP's unzip for the archive, windres for the version texts, wrestool for the icon.
+TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
+  const QString tree = NewTempDir(QStringLiteral("tree"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}), 0);
+  for (const auto& [stub, target] :
+       {std::pair{LUMETRA_PE64_TEST_STUB_PATH, "Binaries/Win64/LumetraRuntime.dll"},
+        std::pair{LUMETRA_PE32_TEST_STUB_PATH, "Binaries/Win32/LumetraRuntime.dll"}})
+    WriteFileBytes(tree + QLatin1String(target), ReadFileBytes(QLatin1String(stub)));
+
+  const QString root = NewTempDir(QStringLiteral("project"));
+  const QString app = root + QStringLiteral("My App/WebSite/");
+  const QStringList files = {QStringLiteral("Index.html"), QStringLiteral(".hidden"),
+                             QStringLiteral("Sub Folder/Über café.txt"),
+                             QStringLiteral("Sub Folder/.cache/deep.js")};
+  for (const QString& file : files) WriteFileBytes(app + file, ("content of " + file).toUtf8());
+  const QString icon = root + QStringLiteral("app.ico");
+  WriteFileBytes(icon, Resources::MakeIconFile({{16, 16, Resources::MakeDibImage(16, 0xFF2060A0)},
+                                                {32, 32, Resources::MakeDibImage(32, 0xFF20A060)}}));
+  TProjectFileData data;
+  data.ID = QStringLiteral("{0DF79C26-9DAD-45C1-B79E-F8192038A845}");
+  data.AppName = QStringLiteral("Office Tool");
+  data.IndexHtmlFilePath = app + QStringLiteral("Index.html");
+  data.CompanyName = QStringLiteral("Ostrand Samples");
+  data.IcoPath = QStringLiteral("app.ico");
+  data.Password = QStringLiteral("s3cret word");
+  const QString project = root + QStringLiteral("Office Tool.kvo");
+  TProjectFile codec;
+  ASSERT_TRUE(codec.SaveToFile(data, project)) << codec.ErrorText().toStdString();
+
+  const TCliRun run = RunCli({project}, tree + QStringLiteral("LumetraCLI.exe"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Lines.join(QLatin1Char('\n')).toStdString();
+  const QStringList texts = LogTexts(run.Lines);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Adding the icon for the Windows 64 bits app")));
+  EXPECT_FALSE(texts.contains(QStringLiteral("Error adding the icon for the Windows 64 bits app")));
+
+  for (const char* ending : {"_Win64.exe", "_Win32.exe"}) {
+    SCOPED_TRACE(ending);
+    const QString exe = app + QStringLiteral("Office Tool") + QLatin1String(ending);
+    const QString zip = NewTempDir(QStringLiteral("zip")) + QStringLiteral("archive.zip");
+    TExeUtils utils;
+    utils.SetExePath(exe);
+    utils.ExtractZipFromExe(zip);
+    const TProgramRun test =
+        RunProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), GetArchivePassword(), zip});
+    EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString();
+    QStringList names = ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.first(), QString::fromLatin1(QByteArray(ending) == "_Win64.exe"
+                                                     ? "WebView2LoaderWin64.dll"
+                                                     : "WebView2LoaderWin32.dll"));
+    EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"kvo.ini", "kvo-webviewjs"}));
+    QStringList appEntries = names.mid(1, names.size() - 3);
+    appEntries.sort();
+    QStringList expected;
+    for (const QString& file : files) expected << QStringLiteral("website/") + file;
+    expected.sort();
+    EXPECT_EQ(appEntries, expected);
+
+    // The edited version block is the neutral-language copy (windres cannot decompile slots
+    // that end in zeros, so its bytes are taken out with wrestool and searched).
+    const QString block = NewTempDir(QStringLiteral("version")) + QStringLiteral("version.bin");
+    ToolOutput(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-x"), QStringLiteral("--raw"),
+                                                  QStringLiteral("--type=16"), QStringLiteral("--language=0"),
+                                                  QStringLiteral("-o"), block, exe});
+    const QString company = QStringLiteral("Ostrand Samples");
+    EXPECT_TRUE(ReadFileBytes(block).contains(
+        QByteArray(reinterpret_cast<const char*>(company.utf16()), company.size() * 2)));
+    const QString list = ToolOutput(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), exe});
+    EXPECT_TRUE(list.contains(QStringLiteral("--type=3 --name=100 ")) && list.contains(QStringLiteral("--type=3 --name=101 ")))
+        << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("--type=3 --name=1 ")));
+  }
 }

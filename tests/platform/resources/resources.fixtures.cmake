@@ -37,7 +37,7 @@ add_custom_target(lumetra_resource_fixtures ALL DEPENDS
 add_dependencies(lumetra_resource_fixtures lumetra_stub_resources)
 
 foreach(test_program IN ITEMS ResourceTreeTest PeResourceSectionTest ExeUtilsResourcesTest
-                             LumetraIconTest)
+                             LumetraIconTest LumetraCLITest)
   if(NOT TARGET ${test_program})
     continue()
   endif()
