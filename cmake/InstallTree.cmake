@@ -68,12 +68,13 @@ foreach(icon IN ITEMS Apps Projects)
 endforeach()
 
 # The samples are copied afresh at every build (files removed from samples/ leave the tree too),
-# and the catalog is copied when its source exists (an empty catalog stands in until then).
+# and so is the catalog.
 add_custom_target(lumetra_install_tree ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${lumetra_tree}/Samples
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/samples ${lumetra_tree}/Samples
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/resources/i18n/Lumetra.i18n
-          -DDESTINATION=${lumetra_tree}/I18n/Lumetra.i18n -P ${CMAKE_SOURCE_DIR}/cmake/StageFile.cmake
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${lumetra_tree}/I18n
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/i18n/Lumetra.i18n
+          ${lumetra_tree}/I18n/Lumetra.i18n
   DEPENDS ${lumetra_tree_outputs}
   COMMENT "Staging the samples and the catalog"
   VERBATIM)
