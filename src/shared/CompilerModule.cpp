@@ -39,8 +39,8 @@ const QString KExePlaceholder = QStringLiteral("%EXE%");
 // `Format` with its first "%s" or "%d" replaced by `Value`.
 QString FormatText(const QString& Format, const QString& Value) {
   qsizetype at = -1;
-  for (const char* spec : {"%s", "%d"}) {
-    const qsizetype found = Format.indexOf(QLatin1String(spec));
+  for (const char* placeholder : {"%s", "%d"}) {
+    const qsizetype found = Format.indexOf(QLatin1String(placeholder));
     if (found >= 0 && (at < 0 || found < at)) at = found;
   }
   if (at < 0) return Format;

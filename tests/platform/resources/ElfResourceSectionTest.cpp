@@ -306,21 +306,21 @@ TEST(ElfResourceSection, EveryClassAndByteOrderAndPlace) {
       for (const TPlace place : {TPlace::AfterLoad, TPlace::BeforeLoad}) {
         SCOPED_TRACE(testing::Message()
                      << "64-bit " << is64 << " big-endian " << big << " place " << int(place));
-        TSyntheticElf spec;
-        spec.Is64 = is64;
-        spec.Big = big;
-        spec.Place = place;
-        const QByteArray file = spec.Build();
+        TSyntheticElf layout;
+        layout.Is64 = is64;
+        layout.Big = big;
+        layout.Place = place;
+        const QByteArray file = layout.Build();
         ExpectHeadersSane(WriteProgram(file));
-        EXPECT_EQ(ReadSection(file), spec.Resource);
-        for (const QByteArray& section : NewSections(spec.Resource)) {
+        EXPECT_EQ(ReadSection(file), layout.Resource);
+        for (const QByteArray& section : NewSections(layout.Resource)) {
           const QByteArray edited = Replaced(file, section);
           ExpectReplaced(file, edited, section);
           // A second edit works on the result of the first.
-          ExpectReplaced(file, Replaced(edited, spec.Resource + "x"), spec.Resource + "x");
+          ExpectReplaced(file, Replaced(edited, layout.Resource + "x"), layout.Resource + "x");
         }
         if (place == TPlace::AfterLoad) {
-          EXPECT_EQ(Replaced(file, spec.Resource), file);
+          EXPECT_EQ(Replaced(file, layout.Resource), file);
         }
       }
 }
