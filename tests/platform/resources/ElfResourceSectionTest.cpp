@@ -326,8 +326,8 @@ TEST(ElfResourceSection, EveryClassAndByteOrderAndPlace) {
 }
 
 TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
-  TSyntheticElf spec;
-  const QByteArray good = spec.Build();
+  TSyntheticElf layout;
+  const QByteArray good = layout.Build();
   const quint64 end = good.size();
   struct TCase {
     const char* Name;
@@ -363,20 +363,20 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
       {"section header entries too small", with([](QByteArray& F) { PutField(F, 58, 16, 2); }), false},
       {"section count kept in section 0 is huge", with([&](QByteArray& F) {
          PutField(F, 60, 0, 2);
-         PutField(F, spec.Field(0, 32, 20), quint64(1) << 40, 8);
+         PutField(F, layout.Field(0, 32, 20), quint64(1) << 40, 8);
        }),
        false},
       {"name table index out of range", with([](QByteArray& F) { PutField(F, 62, 9, 2); }), false},
       {".rsrc offset past the end",
-       with([&](QByteArray& F) { PutField(F, spec.Field(2, 24, 16), end + 1, 8); }), false},
+       with([&](QByteArray& F) { PutField(F, layout.Field(2, 24, 16), end + 1, 8); }), false},
       {".rsrc size overflows",
-       with([&](QByteArray& F) { PutField(F, spec.Field(2, 32, 20), ~quint64(0), 8); }), false},
+       with([&](QByteArray& F) { PutField(F, layout.Field(2, 32, 20), ~quint64(0), 8); }), false},
       {"another section past the end",
-       with([&](QByteArray& F) { PutField(F, spec.Field(3, 32, 20), end, 8); }), false},
+       with([&](QByteArray& F) { PutField(F, layout.Field(3, 32, 20), end, 8); }), false},
       {".rsrc name past the name table",
-       with([&](QByteArray& F) { PutField(F, spec.Field(2, 0, 0), 0xFFFFFFF0u, 4); }), false},
-      {"two .rsrc sections", with([&](QByteArray& F) { PutField(F, spec.Field(3, 0, 0), 7, 4); }), false},
-      {".rsrc without file bytes", with([&](QByteArray& F) { PutField(F, spec.Field(2, 4, 4), 8, 4); }),
+       with([&](QByteArray& F) { PutField(F, layout.Field(2, 0, 0), 0xFFFFFFF0u, 4); }), false},
+      {"two .rsrc sections", with([&](QByteArray& F) { PutField(F, layout.Field(3, 0, 0), 7, 4); }), false},
+      {".rsrc without file bytes", with([&](QByteArray& F) { PutField(F, layout.Field(2, 4, 4), 8, 4); }),
        false},
       {"program header table past the end", with([&](QByteArray& F) { PutField(F, 32, end, 8); }), false},
       {"segment past the end", with([](QByteArray& F) { PutField(F, 64 + 32, ~quint64(0) / 2, 8); }), false},
@@ -384,7 +384,7 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
        built([](TSyntheticElf& S) { S.Place = TSyntheticElf::TPlace::InsideLoad; }), true},
       {".rsrc loaded with the program", built([](TSyntheticElf& S) { S.ResourceFlags = 2; }), true},
       {".rsrc overlapping another section", with([&](QByteArray& F) {
-         PutField(F, spec.Field(2, 32, 20), good.indexOf("extra-section") + 4 - good.indexOf(spec.Resource),
+         PutField(F, layout.Field(2, 32, 20), good.indexOf("extra-section") + 4 - good.indexOf(layout.Resource),
                   8);
        }),
        true},
