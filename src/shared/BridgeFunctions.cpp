@@ -87,9 +87,9 @@ constexpr bool IdsAscend() {
 static_assert(IdsAscend(), "bridge function identifiers must be unique and ascending");
 
 // The page-side object's groups, in the order it holds them.
-constexpr std::string_view Groups[] = {"dialogs", "files",  "folders", "app",
-                                       "window",  "shell",  "themes",  "base64",
-                                       "system",  "mainMenu", "registry", "trayMenu"};
+constexpr std::string_view Groups[] = {"dialogs", "files",  "folders",  "app",      "window",
+                                       "shell",   "themes", "base64",   "system",   "mainMenu",
+                                       "registry", "trayMenu"};
 
 QString ToQString(std::string_view Text) {
   return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));

@@ -35,7 +35,7 @@ std::optional<BridgeRequest> BridgeRequest::Parse(QStringView JsonText,
     return std::nullopt;
   request.FIdText = std::move(*idText);
   request.FUuid = std::move(*uuidText);
-  request.FData = *data;
+  request.FDocument = std::move(*document);
   return request;
 }
 
@@ -65,7 +65,7 @@ bool BridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
 }
 
 std::optional<QString> BridgeRequest::MemberText(QStringView Name, const QString& Default) const {
-  const TJsonValue* member = FData.Member(Name);
+  const TJsonValue* member = Member(Name);
   if (!member || member->IsNull())
     return Default;
   return member->ScalarText();

@@ -35,10 +35,10 @@ class BridgeRequest {
   // The page's identifier of the call, returned in the reply.
   const QString& Uuid() const { return FUuid; }
   // The `data` object.
-  const TJsonValue& Data() const { return FData; }
+  const TJsonValue& Data() const { return *FDocument.Member(u"data"); }
 
   // The member `Name` of `data`; none when it is absent (a JSON null is returned as a value).
-  const TJsonValue* Member(QStringView Name) const { return FData.Member(Name); }
+  const TJsonValue* Member(QStringView Name) const { return Data().Member(Name); }
 
   // The text of the member `Name` of `data`: `Default` when it is absent or null; a string's
   // text, a number's text as written, "true" or "false" otherwise. None when it is an array or
@@ -50,7 +50,8 @@ class BridgeRequest {
   int FFunctionId = 0;
   QString FIdText;
   QString FUuid;
-  TJsonValue FData;
+  // The whole message; its `data` member is an object (checked by Parse).
+  TJsonValue FDocument;
 };
 
 }  // namespace Lumetra::Shared

@@ -16,8 +16,9 @@ namespace Lumetra::Shared {
 struct TJsonLimits {
   // Arrays and objects nested deeper than this are refused (the outermost one is level 1).
   int MaxDepth = 128;
-  // Text longer than this many UTF-16 units is refused before it is read.
-  qsizetype MaxLength = 64 * 1024 * 1024;
+  // Text longer than this many UTF-16 units is refused before it is read. Large enough for the
+  // Base64 text of a file of about 190 MB, which a page may hand to the bridge.
+  qsizetype MaxLength = qsizetype(256) * 1024 * 1024;
   // Text holding more values than this (every string, number, literal, array and object
   // counts, member names do not) is refused.
   qsizetype MaxValues = 1024 * 1024;

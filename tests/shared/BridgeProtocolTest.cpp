@@ -169,14 +169,6 @@ TEST(BridgeJson, NestingBeyondTheDepthLimitIsRefused) {
 
 TEST(BridgeJson, HugeTextIsRefused) {
   const TJsonLimits limits;
-  // One unit over the length limit is refused before it is read, even as one valid string.
-  QString text(limits.MaxLength + 1, QLatin1Char('a'));
-  text[0] = QLatin1Char('"');
-  text[text.size() - 1] = QLatin1Char('"');
-  EXPECT_FALSE(TJsonValue::Parse(text));
-  text.clear();
-  text.squeeze();
-
   // More values than the limit: a short text that would build a huge tree.
   const qsizetype values = limits.MaxValues;  // the array itself is one more
   const QString many = QStringLiteral("[") + Repeat(QStringLiteral("0,"), int(values) - 1) +
@@ -186,10 +178,19 @@ TEST(BridgeJson, HugeTextIsRefused) {
   roomy.MaxValues = values + 1;
   EXPECT_TRUE(TJsonValue::Parse(many, roomy));
 
+  // Text over the length limit is refused before it is read, even one valid string.
   TJsonLimits small;
   small.MaxLength = 8;
   EXPECT_TRUE(TJsonValue::Parse(u"[1,2,30]", small));
   EXPECT_FALSE(TJsonValue::Parse(u"[1,2,300]", small));
+  small.MaxLength = 1024 * 1024;
+  QString text(small.MaxLength + 1, QLatin1Char('a'));
+  text[0] = QLatin1Char('"');
+  text[text.size() - 1] = QLatin1Char('"');
+  EXPECT_FALSE(TJsonValue::Parse(text, small));
+  text.chop(2);
+  text += QLatin1Char('"');
+  EXPECT_TRUE(TJsonValue::Parse(text, small));
 }
 
 // ---------------------------------------------------------------------------------------------
