@@ -33,7 +33,6 @@ std::optional<BridgeRequest> BridgeRequest::Parse(QStringView JsonText,
   BridgeRequest request;
   if (!ReadWholeNumber(*idText, request.FFunctionId))
     return std::nullopt;
-  request.FIdText = std::move(*idText);
   request.FUuid = std::move(*uuidText);
   request.FDocument = std::move(*document);
   return request;

@@ -30,8 +30,6 @@ class BridgeRequest {
 
   // The function identifier, read from `id`.
   int FunctionId() const { return FFunctionId; }
-  // The text of `id` as it was read ("10001", or "010001" when the page wrote that string).
-  const QString& IdText() const { return FIdText; }
   // The page's identifier of the call, returned in the reply.
   const QString& Uuid() const { return FUuid; }
   // The `data` object.
@@ -48,7 +46,6 @@ class BridgeRequest {
 
  private:
   int FFunctionId = 0;
-  QString FIdText;
   QString FUuid;
   // The whole message; its `data` member is an object (checked by Parse).
   TJsonValue FDocument;
