@@ -1,0 +1,169 @@
+#include "shared/BridgeFunctions.h"
+
+#include <algorithm>
+
+namespace Lumetra::Shared {
+
+namespace {
+
+using Id = BridgeFunctionId;
+constexpr bool RT = true;
+constexpr bool Any = false;
+
+constexpr TBridgeFunction Functions[] = {
+    {Id::Hello, "", "hello", Any, {}},
+    {Id::IsRuntime, "", "isRuntime", Any, {}},
+    {Id::SystemLogoff, "system", "logoff", RT, {}},
+    {Id::SystemReboot, "system", "reboot", RT, {}},
+    {Id::SystemShutdown, "system", "shutdown", RT, {}},
+    {Id::SystemMacAddresses, "system", "macAddresses", Any, {}},
+    {Id::SystemNotification, "system", "notification", Any, {"name", "title", "body"}},
+    {Id::MainMenuSetItems, "mainMenu", "setItems", RT, {"items"}},
+    {Id::MainMenuUpdateItem, "mainMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
+    {Id::RegistryWriteValue, "registry", "writeValue", Any, {"key", "name", "value"}},
+    {Id::RegistryReadValue, "registry", "readValue", Any, {"key", "name"}},
+    {Id::RegistryValueExist, "registry", "valueExist", Any, {"key", "name"}},
+    {Id::RegistryDeleteValue, "registry", "deleteValue", Any, {"key", "name"}},
+    {Id::RegistryKeyExist, "registry", "keyExist", Any, {"key"}},
+    {Id::RegistryDeleteKey, "registry", "deleteKey", Any, {"key"}},
+    {Id::TrayMenuShowIcon, "trayMenu", "showIcon", RT, {}},
+    {Id::TrayMenuHideIcon, "trayMenu", "hideIcon", RT, {}},
+    {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}},
+    {Id::TrayMenuUpdateItem, "trayMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
+    {Id::DialogsOpenFile, "dialogs", "openFile", Any, {"fileName", "title", "fileTypes"}},
+    {Id::DialogsSaveFile, "dialogs", "saveFile", Any,
+     {"fileName", "title", "fileTypes", "overwritePrompt"}},
+    {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}},
+    {Id::FilesFileExists, "files", "fileExists", Any, {"filePath"}},
+    {Id::FilesDeleteFile, "files", "deleteFile", Any, {"filePath"}},
+    {Id::FilesWriteTextFile, "files", "writeTextFile", Any, {"filePath", "contents"}},
+    {Id::FilesExtractFile, "files", "extractFile", RT, {"sourceFile", "targetFile"}},
+    {Id::FoldersDirExists, "folders", "dirExists", Any, {"dirPath"}},
+    {Id::FoldersCreateDir, "folders", "createDir", Any, {"dirPath"}},
+    {Id::FoldersDeleteDir, "folders", "deleteDir", Any, {"dirPath"}},
+    {Id::FoldersListFiles, "folders", "listFiles", Any, {"dirPath", "fileMask", "allDirs"}},
+    {Id::FoldersGetTempDir, "folders", "getTempDir", Any, {}},
+    {Id::FoldersGetUserDocumentsDir, "folders", "getUserDocumentsDir", Any, {}},
+    {Id::FoldersGetUserDesktopDir, "folders", "getUserDesktopDir", Any, {}},
+    {Id::FoldersGetAppExecutableDir, "folders", "getAppExecutableDir", Any, {}},
+    {Id::FoldersGetAppDataDir, "folders", "getAppDataDir", Any, {}},
+    // The host decides what closing does; in the designer preview its own handler answers.
+    {Id::AppClose, "app", "close", Any, {}},
+    {Id::AppInFullscreen, "app", "inFullscreen", Any, {}},
+    {Id::AppEnterFullscreen, "app", "enterFullscreen", RT, {}},
+    {Id::AppExitFullscreen, "app", "exitFullscreen", RT, {}},
+    {Id::AppGetArgs, "app", "getArgs", RT, {}},
+    {Id::AppNavigate, "app", "navigate", Any, {"url"}},
+    {Id::WindowGetStyle, "window", "getStyle", Any, {}},
+    {Id::WindowSetStyle, "window", "setStyle", RT, {"style"}},
+    {Id::WindowGetState, "window", "getState", RT, {}},
+    {Id::WindowSetState, "window", "setState", RT, {"state"}},
+    {Id::WindowGetTitle, "window", "getTitle", Any, {}},
+    {Id::WindowSetTitle, "window", "setTitle", RT, {"title"}},
+    {Id::WindowGetZoom, "window", "getZoom", Any, {}},
+    {Id::WindowSetZoom, "window", "setZoom", Any, {"factor"}},
+    {Id::WindowGetSize, "window", "getSize", RT, {}},
+    {Id::WindowSetSize, "window", "setSize", RT, {"top", "left", "width", "height"}},
+    {Id::WindowGetBorder, "window", "getBorder", RT, {}},
+    {Id::WindowSetBorder, "window", "setBorder", RT, {"border"}},
+    {Id::ShellExecute, "shell", "execute", Any, {"filePath", "arguments"}},
+    {Id::ShellExplore, "shell", "explore", Any, {"filePath"}},
+    {Id::ShellCommand, "shell", "command", Any, {"command", "workingDir", "showWindow"}},
+    {Id::ShellWindows, "shell", "windows", Any, {}},
+    {Id::ThemesGetTheme, "themes", "getTheme", RT, {}},
+    {Id::ThemesGetThemes, "themes", "getThemes", RT, {}},
+    {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}},
+    {Id::Base64DecodeToFile, "base64", "decodeToFile", Any, {"filePath", "contents"}},
+};
+
+// Ascending identifiers make the lookup a binary search and rule out duplicates.
+constexpr bool IdsAscend() {
+  for (std::size_t i = 1; i < std::size(Functions); ++i) {
+    if (Functions[i - 1].IdNumber() >= Functions[i].IdNumber())
+      return false;
+  }
+  return true;
+}
+static_assert(IdsAscend(), "bridge function identifiers must be unique and ascending");
+
+// The page-side object's groups, in the order it holds them.
+constexpr std::string_view Groups[] = {"dialogs", "files",  "folders",  "app",      "window",
+                                       "shell",   "themes", "base64",   "system",   "mainMenu",
+                                       "registry", "trayMenu"};
+
+QString ToQString(std::string_view Text) {
+  return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+bool HasMembers(const TBridgeFunction& Function) { return !Function.Members[0].empty(); }
+
+// One wrapper: "name: function () { return <target>.call(<id>, {}); }".
+QString Wrapper(const TBridgeFunction& Function, const QString& Target) {
+  const bool withArgs = HasMembers(Function);
+  return ToQString(Function.Name) + QStringLiteral(": function (") +
+         (withArgs ? QStringLiteral("args") : QString()) + QStringLiteral(") { return ") + Target +
+         QStringLiteral(".call(") + QString::number(Function.IdNumber()) + QStringLiteral(", ") +
+         (withArgs ? QStringLiteral("args") : QStringLiteral("{}")) + QStringLiteral("); }");
+}
+
+}  // namespace
+
+std::span<const TBridgeFunction> TBridgeFunctions::All() { return Functions; }
+
+const TBridgeFunction* TBridgeFunctions::Find(int Id) {
+  const auto found = std::lower_bound(
+      std::begin(Functions), std::end(Functions), Id,
+      [](const TBridgeFunction& Function, int Value) { return Function.IdNumber() < Value; });
+  if (found == std::end(Functions) || found->IdNumber() != Id)
+    return nullptr;
+  return found;
+}
+
+QString TBridgeFunctions::Path(const TBridgeFunction& Function) {
+  if (Function.Group.empty())
+    return ToQString(Function.Name);
+  return ToQString(Function.Group) + QLatin1Char('.') + ToQString(Function.Name);
+}
+
+QStringList TBridgeFunctions::MemberNames(const TBridgeFunction& Function) {
+  QStringList names;
+  for (const std::string_view member : Function.Members) {
+    if (!member.empty())
+      names << ToQString(member);
+  }
+  return names;
+}
+
+QString TBridgeFunctions::RuntimeOnlyNotice(const TBridgeFunction& Function) {
+  return QStringLiteral("Calls to kvo.%1() works only at runtime.").arg(Path(Function));
+}
+
+QStringList TBridgeFunctions::ScriptGroups() {
+  QStringList groups;
+  for (const std::string_view group : Groups)
+    groups << ToQString(group);
+  return groups;
+}
+
+QString TBridgeFunctions::WrapperScript() {
+  const QString lineEnd = QStringLiteral("\r\n");
+  QString script;
+  for (const TBridgeFunction& function : Functions) {
+    if (function.Group.empty())
+      script += QStringLiteral("  ") + Wrapper(function, QStringLiteral("this")) +
+                QLatin1Char(',') + lineEnd;
+  }
+  for (const std::string_view group : Groups) {
+    script += QStringLiteral("  ") + ToQString(group) + QStringLiteral(": {") + lineEnd;
+    QStringList wrappers;
+    for (const TBridgeFunction& function : Functions) {
+      if (function.Group == group)
+        wrappers << QStringLiteral("    ") + Wrapper(function, QStringLiteral("window.kvo"));
+    }
+    script += wrappers.join(QLatin1Char(',') + lineEnd) + lineEnd;
+    script += QStringLiteral("  },") + lineEnd;
+  }
+  return script;
+}
+
+}  // namespace Lumetra::Shared
