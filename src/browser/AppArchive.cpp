@@ -53,7 +53,8 @@ TAppArchiveResult TAppArchive::Open(const QByteArray& Bytes, const QString& Pass
   FZip = archive;
 
   QByteArray password = Password.toUtf8();
-  const int set = zip_set_default_password(FZip, password.isEmpty() ? nullptr : password.constData());
+  const int set =
+      zip_set_default_password(FZip, password.isEmpty() ? nullptr : password.constData());
   if (!password.isEmpty()) std::memset(password.data(), 0, size_t(password.size()));
   if (set != 0) {
     Close();

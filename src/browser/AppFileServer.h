@@ -3,8 +3,8 @@
 // browser host hands the response to the engine.
 //
 // The address's path is the address with every "file:///" removed, cut before the first "?"
-// and percent-decoded as UTF-8 (a "#" is not special: the engine layer drops fragments). It is
-// looked up, in this order:
+// and percent-decoded as UTF-8 (a "#" is not special; dropping fragments is the engine layer's
+// part). It is looked up, in this order:
 //   1. in the archive, as the entry AppDirName + "/" + path (ASCII letter case ignored), when
 //      AppDirName is not empty and an archive is given;
 //   2. in the app folder, as the file AppDirPath + path (AppDirPath ends with "/");
@@ -41,8 +41,7 @@ class TAppFileServer {
   // "file:///" (ASCII letter case ignored), and when no lookup finds the file. `ExeZip` may be
   // null (no archive). Every request reads its entry or file again; nothing is cached.
   static std::optional<TAppFileResponse> Serve(bool HandleRequests, const TAppArchive* ExeZip,
-                                               const QString& AppDirName,
-                                               const QString& AppDirPath,
+                                               const QString& AppDirName, const QString& AppDirPath,
                                                const QString& Address);
 
   // The MIME type sent for `Path`: the type of its file-name part (the text after its last

@@ -247,7 +247,8 @@ TEST_F(AppFileServerTest, AnswersFromTheArchiveTheFolderOrTheFullPath) {
        TExpected{QByteArray("\x89PNG\r\n\x1a\nlogo", 12), png}},
       {"module script with a query", true, true, app, QStringLiteral("file:///app.mjs?v=2"),
        TExpected{"export const v = 2;", QStringLiteral("text/javascript")}},
-      {"script type whatever the table says", true, true, app, QStringLiteral("file:///lib/util.JS"),
+      {"script type whatever the table says", true, true, app,
+       QStringLiteral("file:///lib/util.JS"),
        TExpected{"function util() {}", QStringLiteral("text/javascript")}},
       {"stylesheet", true, true, app, QStringLiteral("file:///css/site.css"),
        TExpected{"body { color: red; }", QStringLiteral("text/css")}},
@@ -329,8 +330,8 @@ TEST_F(AppFileServerTest, AnEntryThatCannotBeReadLeavesTheFolderToAnswer) {
   bytes[at] = char(bytes[at] ^ 0x55);
   TAppArchive damaged;
   ASSERT_EQ(damaged.Open(bytes, GetArchivePassword()), TAppArchiveResult::Success);
-  const auto response = TAppFileServer::Serve(true, &damaged, QStringLiteral("helloapp"),
-                                              FAppDir, QStringLiteral("file:///beside.html"));
+  const auto response = TAppFileServer::Serve(true, &damaged, QStringLiteral("helloapp"), FAppDir,
+                                              QStringLiteral("file:///beside.html"));
   ASSERT_TRUE(response);
   EXPECT_EQ(response->Content, QByteArray("<p>beside the program</p>"));
 }
