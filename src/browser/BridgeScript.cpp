@@ -11,9 +11,11 @@ namespace {
 // The template as compiled into the program (resources/scripts/kvo.js).
 QString ScriptTemplate() {
   QFile file(QStringLiteral(":/lumetra/scripts/kvo.js"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
   QString text = QString::fromUtf8(file.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  if (text.startsWith(QChar(0xFEFF)))
+    text.remove(0, 1);
   return text;
 }
 
@@ -24,7 +26,8 @@ QString TBridgeScript::WrapperMarker() { return QStringLiteral("//@kvo-functions
 QString TBridgeScript::SharedJavascript() {
   QString script = ScriptTemplate();
   const qsizetype marker = script.indexOf(WrapperMarker());
-  if (marker < 0) return {};
+  if (marker < 0)
+    return {};
   script.replace(marker, WrapperMarker().size(), Shared::TBridgeFunctions::WrapperScript());
   return script;
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <exception>
 
 #include "BuildSettings.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -34,18 +33,22 @@ bool TBrowserExternalModule::IsServedSender(const TWebMessage& Message) const {
 }
 
 void TBrowserExternalModule::Dispatch(const TWebMessage& Message) {
-  if (!IsServedSender(Message)) return;
+  if (!IsServedSender(Message))
+    return;
   if (!FExeZip) {
     const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(Message.JsonText);
     if (value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice)) {
-      if (FocusBrowser) FocusBrowser();
+      if (FocusBrowser)
+        FocusBrowser();
       return;
     }
   }
   const std::optional<BridgeRequest> request = BridgeRequest::Parse(Message.JsonText);
-  if (!request) return;
+  if (!request)
+    return;
   const TBridgeFunction* function = TBridgeFunctions::Find(request->FunctionId());
-  if (!function) return;
+  if (!function)
+    return;
   try {
     if (function->RuntimeOnly && !FExeZip) {
       Platform::MessageDialogs().ShowMessage(
@@ -54,35 +57,37 @@ void TBrowserExternalModule::Dispatch(const TWebMessage& Message) {
       return;
     }
     RunHandler(*function, *request);
-  } catch (const std::exception&) {
+  } catch (...) {
     // A failure the handler does not answer itself ends the request without a reply; it
     // never reaches the user or the browser.
   }
 }
 
-bool TBrowserExternalModule::RunHandler(const TBridgeFunction& Function,
+void TBrowserExternalModule::RunHandler(const TBridgeFunction& Function,
                                         const BridgeRequest& Request) {
   switch (Function.Id) {
     case BridgeFunctionId::Hello:
       PostSuccess(Request.Uuid(), BridgeReply::TextResult(
                                       QString::fromUtf8(Shared::BuildSettings::ProductVersion)));
-      return true;
+      break;
     case BridgeFunctionId::IsRuntime:
       PostSuccess(Request.Uuid(), BridgeReply::BooleanResult(FExeZip != nullptr));
-      return true;
+      break;
     default:
       // Served by no handler yet: no reply, as for an identifier outside the table.
-      return false;
+      break;
   }
 }
 
 void TBrowserExternalModule::PostBridgeReply(const QString& Uuid, const QString& Result,
                                              bool Success) {
-  if (PostWebMessageAsJson) PostWebMessageAsJson(BridgeReply::Format(Uuid, Success, Result));
+  if (PostWebMessageAsJson)
+    PostWebMessageAsJson(BridgeReply::Format(Uuid, Success, Result));
 }
 
 QString TBrowserExternalModule::ResolvePath(const QString& Path) const {
-  if (Path.startsWith(QLatin1Char('/'))) return Path;
+  if (Path.startsWith(QLatin1Char('/')))
+    return Path;
   return FAppDirPath + Path;
 }
 

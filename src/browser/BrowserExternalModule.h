@@ -29,7 +29,8 @@ class TAppArchive;
 
 // One web message as the browser delivers it.
 struct TWebMessage {
-  // The message as JSON text (what the page posted, serialised by the browser).
+  // The posted value as JSON text, as the browser serialised it (the browser's
+  // WebMessageAsJson): a posted object arrives as an object, a posted string as a JSON string.
   QString JsonText;
   // The origin of the document that posted it ("kvo-app://app").
   QString SourceOrigin;
@@ -78,9 +79,10 @@ class TBrowserExternalModule : public QObject {
   QString ResolvePath(const QString& Path) const;
 
  protected:
-  // Runs the handler of `Function` for `Request`; false when this module does not serve the
-  // function (the request then gets no reply). The runtime-only rule has been applied already.
-  virtual bool RunHandler(const Shared::TBridgeFunction& Function,
+  // Runs the handler of `Function` for `Request`, which posts at most one reply. A function
+  // this module does not serve gets no reply, as an identifier outside the table. The
+  // runtime-only rule has been applied already.
+  virtual void RunHandler(const Shared::TBridgeFunction& Function,
                           const Shared::BridgeRequest& Request);
 
   // Builds the reply to the request `Uuid` and posts it.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "browser/AppArchive.h"
@@ -50,7 +51,8 @@ class TRecordingDialogs : public IMessageDialogs {
   TMessageButton ShowMessage(const QString& Text, const QString& Caption, TMessageKind Kind,
                              TMessageButtons Buttons) override {
     Shown.push_back({Text, Caption, Kind, Buttons});
-    if (OnShow) OnShow();
+    if (OnShow)
+      OnShow();
     return TMessageButton::Ok;
   }
 };
@@ -63,7 +65,8 @@ void RunModalLoop(const std::function<bool()>& Done) {
   QTimer poll;
   poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
-    if (Done()) modal.quit();
+    if (Done())
+      modal.quit();
   });
   poll.start();
   QTimer::singleShot(10000, &modal, &QEventLoop::quit);
@@ -204,7 +207,8 @@ TEST_F(BrowserExternalModuleTest, MalformedRequestsGetNoReply) {
   for (const QString& request : requests) Send(request);
   SetMode(Module, TMode::Designer);
   for (const QString& request : requests) {
-    if (request != QLatin1String(R"("kvo-webbrowser-clicked")")) Send(request);
+    if (request != QLatin1String(R"("kvo-webbrowser-clicked")"))
+      Send(request);
   }
   EXPECT_TRUE(Posted.empty());
   EXPECT_FALSE(focused);
@@ -269,20 +273,20 @@ class TModalModule : public TBrowserExternalModule {
   std::vector<int> DepthAtReply;
 
  protected:
-  bool RunHandler(const TBridgeFunction& Function, const BridgeRequest& Request) override {
+  void RunHandler(const TBridgeFunction& Function, const BridgeRequest& Request) override {
     ++Depth;
     if (Function.Id == BridgeFunctionId::DialogsOpenFile) {
-      if (WhileModal) WhileModal();
+      if (WhileModal)
+        WhileModal();
       RunModalLoop(CloseWhen);
       PostSuccess(Request.Uuid(), BridgeReply::TextResult(QStringLiteral("picked.txt")));
       DepthAtReply.push_back(Depth);
       --Depth;
-      return true;
+      return;
     }
-    const bool served = TBrowserExternalModule::RunHandler(Function, Request);
+    TBrowserExternalModule::RunHandler(Function, Request);
     DepthAtReply.push_back(Depth);
     --Depth;
-    return served;
   }
 };
 
@@ -319,6 +323,32 @@ TEST_F(BrowserExternalModuleTest, RequestsArrivingDuringTheRuntimeOnlyNoticeAreA
             QStringLiteral("Calls to kvo.trayMenu.showIcon() works only at runtime."));
   ASSERT_EQ(Posted.size(), 1u);
   EXPECT_EQ(Posted[0], R"({"uuid": "b2", "success": true, "result": "2026.10"})");
+}
+
+// A module whose files.fileExists fails inside its handler after a first step.
+class TFailingModule : public TBrowserExternalModule {
+ public:
+  bool Started = false;
+
+ protected:
+  void RunHandler(const TBridgeFunction& Function, const BridgeRequest& Request) override {
+    if (Function.Id != BridgeFunctionId::FilesFileExists)
+      return TBrowserExternalModule::RunHandler(Function, Request);
+    Started = true;
+    throw std::runtime_error("cannot read");
+  }
+};
+
+TEST_F(BrowserExternalModuleTest, AFailureInsideAHandlerEndsTheRequestWithoutAReply) {
+  TFailingModule failing;
+  Wire(failing);
+  failing.BrowserWebMessageReceived(Message(R"({"id": 30001, "uuid": "a1", "data": {}})"));
+  failing.BrowserWebMessageReceived(Message(R"({"id": 10001, "uuid": "a2", "data": {}})"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(failing.Started);
+  // The failure reaches neither the page nor the event loop; the next request is served.
+  ASSERT_EQ(Posted.size(), 1u);
+  EXPECT_EQ(Posted[0], R"({"uuid": "a2", "success": true, "result": "2026.10"})");
 }
 
 TEST_F(BrowserExternalModuleTest, MessagesOfADestroyedModuleAreDropped) {
