@@ -1,0 +1,107 @@
+// The host side of the script bridge: it receives the web messages a page posts through
+// window.kvo, runs the function each one names and posts the reply back into the same browser.
+//
+// One module serves one browser. With an app archive set (ExeZip) it works in runtime mode and
+// every function is available; without one it serves the designer's app preview, in which the
+// runtime-only functions show a notice instead of acting and get no reply.
+//
+// Only the app's own documents are served: a message from any other origin, or from a document
+// that is not the app's own, gets no reply and runs nothing.
+//
+// Every message is dispatched from the event loop, never inside the browser's message
+// delivery: a handler that shows a modal window runs a nested loop, and messages that arrive
+// meanwhile are dispatched and answered before the first call's reply. Pages match replies by
+// their uuid, never by order.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace Lumetra::Shared {
+class BridgeRequest;
+struct TBridgeFunction;
+}  // namespace Lumetra::Shared
+
+namespace Lumetra::Browser {
+
+class TAppArchive;
+
+// One web message as the browser delivers it.
+struct TWebMessage {
+  // The posted value as JSON text, as the browser serialised it (the browser's
+  // WebMessageAsJson): a posted object arrives as an object, a posted string as a JSON string.
+  QString JsonText;
+  // The origin of the document that posted it ("kvo-app://app").
+  QString SourceOrigin;
+  // True when the sender is the app's own document (the top-level page the browser form
+  // loaded), false for any other document, such as a frame.
+  bool FromAppDocument = false;
+};
+
+class TBrowserExternalModule : public QObject {
+  Q_OBJECT
+
+ public:
+  // The text a designer page posts when it is clicked, so that its browser takes the focus.
+  static constexpr const char* BrowserClickedNotice = "kvo-webbrowser-clicked";
+
+  explicit TBrowserExternalModule(QObject* Parent = nullptr);
+  ~TBrowserExternalModule() override;
+
+  // The running app's attached archive (not owned). Set means runtime mode, none means the
+  // designer preview; kvo.isRuntime reports exactly this.
+  const TAppArchive* ExeZip() const { return FExeZip; }
+  void SetExeZip(const TAppArchive* Value) { FExeZip = Value; }
+
+  // The origin of the app's own pages; messages from any other origin are ignored. Empty until
+  // the host sets it: nothing is served then.
+  const QString& AppOrigin() const { return FAppOrigin; }
+  void SetAppOrigin(const QString& Value) { FAppOrigin = Value; }
+
+  // The folder relative paths of the page are resolved against (the browser form's
+  // AppDirPath), with a trailing "/".
+  const QString& AppDirPath() const { return FAppDirPath; }
+  void SetAppDirPath(const QString& Value) { FAppDirPath = Value; }
+
+  // Posts a reply into the browser as JSON (the browser's PostWebMessageAsJson).
+  std::function<void(const QString& Json)> PostWebMessageAsJson;
+  // Gives the keyboard focus to the browser (the designer's click notice).
+  std::function<void()> FocusBrowser;
+
+  // The web-message handler of the bridge: queues `Message` for dispatch from the event loop
+  // and returns at once.
+  void BrowserWebMessageReceived(const TWebMessage& Message);
+
+  // `Path` resolved for the file and folder functions: an absolute path is used unchanged;
+  // any other is appended to AppDirPath(), with no further normalisation (parent-folder steps
+  // and doubled separators go to the file system as they are).
+  QString ResolvePath(const QString& Path) const;
+
+ protected:
+  // Runs the handler of `Function` for `Request`, which posts at most one reply. A function
+  // this module does not serve gets no reply, as an identifier outside the table. The
+  // runtime-only rule has been applied already.
+  virtual void RunHandler(const Shared::TBridgeFunction& Function,
+                          const Shared::BridgeRequest& Request);
+
+  // Builds the reply to the request `Uuid` and posts it.
+  void PostBridgeReply(const QString& Uuid, const QString& Result, bool Success);
+  void PostSuccess(const QString& Uuid, const QString& Result) {
+    PostBridgeReply(Uuid, Result, true);
+  }
+  void PostFailure(const QString& Uuid, const QString& Result) {
+    PostBridgeReply(Uuid, Result, false);
+  }
+
+ private:
+  // The dispatch of one message, run from the event loop.
+  void Dispatch(const TWebMessage& Message);
+  bool IsServedSender(const TWebMessage& Message) const;
+
+  const TAppArchive* FExeZip = nullptr;
+  QString FAppOrigin;
+  QString FAppDirPath;
+};
+
+}  // namespace Lumetra::Browser
