@@ -14,7 +14,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
-#include <cstdlib>
+#include <QDir>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -34,10 +34,10 @@ using namespace Lumetra::Tests;
 
 namespace {
 
-// The engine reads its settings when it first starts, and the scheme must be known before
-// the application object exists: both happen here, before main.
+// The scheme must be known, and the engine's shared graphics contexts asked for, before the
+// application object exists: both happen here, before main. (The test main disables the
+// engine's sandbox, which cannot run as root.)
 const bool EnginePrepared = [] {
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   RegisterAppScheme();
   return true;
@@ -89,6 +89,7 @@ const TEntries AppEntries = {
      "chrome.webview.postMessage({ n: 1, text: 'x' });"
      "</script></head>"
      "<body><img id=\"pic\" src=\"img/pic.png\"><a id=\"next\" href=\"sub/next.html\">next</a>"
+     "<a id=\"full\" href=\"file:///sub/next.html?from=full\">full</a>"
      "</body></html>"},
     {QStringLiteral("site/css/site.css"), "body { color: rgb(1, 2, 3); }"},
     {QStringLiteral("site/js/app.js"), "window.scriptRan = 'relative';"},
@@ -229,6 +230,39 @@ TEST_F(WebViewTest, RelativeLinkStaysInsideTheScheme) {
             QStringLiteral("\"rgb(1, 2, 3)\""));
 }
 
+TEST_F(WebViewTest, LinkByFullFileAddressIsServedThroughTheScheme) {
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  const size_t before = FCompleted.size();
+  FView->ExecuteScript(QStringLiteral("document.getElementById('full').click()"));
+  ASSERT_TRUE(WaitUntil([&] { return FCompleted.size() > before; }));
+  EXPECT_TRUE(FCompleted.back());
+  EXPECT_EQ(FView->Address(), QStringLiteral("file:///sub/next.html?from=full"));
+  EXPECT_EQ(Evaluate(QStringLiteral("location.href")),
+            QStringLiteral("\"kvo-app://app/sub/next.html?from=full\""));
+  EXPECT_EQ(Evaluate(QStringLiteral("document.title")), QStringLiteral("\"Next\""));
+}
+
+TEST_F(WebViewTest, ServingOffLeavesFileAddressesToTheEngine) {
+  FView->SetFileHandler({});
+  // There is no /index.html on disk: the engine's own file loading fails.
+  EXPECT_FALSE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_TRUE(FRequested.isEmpty());
+  EXPECT_EQ(FView->Address(), QStringLiteral("file:///index.html"));
+}
+
+TEST_F(WebViewTest, ProfileKeepsItsDataInTheUserDataFolder) {
+  const QString userData = NewTempDir(QStringLiteral("ownuserdata"));
+  FView = std::make_unique<TQtWebView>(userData);
+  FView->SetFileHandler([this](const QString&) -> std::optional<TWebResponse> {
+    return TWebResponse{QStringLiteral("text/html"), "<html><body>stored</body></html>"};
+  });
+  FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
+  ASSERT_TRUE(Open(QStringLiteral("file:///store.html")));
+  EXPECT_EQ(Evaluate(QStringLiteral("localStorage.setItem('k', 'v'); localStorage.getItem('k')")),
+            QStringLiteral("\"v\""));
+  EXPECT_TRUE(WaitUntil([&] { return QDir(userData + QStringLiteral("Storage")).exists(); }));
+}
+
 TEST_F(WebViewTest, MissingFileFailsTheNavigation) {
   EXPECT_FALSE(Open(QStringLiteral("file:///missing.html")));
   EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///missing.html")));
@@ -249,6 +283,38 @@ TEST_F(WebViewTest, PageMessagesReachTheHostWithTheirSource) {
   ASSERT_TRUE(WaitUntil([&] { return FMessages.size() >= 3; }));
   EXPECT_EQ(FMessages[2].WebMessageAsString, QStringLiteral("a \"b\"\n\u00e9"));
   EXPECT_EQ(FMessages[2].WebMessageAsJson, QStringLiteral("\"a \\\"b\\\"\\n\u00e9\""));
+}
+
+TEST_F(WebViewTest, MessageFromAPageNotServedFromTheAppFilesSaysSo) {
+  ASSERT_TRUE(Open(QStringLiteral("data:text/html,<script>chrome.webview.postMessage(7)</script>")));
+  ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
+  EXPECT_EQ(FMessages[0].WebMessageAsJson, QStringLiteral("7"));
+  EXPECT_FALSE(FMessages[0].FromAppFiles);
+  EXPECT_TRUE(FMessages[0].Source.startsWith(QStringLiteral("data:text/html,")));
+}
+
+TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  ASSERT_TRUE(WaitUntil([&] { return FMessages.size() >= 2; }));
+  // The host's handler of "first" runs a nested loop, as a modal dialog does, until "second"
+  // has been handled.
+  std::vector<QString> order;
+  bool secondSeen = false, secondInsideFirst = false;
+  FView->OnWebMessageReceived = [&](const TWebMessage& Message) {
+    const QString text = Message.WebMessageAsString.value_or(QString());
+    order.push_back(text);
+    if (text == QStringLiteral("second")) secondSeen = true;
+    if (text == QStringLiteral("first")) {
+      secondInsideFirst = WaitUntil([&] { return secondSeen; }, 5000);
+      order.push_back(QStringLiteral("first done"));
+    }
+  };
+  FView->ExecuteScript(QStringLiteral(
+      "chrome.webview.postMessage('first'); chrome.webview.postMessage('second');"));
+  ASSERT_TRUE(WaitUntil([&] { return order.size() >= 3; }));
+  EXPECT_TRUE(secondInsideFirst);
+  EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"),
+                                         QStringLiteral("first done")}));
 }
 
 TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
