@@ -53,11 +53,6 @@ const char MessagingScript[] = R"JS(
   });
 )JS";
 
-QString JsonStringText(const QString& Text) {
-  const QByteArray array = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
-  return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 }  // namespace
 
 QString VariantToJson(const QVariant& Value) {
@@ -81,7 +76,7 @@ void TWebMessageBridge::postMessage(const QString& Text, bool IsString) {
   TWebMessage message;
   if (IsString) {
     message.WebMessageAsString = Text;
-    message.WebMessageAsJson = JsonStringText(Text);
+    message.WebMessageAsJson = VariantToJson(Text);
   } else {
     message.WebMessageAsJson = Text;
   }

@@ -53,7 +53,8 @@ class IWebView {
                              std::function<void(const QString& ResultAsJson)> Done = {}) = 0;
 
   // Delivers the value `Json` (JSON text) to the page's message listeners as the `data` of a
-  // "message" event. Text that is not JSON is not delivered.
+  // "message" event. Text that is not JSON is not delivered, nor is a message posted before
+  // the page's messaging is up (its first own message shows that it is).
   virtual void PostWebMessageAsJson(const QString& Json) = 0;
 
   // Each message a page posts; called from the event loop, never inside the engine's call.

@@ -205,7 +205,9 @@ TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImageFromTheArchive) {
                      "({ script: window.scriptRan, full: window.fullAddressRan,"
                      "   color: getComputedStyle(document.body).color,"
                      "   width: document.getElementById('pic').naturalWidth,"
-                     "   protocol: location.protocol })")))
+                     "   protocol: location.protocol,"
+                     "   xhr: (function () { var r = new XMLHttpRequest();"
+                     "     r.open('GET', 'css/site.css', false); r.send(); return r.responseText; })() })")))
           .toObject();
   EXPECT_EQ(page.value("script").toString(), QStringLiteral("relative"));
   // A resource named by its full file:/// address is redirected into the scheme as well.
@@ -213,6 +215,7 @@ TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImageFromTheArchive) {
   EXPECT_EQ(page.value("color").toString(), QStringLiteral("rgb(1, 2, 3)"));
   EXPECT_EQ(page.value("width").toInt(), 3);
   EXPECT_EQ(page.value("protocol").toString(), QStringLiteral("kvo-app:"));
+  EXPECT_EQ(page.value("xhr").toString(), QStringLiteral("body { color: rgb(1, 2, 3); }"));
   // The handler saw every request in its file:/// form, escapes kept.
   EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///js/full%20address.js"))) << FRequested.join(' ').toStdString();
   EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///img/pic.png")));
