@@ -1,5 +1,6 @@
 #include "platform/webview/QtWebView.h"
 
+#include <QFileInfo>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -57,9 +58,10 @@ QWidget* TQtWebView::Widget() const { return FView.data(); }
 
 void TQtWebView::Navigate(const QString& Address) {
   if (!FPage) return;
+  // A path (absolute, or relative to the current folder) names a local file.
   QUrl address(Address);
   if (Address.startsWith(QLatin1Char('/')) || address.isRelative())
-    address = QUrl::fromLocalFile(Address);
+    address = QUrl::fromLocalFile(QFileInfo(Address).absoluteFilePath());
   if (FSchemeHandler->HasFileHandler()) address = FileAddressToAppAddress(address);
   FPage->load(address);
 }

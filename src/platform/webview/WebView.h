@@ -37,7 +37,8 @@ class IWebView {
  public:
   virtual ~IWebView() = default;
 
-  // Opens `Address`: an absolute address (`file:///...`, https:, ...) or a local file path.
+  // Opens `Address`: an absolute address (`file:///...`, https:, ...) or a local file's path
+  // (absolute, or relative to the current folder).
   virtual void Navigate(const QString& Address) = 0;
   // The address of the current document, an app page in its `file:///` form.
   virtual QString Address() const = 0;

@@ -245,6 +245,16 @@ TEST_F(WebViewTest, LinkByFullFileAddressIsServedThroughTheScheme) {
   EXPECT_EQ(Evaluate(QStringLiteral("document.title")), QStringLiteral("\"Next\""));
 }
 
+TEST_F(WebViewTest, NavigateTakesAFilePath) {
+  ASSERT_TRUE(Open(QStringLiteral("/js/full address.js")));
+  EXPECT_EQ(FView->Address(), QStringLiteral("file:///js/full%20address.js"));
+  EXPECT_EQ(FRequested.value(0), QStringLiteral("file:///js/full%20address.js"));
+  ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/")));
+  ASSERT_TRUE(Open(QStringLiteral("sub/next.html")));
+  EXPECT_EQ(FView->Address(), QStringLiteral("file:///sub/next.html"));
+  EXPECT_EQ(Evaluate(QStringLiteral("document.title")), QStringLiteral("\"Next\""));
+}
+
 TEST_F(WebViewTest, ServingOffLeavesFileAddressesToTheEngine) {
   FView->SetFileHandler({});
   // There is no /index.html on disk: the engine's own file loading fails.
