@@ -75,6 +75,17 @@ void TQtWebView::SetFileHandler(TWebFileHandler Handler) {
   FSchemeHandler->SetFileHandler(std::move(Handler));
 }
 
+void TQtWebView::AddScriptToExecuteOnDocumentCreated(const QString& Script) {
+  if (!FPage) return;
+  QWebEngineScript script;
+  script.setName(QStringLiteral("document-created-%1").arg(++FAddedScripts));
+  script.setSourceCode(Script);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(true);
+  FPage->scripts().insert(script);
+}
+
 void TQtWebView::ExecuteScript(const QString& Script,
                                std::function<void(const QString& ResultAsJson)> Done) {
   if (!FPage) return;

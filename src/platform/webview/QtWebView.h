@@ -42,6 +42,7 @@ class TQtWebView : public IWebView {
   void Navigate(const QString& Address) override;
   QString Address() const override;
   void SetFileHandler(TWebFileHandler Handler) override;
+  void AddScriptToExecuteOnDocumentCreated(const QString& Script) override;
   void ExecuteScript(const QString& Script,
                      std::function<void(const QString& ResultAsJson)> Done = {}) override;
   void PostWebMessageAsJson(const QString& Json) override;
@@ -56,6 +57,7 @@ class TQtWebView : public IWebView {
   std::unique_ptr<QWebEngineProfile> FProfile;
   QPointer<QWebEngineView> FView;
   QPointer<QWebEnginePage> FPage;
+  int FAddedScripts = 0;
 };
 
 }  // namespace Lumetra::Platform

@@ -48,6 +48,11 @@ class IWebView {
   // itself, where it can).
   virtual void SetFileHandler(TWebFileHandler Handler) = 0;
 
+  // Runs `Script` in the main world of every document from the next one on, before the
+  // document's own scripts, with `window.chrome.webview` already defined in the main document.
+  // Scripts run in the order they were added.
+  virtual void AddScriptToExecuteOnDocumentCreated(const QString& Script) = 0;
+
   // Runs `Script` in the current document's main world; `Done`, when given, receives the
   // script's result as JSON text ("null" for results that have none) once it has run.
   virtual void ExecuteScript(const QString& Script,

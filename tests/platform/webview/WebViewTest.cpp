@@ -83,7 +83,7 @@ const TEntries AppEntries = {
      "<script src=\"js/app.js\"></script>"
      "<script src=\"file:///js/full%20address.js\"></script>"
      "<script>"
-     "window.received = [];"
+     "window.received = []; window.pageSawAdded = typeof window.added;"
      "chrome.webview.addEventListener('message', function (e) { received.push(e.data); });"
      "chrome.webview.postMessage('ping');"
      "chrome.webview.postMessage({ n: 1, text: 'x' });"
@@ -328,6 +328,19 @@ TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
   EXPECT_TRUE(secondInsideFirst);
   EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"),
                                          QStringLiteral("first done")}));
+}
+
+TEST_F(WebViewTest, DocumentScriptsRunFirstInTheirOrderOverTheMessaging) {
+  FView->AddScriptToExecuteOnDocumentCreated(QStringLiteral(
+      "window.added = [typeof chrome.webview.postMessage];"));
+  FView->AddScriptToExecuteOnDocumentCreated(QStringLiteral("window.added.push('second');"));
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_EQ(ParseValue(Evaluate(QStringLiteral("JSON.stringify(added)"))).toString(),
+            QStringLiteral("[\"function\",\"second\"]"));
+  // The page's own script ran after them and its messaging works as before.
+  EXPECT_EQ(Evaluate(QStringLiteral("pageSawAdded")), QStringLiteral("\"object\""));
+  ASSERT_TRUE(WaitUntil([&] { return FMessages.size() >= 2; }));
+  EXPECT_EQ(FMessages[0].WebMessageAsString, QStringLiteral("ping"));
 }
 
 TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
