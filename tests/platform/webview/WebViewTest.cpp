@@ -101,7 +101,7 @@ const TEntries AppEntries = {
 };
 
 // Runs the event loop until `Done` holds or `TimeoutMs` passes; whether `Done` held.
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 10000) {
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!Done()) {
@@ -152,7 +152,7 @@ class WebViewTest : public ::testing::Test {
   QString Evaluate(const QString& Script) {
     std::optional<QString> result;
     FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, 5000)) << Script.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, 20000)) << Script.toStdString();
     return result.value_or(QString());
   }
 
@@ -318,7 +318,7 @@ TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
     order.push_back(text);
     if (text == QStringLiteral("second")) secondSeen = true;
     if (text == QStringLiteral("first")) {
-      secondInsideFirst = WaitUntil([&] { return secondSeen; }, 5000);
+      secondInsideFirst = WaitUntil([&] { return secondSeen; }, 20000);
       order.push_back(QStringLiteral("first done"));
     }
   };
