@@ -138,4 +138,30 @@ TEST_F(BridgeEndToEndTest, AFolderPreviewIsNotTheRuntime) {
   EXPECT_EQ(WaitForValue(QStringLiteral("window.results.isRuntime")), QStringLiteral("false"));
 }
 
+TEST_F(BridgeEndToEndTest, TwoCallsInFlightResolveTheirOwnPromises) {
+  ServeFromArchive();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  // Both requests are posted before either reply comes back.
+  Evaluate(QStringLiteral("Promise.all([kvo.isRuntime(), kvo.hello()])"
+                          ".then(function (v) { window.both = v; }); 0"));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.both")),
+            QStringLiteral("[true,%1]").arg(Version()));
+}
+
+TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoReply) {
+  ServeFromFolder();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  Evaluate(QStringLiteral(
+      "window.setSizeSettled = false;"
+      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200}).then(function () { setSizeSettled = true; },"
+      " function () { setSizeSettled = true; }); 0"));
+  ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts.isEmpty(); }));
+  EXPECT_EQ(FDialogs.Texts,
+            QStringList{QStringLiteral("Calls to kvo.window.setSize() works only at runtime.")});
+  // A call made after it is answered, and the first stays pending.
+  Evaluate(QStringLiteral("kvo.hello().then(function (v) { window.after = v; }); 0"));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.after")), Version());
+  EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
+}
+
 }  // namespace
