@@ -164,4 +164,49 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
 }
 
+// A local HTTP server that answers every request with one HTML page.
+class TPageServer {
+ public:
+  explicit TPageServer(const QByteArray& Page) {
+    FServer.listen(QHostAddress::LocalHost);
+    QObject::connect(&FServer, &QTcpServer::newConnection, [this, Page] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
+          if (!socket->peek(65536).contains("\r\n\r\n")) return;
+          socket->readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Content-Length: " + QByteArray::number(Page.size()) +
+                        "\r\nConnection: close\r\n\r\n" + Page);
+          socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString Address() const {
+    return QStringLiteral("http://127.0.0.1:%1/index.html").arg(FServer.serverPort());
+  }
+
+ private:
+  QTcpServer FServer;
+};
+
+TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
+  ServeFromFolder();
+  TPageServer server(
+      "<!DOCTYPE html><html><head><script>"
+      "window.results = {};"
+      "chrome.webview.addEventListener('message', function (e) { results.reply = e.data; });"
+      "chrome.webview.postMessage({id: 10001, uuid: 'u1', data: {}});"
+      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200});"
+      "</script></head><body>remote</body></html>");
+  ASSERT_TRUE(Open(server.Address()));
+  ASSERT_TRUE(WaitUntil([&] { return FMessagesReceived >= 2; }));
+  // Time for a reply or a notice, had either been sent.
+  WaitUntil([] { return false; }, 1000);
+  EXPECT_EQ(Evaluate(QStringLiteral("typeof window.results.reply")),
+            QStringLiteral("\"undefined\""));
+  EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join('\n').toStdString();
+}
+
 }  // namespace
