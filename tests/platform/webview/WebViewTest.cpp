@@ -21,9 +21,11 @@
 
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
+#include "browser/TestArchive.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/QtWebView.h"
 #include "shared/Calculations.h"
+#include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 
 using Lumetra::Browser::TAppArchive;
@@ -42,30 +44,6 @@ const bool EnginePrepared = [] {
   RegisterAppScheme();
   return true;
 }();
-
-using TEntries = std::vector<std::pair<QString, QByteArray>>;
-
-// An archive laid out like a compiled app's: encrypted stored entries.
-QByteArray MakeArchive(const TEntries& Entries) {
-  const QString path = NewTempDir(QStringLiteral("zip")) + QStringLiteral("app.zip");
-  const QByteArray password = Lumetra::Shared::GetArchivePassword().toUtf8();
-  int error = 0;
-  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr) << error;
-  if (!archive) return {};
-  for (const auto& [name, content] : Entries) {
-    zip_source_t* source =
-        zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-    const zip_int64_t index =
-        zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    EXPECT_GE(index, 0) << zip_strerror(archive);
-    EXPECT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
-                                      password.constData()),
-              0);
-  }
-  EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
-  return ReadFileBytes(path);
-}
 
 QByteArray PngImage(int Width, int Height) {
   QImage image(Width, Height, QImage::Format_RGB32);
@@ -99,19 +77,6 @@ const TEntries AppEntries = {
      "<!DOCTYPE html><html><head><title>Next</title>"
      "<link rel=\"stylesheet\" href=\"../css/site.css\"></head><body>next</body></html>"},
 };
-
-// Runs the event loop until `Done` holds or `TimeoutMs` passes; whether `Done` held.
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Done()) {
-    if (timer.elapsed() > TimeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
 
 // One JSON value text as a QJsonValue (undefined for text that is not JSON).
 QJsonValue ParseValue(const QString& Json) {

@@ -1,0 +1,212 @@
+// The script bridge end to end in the real engine (headless): app pages call the host through
+// window.kvo and get their replies; pages that are not the app's get none.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "BuildSettings.h"
+#include "browser/AppArchive.h"
+#include "browser/BrowserForm.h"
+#include "browser/TestArchive.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "platform/webview/AppScheme.h"
+#include "platform/webview/QtWebView.h"
+#include "support/EventLoopWait.h"
+#include "support/TestSupport.h"
+
+using Lumetra::Browser::TAppArchive;
+using Lumetra::Browser::TAppArchiveResult;
+using Lumetra::Browser::TBrowserForm;
+using namespace Lumetra::Platform;
+using namespace Lumetra::Tests;
+
+namespace {
+
+// The scheme must be known, and the engine's shared graphics contexts asked for, before the
+// application object exists.
+const bool EnginePrepared = [] {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterAppScheme();
+  return true;
+}();
+
+// The start page records what its own calls resolve to.
+const QByteArray StartPage =
+    "<!DOCTYPE html><html><head><title>Start</title><script>"
+    "window.results = {};"
+    "kvo.hello().then(function (v) { results.hello = v; });"
+    "kvo.isRuntime().then(function (v) { results.isRuntime = v; });"
+    "</script></head><body>start</body></html>";
+
+class TRecordingDialogs : public IMessageDialogs {
+ public:
+  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
+                             TMessageButtons) override {
+    Texts.append(Text);
+    return TMessageButton::Ok;
+  }
+  QStringList Texts;
+};
+
+class BridgeEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageDialogs(&FDialogs);
+    FView = std::make_unique<TQtWebView>(NewTempDir(QStringLiteral("userdata")));
+    FForm = std::make_unique<TBrowserForm>(*FView);
+    FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
+    // Counts what reaches the form, then hands it on.
+    auto formHandler = FView->OnWebMessageReceived;
+    FView->OnWebMessageReceived = [this, formHandler](const TWebMessage& Message) {
+      ++FMessagesReceived;
+      formHandler(Message);
+    };
+    FView->Widget()->resize(400, 300);
+    FView->Widget()->show();
+  }
+  void TearDown() override { SetMessageDialogs(nullptr); }
+
+  // The form in runtime mode, serving the app from an archive.
+  void ServeFromArchive() {
+    ASSERT_EQ(FArchive.Open(MakeArchive({{QStringLiteral("site/index.html"), StartPage}}),
+                            Lumetra::Shared::GetArchivePassword()),
+              TAppArchiveResult::Success);
+    FForm->SetExeZip(&FArchive);
+    FForm->SetAppDirName(QStringLiteral("site"));
+    FForm->SetAppDirPath(NewTempDir(QStringLiteral("appdir")));
+  }
+
+  // The form as the designer's preview: the app's folder, no archive.
+  void ServeFromFolder() {
+    const QString folder = NewTempDir(QStringLiteral("preview"));
+    WriteFileBytes(folder + QStringLiteral("index.html"), StartPage);
+    FForm->SetAppDirPath(folder);
+  }
+
+  bool Open(const QString& Address) {
+    const size_t before = FCompleted.size();
+    FView->Navigate(Address);
+    return WaitUntil([&] { return FCompleted.size() > before; }) && FCompleted.back();
+  }
+
+  QString Evaluate(const QString& Script) {
+    std::optional<QString> result;
+    FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
+    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
+    return result.value_or(QString());
+  }
+
+  // Waits until `Script` evaluates to something other than null or undefined; its JSON text.
+  QString WaitForValue(const QString& Script) {
+    QString value;
+    WaitUntil([&] {
+      value = Evaluate(Script);
+      return value != QStringLiteral("null");
+    });
+    return value;
+  }
+
+  QString Version() const {
+    return QStringLiteral("\"%1\"").arg(QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
+  }
+
+  TRecordingDialogs FDialogs;
+  TAppArchive FArchive;
+  std::unique_ptr<TQtWebView> FView;
+  std::unique_ptr<TBrowserForm> FForm;
+  std::vector<bool> FCompleted;
+  int FMessagesReceived = 0;
+};
+
+TEST_F(BridgeEndToEndTest, AnArchivePageGetsTheVersionAndRunsAtRuntime) {
+  ServeFromArchive();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.results.hello")), QStringLiteral("\"2026.10\""));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.results.isRuntime")), QStringLiteral("true"));
+}
+
+TEST_F(BridgeEndToEndTest, AFolderPreviewIsNotTheRuntime) {
+  ServeFromFolder();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.results.hello")), Version());
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.results.isRuntime")), QStringLiteral("false"));
+}
+
+TEST_F(BridgeEndToEndTest, TwoCallsInFlightResolveTheirOwnPromises) {
+  ServeFromArchive();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  // Both requests are posted before either reply comes back.
+  Evaluate(QStringLiteral("Promise.all([kvo.isRuntime(), kvo.hello()])"
+                          ".then(function (v) { window.both = v; }); 0"));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.both")),
+            QStringLiteral("[true,%1]").arg(Version()));
+}
+
+TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoReply) {
+  ServeFromFolder();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  Evaluate(QStringLiteral(
+      "window.setSizeSettled = false;"
+      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200}).then(function () { setSizeSettled = true; },"
+      " function () { setSizeSettled = true; }); 0"));
+  ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts.isEmpty(); }));
+  EXPECT_EQ(FDialogs.Texts,
+            QStringList{QStringLiteral("Calls to kvo.window.setSize() works only at runtime.")});
+  // A call made after it is answered, and the first stays pending.
+  Evaluate(QStringLiteral("kvo.hello().then(function (v) { window.after = v; }); 0"));
+  EXPECT_EQ(WaitForValue(QStringLiteral("window.after")), Version());
+  EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
+}
+
+// A local HTTP server that answers every request with one HTML page.
+class TPageServer {
+ public:
+  explicit TPageServer(const QByteArray& Page) {
+    FServer.listen(QHostAddress::LocalHost);
+    QObject::connect(&FServer, &QTcpServer::newConnection, [this, Page] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
+          if (!socket->peek(65536).contains("\r\n\r\n")) return;
+          socket->readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Content-Length: " + QByteArray::number(Page.size()) +
+                        "\r\nConnection: close\r\n\r\n" + Page);
+          socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString Address() const {
+    return QStringLiteral("http://127.0.0.1:%1/index.html").arg(FServer.serverPort());
+  }
+
+ private:
+  QTcpServer FServer;
+};
+
+TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
+  ServeFromFolder();
+  TPageServer server(
+      "<!DOCTYPE html><html><head><script>"
+      "window.results = {};"
+      "chrome.webview.addEventListener('message', function (e) { results.reply = e.data; });"
+      "chrome.webview.postMessage({id: 10001, uuid: 'u1', data: {}});"
+      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200});"
+      "</script></head><body>remote</body></html>");
+  ASSERT_TRUE(Open(server.Address()));
+  ASSERT_TRUE(WaitUntil([&] { return FMessagesReceived >= 2; }));
+  // Time for a reply or a notice, had either been sent.
+  WaitUntil([] { return false; }, 1000);
+  EXPECT_EQ(Evaluate(QStringLiteral("typeof window.results.reply")),
+            QStringLiteral("\"undefined\""));
+  EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join('\n').toStdString();
+}
+
+}  // namespace
