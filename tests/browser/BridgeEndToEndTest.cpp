@@ -19,6 +19,7 @@
 #include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
+#include "support/WebEngineTests.h"
 
 using Lumetra::Browser::TAppArchive;
 using Lumetra::Browser::TAppArchiveResult;
@@ -27,14 +28,6 @@ using namespace Lumetra::Platform;
 using namespace Lumetra::Tests;
 
 namespace {
-
-// The scheme must be known, and the engine's shared graphics contexts asked for, before the
-// application object exists.
-const bool EnginePrepared = [] {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterAppScheme();
-  return true;
-}();
 
 // The start page records what its own calls resolve to.
 const QByteArray StartPage =

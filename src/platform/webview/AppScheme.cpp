@@ -1,5 +1,6 @@
 #include "platform/webview/AppScheme.h"
 
+#include <QCoreApplication>
 #include <QWebEngineUrlScheme>
 
 namespace Lumetra::Platform {
@@ -34,6 +35,11 @@ void RegisterAppScheme() {
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
                   QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void PrepareWebEngine() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterAppScheme();
 }
 
 bool IsFileAddress(const QUrl& Address) {

@@ -14,6 +14,11 @@ inline constexpr char AppSchemeHost[] = "app";
 // calls it first thing in main, before its application object exists; later calls do nothing.
 void RegisterAppScheme();
 
+// Everything the engine needs before the application object exists: the shared graphics
+// contexts it asks for, and the app scheme. Programs and tests that show web pages call this
+// first thing in main.
+void PrepareWebEngine();
+
 // True for an address that begins with "file:///" (ASCII letter case ignored).
 bool IsFileAddress(const QUrl& Address);
 // True for an address of the app scheme with its one host.

@@ -3,7 +3,7 @@
 // addresses are served through the app scheme (see AppScheme.h) and the page messaging of
 // `window.chrome.webview` runs over a web channel.
 //
-// Programs call RegisterAppScheme() first thing in main, before their application object.
+// Programs call PrepareWebEngine() first thing in main, before their application object.
 #pragma once
 
 #include <QPointer>

@@ -27,6 +27,7 @@
 #include "shared/Calculations.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
+#include "support/WebEngineTests.h"
 
 using Lumetra::Browser::TAppArchive;
 using Lumetra::Browser::TAppArchiveResult;
@@ -35,15 +36,6 @@ using namespace Lumetra::Platform;
 using namespace Lumetra::Tests;
 
 namespace {
-
-// The scheme must be known, and the engine's shared graphics contexts asked for, before the
-// application object exists: both happen here, before main. (The test main disables the
-// engine's sandbox, which cannot run as root.)
-const bool EnginePrepared = [] {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterAppScheme();
-  return true;
-}();
 
 QByteArray PngImage(int Width, int Height) {
   QImage image(Width, Height, QImage::Format_RGB32);
