@@ -1,0 +1,159 @@
+// Starts a program several times under the current X display and measures, for each start, the
+// time from the start of the process to the moment a window captioned with the page's "painted"
+// marker appears, and the peak memory of the program with all its engine processes (the sum of
+// their proportional set sizes) until shortly after that moment.
+//   StartupBenchmark <label> <runs> <program> [arguments...]
+// Prints one line per run and one summary line:
+//   RESULT <label> <median ms to first paint> <median peak MiB>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/system/WindowTitles.h"
+
+namespace {
+
+const QString PaintedMarker = QStringLiteral("lumetra-bench-painted");
+
+// The session of every process started here is its own, so the engine's helper processes are
+// found by their session id.
+std::vector<pid_t> SessionProcesses(pid_t Session) {
+  std::vector<pid_t> Result;
+  const QStringList Entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& Entry : Entries) {
+    bool IsPid = false;
+    const pid_t Pid = Entry.toInt(&IsPid);
+    if (!IsPid) continue;
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray Line = Stat.readAll();
+    // Fields after the command name in parentheses: state ppid pgrp session ...
+    const int Close = Line.lastIndexOf(')');
+    if (Close < 0) continue;
+    const QList<QByteArray> Fields = Line.mid(Close + 2).split(' ');
+    if (Fields.size() > 3 && Fields[3].toInt() == Session) Result.push_back(Pid);
+  }
+  return Result;
+}
+
+// Proportional set size of one process in KiB (0 when it is gone).
+qint64 PssKiB(pid_t Pid) {
+  QFile Rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(Pid));
+  if (!Rollup.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& Line : Rollup.readAll().split('\n')) {
+    if (Line.startsWith("Pss:")) return Line.mid(4).trimmed().split(' ').value(0).toLongLong();
+  }
+  return 0;
+}
+
+qint64 SessionPssKiB(pid_t Session) {
+  qint64 Sum = 0;
+  for (pid_t Pid : SessionProcesses(Session)) Sum += PssKiB(Pid);
+  return Sum;
+}
+
+bool MarkerShown() {
+  const QStringList Titles = Lumetra::Platform::WindowTitles().TopLevelWindowTitles();
+  return std::any_of(Titles.begin(), Titles.end(),
+                     [](const QString& Title) { return Title.contains(PaintedMarker); });
+}
+
+void EndSession(QProcess& Process, pid_t Session) {
+  ::kill(-Session, SIGTERM);
+  if (!Process.waitForFinished(5000)) {
+    ::kill(-Session, SIGKILL);
+    Process.waitForFinished(5000);
+  }
+  // Helpers that outlive the main process.
+  for (int Round = 0; Round < 50 && !SessionProcesses(Session).empty(); ++Round) {
+    ::kill(-Session, SIGKILL);
+    QThread::msleep(20);
+  }
+}
+
+struct TRun {
+  double PaintMs = 0;
+  double PeakMiB = 0;
+};
+
+std::optional<TRun> RunOnce(const QString& Program, const QStringList& Arguments) {
+  QProcess Process;
+  Process.setProgram(Program);
+  Process.setArguments(Arguments);
+  Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Process.setStandardOutputFile(QProcess::nullDevice());
+  Process.setChildProcessModifier([] { ::setsid(); });
+  QElapsedTimer Clock;
+  Clock.start();
+  Process.start();
+  if (!Process.waitForStarted(10000)) {
+    std::fprintf(stderr, "cannot start %s\n", qPrintable(Program));
+    return std::nullopt;
+  }
+  const pid_t Session = static_cast<pid_t>(Process.processId());
+  TRun Run;
+  qint64 PeakKiB = 0;
+  std::optional<qint64> PaintedAt;
+  // Memory is followed for one and a half seconds after the first paint, when the page and
+  // the engine have settled.
+  while (Clock.elapsed() < 60000) {
+    PeakKiB = std::max(PeakKiB, SessionPssKiB(Session));
+    if (!PaintedAt && MarkerShown()) PaintedAt = Clock.nsecsElapsed();
+    if (PaintedAt && Clock.nsecsElapsed() - *PaintedAt > 1500000000LL) break;
+    if (Process.state() == QProcess::NotRunning) break;
+    QThread::msleep(5);
+  }
+  EndSession(Process, Session);
+  if (!PaintedAt) {
+    std::fprintf(stderr, "%s never showed its painted page\n", qPrintable(Program));
+    return std::nullopt;
+  }
+  Run.PaintMs = *PaintedAt / 1e6;
+  Run.PeakMiB = PeakKiB / 1024.0;
+  return Run;
+}
+
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t N = Values.size();
+  return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication App(argc, argv);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: StartupBenchmark <label> <runs> <program> [arguments...]\n");
+    return 2;
+  }
+  const QString Label = QString::fromLocal8Bit(argv[1]);
+  const int Runs = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
+  const QString Program = QString::fromLocal8Bit(argv[3]);
+  QStringList Arguments;
+  for (int I = 4; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+
+  // One start first to warm the page cache; it is not counted.
+  if (!RunOnce(Program, Arguments)) return 1;
+  std::vector<double> Paint, Peak;
+  for (int I = 0; I < Runs; ++I) {
+    const std::optional<TRun> Run = RunOnce(Program, Arguments);
+    if (!Run) return 1;
+    std::printf("  %s run %d: first paint %.0f ms, peak memory %.1f MiB\n", qPrintable(Label),
+                I + 1, Run->PaintMs, Run->PeakMiB);
+    std::fflush(stdout);
+    Paint.push_back(Run->PaintMs);
+    Peak.push_back(Run->PeakMiB);
+  }
+  std::printf("RESULT %s %.0f %.1f\n", qPrintable(Label), Median(Paint), Median(Peak));
+  return 0;
+}

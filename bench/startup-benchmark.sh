@@ -1,0 +1,81 @@
+#!/bin/bash
+# Start-up time (process start to the first paint of the start page) and peak memory (the
+# program with its engine processes) of a compiled app against a bare engine window that loads
+# the same page from a folder, and how both grow with the size of the app's archive.
+#   bench/startup-benchmark.sh [build folder] [runs per figure]     (defaults: build, 5)
+# Runs on the current X display, or on a private Xvfb with openbox when there is none.
+# Everything is written under a fresh temporary folder, which is removed at the end; HOME and
+# the XDG folders point into it, so the user's own folders are not touched.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "${1:-$source_dir/build}" && pwd)
+runs=${2:-5}
+
+cmake --build "$build_dir" > /dev/null
+cmake --build "$build_dir" --target StartupBenchmark BareWebWindow > /dev/null
+benchmark="$build_dir/bench/StartupBenchmark"
+bare="$build_dir/bench/BareWebWindow"
+cli="$build_dir/Lumetra/LumetraCLI.exe"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-startup.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  pids+=($!)
+  read -r -t 10 display_number <&"$display_fd"
+  export DISPLAY=":$display_number"
+  openbox > /dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
+export QT_QPA_PLATFORM=xcb
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# One app folder per archive size: the benchmark page, plus a file of random bytes that makes
+# the archive as large as asked (0 = the page alone).
+make_app() { # name, padding MiB
+  local dir="$work/apps/$1"
+  mkdir -p "$dir/app"
+  cp -R "$source_dir/bench/startup-app/." "$dir/app/"
+  if [ "$2" -gt 0 ]; then head -c "$(($2 << 20))" /dev/urandom > "$dir/app/padding.bin"; fi
+  printf '\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<Lumetra>\n  <App>\n    <ID>StartupBenchmark%s</ID>\n    <Name>Startup %s</Name>\n    <IndexHtml>app\\index.html</IndexHtml>\n    <Width>800</Width>\n    <Height>600</Height>\n    <DynamicAppTitle>true</DynamicAppTitle>\n    <AllowInstances>true</AllowInstances>\n  </App>\n</Lumetra>\n' "$1" "$1" > "$dir/$1.kvo"
+  "$cli" "$dir/$1.kvo" > /dev/null
+  find "$dir" -maxdepth 2 -type f -name '*_Win64.exe' | head -n 1
+}
+
+echo "machine: $(nproc) processors, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
+echo "display: $DISPLAY; $runs counted starts per figure after one warm-up start"
+results="$work/results"
+: > "$results"
+
+"$benchmark" bare "$runs" "$bare" "$source_dir/bench/startup-app/index.html" "$work/bare-profile" | tee -a "$results"
+for size in 0 1 100 1024; do
+  exe=$(make_app "size$size" "$size")
+  [ -n "$exe" ] || { echo "the compile of the $size MiB app wrote no executable" >&2; exit 1; }
+  echo "app with $size MiB of padding: archive $(($(stat -c %s "$exe") >> 10)) KiB in the executable"
+  "$benchmark" "app-$size-MiB" "$runs" "$exe" | tee -a "$results"
+done
+
+echo
+awk '/^RESULT/ { paint[$2] = $3; peak[$2] = $4; order[++n] = $2 }
+END {
+  printf "%-14s %12s %12s %10s %10s\n", "program", "paint ms", "peak MiB", "time x", "memory x"
+  for (i = 1; i <= n; i++) {
+    k = order[i]
+    printf "%-14s %12.0f %12.1f %10.2f %10.2f\n", k, paint[k], peak[k], paint[k] / paint["bare"], peak[k] / peak["bare"]
+  }
+  t = paint["app-0-MiB"] / paint["bare"]; m = peak["app-0-MiB"] / peak["bare"]
+  printf "target (app within 1.2x of the bare window): time %.2fx %s, memory %.2fx %s\n", t, (t <= 1.2 ? "met" : "NOT met"), m, (m <= 1.2 ? "met" : "NOT met")
+}' "$results"
