@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -14,10 +11,10 @@
 #include "browser/AppArchive.h"
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
+#include "browser/PageServer.h"
 #include "browser/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
-#include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "support/WebEngineTests.h"
@@ -169,33 +166,6 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
   EXPECT_EQ(WaitForValue(QStringLiteral("window.after")), Version());
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
 }
-
-// A local HTTP server that answers every request with one HTML page.
-class TPageServer {
- public:
-  explicit TPageServer(const QByteArray& Page) {
-    FServer.listen(QHostAddress::LocalHost);
-    QObject::connect(&FServer, &QTcpServer::newConnection, [this, Page] {
-      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
-          if (!socket->peek(65536).contains("\r\n\r\n")) return;
-          socket->readAll();
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: " + QByteArray::number(Page.size()) +
-                        "\r\nConnection: close\r\n\r\n" + Page);
-          socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  QString Address() const {
-    return QStringLiteral("http://127.0.0.1:%1/index.html").arg(FServer.serverPort());
-  }
-
- private:
-  QTcpServer FServer;
-};
 
 TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
   ServeFromFolder();
