@@ -299,6 +299,36 @@ TEST_F(BrowserFormEngineTest, ADownloadGoesToTheDownloadFolderBesideAnExistingFi
   EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("data.bin")), QByteArray("already there"));
 }
 
+TEST_F(BrowserFormEngineTest, TheTitleIsThePagesOrItsFileAddress) {
+  WriteFileBytes(FAppFolder + QStringLiteral("untitled.html"), "<!DOCTYPE html><p>no title</p>");
+  int changes = 0;
+  FForm->OnDocumentTitleChanged = [&] { ++changes; };
+  CreateAndOpen();
+  EXPECT_TRUE(WaitUntil([&] { return FForm->DocumentTitle() == QStringLiteral("App"); }));
+  EXPECT_GT(changes, 0);
+  ASSERT_TRUE(Open(QStringLiteral("file:///untitled.html")));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return FForm->DocumentTitle() == QStringLiteral("file:///untitled.html"); }));
+}
+
+TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItBack) {
+  WriteFileBytes(FAppFolder + QStringLiteral("full.html"),
+                 "<!DOCTYPE html><html><body style=\"margin:0;height:100vh\" onclick=\""
+                 "if (document.fullscreenElement) document.exitFullscreen();"
+                 " else document.documentElement.requestFullscreen();\">x</body></html>");
+  std::vector<bool> changes;
+  FForm->OnFullScreenChanged = [&](bool FullScreen) { changes.push_back(FullScreen); };
+  CreateAndOpen(QStringLiteral("file:///full.html"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FHost.get()));
+  // A click is the user's gesture that full screen needs.
+  QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(WaitUntil([&] { return FHost->isFullScreen(); }, 10000));
+  EXPECT_EQ(changes, std::vector<bool>{true});
+  QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(WaitUntil([&] { return !FHost->isFullScreen(); }, 10000));
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
 TEST(DownloadNameTest, AnExistingFileGetsANumberedNeighbour) {
   const QString folder = NewTempDir(QStringLiteral("downloads"));
   for (const char* existing : {"report.pdf", "report (1).pdf", "archive.tar.gz", "README", ".profile"})
