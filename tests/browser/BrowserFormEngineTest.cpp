@@ -329,6 +329,25 @@ TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItB
   EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
+TEST_F(BrowserFormEngineTest, TwoFormsInOneProgramServeTheirOwnApps) {
+  CreateAndOpen();
+  const QString otherFolder = NewTempDir(QStringLiteral("other"));
+  WriteFileBytes(otherFolder + QStringLiteral("index.html"),
+                 "<!DOCTYPE html><html><head><title>Other</title></head><body></body></html>");
+  TBrowserForm other;
+  other.SetHandleRequests(true);
+  other.SetAppDirPath(otherFolder);
+  other.resize(300, 200);
+  other.show();
+  other.SetStartPageURL(QStringLiteral("file:///index.html"));
+  other.InitializeBrowser();
+  ASSERT_NE(other.Browser(), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return other.DocumentTitle() == QStringLiteral("Other"); }));
+  EXPECT_EQ(FForm->DocumentTitle(), QStringLiteral("App"));
+  Evaluate(QStringLiteral("localStorage.setItem('k', 'v'); 0"));
+  EXPECT_EQ(Evaluate(QStringLiteral("localStorage.getItem('k')")), QStringLiteral("\"v\""));
+}
+
 TEST(DownloadNameTest, AnExistingFileGetsANumberedNeighbour) {
   const QString folder = NewTempDir(QStringLiteral("downloads"));
   for (const char* existing : {"report.pdf", "report (1).pdf", "archive.tar.gz", "README", ".profile"})
