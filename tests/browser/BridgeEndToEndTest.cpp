@@ -35,16 +35,6 @@ const QByteArray StartPage =
     "kvo.isRuntime().then(function (v) { results.isRuntime = v; });"
     "</script></head><body>start</body></html>";
 
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
-                             TMessageButtons) override {
-    Texts.append(Text);
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-};
-
 class BridgeEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,12 +53,7 @@ class BridgeEndToEndTest : public ::testing::Test {
     };
     FForm->InitializeBrowser();
     ASSERT_NE(FForm->Browser(), nullptr);
-    FView = FForm->Browser();
-    auto formCompleted = FView->OnNavigationCompleted;
-    FView->OnNavigationCompleted = [this, formCompleted](bool Success) {
-      formCompleted(Success);
-      FCompleted.push_back(Success);
-    };
+    FPage = std::make_unique<TFormPage>(*FForm);
     FForm->resize(400, 300);
     FForm->show();
   }
@@ -91,28 +76,9 @@ class BridgeEndToEndTest : public ::testing::Test {
     FForm->SetAppDirPath(folder);
   }
 
-  bool Open(const QString& Address) {
-    const size_t before = FCompleted.size();
-    FView->Navigate(Address);
-    return WaitUntil([&] { return FCompleted.size() > before; }) && FCompleted.back();
-  }
-
-  QString Evaluate(const QString& Script) {
-    std::optional<QString> result;
-    FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
-    return result.value_or(QString());
-  }
-
-  // Waits until `Script` evaluates to something other than null or undefined; its JSON text.
-  QString WaitForValue(const QString& Script) {
-    QString value;
-    WaitUntil([&] {
-      value = Evaluate(Script);
-      return value != QStringLiteral("null");
-    });
-    return value;
-  }
+  bool Open(const QString& Address) { return FPage->Open(Address); }
+  QString Evaluate(const QString& Script) { return FPage->Evaluate(Script); }
+  QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   QString Version() const {
     return QStringLiteral("\"%1\"").arg(QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
@@ -121,9 +87,8 @@ class BridgeEndToEndTest : public ::testing::Test {
   TRecordingDialogs FDialogs;
   TTestLoader FLoader;
   TAppArchive FArchive;
-  IWebView* FView = nullptr;
   std::unique_ptr<TBrowserForm> FForm;
-  std::vector<bool> FCompleted;
+  std::unique_ptr<TFormPage> FPage;
   int FMessagesReceived = 0;
 };
 

@@ -33,31 +33,6 @@ const QByteArray AppPage =
     "<!DOCTYPE html><html><head><title>App</title></head><body style=\"height:2000px\">"
     "<a id=\"download\" href=\"data.bin\" download>data</a></body></html>";
 
-// Records the programs it is asked to start; starts nothing.
-class TRecordingShell : public IShell {
- public:
-  bool Open(const QString&) override { return true; }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
-    Programs.append(FilePath);
-    ProgramArguments.append(Arguments);
-    return true;
-  }
-  bool Explore(const QString&) override { return false; }
-  TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override { return {}; }
-  QStringList Programs;
-  QList<QStringList> ProgramArguments;
-};
-
-class TSilentDialogs : public IMessageDialogs {
- public:
-  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
-                             TMessageButtons) override {
-    Texts.append(Text);
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-};
-
 class BrowserFormEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +40,7 @@ class BrowserFormEngineTest : public ::testing::Test {
     SetMessageDialogs(&FDialogs);
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
-    FCompleted.clear();
+    FPage.reset();
     FAppFolder = NewTempDir(QStringLiteral("app"));
     WriteFileBytes(FAppFolder + QStringLiteral("index.html"), AppPage);
     WriteFileBytes(FAppFolder + QStringLiteral("data.bin"), "downloaded bytes");
@@ -81,6 +56,7 @@ class BrowserFormEngineTest : public ::testing::Test {
     FHost->show();
   }
   void TearDown() override {
+    FPage.reset();
     FHost.reset();
     SetMessageDialogs(nullptr);
     SetShell(nullptr);
@@ -90,35 +66,13 @@ class BrowserFormEngineTest : public ::testing::Test {
   void CreateAndOpen(const QString& Address = QStringLiteral("file:///index.html")) {
     FForm->InitializeBrowser();
     ASSERT_NE(FForm->Browser(), nullptr);
-    auto formCompleted = FForm->Browser()->OnNavigationCompleted;
-    FForm->Browser()->OnNavigationCompleted = [this, formCompleted](bool Success) {
-      formCompleted(Success);
-      FCompleted.push_back(Success);
-    };
+    FPage = std::make_unique<TFormPage>(*FForm);
     ASSERT_TRUE(Open(Address));
   }
 
-  bool Open(const QString& Address) {
-    const size_t before = FCompleted.size();
-    FForm->Navigate(Address);
-    return WaitUntil([&] { return FCompleted.size() > before; }) && FCompleted.back();
-  }
-
-  QString Evaluate(const QString& Script) {
-    std::optional<QString> result;
-    FForm->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
-    return result.value_or(QString());
-  }
-
-  QString WaitForValue(const QString& Script) {
-    QString value;
-    WaitUntil([&] {
-      value = Evaluate(Script);
-      return value != QStringLiteral("null");
-    });
-    return value;
-  }
+  bool Open(const QString& Address) { return FPage->Open(Address); }
+  QString Evaluate(const QString& Script) { return FPage->Evaluate(Script); }
+  QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   TQtWebView& View() { return *dynamic_cast<TQtWebView*>(FForm->Browser()); }
   QWebEngineView* EngineView() { return qobject_cast<QWebEngineView*>(View().Widget()); }
@@ -134,12 +88,12 @@ class BrowserFormEngineTest : public ::testing::Test {
   }
 
   TRecordingShell FShell;
-  TSilentDialogs FDialogs;
+  TRecordingDialogs FDialogs;
   TTestLoader FLoader;
   QString FAppFolder;
   std::unique_ptr<QWidget> FHost;
   TBrowserForm* FForm = nullptr;
-  std::vector<bool> FCompleted;
+  std::unique_ptr<TFormPage> FPage;
 };
 
 void SendCtrlWheel(QWidget* Target) {
@@ -195,14 +149,14 @@ TEST_F(BrowserFormEngineTest, DeveloperToolsAndBrowserKeysOnlyWithAllowDebug) {
     FForm->SetAllowDebug(allowDebug);
     CreateAndOpen();
     Evaluate(QStringLiteral("window.marker = 1; 0"));
-    const size_t loads = FCompleted.size();
+    const size_t loads = FPage->Completed.size();
     QTest::keyClick(InputWidget(), Qt::Key_F5);
     if (allowDebug) {
-      ASSERT_TRUE(WaitUntil([&] { return FCompleted.size() > loads; }));
+      ASSERT_TRUE(WaitUntil([&] { return FPage->Completed.size() > loads; }));
       EXPECT_EQ(Evaluate(QStringLiteral("typeof window.marker")), QStringLiteral("\"undefined\""));
     } else {
       GraceTime();
-      EXPECT_EQ(FCompleted.size(), loads);
+      EXPECT_EQ(FPage->Completed.size(), loads);
       EXPECT_EQ(Evaluate(QStringLiteral("window.marker")), QStringLiteral("1"));
     }
 
@@ -272,7 +226,7 @@ TEST_F(BrowserFormEngineTest, AnAppPagePopupAtRunTimeStartsASecondWindowOfTheApp
 TEST_F(BrowserFormEngineTest, APageKeepsItsStateWhenTheHostWindowChangesItsBorder) {
   CreateAndOpen();
   Evaluate(QStringLiteral("window.kept = 42; 0"));
-  const size_t loads = FCompleted.size();
+  const size_t loads = FPage->Completed.size();
   for (Qt::WindowFlags flags : {Qt::Window | Qt::FramelessWindowHint, Qt::Tool | Qt::WindowFlags(),
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
                                 Qt::Window | Qt::WindowFlags()}) {
@@ -281,7 +235,7 @@ TEST_F(BrowserFormEngineTest, APageKeepsItsStateWhenTheHostWindowChangesItsBorde
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FHost.get()));
     EXPECT_EQ(Evaluate(QStringLiteral("window.kept")), QStringLiteral("42"));
   }
-  EXPECT_EQ(FCompleted.size(), loads);
+  EXPECT_EQ(FPage->Completed.size(), loads);
   EXPECT_EQ(FForm->Browser()->Address(), QStringLiteral("file:///index.html"));
 }
 
@@ -314,17 +268,25 @@ TEST_F(BrowserFormEngineTest, TheTitleIsThePagesOrItsFileAddress) {
 TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItBack) {
   WriteFileBytes(FAppFolder + QStringLiteral("full.html"),
                  "<!DOCTYPE html><html><body style=\"margin:0;height:100vh\" onclick=\""
-                 "if (document.fullscreenElement) document.exitFullscreen();"
-                 " else document.documentElement.requestFullscreen();\">x</body></html>");
+                 "document.documentElement.requestFullscreen();\">x</body></html>");
   std::vector<bool> changes;
   FForm->OnFullScreenChanged = [&](bool FullScreen) { changes.push_back(FullScreen); };
   CreateAndOpen(QStringLiteral("file:///full.html"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FHost.get()));
-  // A click is the user's gesture that full screen needs.
-  QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
-  ASSERT_TRUE(WaitUntil([&] { return FHost->isFullScreen(); }, 10000));
+  // A click is the user's gesture that full screen needs (clicked again until the page takes
+  // its input).
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (!changes.empty()) return true;
+        QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        return WaitUntil([&] { return !changes.empty(); }, 500);
+      },
+      15000));
+  EXPECT_TRUE(FHost->isFullScreen());
   EXPECT_EQ(changes, std::vector<bool>{true});
-  QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_EQ(WaitForValue(QStringLiteral("document.fullscreenElement ? 1 : null")),
+            QStringLiteral("1"));
+  Evaluate(QStringLiteral("document.exitFullscreen(); 0"));
   ASSERT_TRUE(WaitUntil([&] { return !FHost->isFullScreen(); }, 10000));
   EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
