@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -13,10 +10,11 @@
 #include "BuildSettings.h"
 #include "browser/AppArchive.h"
 #include "browser/BrowserForm.h"
+#include "browser/BrowserFormTests.h"
+#include "browser/PageServer.h"
 #include "browser/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
-#include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "support/WebEngineTests.h"
@@ -37,31 +35,27 @@ const QByteArray StartPage =
     "kvo.isRuntime().then(function (v) { results.isRuntime = v; });"
     "</script></head><body>start</body></html>";
 
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
-                             TMessageButtons) override {
-    Texts.append(Text);
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-};
-
 class BridgeEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMessageDialogs(&FDialogs);
-    FView = std::make_unique<TQtWebView>(NewTempDir(QStringLiteral("userdata")));
-    FForm = std::make_unique<TBrowserForm>(*FView);
-    FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
-    // Counts what reaches the form, then hands it on.
-    auto formHandler = FView->OnWebMessageReceived;
-    FView->OnWebMessageReceived = [this, formHandler](const TWebMessage& Message) {
+    qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
+    ASSERT_TRUE(FLoader.StartAndWait());
+    // The form as the runtime and the preview host it: the bridge script in every document,
+    // the app's files served, the bridge's handler in place of the form's own.
+    FForm = std::make_unique<TBrowserForm>();
+    FForm->SetWithExternal(true);
+    FForm->SetHandleRequests(true);
+    // Counts what reaches the bridge, then hands it on.
+    FForm->OnWebMessageReceived = [this](const TWebMessage& Message) {
       ++FMessagesReceived;
-      formHandler(Message);
+      FForm->ExternalWebMessageReceived(Message);
     };
-    FView->Widget()->resize(400, 300);
-    FView->Widget()->show();
+    FForm->InitializeBrowser();
+    ASSERT_NE(FForm->Browser(), nullptr);
+    FPage = std::make_unique<TFormPage>(*FForm);
+    FForm->resize(400, 300);
+    FForm->show();
   }
   void TearDown() override { SetMessageDialogs(nullptr); }
 
@@ -82,38 +76,19 @@ class BridgeEndToEndTest : public ::testing::Test {
     FForm->SetAppDirPath(folder);
   }
 
-  bool Open(const QString& Address) {
-    const size_t before = FCompleted.size();
-    FView->Navigate(Address);
-    return WaitUntil([&] { return FCompleted.size() > before; }) && FCompleted.back();
-  }
-
-  QString Evaluate(const QString& Script) {
-    std::optional<QString> result;
-    FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
-    return result.value_or(QString());
-  }
-
-  // Waits until `Script` evaluates to something other than null or undefined; its JSON text.
-  QString WaitForValue(const QString& Script) {
-    QString value;
-    WaitUntil([&] {
-      value = Evaluate(Script);
-      return value != QStringLiteral("null");
-    });
-    return value;
-  }
+  bool Open(const QString& Address) { return FPage->Open(Address); }
+  QString Evaluate(const QString& Script) { return FPage->Evaluate(Script); }
+  QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   QString Version() const {
     return QStringLiteral("\"%1\"").arg(QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
   }
 
   TRecordingDialogs FDialogs;
+  TTestLoader FLoader;
   TAppArchive FArchive;
-  std::unique_ptr<TQtWebView> FView;
   std::unique_ptr<TBrowserForm> FForm;
-  std::vector<bool> FCompleted;
+  std::unique_ptr<TFormPage> FPage;
   int FMessagesReceived = 0;
 };
 
@@ -156,33 +131,6 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
   EXPECT_EQ(WaitForValue(QStringLiteral("window.after")), Version());
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
 }
-
-// A local HTTP server that answers every request with one HTML page.
-class TPageServer {
- public:
-  explicit TPageServer(const QByteArray& Page) {
-    FServer.listen(QHostAddress::LocalHost);
-    QObject::connect(&FServer, &QTcpServer::newConnection, [this, Page] {
-      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
-          if (!socket->peek(65536).contains("\r\n\r\n")) return;
-          socket->readAll();
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: " + QByteArray::number(Page.size()) +
-                        "\r\nConnection: close\r\n\r\n" + Page);
-          socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  QString Address() const {
-    return QStringLiteral("http://127.0.0.1:%1/index.html").arg(FServer.serverPort());
-  }
-
- private:
-  QTcpServer FServer;
-};
 
 TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
   ServeFromFolder();
