@@ -311,6 +311,64 @@ QByteArray ArchiveOf(const QString& Folder, const QStringList& Files, const QStr
 
 // ---- 1. Bridge round trips ----
 
+// A stand-in of window.chrome.webview inside the page: each posted request is answered from a
+// microtask with the reply the host would send, through the same JSON and message-event steps
+// as the real messaging object, so that a run measures the page script's own work.
+const char StandInScript[] = R"JS(
+window.realWebview = window.chrome.webview;
+window.standIn = (function () {
+  var listeners = [];
+  var standIn = {
+    postMessage: function (value) {
+      var request = JSON.parse(JSON.stringify(value));
+      Promise.resolve().then(function () {
+        var data = JSON.parse(JSON.stringify({uuid: request.uuid, success: true, result: "x"}));
+        var event = new MessageEvent("message", { data: data });
+        listeners.slice().forEach(function (listener) { listener.call(standIn, event); });
+      });
+    },
+    addEventListener: function (type, listener) {
+      if (listeners.indexOf(listener) < 0) listeners.push(listener);
+    },
+    removeEventListener: function (type, listener) {
+      var i = listeners.indexOf(listener);
+      if (i >= 0) listeners.splice(i, 1);
+    }
+  };
+  return standIn;
+})();
+0
+)JS";
+
+// The dispatcher alone: `Calls` hello requests, `InFlight` outstanding at any time, each
+// handed to the dispatcher as the view hands it a message and answered through its reply
+// hook; the milliseconds taken.
+double TimeDispatcher(int Calls, int InFlight) {
+  Browser::TAppArchive archive;  // not opened: only its presence matters to hello
+  Browser::TBrowserExternalModule module;
+  module.SetExeZip(&archive);
+  module.SetAppOrigin(TBenchHost::AppOrigin());
+  int sent = 0, answered = 0;
+  QEventLoop loop;
+  auto send = [&] {
+    Browser::TWebMessage message;
+    message.JsonText = QStringLiteral("{\"id\":10001,\"uuid\":\"%1\",\"data\":{}}")
+                           .arg(QStringLiteral("2f1c9a3e-5b7d-4c21-9e8f-%1").arg(++sent, 12, 10, QLatin1Char('0')));
+    message.SourceOrigin = TBenchHost::AppOrigin();
+    message.FromAppDocument = true;
+    module.BrowserWebMessageReceived(message);
+  };
+  module.PostWebMessageAsJson = [&](const QString&) {
+    if (++answered == Calls) loop.quit();
+    else if (sent < Calls) send();
+  };
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < InFlight && sent < Calls; ++i) send();
+  loop.exec();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
 void BenchmarkBridge(const TOptions& Options, const QString& Work) {
   const QString folder = Work + QStringLiteral("/bridge-app/");
   QDir().mkpath(folder);
@@ -343,42 +401,69 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
   echo.Open();
   const TRunScript bare = echo.Runner();
 
+  // Where a bridge call's time goes: window.kvo against an in-page stand-in of the messaging
+  // object (the same JSON and message-event steps, answered from a microtask), and the
+  // dispatcher alone (below).
+  Evaluate(bridge, QLatin1String(StandInScript));
+
+  enum class TRole { Bridge, Reference, Breakdown };
   struct TContender {
     QString Label;
+    TRole Role;
     TRunScript Run;
     QString Call;
+    QString Before, After;
   };
   const std::vector<TContender> contenders = {
-      {QStringLiteral("bridge kvo.hello()"), bridge, QStringLiteral("function () { return kvo.hello(); }")},
-      {QStringLiteral("bare echo, return value"), bare, QStringLiteral("window.echoCall")},
-      {QStringLiteral("bare echo, signal back"), bare, QStringLiteral("window.echoBackCall")},
+      {QStringLiteral("bridge kvo.hello()"), TRole::Bridge, bridge,
+       QStringLiteral("function () { return kvo.hello(); }"), {}, {}},
+      {QStringLiteral("bare echo, return value"), TRole::Reference, bare,
+       QStringLiteral("window.echoCall"), {}, {}},
+      {QStringLiteral("bare echo, signal back"), TRole::Reference, bare,
+       QStringLiteral("window.echoBackCall"), {}, {}},
+      {QStringLiteral("page script alone (stand-in host in the page)"), TRole::Breakdown, bridge,
+       QStringLiteral("function () { return kvo.hello(); }"),
+       QStringLiteral("window.chrome.webview = standIn"),
+       QStringLiteral("window.chrome.webview = realWebview")},
   };
   for (const int inFlight : {1, Options.InFlight}) {
     const QString mode = inFlight == 1 ? QStringLiteral("in sequence")
                                        : QStringLiteral("%1 in flight").arg(inFlight);
     std::vector<std::vector<double>> rates(contenders.size());
+    std::vector<double> dispatcher;
     // One warm-up run each, then the contenders take turns.
     for (int repeat = -1; repeat < Options.Repeats; ++repeat) {
       for (size_t i = 0; i < contenders.size(); ++i) {
-        const double ms = TimeRun(contenders[i].Run,
+        const TContender& contender = contenders[i];
+        if (!contender.Before.isEmpty()) Evaluate(contender.Run, contender.Before + QStringLiteral("; 0"));
+        const double ms = TimeRun(contender.Run,
                                   QStringLiteral("benchRun(%1, %2, %3)")
-                                      .arg(contenders[i].Call)
+                                      .arg(contender.Call)
                                       .arg(Options.Calls)
                                       .arg(inFlight),
                                   120000);
+        if (!contender.After.isEmpty()) Evaluate(contender.Run, contender.After + QStringLiteral("; 0"));
         if (repeat >= 0) rates[i].push_back(Options.Calls * 1000.0 / ms);
       }
+      const double ms = TimeDispatcher(Options.Calls, inFlight);
+      if (repeat >= 0) dispatcher.push_back(Options.Calls * 1000.0 / ms);
     }
     double bestEcho = 0;
     for (size_t i = 0; i < contenders.size(); ++i) {
-      Print(QStringLiteral("round trips, %1, %2: %3 calls/s (median of %4 runs of %5 calls: %6)")
-                .arg(contenders[i].Label, mode)
+      Print(QStringLiteral("%1round trips, %2, %3: %4 calls/s (median of %5 runs of %6 calls: %7)")
+                .arg(contenders[i].Role == TRole::Breakdown ? QStringLiteral("  ") : QString(),
+                     contenders[i].Label, mode)
                 .arg(Median(rates[i]), 0, 'f', 0)
                 .arg(Options.Repeats)
                 .arg(Options.Calls)
                 .arg(Runs(rates[i], 0)));
-      if (i > 0) bestEcho = std::max(bestEcho, Median(rates[i]));
+      if (contenders[i].Role == TRole::Reference) bestEcho = std::max(bestEcho, Median(rates[i]));
     }
+    Print(QStringLiteral("  dispatcher alone (no engine), %1: %2 calls/s (median of %3 runs: %4)")
+              .arg(mode)
+              .arg(Median(dispatcher), 0, 'f', 0)
+              .arg(Options.Repeats)
+              .arg(Runs(dispatcher, 0)));
     const double ratio = Median(rates[0]) / bestEcho;
     Print(QStringLiteral("bridge / faster bare echo, %1: %2 (target >= 0.80: %3)")
               .arg(mode)
