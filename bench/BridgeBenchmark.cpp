@@ -265,6 +265,11 @@ class TEchoPage {
                        "    return new Promise(function (resolve) {"
                        "      pending[text] = resolve; echo.echoBack(text); });"
                        "  };"
+                       "  window.echoBackLaterCall = function () {"
+                       "    var text = 'echo-' + (++counter);"
+                       "    return new Promise(function (resolve) {"
+                       "      pending[text] = resolve; echo.echoBackLater(text); });"
+                       "  };"
                        "});"
                        "</script></head><body>echo</body></html>")
                        .arg(QLatin1String(DriverScript)),
@@ -421,6 +426,8 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
        QStringLiteral("window.echoCall"), {}, {}},
       {QStringLiteral("bare echo, signal back"), TRole::Reference, bare,
        QStringLiteral("window.echoBackCall"), {}, {}},
+      {QStringLiteral("bare echo, signal back from the event loop"), TRole::Breakdown, bare,
+       QStringLiteral("window.echoBackLaterCall"), {}, {}},
       {QStringLiteral("page script alone (stand-in host in the page)"), TRole::Breakdown, bridge,
        QStringLiteral("function () { return kvo.hello(); }"),
        QStringLiteral("window.chrome.webview = standIn"),
