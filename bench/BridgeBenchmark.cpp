@@ -342,8 +342,23 @@ window.standIn = (function () {
   };
   return standIn;
 })();
+// The messaging object alone: a string posted through window.chrome.webview that the host
+// answers at once with the same string.
+var pingCounter = 0, pingPending = {};
+window.pingListener = function (event) {
+  var resolve = pingPending[event.data];
+  if (resolve) { delete pingPending[event.data]; resolve(); }
+};
+window.pingCall = function () {
+  var text = "ping-" + (++pingCounter);
+  return new Promise(function (resolve) {
+    pingPending[text] = resolve;
+    window.chrome.webview.postMessage(text);
+  });
+};
 0
 )JS";
+const QString PingPrefix = QStringLiteral("ping-");
 
 // The dispatcher alone: `Calls` hello requests, `InFlight` outstanding at any time, each
 // handed to the dispatcher as the view hands it a message and answered through its reply
@@ -370,7 +385,7 @@ double TimeDispatcher(int Calls, int InFlight) {
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < InFlight && sent < Calls; ++i) send();
-  loop.exec();
+  if (answered < Calls) loop.exec();
   return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -390,7 +405,13 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
 
   TBenchHost host(Work + QStringLiteral("/bridge-profile/"), &archive, Work + QStringLiteral("/empty/"));
   bool ready = false;
-  host.OnNotice = [&](const QString& Text) { return Text == BridgeReady && (ready = true); };
+  host.OnNotice = [&](const QString& Text) {
+    if (Text.startsWith(PingPrefix)) {
+      host.View().PostWebMessageAsJson(Platform::VariantToJson(Text));
+      return true;
+    }
+    return Text == BridgeReady && (ready = true);
+  };
   host.View().Navigate(QStringLiteral("file:///index.html"));
   if (!WaitUntil([&] { return ready; }, 30000)) Fail(QStringLiteral("the bridge page did not come up"));
   const TRunScript bridge = host.Runner();
@@ -428,6 +449,10 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
        QStringLiteral("window.echoBackCall"), {}, {}},
       {QStringLiteral("bare echo, signal back from the event loop"), TRole::Breakdown, bare,
        QStringLiteral("window.echoBackLaterCall"), {}, {}},
+      {QStringLiteral("messaging object alone (string echo, no dispatcher)"), TRole::Breakdown, bridge,
+       QStringLiteral("window.pingCall"),
+       QStringLiteral("window.chrome.webview.addEventListener('message', pingListener)"),
+       QStringLiteral("window.chrome.webview.removeEventListener('message', pingListener)")},
       {QStringLiteral("page script alone (stand-in host in the page)"), TRole::Breakdown, bridge,
        QStringLiteral("function () { return kvo.hello(); }"),
        QStringLiteral("window.chrome.webview = standIn"),
