@@ -60,7 +60,7 @@ namespace {
 struct TOptions {
   int Calls = 2000;
   int InFlight = 16;
-  int Repeats = 5;
+  int Repeats = 7;
   int Images = 1000;
   int Loads = 5;
 };

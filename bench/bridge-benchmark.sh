@@ -3,7 +3,7 @@
 # with many small images served from an encrypted archive in memory and from a folder, in the
 # real engine, headless.
 #   bench/bridge-benchmark.sh [build folder] [BridgeBenchmark options]     (default: build)
-# Options: --calls N (2000) --in-flight K (16) --repeats R (5) --images M (1000) --loads L (5).
+# Options: --calls N (2000) --in-flight K (16) --repeats R (7) --images M (1000) --loads L (5).
 # The program writes only under a fresh temporary folder, which also serves as its HOME and
 # XDG folders, and removes it at the end.
 set -euo pipefail
