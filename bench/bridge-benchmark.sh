@@ -15,7 +15,11 @@ build_dir=$(cd "$build_dir" && pwd)
 
 cmake --build "$build_dir" --target BridgeBenchmark > /dev/null
 export QT_QPA_PLATFORM=offscreen
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-# The engine's start-up chatter goes to stderr; the figures go to stdout.
-exec "$build_dir/bench/BridgeBenchmark" "$@" 2> >(grep -v -e '^$' -e '^Init Parameters' -e '^  \*' \
-  -e 'No suitable graphics backend' >&2)
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# The engine's start-up chatter on stderr is shown only when the benchmark fails.
+log=$(mktemp "${TMPDIR:-/tmp}/bridge-benchmark.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! "$build_dir/bench/BridgeBenchmark" "$@" 2> "$log"; then
+  cat "$log" >&2
+  exit 1
+fi
