@@ -190,7 +190,8 @@ class TBenchHost {
       Browser::TWebMessage message;
       message.JsonText = Message.WebMessageAsJson;
       message.FromAppDocument = Message.FromAppFiles;
-      message.SourceOrigin = Message.FromAppFiles ? AppOrigin() : Message.Source;
+      // Only the app's own pages are loaded here; anything else is left without an origin.
+      message.SourceOrigin = Message.FromAppFiles ? AppOrigin() : QString();
       FExternal.BrowserWebMessageReceived(message);
     };
     FView.AddScriptToExecuteOnDocumentCreated(Browser::TBridgeScript::SharedJavascript());
@@ -644,8 +645,9 @@ void BenchmarkPageLoad(const TOptions& Options, const QString& Work) {
   Print(QStringLiteral("page load archive / folder: %1 (target <= 1.20: %2)")
             .arg(ratio, 0, 'f', 2)
             .arg(ratio <= 1.2 ? QStringLiteral("met") : QStringLiteral("NOT met")));
-  Print(QStringLiteral("cache: every load in a new profile with an empty cache folder (cold); "
-                       "the folder's files are in the system's page cache"));
+  Print(QStringLiteral("cache: every load in a new profile with an empty cache folder (cold), whose "
+                       "first page (about:blank) is up before the clock starts; the folder's files "
+                       "are in the system's page cache"));
 }
 
 QString CpuModel() {
