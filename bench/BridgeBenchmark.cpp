@@ -459,6 +459,7 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
        QStringLiteral("window.chrome.webview = standIn"),
        QStringLiteral("window.chrome.webview = realWebview")},
   };
+  const size_t SameShapeEcho = 3;
   for (const int inFlight : {1, Options.InFlight}) {
     const QString mode = inFlight == 1 ? QStringLiteral("in sequence")
                                        : QStringLiteral("%1 in flight").arg(inFlight);
@@ -502,6 +503,11 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
               .arg(mode)
               .arg(ratio, 0, 'f', 2)
               .arg(ratio >= 0.8 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    // The echo whose messages have the bridge's shape: a call without a return value, and
+    // the answer sent from the event loop as a signal.
+    Print(QStringLiteral("  bridge / bare echo of the same shape (signal back from the event loop), %1: %2")
+              .arg(mode)
+              .arg(Median(rates[0]) / Median(rates[SameShapeEcho]), 0, 'f', 2));
   }
 }
 
