@@ -18,8 +18,11 @@ namespace {
 const char MessagingScript[] = R"JS(
   if (typeof qt === "undefined" || !qt.webChannelTransport) return;
   var listeners = [], waiting = [], bridge = null;
+  // A posted message is written into the bridge's inbox: a property write that the channel
+  // does not answer, so each message costs one channel message and no reply.
   function send(text, isString) {
-    if (bridge) bridge.postMessage(text, isString); else waiting.push([text, isString]);
+    var entry = (isString ? "s" : "j") + text;
+    if (bridge) bridge.inbox = entry; else waiting.push(entry);
   }
   var webview = {
     postMessage: function (value) {
@@ -48,7 +51,7 @@ const char MessagingScript[] = R"JS(
         try { listener.call(webview, event); } catch (e) { console.error(e); }
       });
     });
-    waiting.forEach(function (m) { bridge.postMessage(m[0], m[1]); });
+    waiting.forEach(function (entry) { bridge.inbox = entry; });
     waiting = [];
   });
 )JS";
@@ -70,6 +73,16 @@ QString TWebMessageBridge::PageScript() {
   return QStringLiteral("(function () {\nvar module;\n") + QString::fromUtf8(library.readAll()) +
          QStringLiteral("\nvar OBJECT_NAME = \"") + QLatin1String(ChannelObjectName) +
          QStringLiteral("\";\n") + QLatin1String(MessagingScript) + QStringLiteral("})();\n");
+}
+
+void TWebMessageBridge::setInbox(const QString& Entry) {
+  if (Entry.isEmpty()) return;
+  const QChar kind = Entry.front();
+  if (kind == QLatin1Char('s')) {
+    postMessage(Entry.mid(1), true);
+  } else if (kind == QLatin1Char('j')) {
+    postMessage(Entry.mid(1), false);
+  }
 }
 
 void TWebMessageBridge::postMessage(const QString& Text, bool IsString) {

@@ -17,6 +17,9 @@ namespace Lumetra::Platform {
 
 class TWebMessageBridge : public QObject {
   Q_OBJECT
+  // Where the page script writes each message it posts: "s" + the string itself, or "j" + the
+  // value's JSON text. Reading it gives nothing; it never changes on its own.
+  Q_PROPERTY(QString inbox READ inbox WRITE setInbox NOTIFY inboxChanged)
  public:
   // The name the page script finds the bridge under in the channel.
   static constexpr char ChannelObjectName[] = "webview";
@@ -34,12 +37,18 @@ class TWebMessageBridge : public QObject {
   // Sends the JSON text `Json` to the page's message listeners.
   void Post(const QString& Json) { emit message(Json); }
 
-  // Called by the page script: `Text` is the posted string itself when `IsString`, the
-  // value's JSON text otherwise.
-  Q_INVOKABLE void postMessage(const QString& Text, bool IsString);
+  // One message of the page: `Text` is the posted string itself when `IsString`, the value's
+  // JSON text otherwise. Handed on to OnMessage from the event loop.
+  void postMessage(const QString& Text, bool IsString);
+
+  // The inbox the page script writes to; an entry of another form is dropped.
+  QString inbox() const { return {}; }
+  void setInbox(const QString& Entry);
 
  signals:
   void message(const QString& Json);
+  // Never sent: the inbox keeps no value for the page to follow.
+  void inboxChanged();
 
  private:
   QPointer<QWebEnginePage> FPage;
