@@ -132,6 +132,25 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
 }
 
+TEST_F(BridgeEndToEndTest, ACallIsAnsweredWhileTheDialogOfAnotherCallIsOpen) {
+  ServeFromFolder();
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  std::optional<QString> answeredWhileOpen;
+  FDialogs.WhileShown = [&] {
+    FDialogs.WhileShown = nullptr;
+    Evaluate(QStringLiteral("kvo.hello().then(function (v) { window.during = v; }); 0"));
+    answeredWhileOpen = WaitForValue(QStringLiteral("window.during"));
+  };
+  // The notice of this call is the dialog that stays open while the next call is made.
+  Evaluate(QStringLiteral(
+      "window.setSizeSettled = false;"
+      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200}).then(function () { setSizeSettled = true; },"
+      " function () { setSizeSettled = true; }); 0"));
+  ASSERT_TRUE(WaitUntil([&] { return answeredWhileOpen.has_value(); }));
+  EXPECT_EQ(*answeredWhileOpen, Version());
+  EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
+}
+
 TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
   ServeFromFolder();
   TPageServer server(

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,8 +32,12 @@ class TRecordingDialogs : public Platform::IMessageDialogs {
     Texts.append(Text);
     Kinds.push_back(Kind);
     ButtonSets.push_back(Buttons);
+    // A modal box keeps the event loop running until it is closed.
+    if (WhileShown) WhileShown();
     return Platform::TMessageButton::Ok;
   }
+  // Runs while a box is "open", before it answers.
+  std::function<void()> WhileShown;
   QStringList Texts;
   std::vector<Platform::TMessageKind> Kinds;
   std::vector<Platform::TMessageButtons> ButtonSets;
