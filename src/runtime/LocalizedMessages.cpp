@@ -1,9 +1,97 @@
 #include "runtime/LocalizedMessages.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <stdexcept>
 
+#include "shared/Translator.h"
+
 namespace Lumetra::Runtime {
+
+using Shared::TModalResult;
+using Shared::TMsgDlgBtn;
+
+namespace {
+
+// The kinds of button in the order a message box lays them out.
+constexpr TMsgDlgBtn ButtonKindOrder[] = {
+    TMsgDlgBtn::mbYes,   TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,      TMsgDlgBtn::mbCancel,
+    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore,  TMsgDlgBtn::mbAll,
+    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp, TMsgDlgBtn::mbClose,
+};
+
+TModalResult ModalResultOf(TMsgDlgBtn Button) {
+  switch (Button) {
+    case TMsgDlgBtn::mbYes:
+      return Shared::mrYes;
+    case TMsgDlgBtn::mbNo:
+      return Shared::mrNo;
+    case TMsgDlgBtn::mbOK:
+      return Shared::mrOk;
+    case TMsgDlgBtn::mbCancel:
+      return Shared::mrCancel;
+    case TMsgDlgBtn::mbAbort:
+      return Shared::mrAbort;
+    case TMsgDlgBtn::mbRetry:
+      return Shared::mrRetry;
+    case TMsgDlgBtn::mbIgnore:
+      return Shared::mrIgnore;
+    case TMsgDlgBtn::mbAll:
+      return Shared::mrAll;
+    case TMsgDlgBtn::mbNoToAll:
+      return Shared::mrNoToAll;
+    case TMsgDlgBtn::mbYesToAll:
+      return Shared::mrYesToAll;
+    case TMsgDlgBtn::mbHelp:
+      return Shared::mrHelp;
+    case TMsgDlgBtn::mbClose:
+      return Shared::mrClose;
+    case TMsgDlgBtn::mbNone:
+      break;
+  }
+  return Shared::mrCancel;
+}
+
+// The message box of the start-up: the box of the localized dialogs, run the same way. The
+// start-up has no translation catalog, so the standard captions stay English.
+class TStartUpMessageDialog : public Shared::TMessageDialog {
+ public:
+  TStartUpMessageDialog() : TMessageDialog(FTranslator) {}
+  using TLocalizedDialog::Run;
+
+ private:
+  Shared::TTranslator FTranslator;
+};
+
+// Notes whether the box was dismissed (Esc or its close box) rather than answered: a box with
+// one button would otherwise take that button for the answer.
+class TDismissWatcher : public QObject {
+ public:
+  bool Dismissed = false;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* box = qobject_cast<QMessageBox*>(Watched);
+    if (!box) return false;
+    // Closing after a button was pressed is the box ending its run; before, the user closed it.
+    if (Event->type() == QEvent::Close) {
+      if (!box->clickedButton()) Dismissed = true;
+    } else if (Event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape &&
+               static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier) {
+      Dismissed = true;
+      box->reject();
+      return true;
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+};
+
+}  // namespace
 
 // The texts are UTF-8, as this file is.
 const TMessageTable DefaultMessages = {{
@@ -102,6 +190,34 @@ QString GetLocalizedMessage(int MessageIndex) {
   for (const TMessageTable& table : TranslatedMessages)
     if (code == QString::fromUtf8(table[0])) return QString::fromUtf8(table[MessageIndex]);
   return QString::fromUtf8(DefaultMessages[MessageIndex]);
+}
+
+TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType,
+                                 Shared::TMsgDlgButtons Buttons, const QStringList& ButtonCaptions,
+                                 const QString& Caption) {
+  TStartUpMessageDialog dialog;
+  if (!Shared::TLocalizedDialog::CanShowWindows())
+    return ModalResultOf(dialog.Execute(Msg, DlgType, Buttons, TMsgDlgBtn::mbNone, Caption));
+
+  const std::unique_ptr<QMessageBox> box =
+      dialog.CreateDialog(Msg, DlgType, Buttons, TMsgDlgBtn::mbNone, Caption);
+  box->setWindowTitle(Caption);
+  // The buttons in the order of their kinds whatever the desktop's own button order.
+  box->setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: 0; }"));
+  qsizetype nextCaption = 0;
+  for (TMsgDlgBtn kind : ButtonKindOrder) {
+    if (nextCaption >= ButtonCaptions.size()) break;
+    if (QAbstractButton* button = Shared::TMessageDialog::FindButton(*box, kind))
+      button->setText(ButtonCaptions[nextCaption++]);
+  }
+  TDismissWatcher watcher;
+  box->installEventFilter(&watcher);
+  dialog.Run(*box);
+  if (watcher.Dismissed) return Shared::mrCancel;
+  QAbstractButton* pressed = box->clickedButton();
+  for (TMsgDlgBtn kind : ButtonKindOrder)
+    if (pressed && pressed == Shared::TMessageDialog::FindButton(*box, kind)) return ModalResultOf(kind);
+  return Shared::mrCancel;
 }
 
 }  // namespace Lumetra::Runtime

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
+
+#include "shared/Form.h"
+#include "shared/MessageDialog.h"
 
 namespace Lumetra::Runtime {
 
@@ -41,5 +45,16 @@ QString GetUserLanguageCode();
 // user's code exactly, English when none does. Any other index throws std::out_of_range with
 // the text "MessageIndex is out of range!".
 QString GetLocalizedMessage(int MessageIndex);
+
+// Shows `Msg` modally in a message box of kind `DlgType` (its icon) with the `Buttons` and the
+// title `Caption`. The buttons, laid out in the order of their kinds (Yes first, Close last),
+// take the texts of `ButtonCaptions` in that order while texts remain; the others keep their
+// standard captions. Returns the modal result of the button pressed; Esc and the window's
+// close box give mrCancel. The modal run is that of the localized dialogs (tests replace it
+// with TLocalizedDialog::SetRunner); a program without a widget application answers through
+// the message box service instead.
+Shared::TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType,
+                                         Shared::TMsgDlgButtons Buttons,
+                                         const QStringList& ButtonCaptions, const QString& Caption);
 
 }  // namespace Lumetra::Runtime

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "runtime/LocalizedMessages.h"
@@ -105,4 +111,152 @@ TEST(LocalizedMessages, IndexOutsideTheTableThrows) {
   }
   EXPECT_NO_THROW(GetLocalizedMessage(0));
   EXPECT_NO_THROW(GetLocalizedMessage(9));
+}
+
+namespace {
+
+using Lumetra::Shared::TLocalizedDialog;
+using Lumetra::Shared::TModalResult;
+using Lumetra::Shared::TMsgDlgBtn;
+using Lumetra::Shared::TMsgDlgButtons;
+using Lumetra::Shared::TMsgDlgType;
+
+enum class TAnswer { FirstButton, LastButton, Escape, CloseBox };
+
+struct TShownBox {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QStringList Captions;  // from left to right
+};
+
+// Answers every box that LocalizedMessageDlg shows with `Answer`, noting what it showed.
+class TBoxAnswerer {
+ public:
+  explicit TBoxAnswerer(TAnswer Answer) {
+    TLocalizedDialog::SetRunner([this, Answer](QDialog& Window) {
+      auto& box = dynamic_cast<QMessageBox&>(Window);
+      box.show();
+      QList<QAbstractButton*> buttons = box.buttons();
+      std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* A, QAbstractButton* B) {
+        return A->mapToGlobal(QPoint()).x() < B->mapToGlobal(QPoint()).x();
+      });
+      Shown = {box.windowTitle(), box.text(), box.icon(), {}};
+      for (QAbstractButton* button : buttons) Shown.Captions << button->text();
+      switch (Answer) {
+        case TAnswer::FirstButton:
+          buttons.first()->click();
+          break;
+        case TAnswer::LastButton:
+          buttons.last()->click();
+          break;
+        case TAnswer::Escape:
+          QTest::keyClick(&box, Qt::Key_Escape);
+          break;
+        case TAnswer::CloseBox:
+          box.close();
+          break;
+      }
+      ++Shows;
+    });
+  }
+  ~TBoxAnswerer() { TLocalizedDialog::SetRunner({}); }
+
+  TShownBox Shown;
+  int Shows = 0;
+};
+
+}  // namespace
+
+TEST(LocalizedMessageDlg, ButtonsTakeTheCaptionsInKindOrder) {
+  struct TCase {
+    const char* Name;
+    TMsgDlgType Kind;
+    TMsgDlgButtons Buttons;
+    QStringList Captions;
+    TAnswer Answer;
+    QStringList Shown;
+    TModalResult Result;
+  };
+  const TMsgDlgButtons yesCancel = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel;
+  const TCase cases[] = {
+      {"confirm-accept", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
+       TAnswer::FirstButton, {"Accept", "Cancel"}, Lumetra::Shared::mrYes},
+      {"confirm-cancel", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
+       TAnswer::LastButton, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
+      {"confirm-escape", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
+       TAnswer::Escape, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
+      {"confirm-close", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
+       TAnswer::CloseBox, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
+      {"error-accept", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"J'accepte"}, TAnswer::FirstButton,
+       {"J'accepte"}, Lumetra::Shared::mrYes},
+      // A box with one button: Esc and the close box are still no answer.
+      {"error-escape", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"Accept"}, TAnswer::Escape,
+       {"Accept"}, Lumetra::Shared::mrCancel},
+      {"error-close", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"Accept"}, TAnswer::CloseBox,
+       {"Accept"}, Lumetra::Shared::mrCancel},
+      // Fewer texts than buttons: the rest keep their standard captions; extra texts are unused.
+      {"fewer-texts", TMsgDlgType::Confirmation, yesCancel, {"Accept"}, TAnswer::LastButton,
+       {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
+      {"no-texts", TMsgDlgType::Warning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, {},
+       TAnswer::LastButton, {"Yes", "No"}, Lumetra::Shared::mrNo},
+      {"more-texts", TMsgDlgType::Information, TMsgDlgBtn::mbOK, {"Fine", "Unused"},
+       TAnswer::FirstButton, {"Fine"}, Lumetra::Shared::mrOk},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBoxAnswerer answerer(c.Answer);
+    const TModalResult result =
+        LocalizedMessageDlg(QStringLiteral("Text of %1").arg(c.Name), c.Kind, c.Buttons,
+                            c.Captions, QStringLiteral("Caption"));
+    EXPECT_EQ(answerer.Shows, 1);
+    EXPECT_EQ(answerer.Shown.Title, QStringLiteral("Caption"));
+    EXPECT_EQ(answerer.Shown.Text, QStringLiteral("Text of %1").arg(c.Name));
+    EXPECT_EQ(answerer.Shown.Captions, c.Shown);
+    EXPECT_EQ(result, c.Result);
+  }
+}
+
+TEST(LocalizedMessageDlg, IconOfTheKind) {
+  const std::pair<TMsgDlgType, QMessageBox::Icon> cases[] = {
+      {TMsgDlgType::Error, QMessageBox::Critical},
+      {TMsgDlgType::Confirmation, QMessageBox::Question},
+      {TMsgDlgType::Warning, QMessageBox::Warning},
+      {TMsgDlgType::Information, QMessageBox::Information},
+  };
+  for (const auto& [kind, icon] : cases) {
+    TBoxAnswerer answerer(TAnswer::FirstButton);
+    LocalizedMessageDlg("Text", kind, TMsgDlgBtn::mbYes, {"Accept"}, "Caption");
+    EXPECT_EQ(answerer.Shown.Icon, icon);
+  }
+}
+
+// The confirmation of the start-up in French, through the real modal run.
+TEST(LocalizedMessageDlg, FrenchConfirmationInARealModalRun) {
+  TLocaleScope scope("fr_FR");
+  QString title;
+  QStringList captions;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    timer.stop();
+    title = box->windowTitle();
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* A, QAbstractButton* B) {
+      return A->mapToGlobal(QPoint()).x() < B->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* button : buttons) captions << button->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  timer.start();
+  const TModalResult result = LocalizedMessageDlg(
+      GetLocalizedMessage(lmInstallRuntimeQuestion), TMsgDlgType::Confirmation,
+      TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel,
+      {GetLocalizedMessage(lmAcceptButton), GetLocalizedMessage(lmCancelButton)},
+      GetLocalizedMessage(lmConfirmCaption));
+  EXPECT_EQ(result, Lumetra::Shared::mrCancel);
+  EXPECT_EQ(title, QStringLiteral("Confirmer"));
+  EXPECT_EQ(captions, QStringList({"J'accepte", "Annuler"}));
 }
