@@ -1,38 +1,274 @@
 #include "browser/BrowserForm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QProgressBar>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "browser/AppFileServer.h"
 #include "browser/BridgeScript.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "platform/shell/Shell.h"
 #include "platform/webview/AppScheme.h"
+#include "platform/webview/WVLoader.h"
 
 namespace Lumetra::Browser {
+
+namespace {
+
+const QLatin1String DragOverBlocker(
+    "window.addEventListener(\"dragover\", function(e){e.preventDefault();},false);");
+const QLatin1String DropBlocker(
+    "window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);");
+
+}  // namespace
 
 QString TBrowserForm::AppOrigin() {
   return QStringLiteral("%1://%2").arg(QLatin1String(Platform::AppSchemeName),
                                        QLatin1String(Platform::AppSchemeHost));
 }
 
-TBrowserForm::TBrowserForm(Platform::IWebView& Browser) : FBrowser(Browser) {
+QString TBrowserForm::NewWindowCommandLine(const QString& AppID, const QString& Address) {
+  return QStringLiteral("\"%1\" \"%2\"").arg(AppID, Address);
+}
+
+TBrowserForm::TBrowserForm(QWidget* Parent) : QWidget(Parent) {
+  if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
+  resize(658, 484);
+
+  FBrowserWindow = new QWidget(this);
+  FBrowserWindow->setObjectName(QStringLiteral("BrowserWindow"));
+  auto* browserLayout = new QVBoxLayout(FBrowserWindow);
+  browserLayout->setContentsMargins(0, 0, 0, 0);
+  browserLayout->setSpacing(0);
+
+  FProgressBar = new QProgressBar(this);
+  FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  FProgressBar->setRange(0, 0);
+  FProgressBar->setTextVisible(false);
+  FProgressBar->setFixedHeight(4);
+  FProgressBar->hide();
+
+  auto* formLayout = new QVBoxLayout(this);
+  formLayout->setContentsMargins(0, 0, 0, 0);
+  formLayout->setSpacing(0);
+  formLayout->addWidget(FBrowserWindow, 1);
+  formLayout->addWidget(FProgressBar);
+
+  FBrowserTimer = new QTimer(this);
+  FBrowserTimer->setObjectName(QStringLiteral("BrowserTimer"));
+  FBrowserTimer->setInterval(BrowserTimerInterval);
+  connect(FBrowserTimer, &QTimer::timeout, this, [this] { BrowserTimerTimer(); });
+
+  SetAppDirPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   FExternal.SetAppOrigin(AppOrigin());
-  FExternal.PostWebMessageAsJson = [this](const QString& Json) {
-    FBrowser.PostWebMessageAsJson(Json);
+  FExternal.PostWebMessageAsJson = [this](const QString& Json) { PostWebMessageAsJson(Json); };
+  FExternal.FocusBrowser = [this] { FocusHost(); };
+  OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
+    BrowserWebMessageReceived(Message);
   };
-  FBrowser.SetFileHandler(
+  FollowParent();
+}
+
+TBrowserForm::~TBrowserForm() {
+  // The view goes before the widgets that hold it.
+  FBrowser.reset();
+}
+
+// --- Creating the browser ---
+
+void TBrowserForm::InitializeBrowser() {
+  if (FBrowser) return;
+  Platform::TWVLoader& loader = Platform::TWVLoader::Global();
+  if (loader.InitializationError()) {
+    Platform::MessageDialogs().ShowMessage(loader.ErrorMessage(),
+                                           QCoreApplication::applicationName(),
+                                           Platform::TMessageKind::Custom,
+                                           Platform::TMessageButton::Ok);
+    return;
+  }
+  if (loader.Initialized()) {
+    CreateBrowser();
+    return;
+  }
+  FBrowserTimer->start();
+}
+
+void TBrowserForm::BrowserTimerTimer() {
+  FBrowserTimer->stop();
+  // A failed loader is not looked at here: the form keeps waiting without a message.
+  if (!Platform::TWVLoader::Global().Initialized()) {
+    FBrowserTimer->start();
+    return;
+  }
+  CreateBrowser();
+}
+
+void TBrowserForm::CreateBrowser() {
+  if (FBrowser) return;
+  FBrowser = Platform::CreateWebView();
+  if (!FBrowser) return;
+  if (QWidget* view = FBrowser->Widget()) FBrowserWindow->layout()->addWidget(view);
+
+  FBrowser->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
+    if (OnWebMessageReceived) OnWebMessageReceived(Message);
+  };
+  FBrowser->OnNavigationStarting = [this] { BrowserNavigationStarting(); };
+  FBrowser->OnNavigationCompleted = [this](bool Success) { BrowserNavigationCompleted(Success); };
+  FBrowser->OnDocumentTitleChanged = [this] {
+    if (OnDocumentTitleChanged) OnDocumentTitleChanged();
+  };
+  FBrowser->OnNewWindowRequested = [this](Platform::TNewWindowRequest& Request) {
+    BrowserNewWindowRequested(Request);
+  };
+  FBrowser->OnPermissionRequested = [this](Platform::TPermissionRequest& Request) {
+    BrowserPermissionRequested(Request);
+  };
+  FBrowser->OnFullScreenRequested = [this](bool FullScreen) {
+    BrowserFullScreenRequested(FullScreen);
+  };
+  BrowserAfterCreated();
+}
+
+void TBrowserForm::BrowserAfterCreated() {
+  AddDocumentCreatedScript();
+  if (QWidget* view = FBrowser->Widget();
+      view && FBrowserWindow->isVisible() && FBrowserWindow->isEnabled())
+    view->setFocus();
+
+  Platform::TWebViewSettings settings;
+  settings.IsScriptEnabled = true;
+  settings.IsWebMessageEnabled = true;
+  settings.IsBuiltInErrorPageEnabled = true;
+  settings.AreDefaultScriptDialogsEnabled = true;
+  settings.AreDevToolsEnabled = FAllowDebug;
+  settings.IsZoomEnabled = FAllowZoom;
+  settings.AreBrowserAcceleratorKeysEnabled = FAllowDebug;
+  settings.AreDefaultContextMenusEnabled = FAllowContextMenu;
+  settings.IsStatusBarEnabled = false;
+  settings.IsGeneralAutofillEnabled = false;
+  settings.IsPasswordAutosaveEnabled = false;
+  FBrowser->ApplySettings(settings);
+
+  UpdateFileHandler();
+  if (!FStartPageURL.isEmpty()) FBrowser->Navigate(FStartPageURL);
+}
+
+QString TBrowserForm::DocumentCreatedScript() const {
+  const QChar cr(13);
+  QString script;
+  if (FWithExternal) script += cr + TBridgeScript::SharedJavascript();
+  script += cr + DragOverBlocker;
+  script += cr + DropBlocker;
+  if (FIsRuntime && !FWebviewJavascript.trimmed().isEmpty()) script += cr + FWebviewJavascript;
+  if (!FIsRuntime) script += cr + QLatin1String(BrowserClickedNotice);
+  return script;
+}
+
+void TBrowserForm::AddDocumentCreatedScript() {
+  FBrowser->AddScriptToExecuteOnDocumentCreated(DocumentCreatedScript());
+}
+
+void TBrowserForm::SetHandleRequests(bool Value) {
+  FHandleRequests = Value;
+  UpdateFileHandler();
+}
+
+void TBrowserForm::UpdateFileHandler() {
+  if (!FBrowser) return;
+  if (!FHandleRequests) {
+    FBrowser->SetFileHandler({});
+    return;
+  }
+  FBrowser->SetFileHandler(
       [this](const QString& FileAddress) -> std::optional<Platform::TWebResponse> {
+        // The properties are read at every request.
         const std::optional<TAppFileResponse> response = TAppFileServer::Serve(
             FHandleRequests, ExeZip(), FAppDirName, AppDirPath(), FileAddress);
         if (!response) return std::nullopt;
         return Platform::TWebResponse{response->MIMEType + QStringLiteral("; charset=utf-8"),
                                       response->Content};
       });
-  FBrowser.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
-    BrowserWebMessageReceived(Message);
-  };
-  FBrowser.AddScriptToExecuteOnDocumentCreated(TBridgeScript::SharedJavascript());
+}
+
+// --- What the host asks of the browser ---
+
+void TBrowserForm::Navigate(const QString& Address) {
+  if (FBrowser) {
+    FBrowser->Navigate(Address);
+    return;
+  }
+  FStartPageURL = Address;
+  InitializeBrowser();
+}
+
+void TBrowserForm::ExecuteScript(const QString& Script,
+                                 std::function<void(const QString& ResultAsJson)> Done) {
+  if (FBrowser) FBrowser->ExecuteScript(Script, std::move(Done));
+}
+
+void TBrowserForm::PostWebMessageAsJson(const QString& Json) {
+  if (FBrowser) FBrowser->PostWebMessageAsJson(Json);
+}
+
+QString TBrowserForm::DocumentTitle() const {
+  return FBrowser ? FBrowser->DocumentTitle() : QString();
+}
+
+// --- The browser's events ---
+
+void TBrowserForm::BrowserNavigationStarting() {
+  if (FShowProgressBar) FProgressBar->show();
+}
+
+void TBrowserForm::BrowserNavigationCompleted(bool Success) {
+  Q_UNUSED(Success);
+  if (FShowProgressBar) FProgressBar->hide();
+}
+
+void TBrowserForm::BrowserNewWindowRequested(Platform::TNewWindowRequest& Request) {
+  // In the designer, and for every other address, the browser opens its own window.
+  if (!FIsRuntime || !Request.Address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    return;
+  Request.Handled = true;
+  // The program starts again as a further window of the app: the arguments of
+  // NewWindowCommandLine, handed over one by one.
+  Platform::Shell().OpenProgram(QCoreApplication::applicationFilePath(),
+                                {FRuntimeAppID, Request.Address});
+}
+
+void TBrowserForm::BrowserPermissionRequested(Platform::TPermissionRequest& Request) {
+  // Only the app's own pages (the archive's or, in the preview, the app folder's, both served
+  // through the app scheme) get what they ask for.
+  Request.Allow = Request.Origin.compare(AppOrigin(), Qt::CaseInsensitive) == 0;
+}
+
+void TBrowserForm::BrowserFullScreenRequested(bool FullScreen) {
+  QWidget* top = window();
+  if (FullScreen) {
+    if (!top->isFullScreen()) FStatesBeforeFullScreen = top->windowState();
+    top->setWindowState(FStatesBeforeFullScreen | Qt::WindowFullScreen);
+  } else {
+    top->setWindowState(FStatesBeforeFullScreen & ~Qt::WindowFullScreen);
+  }
+  if (top->isVisible()) top->show();
+  if (OnFullScreenChanged) OnFullScreenChanged(FullScreen);
 }
 
 void TBrowserForm::BrowserWebMessageReceived(const Platform::TWebMessage& Message) {
+  if (!FIsRuntime && Message.WebMessageAsString &&
+      *Message.WebMessageAsString == QLatin1String(TBrowserExternalModule::BrowserClickedNotice))
+    FocusHost();
+}
+
+void TBrowserForm::ExternalWebMessageReceived(const Platform::TWebMessage& Message) {
+  FExternal.BrowserWebMessageReceived(ToBridgeMessage(Message));
+}
+
+TWebMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Message) {
   TWebMessage message;
   message.JsonText = Message.WebMessageAsJson;
   message.FromAppDocument = Message.FromAppFiles;
@@ -43,7 +279,34 @@ void TBrowserForm::BrowserWebMessageReceived(const Platform::TWebMessage& Messag
           : QUrl(Message.Source)
                 .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
                 .toString();
-  FExternal.BrowserWebMessageReceived(message);
+  return message;
+}
+
+void TBrowserForm::FocusHost() {
+  QWidget* parent = parentWidget();
+  if (QWidget* host = parent ? parent->parentWidget() : nullptr) host->setFocus();
+}
+
+// --- Filling the parent ---
+
+bool TBrowserForm::event(QEvent* Event) {
+  if (Event->type() == QEvent::ParentChange) FollowParent();
+  return QWidget::event(Event);
+}
+
+bool TBrowserForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FWatchedParent && Event->type() == QEvent::Resize && !FWatchedParent->layout())
+    setGeometry(FWatchedParent->contentsRect());
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TBrowserForm::FollowParent() {
+  if (FWatchedParent == parentWidget()) return;
+  if (FWatchedParent) FWatchedParent->removeEventFilter(this);
+  FWatchedParent = parentWidget();
+  if (!FWatchedParent) return;
+  FWatchedParent->installEventFilter(this);
+  if (!FWatchedParent->layout()) setGeometry(FWatchedParent->contentsRect());
 }
 
 }  // namespace Lumetra::Browser

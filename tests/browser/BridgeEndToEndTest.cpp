@@ -13,6 +13,7 @@
 #include "BuildSettings.h"
 #include "browser/AppArchive.h"
 #include "browser/BrowserForm.h"
+#include "browser/BrowserFormTests.h"
 #include "browser/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
@@ -51,17 +52,28 @@ class BridgeEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMessageDialogs(&FDialogs);
-    FView = std::make_unique<TQtWebView>(NewTempDir(QStringLiteral("userdata")));
-    FForm = std::make_unique<TBrowserForm>(*FView);
-    FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
-    // Counts what reaches the form, then hands it on.
-    auto formHandler = FView->OnWebMessageReceived;
-    FView->OnWebMessageReceived = [this, formHandler](const TWebMessage& Message) {
+    qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
+    ASSERT_TRUE(FLoader.StartAndWait());
+    // The form as the runtime and the preview host it: the bridge script in every document,
+    // the app's files served, the bridge's handler in place of the form's own.
+    FForm = std::make_unique<TBrowserForm>();
+    FForm->SetWithExternal(true);
+    FForm->SetHandleRequests(true);
+    // Counts what reaches the bridge, then hands it on.
+    FForm->OnWebMessageReceived = [this](const TWebMessage& Message) {
       ++FMessagesReceived;
-      formHandler(Message);
+      FForm->ExternalWebMessageReceived(Message);
     };
-    FView->Widget()->resize(400, 300);
-    FView->Widget()->show();
+    FForm->InitializeBrowser();
+    ASSERT_NE(FForm->Browser(), nullptr);
+    FView = FForm->Browser();
+    auto formCompleted = FView->OnNavigationCompleted;
+    FView->OnNavigationCompleted = [this, formCompleted](bool Success) {
+      formCompleted(Success);
+      FCompleted.push_back(Success);
+    };
+    FForm->resize(400, 300);
+    FForm->show();
   }
   void TearDown() override { SetMessageDialogs(nullptr); }
 
@@ -110,8 +122,9 @@ class BridgeEndToEndTest : public ::testing::Test {
   }
 
   TRecordingDialogs FDialogs;
+  TTestLoader FLoader;
   TAppArchive FArchive;
-  std::unique_ptr<TQtWebView> FView;
+  IWebView* FView = nullptr;
   std::unique_ptr<TBrowserForm> FForm;
   std::vector<bool> FCompleted;
   int FMessagesReceived = 0;

@@ -1,19 +1,74 @@
 #include "platform/webview/QtWebView.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <iterator>
 
 #include "platform/webview/AppRequestInterceptor.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/AppSchemeHandler.h"
+#include "platform/webview/ViewInputFilter.h"
 #include "platform/webview/WebMessageBridge.h"
 
 namespace Lumetra::Platform {
+
+namespace {
+
+// The zoom factors the zoom keys step through.
+constexpr qreal ZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
+                               1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0, 4.0, 5.0};
+
+qreal NextZoom(qreal Current, bool In) {
+  if (In) {
+    for (qreal step : ZoomSteps)
+      if (step > Current + 0.001) return step;
+    return ZoomSteps[std::size(ZoomSteps) - 1];
+  }
+  for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
+    if (*it < Current - 0.001) return *it;
+  return ZoomSteps[0];
+}
+
+TPermissionKind PermissionKind(QWebEnginePage::Feature Feature) {
+  switch (Feature) {
+    case QWebEnginePage::Notifications:
+      return TPermissionKind::Notifications;
+    case QWebEnginePage::Geolocation:
+      return TPermissionKind::Geolocation;
+    case QWebEnginePage::MediaAudioCapture:
+      return TPermissionKind::Microphone;
+    case QWebEnginePage::MediaVideoCapture:
+      return TPermissionKind::Camera;
+    case QWebEnginePage::MediaAudioVideoCapture:
+      return TPermissionKind::MicrophoneAndCamera;
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture:
+      return TPermissionKind::ScreenCapture;
+    case QWebEnginePage::MouseLock:
+      break;
+  }
+  return TPermissionKind::Other;
+}
+
+// "scheme://host[:port]" of an address.
+QString OriginOf(const QUrl& Address) {
+  return Address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                          QUrl::RemoveUserInfo)
+      .toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
 
 TQtWebView::TQtWebView(const QString& UserDataFolder)
     : FSchemeHandler(std::make_unique<TAppSchemeHandler>()),
@@ -24,13 +79,17 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FProfile->setCachePath(UserDataFolder + QStringLiteral("Cache"));
   FProfile->installUrlSchemeHandler(AppSchemeName, FSchemeHandler.get());
 
-  FView = new QWebEngineView();
+  QObject::connect(FProfile.get(), &QWebEngineProfile::downloadRequested, FProfile.get(),
+                   [this](QWebEngineDownloadRequest* Download) { DownloadRequested(Download); });
+
+  FView = NewView(nullptr);
   FPage = new QWebEnginePage(FProfile.get(), FView);
   FPage->setUrlRequestInterceptor(FInterceptor.get());
+  ConnectPage(FPage);
 
   FBridge = std::make_unique<TWebMessageBridge>(FPage.data());
   FBridge->OnMessage = [this](const TWebMessage& Message) {
-    if (OnWebMessageReceived) OnWebMessageReceived(Message);
+    if (FWebMessagesEnabled && OnWebMessageReceived) OnWebMessageReceived(Message);
   };
   FChannel->registerObject(QLatin1String(TWebMessageBridge::ChannelObjectName), FBridge.get());
   FPage->setWebChannel(FChannel.get(), QWebEngineScript::MainWorld);
@@ -43,18 +102,218 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   messaging.setRunsOnSubFrames(false);
   FPage->scripts().insert(messaging);
 
+  QObject::connect(FPage, &QWebEnginePage::loadStarted, FPage, [this] {
+    if (OnNavigationStarting) OnNavigationStarting();
+  });
   QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Success) {
     if (OnNavigationCompleted) OnNavigationCompleted(Success);
   });
+  QObject::connect(FPage, &QWebEnginePage::titleChanged, FPage, [this] {
+    if (OnDocumentTitleChanged) OnDocumentTitleChanged();
+  });
+  QObject::connect(FPage, &QWebEnginePage::fullScreenRequested, FPage,
+                   [this](QWebEngineFullScreenRequest Request) {
+                     Request.accept();
+                     if (OnFullScreenRequested) OnFullScreenRequested(Request.toggleOn());
+                   });
   FView->setPage(FPage);
+  ApplySettings(FSettings);
 }
 
 TQtWebView::~TQtWebView() {
+  for (const QPointer<QWebEngineView>& popup : FPopups) delete popup.data();
+  delete FDevTools.data();
   delete FView.data();
   delete FPage.data();
 }
 
 QWidget* TQtWebView::Widget() const { return FView.data(); }
+
+QWebEngineView* TQtWebView::NewView(QWidget* Parent) const {
+  auto* view = new QWebEngineView(Parent);
+  auto* input = new TViewInputFilter(view);
+  input->setObjectName(QStringLiteral("input"));
+  QPointer<QWebEngineView> guarded(view);
+  input->OnAction = [this, guarded](TViewInputFilter::TAction Action) {
+    if (!guarded || !guarded->page()) return;
+    QWebEnginePage* page = guarded->page();
+    switch (Action) {
+      case TViewInputFilter::TAction::Reload:
+        page->triggerAction(QWebEnginePage::Reload);
+        break;
+      case TViewInputFilter::TAction::Back:
+        page->triggerAction(QWebEnginePage::Back);
+        break;
+      case TViewInputFilter::TAction::Forward:
+        page->triggerAction(QWebEnginePage::Forward);
+        break;
+      case TViewInputFilter::TAction::ZoomIn:
+      case TViewInputFilter::TAction::ZoomOut:
+        page->setZoomFactor(
+            NextZoom(page->zoomFactor(), Action == TViewInputFilter::TAction::ZoomIn));
+        break;
+      case TViewInputFilter::TAction::ZoomReset:
+        page->setZoomFactor(1.0);
+        break;
+      case TViewInputFilter::TAction::DevTools:
+        // Only the main view's page has developer tools.
+        if (guarded == FView) const_cast<TQtWebView*>(this)->ShowDevTools();
+        break;
+    }
+  };
+  ApplyInputSettings(view);
+  return view;
+}
+
+void TQtWebView::ApplyInputSettings(QWebEngineView* View) const {
+  View->setContextMenuPolicy(FSettings.AreDefaultContextMenusEnabled ? Qt::DefaultContextMenu
+                                                                     : Qt::NoContextMenu);
+  if (auto* input = View->findChild<TViewInputFilter*>(QStringLiteral("input"),
+                                                       Qt::FindDirectChildrenOnly)) {
+    input->ZoomEnabled = FSettings.IsZoomEnabled;
+    input->BrowserKeysEnabled = FSettings.AreBrowserAcceleratorKeysEnabled;
+    input->DevToolsEnabled = FSettings.AreDevToolsEnabled;
+  }
+}
+
+void TQtWebView::ApplySettings(const TWebViewSettings& Settings) {
+  FSettings = Settings;
+  FWebMessagesEnabled = Settings.IsWebMessageEnabled;
+  if (FPage) {
+    QWebEngineSettings* settings = FPage->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, Settings.IsScriptEnabled);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled,
+                           Settings.IsBuiltInErrorPageEnabled);
+    // Element full screen, as browsers allow it.
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // The engine shows script dialogs through its view by itself; it has no status bar and
+    // no autofill or password store to turn off.
+  }
+  if (FView) ApplyInputSettings(FView);
+  for (const QPointer<QWebEngineView>& popup : FPopups)
+    if (popup) ApplyInputSettings(popup);
+  if (!Settings.AreDevToolsEnabled && FDevTools) FDevTools->close();
+}
+
+QString TQtWebView::DocumentTitle() const {
+  if (!FPage) return {};
+  const QString title = FPage->title();
+  // A document without a title is called by its address, which the host knows in its file
+  // form.
+  if (title == FPage->url().toString() || title == FPage->url().toString(QUrl::FullyEncoded))
+    return Address();
+  return title;
+}
+
+QList<QWidget*> TQtWebView::PopupWindows() const {
+  QList<QWidget*> windows;
+  for (const QPointer<QWebEngineView>& popup : FPopups)
+    if (popup) windows.append(popup.data());
+  return windows;
+}
+
+QWidget* TQtWebView::DevToolsWindow() const { return FDevTools.data(); }
+
+void TQtWebView::ShowDevTools() {
+  if (!FPage || !FSettings.AreDevToolsEnabled) return;
+  if (!FDevTools) {
+    FDevTools = new QWebEngineView();
+    FDevTools->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWebEnginePage(FProfile.get(), FDevTools);
+    FDevTools->setPage(page);
+    FPage->setDevToolsPage(page);
+    FDevTools->setWindowTitle(QStringLiteral("Developer Tools"));
+    FDevTools->resize(900, 600);
+  }
+  FDevTools->show();
+  FDevTools->raise();
+  FDevTools->activateWindow();
+}
+
+void TQtWebView::ConnectPage(QWebEnginePage* Page) {
+  QObject::connect(Page, &QWebEnginePage::newWindowRequested, Page,
+                   [this](QWebEngineNewWindowRequest& Request) { NewWindowRequested(Request); });
+  QObject::connect(
+      Page, &QWebEnginePage::featurePermissionRequested, Page,
+      [this, Page](const QUrl& Origin, QWebEnginePage::Feature Feature) {
+        TPermissionRequest request;
+        request.Origin = OriginOf(Origin);
+        request.Kind = PermissionKind(Feature);
+        if (OnPermissionRequested) OnPermissionRequested(request);
+        Page->setFeaturePermission(Origin, Feature,
+                                   request.Allow ? QWebEnginePage::PermissionGrantedByUser
+                                                 : QWebEnginePage::PermissionDeniedByUser);
+      });
+}
+
+void TQtWebView::NewWindowRequested(QWebEngineNewWindowRequest& Request) {
+  TNewWindowRequest request;
+  request.Address = AppAddressToFileAddress(Request.requestedUrl()).toString(QUrl::FullyEncoded);
+  request.Size = Request.requestedGeometry().size();
+  if (OnNewWindowRequested) OnNewWindowRequested(request);
+  if (request.Handled) return;
+
+  QWebEngineView* popup = NewView(nullptr);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  auto* page = new QWebEnginePage(FProfile.get(), popup);
+  page->setUrlRequestInterceptor(FInterceptor.get());
+  page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  ConnectPage(page);
+  QPointer<QWebEngineView> guarded(popup);
+  QObject::connect(page, &QWebEnginePage::windowCloseRequested, popup, &QWidget::close);
+  QObject::connect(page, &QWebEnginePage::titleChanged, popup, &QWidget::setWindowTitle);
+  QObject::connect(page, &QWebEnginePage::geometryChangeRequested, popup,
+                   [guarded](const QRect& Geometry) {
+                     if (guarded && Geometry.size().isValid() && !Geometry.size().isEmpty())
+                       guarded->resize(Geometry.size());
+                   });
+  QObject::connect(page, &QWebEnginePage::fullScreenRequested, popup,
+                   [guarded](QWebEngineFullScreenRequest FullScreen) {
+                     FullScreen.accept();
+                     if (!guarded) return;
+                     if (FullScreen.toggleOn())
+                       guarded->showFullScreen();
+                     else
+                       guarded->showNormal();
+                   });
+  popup->setPage(page);
+  FPopups.removeAll(QPointer<QWebEngineView>());
+  FPopups.append(popup);
+  Request.openIn(page);
+  popup->resize(request.Size.isEmpty() ? QSize(800, 600) : request.Size);
+  popup->show();
+}
+
+QString TQtWebView::DownloadFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/Downloads");
+  return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString TQtWebView::UniqueFilePath(const QString& Folder, const QString& FileName) {
+  const QString folder = Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+  QString name = QFileInfo(FileName).fileName();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    name = QStringLiteral("download");
+  if (!QFileInfo::exists(folder + name)) return folder + name;
+  // "archive.tar.gz" becomes "archive (1).tar.gz"; a leading dot is part of the name.
+  int dot = name.indexOf(QLatin1Char('.'), 1);
+  const QString base = dot < 0 ? name : name.left(dot);
+  const QString suffix = dot < 0 ? QString() : name.mid(dot);
+  for (int n = 1;; ++n) {
+    const QString candidate = folder + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    if (!QFileInfo::exists(candidate)) return candidate;
+  }
+}
+
+void TQtWebView::DownloadRequested(QWebEngineDownloadRequest* Download) {
+  const QString folder = DownloadFolder();
+  QDir().mkpath(folder);
+  const QString target = UniqueFilePath(folder, Download->downloadFileName());
+  Download->setDownloadDirectory(folder);
+  Download->setDownloadFileName(QFileInfo(target).fileName());
+  Download->accept();
+}
 
 void TQtWebView::Navigate(const QString& Address) {
   if (!FPage) return;

@@ -3,9 +3,14 @@
 // addresses are served through the app scheme (see AppScheme.h) and the page messaging of
 // `window.chrome.webview` runs over a web channel.
 //
+// What the engine leaves to its host is done here as the hosts expect of a browser: further
+// windows open as windows of their own, downloads go to the user's download folder, element
+// full screen is accepted, and the zoom, key and context-menu settings hold.
+//
 // Programs call PrepareWebEngine() first thing in main, before their application object.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -17,11 +22,14 @@ class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
 
 namespace Lumetra::Platform {
 
 class TAppRequestInterceptor;
 class TAppSchemeHandler;
+class TViewInputFilter;
 class TWebMessageBridge;
 
 class TQtWebView : public IWebView {
@@ -37,7 +45,19 @@ class TQtWebView : public IWebView {
 
   // The widget that shows the page, to be placed by the host (it may take ownership: the
   // view then ends with its parent, and this object no longer reaches it).
-  QWidget* Widget() const;
+  QWidget* Widget() const override;
+  void ApplySettings(const TWebViewSettings& Settings) override;
+  QString DocumentTitle() const override;
+
+  // The windows this view has opened for its pages' further windows and still open.
+  QList<QWidget*> PopupWindows() const;
+  // The developer-tools window, once opened.
+  QWidget* DevToolsWindow() const;
+  // The folder downloads are saved in, with a trailing "/": the user's download folder.
+  static QString DownloadFolder();
+  // `FileName` in `Folder`, or the first of "name (1).ext", "name (2).ext", ... that names
+  // no existing file.
+  static QString UniqueFilePath(const QString& Folder, const QString& FileName);
 
   void Navigate(const QString& Address) override;
   QString Address() const override;
@@ -48,6 +68,16 @@ class TQtWebView : public IWebView {
   void PostWebMessageAsJson(const QString& Json) override;
 
  private:
+  // Connects the handling that every page of this view shares: further windows,
+  // permissions, full screen.
+  void ConnectPage(QWebEnginePage* Page);
+  void NewWindowRequested(QWebEngineNewWindowRequest& Request);
+  void DownloadRequested(QWebEngineDownloadRequest* Download);
+  // A view of this view's profile with the current input settings.
+  QWebEngineView* NewView(QWidget* Parent) const;
+  void ApplyInputSettings(QWebEngineView* View) const;
+  void ShowDevTools();
+
   // Destroyed in the reverse order: the view and its page before the profile, the profile
   // before the handlers it uses.
   std::unique_ptr<TAppSchemeHandler> FSchemeHandler;
@@ -57,6 +87,10 @@ class TQtWebView : public IWebView {
   std::unique_ptr<QWebEngineProfile> FProfile;
   QPointer<QWebEngineView> FView;
   QPointer<QWebEnginePage> FPage;
+  QList<QPointer<QWebEngineView>> FPopups;
+  QPointer<QWebEngineView> FDevTools;
+  TWebViewSettings FSettings;
+  bool FWebMessagesEnabled = true;
   int FAddedScripts = 0;
 };
 

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace Lumetra::Platform {
 
@@ -33,9 +37,69 @@ struct TWebMessage {
   bool FromAppFiles = false;
 };
 
+// The behaviour of a view that its host chooses once, after the view exists.
+struct TWebViewSettings {
+  bool IsScriptEnabled = true;
+  // Off: the pages' messages are dropped before they reach the host.
+  bool IsWebMessageEnabled = true;
+  // The engine's own page for a navigation that fails.
+  bool IsBuiltInErrorPageEnabled = true;
+  // alert(), confirm() and prompt() show the engine's own dialogs.
+  bool AreDefaultScriptDialogsEnabled = true;
+  // A developer-tools window for the page on F12 and Ctrl+Shift+I.
+  bool AreDevToolsEnabled = false;
+  // Zoom by Ctrl+wheel, pinch and Ctrl+plus / Ctrl+minus / Ctrl+0. Off: the user cannot
+  // change the zoom factor (the host still can).
+  bool IsZoomEnabled = false;
+  // The browser's own keys: F5 and Ctrl+R reload, Alt+Left and Alt+Right go back and forward.
+  bool AreBrowserAcceleratorKeysEnabled = false;
+  // The engine's context menu; off: no context menu at all.
+  bool AreDefaultContextMenusEnabled = false;
+  bool IsStatusBarEnabled = false;
+  bool IsGeneralAutofillEnabled = false;
+  bool IsPasswordAutosaveEnabled = false;
+};
+
+// A page asks for a further window (window.open, a link with a target).
+struct TNewWindowRequest {
+  // The requested address, an app page in its `file:///` form.
+  QString Address;
+  // The size the page asked for; empty when it asked for none.
+  QSize Size;
+  // Set by the host: nothing opens. Left false, the view opens the address in a window of
+  // its own (same profile, same file serving), which closes when its page calls
+  // window.close().
+  bool Handled = false;
+};
+
+enum class TPermissionKind {
+  Notifications,
+  Geolocation,
+  Microphone,
+  Camera,
+  MicrophoneAndCamera,
+  ScreenCapture,
+  Other,
+};
+
+// A page asks for a permission.
+struct TPermissionRequest {
+  // The asking page's origin ("kvo-app://app" for the app's own pages, "https://host:port").
+  QString Origin;
+  TPermissionKind Kind = TPermissionKind::Other;
+  // Set by the host; a request left false is denied.
+  bool Allow = false;
+};
+
 class IWebView {
  public:
   virtual ~IWebView() = default;
+
+  // The widget that shows the page. The host places it (and may own it: it then ends with
+  // its parent).
+  virtual QWidget* Widget() const = 0;
+
+  virtual void ApplySettings(const TWebViewSettings& Settings) = 0;
 
   // Opens `Address`: an absolute address (`file:///...`, https:, ...) or a local file's path
   // (absolute, or relative to the current folder).
@@ -63,10 +127,32 @@ class IWebView {
   // the page's messaging is up (its first own message shows that it is).
   virtual void PostWebMessageAsJson(const QString& Json) = 0;
 
+  // The current document's title; the document's address (`file:///` form for an app
+  // page) while it has none.
+  virtual QString DocumentTitle() const = 0;
+
   // Each message a page posts; called from the event loop, never inside the engine's call.
   std::function<void(const TWebMessage& Message)> OnWebMessageReceived;
+  // The start of each navigation of the main document.
+  std::function<void()> OnNavigationStarting;
   // The end of each navigation of the main document: whether it loaded.
   std::function<void(bool Success)> OnNavigationCompleted;
+  // The document's title has changed (DocumentTitle() tells the new one).
+  std::function<void()> OnDocumentTitleChanged;
+  // A page asks for a further window; see TNewWindowRequest.
+  std::function<void(TNewWindowRequest& Request)> OnNewWindowRequested;
+  // A page asks for a permission; unanswered requests are denied.
+  std::function<void(TPermissionRequest& Request)> OnPermissionRequested;
+  // An element of the page enters (true) or leaves (false) full screen; the view has accepted
+  // it, the host shows its window accordingly.
+  std::function<void(bool FullScreen)> OnFullScreenRequested;
 };
+
+// Creates the view every browser host uses: the platform's own (in the user-data folder of
+// the global engine loader) unless a test has put another factory in place.
+std::unique_ptr<IWebView> CreateWebView();
+using TWebViewFactory = std::function<std::unique_ptr<IWebView>()>;
+// Puts `Factory` in place; an empty one restores the platform's own.
+void SetWebViewFactory(TWebViewFactory Factory);
 
 }  // namespace Lumetra::Platform

@@ -1,0 +1,511 @@
+// The browser form's own logic over a view without the engine: its properties, the creation
+// of its browser as the engine loader allows, the document script, the settings it hands the
+// browser, and what it does with the browser's events.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "browser/BridgeScript.h"
+#include "browser/BrowserForm.h"
+#include "browser/BrowserFormTests.h"
+#include "browser/FakeWebView.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "platform/shell/Shell.h"
+#include "support/EventLoopWait.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+using Lumetra::Browser::TBrowserForm;
+using namespace Lumetra::Platform;
+using namespace Lumetra::Tests;
+
+namespace {
+
+class TRecordingDialogs : public IMessageDialogs {
+ public:
+  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind Kind,
+                             TMessageButtons Buttons) override {
+    Texts.append(Text);
+    Kinds.push_back(Kind);
+    EXPECT_EQ(Buttons, TMessageButtons(TMessageButton::Ok));
+    return TMessageButton::Ok;
+  }
+  QStringList Texts;
+  std::vector<TMessageKind> Kinds;
+};
+
+// Records the programs it is asked to start; starts nothing.
+class TRecordingShell : public IShell {
+ public:
+  bool Open(const QString& Target) override {
+    Opened.append(Target);
+    return true;
+  }
+  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
+    Programs.append(FilePath);
+    ProgramArguments.append(Arguments);
+    return true;
+  }
+  bool Explore(const QString&) override { return false; }
+  TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override { return {}; }
+  QStringList Opened;
+  QStringList Programs;
+  QList<QStringList> ProgramArguments;
+};
+
+class BrowserFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageDialogs(&FDialogs);
+    SetShell(&FShell);
+    SetWebViewFactory([this] {
+      auto view = std::make_unique<TFakeWebView>();
+      FViews.push_back(view.get());
+      return view;
+    });
+    FForm = std::make_unique<TBrowserForm>();
+  }
+  void TearDown() override {
+    FForm.reset();
+    SetWebViewFactory({});
+    SetShell(nullptr);
+    SetMessageDialogs(nullptr);
+  }
+
+  // The form's browser, created with a ready loader.
+  TFakeWebView& CreateBrowser() {
+    EXPECT_TRUE(FLoader.StartAndWait());
+    FForm->InitializeBrowser();
+    EXPECT_EQ(FViews.size(), 1u);
+    return *FViews.at(0);
+  }
+
+  TRecordingDialogs FDialogs;
+  TRecordingShell FShell;
+  TTestLoader FLoader;
+  std::vector<TFakeWebView*> FViews;
+  std::unique_ptr<TBrowserForm> FForm;
+};
+
+const QString CR(QChar(13));
+const QString DragOver = QStringLiteral(
+    "window.addEventListener(\"dragover\", function(e){e.preventDefault();},false);");
+const QString Drop =
+    QStringLiteral("window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);");
+const QString ClickNotice = QStringLiteral(
+    "window.addEventListener(\"click\", function () "
+    "{window.chrome.webview.postMessage(\"kvo-webbrowser-clicked\");});");
+
+TEST_F(BrowserFormTest, StartsWithItsDefaultsAndNoBrowser) {
+  TBrowserForm& form = *FForm;
+  EXPECT_EQ(form.ExeZip(), nullptr);
+  EXPECT_FALSE(form.IsRuntime());
+  EXPECT_EQ(form.RuntimeAppID(), QString());
+  EXPECT_FALSE(form.WithExternal());
+  EXPECT_EQ(form.AppDirName(), QString());
+  EXPECT_EQ(form.AppDirPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  EXPECT_FALSE(form.AllowDebug());
+  EXPECT_FALSE(form.AllowZoom());
+  EXPECT_EQ(form.WebviewJavascript(), QString());
+  EXPECT_FALSE(form.AllowContextMenu());
+  EXPECT_EQ(form.StartPageURL(), QString());
+  EXPECT_FALSE(form.HandleRequests());
+  EXPECT_FALSE(form.ShowProgressBar());
+
+  EXPECT_EQ(form.Browser(), nullptr);
+  EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(form.ProgressBar()->isHidden());
+  EXPECT_EQ(form.ProgressBar()->minimum(), 0);
+  EXPECT_EQ(form.ProgressBar()->maximum(), 0);
+  EXPECT_EQ(form.ProgressBar()->maximumHeight(), 4);
+  EXPECT_EQ(form.BrowserTimer()->interval(), 300);
+  EXPECT_FALSE(form.BrowserTimer()->isActive());
+}
+
+TEST_F(BrowserFormTest, DocumentScriptIsBuiltFromItsPiecesEachAfterACarriageReturn) {
+  struct TCase {
+    const char* Name;
+    bool WithExternal;
+    bool IsRuntime;
+    QString WebviewJavascript;
+    QString Expected;
+  };
+  const QString bridge = Lumetra::Browser::TBridgeScript::SharedJavascript();
+  const QString appScript = QStringLiteral("  \r\n  document.title = 'own';\n ");
+  const TCase cases[] = {
+      {"designer", false, false, {}, CR + DragOver + CR + Drop + CR + ClickNotice},
+      {"designer never adds the app's script", false, false, appScript,
+       CR + DragOver + CR + Drop + CR + ClickNotice},
+      {"designer preview with the bridge", true, false, appScript,
+       CR + bridge + CR + DragOver + CR + Drop + CR + ClickNotice},
+      {"runtime without a script", true, true, {}, CR + bridge + CR + DragOver + CR + Drop},
+      {"runtime with a blank script", true, true, QStringLiteral(" \t\r\n \n"),
+       CR + bridge + CR + DragOver + CR + Drop},
+      {"runtime with a script, untrimmed", true, true, appScript,
+       CR + bridge + CR + DragOver + CR + Drop + CR + appScript},
+      {"runtime without the bridge", false, true, appScript,
+       CR + DragOver + CR + Drop + CR + appScript},
+  };
+  ASSERT_FALSE(bridge.isEmpty());
+  ASSERT_TRUE(FLoader.StartAndWait());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FViews.clear();
+    TBrowserForm form;
+    form.SetWithExternal(c.WithExternal);
+    form.SetIsRuntime(c.IsRuntime);
+    form.SetWebviewJavascript(c.WebviewJavascript);
+    form.InitializeBrowser();
+    ASSERT_EQ(FViews.size(), 1u);
+    EXPECT_EQ(FViews[0]->Scripts, QStringList{c.Expected});
+  }
+}
+
+TEST_F(BrowserFormTest, TheScriptIsHandedOverOncePerBrowser) {
+  TFakeWebView& view = CreateBrowser();
+  FForm->SetIsRuntime(true);
+  FForm->SetWebviewJavascript(QStringLiteral("window.late = 1;"));
+  FForm->InitializeBrowser();
+  FForm->Navigate(QStringLiteral("file:///next.html"));
+  EXPECT_EQ(FViews.size(), 1u);
+  ASSERT_EQ(view.Scripts.size(), 1);
+  EXPECT_TRUE(view.Scripts[0].endsWith(ClickNotice));
+}
+
+TEST_F(BrowserFormTest, TheBrowserGetsTheSettingsOfTheAllowFlags) {
+  struct TCase {
+    bool Debug, Zoom, ContextMenu;
+  };
+  ASSERT_TRUE(FLoader.StartAndWait());
+  for (const TCase& c : {TCase{false, false, false}, TCase{true, false, false},
+                         TCase{false, true, false}, TCase{false, false, true},
+                         TCase{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.Debug << c.Zoom << c.ContextMenu);
+    FViews.clear();
+    TBrowserForm form;
+    form.SetAllowDebug(c.Debug);
+    form.SetAllowZoom(c.Zoom);
+    form.SetAllowContextMenu(c.ContextMenu);
+    form.InitializeBrowser();
+    ASSERT_EQ(FViews.size(), 1u);
+    ASSERT_EQ(FViews[0]->Settings.size(), 1u);
+    const TWebViewSettings& s = FViews[0]->Settings[0];
+    EXPECT_TRUE(s.IsScriptEnabled);
+    EXPECT_TRUE(s.IsWebMessageEnabled);
+    EXPECT_TRUE(s.IsBuiltInErrorPageEnabled);
+    EXPECT_TRUE(s.AreDefaultScriptDialogsEnabled);
+    EXPECT_EQ(s.AreDevToolsEnabled, c.Debug);
+    EXPECT_EQ(s.AreBrowserAcceleratorKeysEnabled, c.Debug);
+    EXPECT_EQ(s.IsZoomEnabled, c.Zoom);
+    EXPECT_EQ(s.AreDefaultContextMenusEnabled, c.ContextMenu);
+    EXPECT_FALSE(s.IsStatusBarEnabled);
+    EXPECT_FALSE(s.IsGeneralAutofillEnabled);
+    EXPECT_FALSE(s.IsPasswordAutosaveEnabled);
+  }
+}
+
+TEST_F(BrowserFormTest, AnEmptyStartPageLeavesTheBrowserBlankUntilTheHostNavigates) {
+  TFakeWebView& view = CreateBrowser();
+  EXPECT_TRUE(view.Navigated.isEmpty());
+  EXPECT_EQ(view.Widget()->parentWidget(), FForm->BrowserWindow());
+  FForm->Navigate(QStringLiteral("file:///later.html"));
+  EXPECT_EQ(view.Navigated, QStringList{QStringLiteral("file:///later.html")});
+}
+
+TEST_F(BrowserFormTest, TheStartPageIsOpenedOnceTheBrowserExists) {
+  FForm->SetStartPageURL(QStringLiteral("file:///index.html"));
+  TFakeWebView& view = CreateBrowser();
+  EXPECT_EQ(view.Navigated, QStringList{QStringLiteral("file:///index.html")});
+}
+
+TEST_F(BrowserFormTest, NavigatingBeforeTheBrowserExistsMakesTheAddressTheStartPage) {
+  ASSERT_TRUE(FLoader.StartAndWait());
+  FForm->Navigate(QStringLiteral("file:///second.html"));
+  EXPECT_EQ(FForm->StartPageURL(), QStringLiteral("file:///second.html"));
+  ASSERT_EQ(FViews.size(), 1u);
+  EXPECT_EQ(FViews[0]->Navigated, QStringList{QStringLiteral("file:///second.html")});
+}
+
+TEST_F(BrowserFormTest, WhileTheLoaderStartsTheTimerPollsUntilItIsReady) {
+  FForm->SetStartPageURL(QStringLiteral("file:///index.html"));
+  FForm->InitializeBrowser();
+  EXPECT_TRUE(FViews.empty());
+  EXPECT_TRUE(FForm->BrowserTimer()->isActive());
+  // Ticks come and go while the loader has not started: the timer stays on.
+  int ticks = 0;
+  QObject::connect(FForm->BrowserTimer(), &QTimer::timeout, [&] { ++ticks; });
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }, 5000));
+  EXPECT_TRUE(FViews.empty());
+  EXPECT_TRUE(FForm->BrowserTimer()->isActive());
+
+  const int ticksBeforeReady = ticks;
+  FLoader.Loader.StartWebView2();
+  ASSERT_TRUE(WaitUntil([&] { return !FViews.empty(); }, 5000));
+  // The browser comes at a tick, not when the loader became ready.
+  EXPECT_GT(ticks, ticksBeforeReady);
+  EXPECT_EQ(FViews.size(), 1u);
+  EXPECT_FALSE(FForm->BrowserTimer()->isActive());
+  EXPECT_EQ(FViews[0]->Navigated, QStringList{QStringLiteral("file:///index.html")});
+  EXPECT_TRUE(FDialogs.Texts.isEmpty());
+}
+
+TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
+  FLoader.Check.Installed = false;
+  ASSERT_FALSE(FLoader.StartAndWait());
+  ASSERT_TRUE(FLoader.Loader.InitializationError());
+  FForm->InitializeBrowser();
+  EXPECT_EQ(FDialogs.Texts, QStringList{FLoader.Loader.ErrorMessage()});
+  ASSERT_EQ(FDialogs.Kinds.size(), 1u);
+  EXPECT_EQ(FDialogs.Kinds[0], TMessageKind::Custom);
+  EXPECT_FALSE(FForm->BrowserTimer()->isActive());
+  QTest::qWait(700);
+  EXPECT_TRUE(FViews.empty());
+  EXPECT_EQ(FForm->Browser(), nullptr);
+  EXPECT_EQ(FDialogs.Texts.size(), 1);
+}
+
+TEST_F(BrowserFormTest, ALoaderThatFailsWhileTheFormWaitsLeavesItPollingSilently) {
+  FLoader.Check.Installed = false;
+  FForm->InitializeBrowser();
+  FLoader.Loader.StartWebView2();
+  ASSERT_TRUE(WaitUntil([&] { return FLoader.Loader.InitializationError(); }));
+  int ticks = 0;
+  QObject::connect(FForm->BrowserTimer(), &QTimer::timeout, [&] { ++ticks; });
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }, 5000));
+  EXPECT_TRUE(FForm->BrowserTimer()->isActive());
+  EXPECT_TRUE(FViews.empty());
+  EXPECT_TRUE(FDialogs.Texts.isEmpty());
+}
+
+TEST_F(BrowserFormTest, NewWindowCommandLineQuotesBothArguments) {
+  EXPECT_EQ(TBrowserForm::NewWindowCommandLine(QStringLiteral("com.example.app"),
+                                               QStringLiteral("file:///page%202.html?a=1")),
+            QStringLiteral("\"com.example.app\" \"file:///page%202.html?a=1\""));
+  EXPECT_EQ(TBrowserForm::NewWindowCommandLine(QString(), QString()), QStringLiteral("\"\" \"\""));
+}
+
+TEST_F(BrowserFormTest, AFilePopupAtRunTimeStartsTheProgramAgainAndOpensNoWindow) {
+  struct TCase {
+    bool IsRuntime;
+    const char* Address;
+    bool Handled;
+  };
+  TFakeWebView& view = CreateBrowser();
+  FForm->SetRuntimeAppID(QStringLiteral("{4F2A}-app"));
+  for (const TCase& c : {TCase{true, "file:///second.html", true},
+                         TCase{true, "FILE:///Upper%20Case.html#top", true},
+                         TCase{true, "file:///home/user/page.html?x=1", true},
+                         TCase{true, "https://example.org/", false},
+                         TCase{true, "kvo-app://app/page.html", false},
+                         TCase{true, "about:blank", false},
+                         TCase{false, "file:///second.html", false},
+                         TCase{false, "https://example.org/", false}}) {
+    SCOPED_TRACE(c.Address);
+    FShell.Programs.clear();
+    FShell.ProgramArguments.clear();
+    FForm->SetIsRuntime(c.IsRuntime);
+    TNewWindowRequest request;
+    request.Address = QString::fromLatin1(c.Address);
+    view.OnNewWindowRequested(request);
+    EXPECT_EQ(request.Handled, c.Handled);
+    if (!c.Handled) {
+      EXPECT_TRUE(FShell.Programs.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(FShell.Programs.size(), 1);
+    EXPECT_EQ(FShell.Programs[0], QCoreApplication::applicationFilePath());
+    const QStringList expected{QStringLiteral("{4F2A}-app"), request.Address};
+    EXPECT_EQ(FShell.ProgramArguments[0], expected);
+    // The same two arguments as the command line the running app is started with.
+    EXPECT_EQ(QProcess::splitCommand(
+                  TBrowserForm::NewWindowCommandLine(FForm->RuntimeAppID(), request.Address)),
+              expected);
+  }
+  EXPECT_TRUE(FShell.Opened.isEmpty());
+}
+
+TEST_F(BrowserFormTest, PermissionsAreGrantedToTheAppsOwnPagesOnly) {
+  TFakeWebView& view = CreateBrowser();
+  struct TCase {
+    const char* Origin;
+    bool Allow;
+  };
+  for (bool runtime : {false, true}) {
+    FForm->SetIsRuntime(runtime);
+    for (const TCase& c : {TCase{"kvo-app://app", true}, TCase{"KVO-APP://APP", true},
+                           TCase{"kvo-app://other", false}, TCase{"http://127.0.0.1:8080", false},
+                           TCase{"https://example.org", false}, TCase{"file://", false},
+                           TCase{"", false}}) {
+      SCOPED_TRACE(testing::Message() << c.Origin << " runtime " << runtime);
+      TPermissionRequest request;
+      request.Origin = QString::fromLatin1(c.Origin);
+      request.Kind = TPermissionKind::Geolocation;
+      view.OnPermissionRequested(request);
+      EXPECT_EQ(request.Allow, c.Allow);
+    }
+  }
+}
+
+TEST_F(BrowserFormTest, TheProgressBarShowsWhileANavigationRunsWhenAskedFor) {
+  TFakeWebView& view = CreateBrowser();
+  view.OnNavigationStarting();
+  EXPECT_TRUE(FForm->ProgressBar()->isHidden());
+  view.OnNavigationCompleted(true);
+
+  FForm->SetShowProgressBar(true);
+  view.OnNavigationStarting();
+  EXPECT_FALSE(FForm->ProgressBar()->isHidden());
+  view.OnNavigationCompleted(false);
+  EXPECT_TRUE(FForm->ProgressBar()->isHidden());
+
+  // As the runtime sets it up: the bar runs before the first navigation and stops at its end.
+  FForm->ProgressBar()->show();
+  view.OnNavigationCompleted(true);
+  EXPECT_TRUE(FForm->ProgressBar()->isHidden());
+}
+
+TEST_F(BrowserFormTest, TheDesignersClickNoticeFocusesTheDockThatHoldsTheForm) {
+  QWidget dock;
+  auto* container = new QWidget(&dock);
+  auto* other = new QWidget(&dock);
+  auto* form = new TBrowserForm(container);
+  dock.setFocusPolicy(Qt::StrongFocus);
+  other->setFocusPolicy(Qt::StrongFocus);
+  dock.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+  dock.activateWindow();
+  ASSERT_TRUE(FLoader.StartAndWait());
+  form->InitializeBrowser();
+  ASSERT_EQ(FViews.size(), 1u);
+
+  struct TCase {
+    bool IsRuntime;
+    std::optional<QString> AsString;
+    QString Json;
+    bool Focuses;
+  };
+  const QString notice = QStringLiteral("kvo-webbrowser-clicked");
+  for (const TCase& c : {TCase{false, notice, QStringLiteral("\"kvo-webbrowser-clicked\""), true},
+                         TCase{true, notice, QStringLiteral("\"kvo-webbrowser-clicked\""), false},
+                         TCase{false, QStringLiteral("kvo-webbrowser-clicked "), {}, false},
+                         TCase{false, std::nullopt, QStringLiteral("{\"id\":10001}"), false}}) {
+    SCOPED_TRACE(c.Json.toStdString());
+    other->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, 2000));
+    form->SetIsRuntime(c.IsRuntime);
+    TWebMessage message;
+    message.WebMessageAsString = c.AsString;
+    message.WebMessageAsJson = c.Json;
+    message.FromAppFiles = true;
+    FViews[0]->OnWebMessageReceived(message);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock.hasFocus(), c.Focuses);
+  }
+}
+
+TEST_F(BrowserFormTest, AHostsMessageHandlerTakesThePlaceOfTheFormsOwn) {
+  std::vector<TWebMessage> received;
+  FForm->OnWebMessageReceived = [&](const TWebMessage& Message) { received.push_back(Message); };
+  TFakeWebView& view = CreateBrowser();
+  TWebMessage message;
+  message.WebMessageAsJson = QStringLiteral("{\"id\":10001,\"uuid\":\"u\",\"data\":{}}");
+  view.OnWebMessageReceived(message);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].WebMessageAsJson, message.WebMessageAsJson);
+}
+
+TEST_F(BrowserFormTest, TheBridgeAnswersThroughTheFormsBrowser) {
+  FForm->SetWithExternal(true);
+  FForm->OnWebMessageReceived = [this](const TWebMessage& Message) {
+    FForm->ExternalWebMessageReceived(Message);
+  };
+  TFakeWebView& view = CreateBrowser();
+  TWebMessage message;
+  message.WebMessageAsJson = QStringLiteral("{\"id\":10002,\"uuid\":\"u-1\",\"data\":{}}");
+  message.FromAppFiles = true;
+  message.Source = QStringLiteral("file:///index.html");
+  view.OnWebMessageReceived(message);
+  ASSERT_TRUE(WaitUntil([&] { return !view.Posted.isEmpty(); }, 5000));
+  EXPECT_TRUE(view.Posted[0].contains(QStringLiteral("\"u-1\""))) << view.Posted[0].toStdString();
+}
+
+TEST_F(BrowserFormTest, TitleAndScriptsGoThroughToTheBrowser) {
+  // Without a browser there is nothing to ask or run.
+  FForm->ExecuteScript(QStringLiteral("kvo.events.onCloseQuery();"));
+  EXPECT_EQ(FForm->DocumentTitle(), QString());
+
+  int titleChanges = 0;
+  FForm->OnDocumentTitleChanged = [&] { ++titleChanges; };
+  TFakeWebView& view = CreateBrowser();
+  view.Title = QStringLiteral("Page title");
+  view.OnDocumentTitleChanged();
+  EXPECT_EQ(titleChanges, 1);
+  EXPECT_EQ(FForm->DocumentTitle(), QStringLiteral("Page title"));
+  FForm->ExecuteScript(QStringLiteral("kvo.events.onCloseQuery();"));
+  EXPECT_EQ(view.Executed, QStringList{QStringLiteral("kvo.events.onCloseQuery();")});
+}
+
+TEST_F(BrowserFormTest, FileServingFollowsHandleRequests) {
+  const QString folder = NewTempDir(QStringLiteral("app"));
+  WriteFileBytes(folder + QStringLiteral("index.html"), "<p>app</p>");
+  FForm->SetAppDirPath(folder);
+  TFakeWebView& view = CreateBrowser();
+  EXPECT_FALSE(view.FileHandler);
+
+  FForm->SetHandleRequests(true);
+  ASSERT_TRUE(view.FileHandler);
+  const auto response = view.FileHandler(QStringLiteral("file:///index.html"));
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->MIMEType, QStringLiteral("text/html; charset=utf-8"));
+  EXPECT_EQ(response->Content, QByteArray("<p>app</p>"));
+  EXPECT_FALSE(view.FileHandler(QStringLiteral("file:///missing.html")).has_value());
+
+  FForm->SetHandleRequests(false);
+  EXPECT_FALSE(view.FileHandler);
+}
+
+TEST_F(BrowserFormTest, ElementFullScreenTakesTheHostWindowAndGivesItBack) {
+  QMainWindow host;
+  auto* form = new TBrowserForm();
+  host.setCentralWidget(form);
+  host.resize(500, 400);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  std::vector<bool> changes;
+  form->OnFullScreenChanged = [&](bool FullScreen) { changes.push_back(FullScreen); };
+  ASSERT_TRUE(FLoader.StartAndWait());
+  form->InitializeBrowser();
+  ASSERT_EQ(FViews.size(), 1u);
+
+  FViews[0]->OnFullScreenRequested(true);
+  EXPECT_TRUE(host.windowState() & Qt::WindowFullScreen);
+  FViews[0]->OnFullScreenRequested(false);
+  EXPECT_FALSE(host.windowState() & Qt::WindowFullScreen);
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(BrowserFormTest, AChildFormFillsAParentWithoutALayout) {
+  QWidget host;
+  host.resize(300, 200);
+  auto* form = new TBrowserForm(&host);
+  EXPECT_FALSE(form->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(form->geometry(), host.rect());
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  host.resize(640, 480);
+  EXPECT_EQ(form->geometry(), QRect(0, 0, 640, 480));
+
+  QWidget other;
+  other.resize(120, 90);
+  form->setParent(&other);
+  EXPECT_EQ(form->geometry(), QRect(0, 0, 120, 90));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// A browser view without the engine: it records what its host asks of it, and tests raise its
+// events by hand.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "platform/webview/WebView.h"
+
+namespace Lumetra::Tests {
+
+class TFakeWebView : public Platform::IWebView {
+ public:
+  TFakeWebView() : FWidget(new QWidget()) {}
+  ~TFakeWebView() override { delete FWidget.data(); }
+
+  QWidget* Widget() const override { return FWidget.data(); }
+  void ApplySettings(const Platform::TWebViewSettings& Value) override {
+    Settings.push_back(Value);
+  }
+  void Navigate(const QString& Address) override { Navigated.append(Address); }
+  QString Address() const override { return Navigated.isEmpty() ? QString() : Navigated.last(); }
+  void SetFileHandler(Platform::TWebFileHandler Handler) override {
+    FileHandler = std::move(Handler);
+  }
+  void AddScriptToExecuteOnDocumentCreated(const QString& Script) override {
+    Scripts.append(Script);
+  }
+  void ExecuteScript(const QString& Script,
+                     std::function<void(const QString& ResultAsJson)> Done) override {
+    Executed.append(Script);
+    if (Done) Done(QStringLiteral("null"));
+  }
+  void PostWebMessageAsJson(const QString& Json) override { Posted.append(Json); }
+  QString DocumentTitle() const override { return Title; }
+
+  QPointer<QWidget> FWidget;
+  std::vector<Platform::TWebViewSettings> Settings;
+  QStringList Navigated;
+  Platform::TWebFileHandler FileHandler;
+  QStringList Scripts;
+  QStringList Executed;
+  QStringList Posted;
+  QString Title;
+};
+
+}  // namespace Lumetra::Tests
