@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include "browser/AppArchive.h"
+#include "platform/webview/WVLoader.h"
 #include "runtime/InstanceLock.h"
+#include "runtime/MainForm.h"
 #include "runtime/SecondWindowVerifier.h"
 #include "runtime/StartupDialogs.h"
 #include "shared/Calculations.h"
@@ -256,6 +258,9 @@ void LoadAppFromExe() {
   SetEngineEnvironment(state);
   if (!TSysUtils::CheckEdgeIsInstalled(state.LoaderPath)) InstallEngine(state);
   CheckPassword(state);
+  Platform::TWVLoader& loader = Platform::TWVLoader::Global();
+  loader.SetLoaderDllPath(state.LoaderPath);
+  loader.StartWebView2();
 }
 
 void CheckSingleInstance() {
@@ -272,7 +277,11 @@ int RunProgramBlock() {
   try {
     LoadAppFromExe();
     CheckSingleInstance();
+    TMainForm mainForm;
+    Shared::TForm::SetMainForm(&mainForm);
+    mainForm.show();
     exitCode = QApplication::exec();
+    Shared::TForm::SetMainForm(nullptr);
   } catch (const Shared::TProgramExit& Exit) {
     exitCode = Exit.ExitCode();
   }

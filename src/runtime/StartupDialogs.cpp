@@ -2,23 +2,24 @@
 
 #include <QWidget>
 
-#include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageDialog.h"
 #include "shared/AppSettingsFile.h"
 
 namespace Lumetra::Runtime {
 
+using Shared::TMsgDlgBtn;
+using Shared::TMsgDlgType;
+
 void TStartupDialogs::ShowError(int MessageIndex) {
-  Platform::MessageDialogs().ShowMessage(GetLocalizedMessage(MessageIndex),
-                                         GetLocalizedMessage(lmErrorCaption),
-                                         Platform::TMessageKind::Error, Platform::TMessageButton::Yes);
+  LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Error, TMsgDlgBtn::mbYes,
+                      {GetLocalizedMessage(lmAcceptButton)}, GetLocalizedMessage(lmErrorCaption));
 }
 
 bool TStartupDialogs::Confirm(int MessageIndex) {
-  return Platform::MessageDialogs().ShowMessage(
-             GetLocalizedMessage(MessageIndex), GetLocalizedMessage(lmConfirmCaption),
-             Platform::TMessageKind::Confirmation,
-             Platform::TMessageButton::Yes | Platform::TMessageButton::Cancel) ==
-         Platform::TMessageButton::Yes;
+  return LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Confirmation,
+                             TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel,
+                             {GetLocalizedMessage(lmAcceptButton), GetLocalizedMessage(lmCancelButton)},
+                             GetLocalizedMessage(lmConfirmCaption)) == Shared::mrYes;
 }
 
 std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings&) {

@@ -18,7 +18,6 @@
 
 using namespace Lumetra::Runtime;
 using namespace Lumetra::Tests;
-using Lumetra::Platform::TMessageButton;
 using Lumetra::Platform::TMessageKind;
 using Lumetra::Shared::TAppSettings;
 
@@ -67,6 +66,7 @@ class ExeZipLoaderTest : public ::testing::Test {
     EXPECT_EQ(Dialogs.Shown[0].Text, Text);
     EXPECT_EQ(Dialogs.Shown[0].Caption, "Error");
     EXPECT_EQ(Dialogs.Shown[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Dialogs.Shown[0].Buttons, QStringList{"Accept"});
   }
 
   TRecordingDialogs Dialogs;
@@ -252,20 +252,22 @@ TEST_F(ExeZipLoaderTest, DecliningOrAFailedInstallationKeepsEarlierData) {
   struct TCase {
     const char* Name;
     bool EarlierRun;
-    bool Accept;
+    QString Answer;  // the button pressed; empty: the close box
     QString Message;
+    bool Accept() const { return Answer == "Accept"; }
   };
-  for (const TCase& c : {TCase{"declined, first run", false, false, CannotContinue},
-                         TCase{"declined, earlier data", true, false, CannotContinue},
-                         TCase{"failed, first run", false, true, InstallCancelled},
-                         TCase{"failed, earlier data", true, true, InstallCancelled}}) {
+  for (const TCase& c : {TCase{"declined, first run", false, "Cancel", CannotContinue},
+                         TCase{"closed, earlier data", true, "", CannotContinue},
+                         TCase{"declined, earlier data", true, "Cancel", CannotContinue},
+                         TCase{"failed, first run", false, "Accept", InstallCancelled},
+                         TCase{"failed, earlier data", true, "Accept", InstallCancelled}}) {
     SCOPED_TRACE(c.Name);
     Lumetra::Shared::TSysUtils::DeleteDirectory(LocalDir());
     const QString earlierData = DataDir() + "Default/Local Storage/leveldb/000003.log";
     if (c.EarlierRun) WriteFileBytes(earlierData, "the app's data");
     TScriptedEngineLoader engine({false});
     Dialogs.Shown.clear();
-    Dialogs.Answers = {c.Accept ? TMessageButton::Yes : TMessageButton::Cancel};
+    Dialogs.Answers = {c.Answer};
     Shell.Elevated.clear();
     const TStart start = Start(TAppArchiveContent());
     EXPECT_TRUE(start.Stopped);
@@ -273,10 +275,11 @@ TEST_F(ExeZipLoaderTest, DecliningOrAFailedInstallationKeepsEarlierData) {
     ASSERT_EQ(Dialogs.Shown.size(), 2u);
     EXPECT_EQ(Dialogs.Shown[0].Kind, TMessageKind::Confirmation);
     EXPECT_EQ(Dialogs.Shown[0].Caption, "Confirm");
+    EXPECT_EQ(Dialogs.Shown[0].Buttons, (QStringList{"Accept", "Cancel"}));
     EXPECT_TRUE(Dialogs.Shown[0].Text.endsWith("Do you want to install it now?"));
     EXPECT_EQ(Dialogs.Shown[1].Text, c.Message);
     EXPECT_EQ(Dialogs.Shown[1].Kind, TMessageKind::Error);
-    EXPECT_EQ(Shell.Elevated.size(), c.Accept ? 1u : 0u);
+    EXPECT_EQ(Shell.Elevated.size(), c.Accept() ? 1u : 0u);
     EXPECT_FALSE(QFileInfo::exists(LocalDir() + InstallerEntry));
     EXPECT_TRUE(Shell.Started.empty());
     if (c.EarlierRun) {
@@ -296,7 +299,7 @@ TEST_F(ExeZipLoaderTest, ASuccessfulInstallationRestartsTheApp) {
   TScriptedEngineLoader engine({false, true});
   TAppArchiveContent content;
   WriteFileBytes(LocalDir() + InstallerEntry, "#!/bin/sh\necho planted\n");
-  Dialogs.Answers = {TMessageButton::Yes};
+  Dialogs.Answers = {"Accept"};
   const QString exe = MakeAppExecutable(MakeArchive(content.Entries()));
   const TStart start = Start(exe, {"ignored", "arguments", "here"});
   EXPECT_TRUE(start.Stopped);
@@ -317,7 +320,7 @@ TEST_F(ExeZipLoaderTest, AMissingInstallerEntryIsAnOrderlyStop) {
   TScriptedEngineLoader engine({false});
   TAppArchiveContent content;
   content.Installer.reset();
-  Dialogs.Answers = {TMessageButton::Yes};
+  Dialogs.Answers = {"Accept"};
   const TStart start = Start(content);
   EXPECT_TRUE(start.Stopped);
   ASSERT_EQ(Dialogs.Shown.size(), 2u);

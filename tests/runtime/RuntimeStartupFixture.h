@@ -17,7 +17,12 @@
 
 #include "StubPaths.h"
 #include "browser/TestArchive.h"
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/LocalizedDialog.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/EngineLoader.h"
 #include "shared/AppSettingsFile.h"
@@ -68,31 +73,52 @@ inline QString MakeAppExecutable(const QByteArray& Archive,
   return path;
 }
 
-// One message box as the start-up asked for it.
+// One message box as the start-up showed it: its text, title, kind and the captions of its
+// buttons (sorted: their order is the message box's own concern).
 struct TShownMessage {
   QString Text;
   QString Caption;
   Platform::TMessageKind Kind;
-  Platform::TMessageButtons Buttons;
+  QStringList Buttons;
 };
 
-class TRecordingDialogs : public Platform::IMessageDialogs {
+// Takes the place of the modal run of the start-up's message boxes: records each box and
+// presses the answers in order, by button caption; an empty answer (or none left) closes the
+// box with its close box.
+class TRecordingDialogs {
  public:
-  TRecordingDialogs() { Platform::SetMessageDialogs(this); }
-  ~TRecordingDialogs() override { Platform::SetMessageDialogs(nullptr); }
+  TRecordingDialogs() {
+    Shared::TLocalizedDialog::SetRunner([this](QDialog& Window) { Run(Window); });
+  }
+  ~TRecordingDialogs() { Shared::TLocalizedDialog::SetRunner({}); }
 
   std::vector<TShownMessage> Shown;
-  // The buttons pressed, in order; Cancel once they run out.
-  std::deque<Platform::TMessageButton> Answers;
+  std::deque<QString> Answers;
 
-  Platform::TMessageButton ShowMessage(const QString& Text, const QString& Caption,
-                                       Platform::TMessageKind Kind,
-                                       Platform::TMessageButtons Buttons) override {
-    Shown.push_back({Text, Caption, Kind, Buttons});
-    if (Answers.empty()) return Platform::TMessageButton::Cancel;
-    const Platform::TMessageButton answer = Answers.front();
-    Answers.pop_front();
-    return answer;
+ private:
+  void Run(QDialog& Window) {
+    auto* box = qobject_cast<QMessageBox*>(&Window);
+    ASSERT_NE(box, nullptr);
+    TShownMessage shown{box->text(), box->windowTitle(), Platform::TMessageKind::Custom, {}};
+    switch (box->icon()) {
+      case QMessageBox::Critical: shown.Kind = Platform::TMessageKind::Error; break;
+      case QMessageBox::Question: shown.Kind = Platform::TMessageKind::Confirmation; break;
+      case QMessageBox::Warning: shown.Kind = Platform::TMessageKind::Warning; break;
+      case QMessageBox::Information: shown.Kind = Platform::TMessageKind::Information; break;
+      default: break;
+    }
+    const QList<QAbstractButton*> buttons = box->buttons();
+    for (QAbstractButton* button : buttons) shown.Buttons << button->text();
+    shown.Buttons.sort();
+    Shown.push_back(shown);
+    const QString answer = Answers.empty() ? QString() : Answers.front();
+    if (!Answers.empty()) Answers.pop_front();
+    for (QAbstractButton* button : buttons)
+      if (!answer.isEmpty() && button->text() == answer) {
+        button->click();
+        return;
+      }
+    box->close();
   }
 };
 
