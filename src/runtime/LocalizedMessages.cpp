@@ -19,9 +19,9 @@ namespace {
 
 // The kinds of button in the order a message box lays them out.
 constexpr TMsgDlgBtn ButtonKindOrder[] = {
-    TMsgDlgBtn::mbYes,   TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,      TMsgDlgBtn::mbCancel,
-    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore,  TMsgDlgBtn::mbAll,
-    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp, TMsgDlgBtn::mbClose,
+    TMsgDlgBtn::mbYes,     TMsgDlgBtn::mbNo,       TMsgDlgBtn::mbOK,     TMsgDlgBtn::mbCancel,
+    TMsgDlgBtn::mbAbort,   TMsgDlgBtn::mbRetry,    TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
+    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,   TMsgDlgBtn::mbClose,
 };
 
 TModalResult ModalResultOf(TMsgDlgBtn Button) {
@@ -101,10 +101,13 @@ const TMessageTable DefaultMessages = {{
     "Accept",
     "Cancel",
     "This is not a valid Windows application.",
-    "The Microsoft WebView2 runtime is required to run this application. This application cannot continue and will be closed now.",
-    "The Microsoft WebView2 runtime is required to run this application. Do you want to install it now?",
+    "The Microsoft WebView2 runtime is required to run this application. This application cannot "
+    "continue and will be closed now.",
+    "The Microsoft WebView2 runtime is required to run this application. Do you want to install it "
+    "now?",
     "This application cannot continue and will be closed now.",
-    "You cancel the installation of Microsoft WebView2 runtime, This application cannot continue and will be closed now.",
+    "You cancel the installation of Microsoft WebView2 runtime, This application cannot continue "
+    "and will be closed now.",
 }};
 
 const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages = {{
@@ -116,10 +119,13 @@ const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages 
         "Aceptar",
         "Cancelar",
         "Esta no es una aplicación de Windows válida.",
-        "El Microsoft WebView2 runtime es necesario para esta aplicación. Esta aplicación no puede continuar y se cerrará ahora.",
-        "El Microsoft WebView2 runtime es necesario para esta aplicación. ¿Quiere instalarlo ahora?",
+        "El Microsoft WebView2 runtime es necesario para esta aplicación. Esta aplicación no puede "
+        "continuar y se cerrará ahora.",
+        "El Microsoft WebView2 runtime es necesario para esta aplicación. ¿Quiere instalarlo "
+        "ahora?",
         "Esta aplicación no puede continuar y se cerrará ahora.",
-        "Ha cancelado la instalación de Microsoft WebView2 runtime. Esta aplicación no puede continuar y se cerrará ahora.",
+        "Ha cancelado la instalación de Microsoft WebView2 runtime. Esta aplicación no puede "
+        "continuar y se cerrará ahora.",
     }},
     // it
     TMessageTable{{
@@ -129,10 +135,13 @@ const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages 
         "Accettare",
         "Annulla",
         "Questa non è un'applicazione Windows valida.",
-        "Il runtime di Microsoft WebView2 è necessario per eseguire questa applicazione. Questa applicazione non può continuare e verrà chiusa ora.",
-        "Il runtime di Microsoft WebView2 è necessario per eseguire questa applicazione. Vuoi installarlo ora?",
+        "Il runtime di Microsoft WebView2 è necessario per eseguire questa applicazione. Questa "
+        "applicazione non può continuare e verrà chiusa ora.",
+        "Il runtime di Microsoft WebView2 è necessario per eseguire questa applicazione. Vuoi "
+        "installarlo ora?",
         "Questa applicazione non può continuare e verrà chiusa ora.",
-        "Annulla l'installazione del runtime di Microsoft WebView2, questa applicazione non può continuare e verrà chiusa ora.",
+        "Annulla l'installazione del runtime di Microsoft WebView2, questa applicazione non può "
+        "continuare e verrà chiusa ora.",
     }},
     // de
     TMessageTable{{
@@ -142,10 +151,13 @@ const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages 
         "Akzeptieren",
         "Stornieren",
         "Dies ist keine gültige Windows-Anwendung.",
-        "Die Microsoft WebView2-Laufzeit ist erforderlich, um diese Anwendung auszuführen. Diese Anwendung kann nicht fortgesetzt werden und wird jetzt geschlossen.",
-        "Die Microsoft WebView2-Laufzeit ist erforderlich, um diese Anwendung auszuführen. Möchten Sie es jetzt installieren?",
+        "Die Microsoft WebView2-Laufzeit ist erforderlich, um diese Anwendung auszuführen. Diese "
+        "Anwendung kann nicht fortgesetzt werden und wird jetzt geschlossen.",
+        "Die Microsoft WebView2-Laufzeit ist erforderlich, um diese Anwendung auszuführen. Möchten "
+        "Sie es jetzt installieren?",
         "Diese Anwendung kann nicht fortgesetzt werden und wird jetzt geschlossen.",
-        "Sie brechen die Installation der Microsoft WebView2-Laufzeit ab. Diese Anwendung kann nicht fortgesetzt werden und wird jetzt geschlossen.",
+        "Sie brechen die Installation der Microsoft WebView2-Laufzeit ab. Diese Anwendung kann "
+        "nicht fortgesetzt werden und wird jetzt geschlossen.",
     }},
     // fr
     TMessageTable{{
@@ -155,10 +167,13 @@ const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages 
         "J'accepte",
         "Annuler",
         "Ce n'est pas une application Windows valide.",
-        "Le runtime Microsoft WebView2 est requis pour exécuter cette application. Cette application ne peut pas continuer et sera fermée maintenant.",
-        "Le runtime Microsoft WebView2 est requis pour exécuter cette application. Voulez-vous l'installer maintenant?",
+        "Le runtime Microsoft WebView2 est requis pour exécuter cette application. Cette "
+        "application ne peut pas continuer et sera fermée maintenant.",
+        "Le runtime Microsoft WebView2 est requis pour exécuter cette application. Voulez-vous "
+        "l'installer maintenant?",
         "Cette application ne peut pas continuer et sera fermée maintenant.",
-        "Vous annulez l'installation du runtime Microsoft WebView2. Cette application ne peut pas continuer et sera fermée maintenant.",
+        "Vous annulez l'installation du runtime Microsoft WebView2. Cette application ne peut pas "
+        "continuer et sera fermée maintenant.",
     }},
     // zh
     TMessageTable{{
@@ -216,7 +231,8 @@ TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType
   if (watcher.Dismissed) return Shared::mrCancel;
   QAbstractButton* pressed = box->clickedButton();
   for (TMsgDlgBtn kind : ButtonKindOrder)
-    if (pressed && pressed == Shared::TMessageDialog::FindButton(*box, kind)) return ModalResultOf(kind);
+    if (pressed && pressed == Shared::TMessageDialog::FindButton(*box, kind))
+      return ModalResultOf(kind);
   return Shared::mrCancel;
 }
 

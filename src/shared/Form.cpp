@@ -104,7 +104,8 @@ void TForm::PlaceOnFirstShow() {
       mainForm->isVisible()) {
     area = mainForm->frameGeometry();
   } else if (FPosition != TFormPosition::poDesigned) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      area = screen->availableGeometry();
   }
   if (area.isNull()) return;
   const QRect frame = frameGeometry();

@@ -22,7 +22,9 @@ namespace {
 // Restores the application's default locale when a test ends.
 class TLocaleScope {
  public:
-  explicit TLocaleScope(const QString& Name) : FSaved(QLocale()) { QLocale::setDefault(QLocale(Name)); }
+  explicit TLocaleScope(const QString& Name) : FSaved(QLocale()) {
+    QLocale::setDefault(QLocale(Name));
+  }
   ~TLocaleScope() { QLocale::setDefault(FSaved); }
 
  private:
@@ -71,14 +73,10 @@ TEST(LocalizedMessages, LanguageOfTheUserPicksTheTable) {
     const char* Accept;   // message 3
   };
   const TCase cases[] = {
-      {"en_US", "en", "Error", "Accept"},
-      {"es_ES", "es", "Error", "Aceptar"},
-      {"it_IT", "it", "Errore", "Accettare"},
-      {"de_DE", "de", "Error", "Akzeptieren"},
-      {"fr_FR", "fr", "Erreur", "J'accepte"},
-      {"fr_CA", "fr", "Erreur", "J'accepte"},
-      {"zh_CN", "zh", "错误", "接受"},
-      {"zh_TW", "zh", "错误", "接受"},
+      {"en_US", "en", "Error", "Accept"},     {"es_ES", "es", "Error", "Aceptar"},
+      {"it_IT", "it", "Errore", "Accettare"}, {"de_DE", "de", "Error", "Akzeptieren"},
+      {"fr_FR", "fr", "Erreur", "J'accepte"}, {"fr_CA", "fr", "Erreur", "J'accepte"},
+      {"zh_CN", "zh", "错误", "接受"},        {"zh_TW", "zh", "错误", "接受"},
       {"pt_BR", "pt", "Error", "Accept"},  // no table of its own: English
       {"C", "en", "Error", "Accept"},
   };
@@ -180,35 +178,85 @@ TEST(LocalizedMessageDlg, ButtonsTakeTheCaptionsInKindOrder) {
   };
   const TMsgDlgButtons yesCancel = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel;
   const TCase cases[] = {
-      {"confirm-accept", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
-       TAnswer::FirstButton, {"Accept", "Cancel"}, Lumetra::Shared::mrYes},
-      {"confirm-cancel", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
-       TAnswer::LastButton, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
-      {"confirm-escape", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
-       TAnswer::Escape, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
-      {"confirm-close", TMsgDlgType::Confirmation, yesCancel, {"Accept", "Cancel"},
-       TAnswer::CloseBox, {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
-      {"error-accept", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"J'accepte"}, TAnswer::FirstButton,
-       {"J'accepte"}, Lumetra::Shared::mrYes},
+      {"confirm-accept",
+       TMsgDlgType::Confirmation,
+       yesCancel,
+       {"Accept", "Cancel"},
+       TAnswer::FirstButton,
+       {"Accept", "Cancel"},
+       Lumetra::Shared::mrYes},
+      {"confirm-cancel",
+       TMsgDlgType::Confirmation,
+       yesCancel,
+       {"Accept", "Cancel"},
+       TAnswer::LastButton,
+       {"Accept", "Cancel"},
+       Lumetra::Shared::mrCancel},
+      {"confirm-escape",
+       TMsgDlgType::Confirmation,
+       yesCancel,
+       {"Accept", "Cancel"},
+       TAnswer::Escape,
+       {"Accept", "Cancel"},
+       Lumetra::Shared::mrCancel},
+      {"confirm-close",
+       TMsgDlgType::Confirmation,
+       yesCancel,
+       {"Accept", "Cancel"},
+       TAnswer::CloseBox,
+       {"Accept", "Cancel"},
+       Lumetra::Shared::mrCancel},
+      {"error-accept",
+       TMsgDlgType::Error,
+       TMsgDlgBtn::mbYes,
+       {"J'accepte"},
+       TAnswer::FirstButton,
+       {"J'accepte"},
+       Lumetra::Shared::mrYes},
       // A box with one button: Esc and the close box are still no answer.
-      {"error-escape", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"Accept"}, TAnswer::Escape,
-       {"Accept"}, Lumetra::Shared::mrCancel},
-      {"error-close", TMsgDlgType::Error, TMsgDlgBtn::mbYes, {"Accept"}, TAnswer::CloseBox,
-       {"Accept"}, Lumetra::Shared::mrCancel},
+      {"error-escape",
+       TMsgDlgType::Error,
+       TMsgDlgBtn::mbYes,
+       {"Accept"},
+       TAnswer::Escape,
+       {"Accept"},
+       Lumetra::Shared::mrCancel},
+      {"error-close",
+       TMsgDlgType::Error,
+       TMsgDlgBtn::mbYes,
+       {"Accept"},
+       TAnswer::CloseBox,
+       {"Accept"},
+       Lumetra::Shared::mrCancel},
       // Fewer texts than buttons: the rest keep their standard captions; extra texts are unused.
-      {"fewer-texts", TMsgDlgType::Confirmation, yesCancel, {"Accept"}, TAnswer::LastButton,
-       {"Accept", "Cancel"}, Lumetra::Shared::mrCancel},
-      {"no-texts", TMsgDlgType::Warning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, {},
-       TAnswer::LastButton, {"Yes", "No"}, Lumetra::Shared::mrNo},
-      {"more-texts", TMsgDlgType::Information, TMsgDlgBtn::mbOK, {"Fine", "Unused"},
-       TAnswer::FirstButton, {"Fine"}, Lumetra::Shared::mrOk},
+      {"fewer-texts",
+       TMsgDlgType::Confirmation,
+       yesCancel,
+       {"Accept"},
+       TAnswer::LastButton,
+       {"Accept", "Cancel"},
+       Lumetra::Shared::mrCancel},
+      {"no-texts",
+       TMsgDlgType::Warning,
+       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
+       {},
+       TAnswer::LastButton,
+       {"Yes", "No"},
+       Lumetra::Shared::mrNo},
+      {"more-texts",
+       TMsgDlgType::Information,
+       TMsgDlgBtn::mbOK,
+       {"Fine", "Unused"},
+       TAnswer::FirstButton,
+       {"Fine"},
+       Lumetra::Shared::mrOk},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TBoxAnswerer answerer(c.Answer);
     const TModalResult result =
-        LocalizedMessageDlg(QStringLiteral("Text of %1").arg(c.Name), c.Kind, c.Buttons,
-                            c.Captions, QStringLiteral("Caption"));
+        LocalizedMessageDlg(QStringLiteral("Text of %1").arg(c.Name), c.Kind, c.Buttons, c.Captions,
+                            QStringLiteral("Caption"));
     EXPECT_EQ(answerer.Shows, 1);
     EXPECT_EQ(answerer.Shown.Title, QStringLiteral("Caption"));
     EXPECT_EQ(answerer.Shown.Text, QStringLiteral("Text of %1").arg(c.Name));

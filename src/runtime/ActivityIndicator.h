@@ -1,0 +1,56 @@
+// A small animation that shows the program is busy: dots running round a circle, a rotating
+// sector or a ring of sectors, drawn in black or white.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+namespace Lumetra::Runtime {
+
+enum class TActivityIndicatorColor { aicBlack = 0, aicWhite = 1 };
+enum class TActivityIndicatorType { aitMomentumDots = 0, aitRotatingSector = 1, aitSectorRing = 2 };
+// Edge lengths 24, 32, 48 and 64 pixels.
+enum class TActivityIndicatorSize { aisSmall, aisMedium, aisLarge, aisXLarge };
+
+class TActivityIndicator : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Frames of one full turn, and the time a frame is shown.
+  static constexpr int FrameCount = 36;
+  static constexpr int FrameDelayMs = 50;
+
+  explicit TActivityIndicator(QWidget* Parent = nullptr);
+
+  bool Animate() const { return FAnimate; }
+  void SetAnimate(bool Value);
+  TActivityIndicatorColor IndicatorColor() const { return FIndicatorColor; }
+  void SetIndicatorColor(TActivityIndicatorColor Value);
+  TActivityIndicatorType IndicatorType() const { return FIndicatorType; }
+  void SetIndicatorType(TActivityIndicatorType Value);
+  TActivityIndicatorSize IndicatorSize() const { return FIndicatorSize; }
+  void SetIndicatorSize(TActivityIndicatorSize Value);
+
+  // The frame shown now (0 to FrameCount - 1); it advances while the indicator animates and
+  // is visible.
+  int Frame() const { return FFrame; }
+  static int EdgeLength(TActivityIndicatorSize Size);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+
+ private:
+  void UpdateTimer();
+  void NextFrame();
+
+  bool FAnimate = false;
+  TActivityIndicatorColor FIndicatorColor = TActivityIndicatorColor::aicBlack;
+  TActivityIndicatorType FIndicatorType = TActivityIndicatorType::aitMomentumDots;
+  TActivityIndicatorSize FIndicatorSize = TActivityIndicatorSize::aisMedium;
+  int FFrame = 0;
+  QTimer FTimer;
+};
+
+}  // namespace Lumetra::Runtime

@@ -1,0 +1,81 @@
+#include "runtime/EdgeInstallerForm.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+namespace Lumetra::Runtime {
+
+// A pop-up without frame or task-bar entry; the window system may give it a shadow.
+TEdgeInstallerForm::TEdgeInstallerForm(QWidget* Parent)
+    : TForm(Parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      ActivityIndicator(new TActivityIndicator(this)) {
+  setObjectName(QStringLiteral("EdgeInstallerForm"));
+  setWindowTitle(QStringLiteral("EdgeInstallerForm"));
+  setFixedSize(ClientSize, ClientSize);
+  setCursor(Qt::BusyCursor);
+  setAutoFillBackground(true);
+  SetPosition(Shared::TFormPosition::poMainFormCenter);
+
+  ActivityIndicator->setObjectName(QStringLiteral("ActivityIndicator"));
+  ActivityIndicator->move(9, 8);
+  ActivityIndicator->setCursor(Qt::BusyCursor);
+  ActivityIndicator->SetIndicatorColor(TActivityIndicatorColor::aicWhite);
+  ActivityIndicator->SetIndicatorSize(TActivityIndicatorSize::aisXLarge);
+  ActivityIndicator->SetAnimate(true);
+
+  SetColor(clHotLight);
+  FormCreate();
+}
+
+void TEdgeInstallerForm::FormCreate() { SetRoundedRegion(); }
+
+void TEdgeInstallerForm::SetColor(TColor Value) {
+  FColor = Value;
+  QPalette colours = palette();
+  const QColor colour = ColorToQColor(Value);
+  colours.setColor(QPalette::Window,
+                   colour.isValid() ? colour : QPalette().color(QPalette::Window));
+  setPalette(colours);
+}
+
+void TEdgeInstallerForm::SetIndicatorColor(int Value) {
+  ActivityIndicator->SetIndicatorColor(Value == 0 ? TActivityIndicatorColor::aicBlack
+                                                  : TActivityIndicatorColor::aicWhite);
+}
+
+void TEdgeInstallerForm::SetIndicatorType(int Value) {
+  switch (Value) {
+    case 1:
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitRotatingSector);
+      break;
+    case 2:
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitSectorRing);
+      break;
+    default:
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitMomentumDots);
+      break;
+  }
+}
+
+// The window goes away only with the process.
+void TEdgeInstallerForm::FormCloseQuery(bool& CanClose) { CanClose = false; }
+
+void TEdgeInstallerForm::resizeEvent(QResizeEvent* Event) {
+  TForm::resizeEvent(Event);
+  SetRoundedRegion();
+}
+
+// The window's shape: a rectangle one pixel larger than the form with small rounded corners.
+void TEdgeInstallerForm::SetRoundedRegion() {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), CornerEllipse / 2.0,
+                      CornerEllipse / 2.0);
+  const QRegion region(path.toFillPolygon().toPolygon());
+  if (region.isEmpty()) {
+    clearMask();
+  } else {
+    setMask(region);
+  }
+}
+
+}  // namespace Lumetra::Runtime
