@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include "shared/MessageDialog.h"
+#include "runtime/EdgeInstallerForm.h"
+#include "runtime/RequirePasswordForm.h"
 #include "shared/AppSettingsFile.h"
 
 namespace Lumetra::Runtime {
@@ -22,11 +24,21 @@ bool TStartupDialogs::Confirm(int MessageIndex) {
                              GetLocalizedMessage(lmConfirmCaption)) == Shared::mrYes;
 }
 
-std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings&) {
-  return nullptr;
+std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings& Settings) {
+  auto form = std::make_unique<TEdgeInstallerForm>();
+  form->SetColor(Settings.InstallFormColor);
+  form->SetIndicatorColor(Settings.InstallIndicatorColor);
+  form->SetIndicatorType(Settings.InstallIndicatorType);
+  form->show();
+  return form;
 }
 
-bool TStartupDialogs::AskPassword(const QString&, const QString&) { return false; }
+bool TStartupDialogs::AskPassword(const QString& AppName, const QString& Password) {
+  TRequirePasswordForm form;
+  form.setWindowTitle(AppName);
+  form.SetPassword(Password);
+  return form.ShowModal() == Shared::mrOk;
+}
 
 void TStartupDialogs::ApplyTheme(const QString&) {}
 
