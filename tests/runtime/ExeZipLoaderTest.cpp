@@ -10,6 +10,14 @@
 
 #include "browser/AppArchive.h"
 #include "runtime/ExeZipLoader.h"
+#include "runtime/InstanceLock.h"
+#include "runtime/InstanceServerThread.h"
+#include "runtime/RequirePasswordForm.h"
+#include "runtime/SecondWindowVerifier.h"
+#include "shared/PasswordVerifier.h"
+
+#include <QLineEdit>
+#include <QTest>
 #include "runtime/RuntimeStartupFixture.h"
 #include "shared/DefaultBrowserArguments.h"
 #include "shared/ProgramExit.h"
@@ -336,6 +344,125 @@ TEST_F(ExeZipLoaderTest, SecondWindowCommandLine) {
   EXPECT_FALSE(IsSecondWindowStart({id, "file:///page.html", "x"}, id));
   EXPECT_FALSE(IsSecondWindowStart({"other", "file:///page.html"}, id));
   EXPECT_FALSE(IsSecondWindowStart({id.toLower(), "file:///page.html"}, id));
+}
+
+// Types `Text` into every password prompt and gives up (closes it) when that does not open it.
+class TPasswordTyping {
+ public:
+  explicit TPasswordTyping(QString Text) : FText(std::move(Text)) {
+    Lumetra::Shared::TForm::SetModalRunner([this](Lumetra::Shared::TForm& Form) {
+      auto* prompt = qobject_cast<TRequirePasswordForm*>(&Form);
+      EXPECT_NE(prompt, nullptr);
+      if (!prompt) return Lumetra::Shared::mrCancel;
+      Titles << prompt->windowTitle();
+      prompt->show();
+      QTest::keyClicks(prompt->PasswordEdit, FText);
+      return prompt->ModalResult() == Lumetra::Shared::mrOk ? Lumetra::Shared::mrOk
+                                                            : Lumetra::Shared::mrCancel;
+    });
+  }
+  ~TPasswordTyping() { Lumetra::Shared::TForm::SetModalRunner({}); }
+  QStringList Titles;
+
+ private:
+  QString FText;
+};
+
+TAppArchiveContent WithPassword(const QString& Password) {
+  TAppArchiveContent content;
+  EXPECT_TRUE(Lumetra::Shared::TPasswordVerifier::Create(Password, content.Settings.Password));
+  return content;
+}
+
+TEST_F(ExeZipLoaderTest, ThePasswordOpensTheAppAndUnlocksItsWindows) {
+  struct TCase {
+    const char* Name;
+    QString Typed;
+    bool Opens;
+  };
+  for (const TCase& c : {TCase{"right", "open sesame", true}, TCase{"wrong", "open sesam", false},
+                         TCase{"a beginning", "open sesa", false},
+                         TCase{"right, then more keys", "open sesame!", true}}) {
+    SCOPED_TRACE(c.Name);
+    TScriptedEngineLoader engine({true});
+    TPasswordTyping typing(c.Typed);
+    const TStart start = Start(WithPassword("open sesame"));
+    EXPECT_EQ(start.Stopped, !c.Opens);
+    EXPECT_EQ(start.ExitCode, c.Opens ? -1 : 0);
+    EXPECT_EQ(typing.Titles, QStringList{"Test App"});
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    // Only an unlocked instance vouches for the windows it starts.
+    EXPECT_EQ(qEnvironmentVariableIsSet(TSecondWindowVerifier::TokenVariable), c.Opens);
+    EXPECT_EQ(AppState().InstanceServer && AppState().InstanceServer->IsListening(), c.Opens);
+    FreeAppState();
+  }
+}
+
+TEST_F(ExeZipLoaderTest, OnlyAVerifiedSecondWindowSkipsThePassword) {
+  const QString id = DefaultAppSettings().ID;
+  struct TCase {
+    const char* Name;
+    QStringList Arguments;
+    bool RunningInstance;
+    bool Asked;
+  };
+  for (const TCase& c : {TCase{"plain start", {}, true, true},
+                         TCase{"second-window line alone", {id, "file:///index.html"}, false, true},
+                         TCase{"second window of the unlocked instance", {id, "file:///other.html"}, true, false},
+                         TCase{"other app's ID", {"other", "file:///index.html"}, true, true}}) {
+    SCOPED_TRACE(c.Name);
+    TScriptedEngineLoader engine({true});
+    std::unique_ptr<TInstanceServerThread> instance;
+    if (c.RunningInstance) instance = std::make_unique<TInstanceServerThread>(id);
+    TPasswordTyping typing("open sesame");
+    const TStart start = Start(WithPassword("open sesame"), c.Arguments);
+    EXPECT_FALSE(start.Stopped);
+    EXPECT_EQ(typing.Titles.size(), c.Asked ? 1 : 0);
+    EXPECT_EQ(AppState().VerifiedSecondWindow, !c.Asked);
+    FreeAppState();
+  }
+}
+
+TEST_F(ExeZipLoaderTest, AnAppWithoutPasswordAsksNothing) {
+  TScriptedEngineLoader engine({true});
+  TPasswordTyping typing("x");
+  EXPECT_FALSE(Start(TAppArchiveContent()).Stopped);
+  EXPECT_TRUE(typing.Titles.isEmpty());
+}
+
+// A second plain start of a single-instance app goes through the whole start-up (the password
+// included) and only then ends; a second window and an app allowing instances go on.
+TEST_F(ExeZipLoaderTest, TheSingleInstanceCheckComesAfterTheStartUp) {
+  const QString id = DefaultAppSettings().ID;
+  TInstanceLock running;
+  ASSERT_FALSE(running.Acquire(id));
+  struct TCase {
+    const char* Name;
+    QStringList Arguments;
+    bool AllowInstances;
+    bool Continues;
+  };
+  for (const TCase& c : {TCase{"plain start", {}, false, false},
+                         TCase{"second window", {id, "file:///index.html"}, false, true},
+                         TCase{"instances allowed", {}, true, true}}) {
+    SCOPED_TRACE(c.Name);
+    TScriptedEngineLoader engine({true});
+    TPasswordTyping typing("open sesame");
+    TAppArchiveContent content = WithPassword("open sesame");
+    content.Settings.AllowInstances = c.AllowInstances;
+    ASSERT_FALSE(Start(content, c.Arguments).Stopped);
+    EXPECT_EQ(typing.Titles.size(), 1);
+    bool stopped = false;
+    try {
+      CheckSingleInstance();
+    } catch (const Lumetra::Shared::TProgramExit& Exit) {
+      stopped = true;
+      EXPECT_EQ(Exit.ExitCode(), 0);
+    }
+    EXPECT_EQ(stopped, !c.Continues);
+    EXPECT_EQ(AppState().InstanceLock != nullptr, !c.AllowInstances);
+    FreeAppState();
+  }
 }
 
 }  // namespace
