@@ -2,3 +2,34 @@
 add_dependencies(ExeZipLoaderTest LumetraRuntimePlaceholder lumetra_stub_resources)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 target_link_libraries(ExeZipLoaderTest PRIVATE Qt6::Test)
+
+# The end-to-end tests run compiled apps made of the real runtime host, and of this test host:
+# the same start-up and main window, with the user's part played through its environment.
+add_executable(RuntimeTestHost ${CMAKE_CURRENT_LIST_DIR}/fixtures/RuntimeTestHost.cpp)
+target_link_libraries(RuntimeTestHost PRIVATE lumetra_runtime Qt6::Test)
+target_link_options(RuntimeTestHost PRIVATE -s)
+set_target_properties(RuntimeTestHost PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/runtime)
+lumetra_add_stub_resources(RuntimeTestHost)
+
+# An engine loader that finds the engine once the file named by LUMETRA_TEST_ENGINE_MARKER
+# exists (the fake installer makes it).
+add_library(EngineLoaderFixtureMarker MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/MarkerEngineLoader.c)
+target_include_directories(EngineLoaderFixtureMarker PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(EngineLoaderFixtureMarker PROPERTIES PREFIX "" C_STANDARD 11 AUTOMOC OFF
+                      C_VISIBILITY_PRESET hidden)
+
+find_program(LUMETRA_XVFB Xvfb)
+find_program(LUMETRA_OPENBOX openbox)
+find_program(LUMETRA_XPROP xprop)
+find_program(LUMETRA_IMPORT import)
+add_dependencies(RuntimeEndToEndTest RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
+                 WebView2Loader lumetra_install_tree LumetraCLI)
+target_link_libraries(RuntimeEndToEndTest PRIVATE lumetra_webview Qt6::Network)
+target_compile_definitions(RuntimeEndToEndTest PRIVATE
+  RUNTIME_TEST_HOST="$<TARGET_FILE:RuntimeTestHost>"
+  RUNTIME_WIN64="$<TARGET_FILE:LumetraRuntimeWin64>"
+  ENGINE_LOADER="$<TARGET_FILE:WebView2Loader>"
+  MARKER_ENGINE_LOADER="$<TARGET_FILE:EngineLoaderFixtureMarker>"
+  INSTALL_TREE="${LUMETRA_INSTALL_TREE}"
+  XVFB="${LUMETRA_XVFB}" OPENBOX="${LUMETRA_OPENBOX}" XPROP="${LUMETRA_XPROP}"
+  IMPORT="${LUMETRA_IMPORT}")
