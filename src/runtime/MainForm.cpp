@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
@@ -156,6 +157,18 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
   setWindowState(states);
+}
+
+bool TMainForm::event(QEvent* Event) {
+  const bool handled = Shared::TForm::event(Event);
+  // The toolkit makes the window anew when the browser joins it after the first show; the new
+  // window learns the state (maximized) the old one had.
+  if (Event->type() == QEvent::WinIdChange && windowState() != Qt::WindowNoState) {
+    QTimer::singleShot(0, this, [this] {
+      if (QWindow* window = windowHandle()) window->setWindowStates(windowState());
+    });
+  }
+  return handled;
 }
 
 void TMainForm::HandleDocumentTitleChanged() {

@@ -59,6 +59,7 @@ class TMainForm : public Shared::TForm {
  protected:
   void FormCloseQuery(bool& CanClose) override;
   void closeEvent(QCloseEvent* Event) override;
+  bool event(QEvent* Event) override;
 
  private:
   void FormCreate();

@@ -18,18 +18,22 @@ target_include_directories(EngineLoaderFixtureMarker PRIVATE ${CMAKE_SOURCE_DIR}
 set_target_properties(EngineLoaderFixtureMarker PROPERTIES PREFIX "" C_STANDARD 11 AUTOMOC OFF
                       C_VISIBILITY_PRESET hidden)
 
-find_program(LUMETRA_XVFB Xvfb)
-find_program(LUMETRA_OPENBOX openbox)
-find_program(LUMETRA_XPROP xprop)
-find_program(LUMETRA_IMPORT import)
-add_dependencies(RuntimeEndToEndTest RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
-                 WebView2Loader lumetra_install_tree LumetraCLI)
-target_link_libraries(RuntimeEndToEndTest PRIVATE lumetra_webview Qt6::Network)
-target_compile_definitions(RuntimeEndToEndTest PRIVATE
-  RUNTIME_TEST_HOST="$<TARGET_FILE:RuntimeTestHost>"
-  RUNTIME_WIN64="$<TARGET_FILE:LumetraRuntimeWin64>"
-  ENGINE_LOADER="$<TARGET_FILE:WebView2Loader>"
-  MARKER_ENGINE_LOADER="$<TARGET_FILE:EngineLoaderFixtureMarker>"
-  INSTALL_TREE="${LUMETRA_INSTALL_TREE}"
-  XVFB="${LUMETRA_XVFB}" OPENBOX="${LUMETRA_OPENBOX}" XPROP="${LUMETRA_XPROP}"
-  IMPORT="${LUMETRA_IMPORT}")
+find_program(LUMETRA_XVFB Xvfb REQUIRED)
+find_program(LUMETRA_OPENBOX openbox REQUIRED)
+find_program(LUMETRA_XPROP xprop REQUIRED)
+find_program(LUMETRA_XWININFO xwininfo REQUIRED)
+foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest)
+  add_dependencies(${test} RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
+                   LumetraRuntimeWin32 WebView2Loader lumetra_install_tree LumetraCLI)
+  target_link_libraries(${test} PRIVATE lumetra_webview Qt6::Network)
+  target_compile_definitions(${test} PRIVATE
+    RUNTIME_TEST_HOST="$<TARGET_FILE:RuntimeTestHost>"
+    RUNTIME_WIN64="$<TARGET_FILE:LumetraRuntimeWin64>"
+    ENGINE_LOADER="$<TARGET_FILE:WebView2Loader>"
+    MARKER_ENGINE_LOADER="$<TARGET_FILE:EngineLoaderFixtureMarker>"
+    INSTALL_TREE="${LUMETRA_INSTALL_TREE}"
+    XVFB="${LUMETRA_XVFB}" OPENBOX="${LUMETRA_OPENBOX}" XPROP="${LUMETRA_XPROP}"
+    XWININFO="${LUMETRA_XWININFO}")
+endforeach()
+# The desktop test reads the screen's pixels over X11 itself.
+target_link_libraries(RuntimeDesktopTest PRIVATE X11::xcb)
