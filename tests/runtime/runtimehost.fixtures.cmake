@@ -37,3 +37,7 @@ foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest)
 endforeach()
 # The desktop test reads the screen's pixels over X11 itself.
 target_link_libraries(RuntimeDesktopTest PRIVATE X11::xcb)
+
+# The main window tests run the browser engine in the test process.
+add_dependencies(MainFormTest LumetraRuntimePlaceholder lumetra_stub_resources)
+target_link_libraries(MainFormTest PRIVATE lumetra_webview)
