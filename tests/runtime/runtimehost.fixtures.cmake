@@ -22,13 +22,14 @@ find_program(LUMETRA_XVFB Xvfb REQUIRED)
 find_program(LUMETRA_OPENBOX openbox REQUIRED)
 find_program(LUMETRA_XPROP xprop REQUIRED)
 find_program(LUMETRA_XWININFO xwininfo REQUIRED)
-foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest)
+foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest RuntimeBuildsTest)
   add_dependencies(${test} RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
                    LumetraRuntimeWin32 WebView2Loader lumetra_install_tree LumetraCLI)
   target_link_libraries(${test} PRIVATE lumetra_webview Qt6::Network)
   target_compile_definitions(${test} PRIVATE
     RUNTIME_TEST_HOST="$<TARGET_FILE:RuntimeTestHost>"
     RUNTIME_WIN64="$<TARGET_FILE:LumetraRuntimeWin64>"
+    RUNTIME_WIN32="$<TARGET_FILE:LumetraRuntimeWin32>"
     ENGINE_LOADER="$<TARGET_FILE:WebView2Loader>"
     MARKER_ENGINE_LOADER="$<TARGET_FILE:EngineLoaderFixtureMarker>"
     INSTALL_TREE="${LUMETRA_INSTALL_TREE}"
