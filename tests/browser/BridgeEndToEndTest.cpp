@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -14,10 +11,10 @@
 #include "browser/AppArchive.h"
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
+#include "browser/PageServer.h"
 #include "browser/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
-#include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "support/WebEngineTests.h"
@@ -38,16 +35,6 @@ const QByteArray StartPage =
     "kvo.isRuntime().then(function (v) { results.isRuntime = v; });"
     "</script></head><body>start</body></html>";
 
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
-                             TMessageButtons) override {
-    Texts.append(Text);
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-};
-
 class BridgeEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,12 +53,7 @@ class BridgeEndToEndTest : public ::testing::Test {
     };
     FForm->InitializeBrowser();
     ASSERT_NE(FForm->Browser(), nullptr);
-    FView = FForm->Browser();
-    auto formCompleted = FView->OnNavigationCompleted;
-    FView->OnNavigationCompleted = [this, formCompleted](bool Success) {
-      formCompleted(Success);
-      FCompleted.push_back(Success);
-    };
+    FPage = std::make_unique<TFormPage>(*FForm);
     FForm->resize(400, 300);
     FForm->show();
   }
@@ -94,28 +76,9 @@ class BridgeEndToEndTest : public ::testing::Test {
     FForm->SetAppDirPath(folder);
   }
 
-  bool Open(const QString& Address) {
-    const size_t before = FCompleted.size();
-    FView->Navigate(Address);
-    return WaitUntil([&] { return FCompleted.size() > before; }) && FCompleted.back();
-  }
-
-  QString Evaluate(const QString& Script) {
-    std::optional<QString> result;
-    FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
-    return result.value_or(QString());
-  }
-
-  // Waits until `Script` evaluates to something other than null or undefined; its JSON text.
-  QString WaitForValue(const QString& Script) {
-    QString value;
-    WaitUntil([&] {
-      value = Evaluate(Script);
-      return value != QStringLiteral("null");
-    });
-    return value;
-  }
+  bool Open(const QString& Address) { return FPage->Open(Address); }
+  QString Evaluate(const QString& Script) { return FPage->Evaluate(Script); }
+  QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   QString Version() const {
     return QStringLiteral("\"%1\"").arg(QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
@@ -124,9 +87,8 @@ class BridgeEndToEndTest : public ::testing::Test {
   TRecordingDialogs FDialogs;
   TTestLoader FLoader;
   TAppArchive FArchive;
-  IWebView* FView = nullptr;
   std::unique_ptr<TBrowserForm> FForm;
-  std::vector<bool> FCompleted;
+  std::unique_ptr<TFormPage> FPage;
   int FMessagesReceived = 0;
 };
 
@@ -169,33 +131,6 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
   EXPECT_EQ(WaitForValue(QStringLiteral("window.after")), Version());
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));
 }
-
-// A local HTTP server that answers every request with one HTML page.
-class TPageServer {
- public:
-  explicit TPageServer(const QByteArray& Page) {
-    FServer.listen(QHostAddress::LocalHost);
-    QObject::connect(&FServer, &QTcpServer::newConnection, [this, Page] {
-      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
-          if (!socket->peek(65536).contains("\r\n\r\n")) return;
-          socket->readAll();
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: " + QByteArray::number(Page.size()) +
-                        "\r\nConnection: close\r\n\r\n" + Page);
-          socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  QString Address() const {
-    return QStringLiteral("http://127.0.0.1:%1/index.html").arg(FServer.serverPort());
-  }
-
- private:
-  QTcpServer FServer;
-};
 
 TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
   ServeFromFolder();

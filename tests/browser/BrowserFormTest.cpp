@@ -28,38 +28,6 @@ using namespace Lumetra::Tests;
 
 namespace {
 
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind Kind,
-                             TMessageButtons Buttons) override {
-    Texts.append(Text);
-    Kinds.push_back(Kind);
-    EXPECT_EQ(Buttons, TMessageButtons(TMessageButton::Ok));
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-  std::vector<TMessageKind> Kinds;
-};
-
-// Records the programs it is asked to start; starts nothing.
-class TRecordingShell : public IShell {
- public:
-  bool Open(const QString& Target) override {
-    Opened.append(Target);
-    return true;
-  }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
-    Programs.append(FilePath);
-    ProgramArguments.append(Arguments);
-    return true;
-  }
-  bool Explore(const QString&) override { return false; }
-  TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override { return {}; }
-  QStringList Opened;
-  QStringList Programs;
-  QList<QStringList> ProgramArguments;
-};
-
 class BrowserFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -264,6 +232,7 @@ TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
   EXPECT_EQ(FDialogs.Texts, QStringList{FLoader.Loader.ErrorMessage()});
   ASSERT_EQ(FDialogs.Kinds.size(), 1u);
   EXPECT_EQ(FDialogs.Kinds[0], TMessageKind::Custom);
+  EXPECT_EQ(FDialogs.ButtonSets[0], TMessageButtons(TMessageButton::Ok));
   EXPECT_FALSE(FForm->BrowserTimer()->isActive());
   QTest::qWait(700);
   EXPECT_TRUE(FViews.empty());

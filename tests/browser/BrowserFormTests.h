@@ -1,16 +1,109 @@
-// What the browser-form tests share: an engine loader check that answers as told, and the
-// process's engine loader made ready for the forms of a test.
+// What the browser-form tests share: an engine loader check that answers as told, the
+// process's engine loader made ready for the forms of a test, message boxes and a shell that
+// only record, and a driver of a form's page.
 #pragma once
 
-#include <QString>
-#include <memory>
+#include <gtest/gtest.h>
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "browser/BrowserForm.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "platform/shell/Shell.h"
 #include "platform/system/EngineLoader.h"
 #include "platform/webview/WVLoader.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 
 namespace Lumetra::Tests {
+
+// Records the message boxes it is asked to show and answers Ok.
+class TRecordingDialogs : public Platform::IMessageDialogs {
+ public:
+  Platform::TMessageButton ShowMessage(const QString& Text, const QString&,
+                                       Platform::TMessageKind Kind,
+                                       Platform::TMessageButtons Buttons) override {
+    Texts.append(Text);
+    Kinds.push_back(Kind);
+    ButtonSets.push_back(Buttons);
+    return Platform::TMessageButton::Ok;
+  }
+  QStringList Texts;
+  std::vector<Platform::TMessageKind> Kinds;
+  std::vector<Platform::TMessageButtons> ButtonSets;
+};
+
+// Records the programs and documents it is asked to open; starts nothing.
+class TRecordingShell : public Platform::IShell {
+ public:
+  bool Open(const QString& Target) override {
+    Opened.append(Target);
+    return true;
+  }
+  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
+    Programs.append(FilePath);
+    ProgramArguments.append(Arguments);
+    return true;
+  }
+  bool Explore(const QString&) override { return false; }
+  Platform::TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override {
+    return {};
+  }
+  QStringList Opened;
+  QStringList Programs;
+  QList<QStringList> ProgramArguments;
+};
+
+// Drives the page of a form whose browser exists: opens addresses and waits for the end of
+// their navigation, runs scripts and waits for their results.
+class TFormPage {
+ public:
+  explicit TFormPage(Browser::TBrowserForm& Form) : FForm(Form) {
+    auto formCompleted = Form.Browser()->OnNavigationCompleted;
+    Form.Browser()->OnNavigationCompleted = [this, formCompleted](bool Success) {
+      if (formCompleted) formCompleted(Success);
+      Completed.push_back(Success);
+    };
+  }
+  TFormPage(const TFormPage&) = delete;
+  TFormPage& operator=(const TFormPage&) = delete;
+
+  // Opens `Address` and waits for the end of its navigation; whether it loaded.
+  bool Open(const QString& Address) {
+    const size_t before = Completed.size();
+    FForm.Navigate(Address);
+    return WaitUntil([&] { return Completed.size() > before; }) && Completed.back();
+  }
+
+  // The JSON text of `Script`'s result in the current page.
+  QString Evaluate(const QString& Script) {
+    std::optional<QString> result;
+    FForm.ExecuteScript(Script, [&](const QString& Json) { result = Json; });
+    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
+    return result.value_or(QString());
+  }
+
+  // Waits until `Script` evaluates to something other than null or undefined; its JSON text.
+  QString WaitForValue(const QString& Script) {
+    QString value;
+    WaitUntil([&] {
+      value = Evaluate(Script);
+      return value != QStringLiteral("null");
+    });
+    return value;
+  }
+
+  // Whether each navigation so far loaded.
+  std::vector<bool> Completed;
+
+ private:
+  Browser::TBrowserForm& FForm;
+};
 
 // Answers every check with `Installed`, and counts the checks.
 class TFakeEngineLoader : public Platform::IEngineLoader {

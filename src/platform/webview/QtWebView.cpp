@@ -129,7 +129,7 @@ TQtWebView::~TQtWebView() {
 
 QWidget* TQtWebView::Widget() const { return FView.data(); }
 
-QWebEngineView* TQtWebView::NewView(QWidget* Parent) const {
+QWebEngineView* TQtWebView::NewView(QWidget* Parent) {
   auto* view = new QWebEngineView(Parent);
   auto* input = new TViewInputFilter(view);
   input->setObjectName(QStringLiteral("input"));
@@ -157,7 +157,7 @@ QWebEngineView* TQtWebView::NewView(QWidget* Parent) const {
         break;
       case TViewInputFilter::TAction::DevTools:
         // Only the main view's page has developer tools.
-        if (guarded == FView) const_cast<TQtWebView*>(this)->ShowDevTools();
+        if (guarded == FView) ShowDevTools();
         break;
     }
   };

@@ -74,7 +74,7 @@ class TQtWebView : public IWebView {
   void NewWindowRequested(QWebEngineNewWindowRequest& Request);
   void DownloadRequested(QWebEngineDownloadRequest* Download);
   // A view of this view's profile with the current input settings.
-  QWebEngineView* NewView(QWidget* Parent) const;
+  QWebEngineView* NewView(QWidget* Parent);
   void ApplyInputSettings(QWebEngineView* View) const;
   void ShowDevTools();
 
