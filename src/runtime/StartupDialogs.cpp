@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "shared/MessageDialog.h"
+#include "platform/styles/StyleManager.h"
 #include "runtime/EdgeInstallerForm.h"
 #include "runtime/RequirePasswordForm.h"
 #include "shared/AppSettingsFile.h"
@@ -40,6 +41,12 @@ bool TStartupDialogs::AskPassword(const QString& AppName, const QString& Passwor
   return form.ShowModal() == Shared::mrOk;
 }
 
-void TStartupDialogs::ApplyTheme(const QString&) {}
+void TStartupDialogs::ApplyTheme(const QString& Theme) {
+  // Only the exact name of the system's look keeps it; any other name goes to the style
+  // manager, which reports a name it does not know.
+  if (Theme != QLatin1String(Shared::TAppSettings::DefaultTheme))
+    Platform::TStyleManager::TrySetStyle(Theme, true);
+  Platform::TStyleManager::RemoveMenusFromSystemHooks();
+}
 
 }  // namespace Lumetra::Runtime

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "browser/AppArchive.h"
+#include "platform/styles/StyleManager.h"
 #include "runtime/ExeZipLoader.h"
 #include "runtime/InstanceLock.h"
 #include "runtime/InstanceServerThread.h"
@@ -335,6 +336,41 @@ TEST_F(ExeZipLoaderTest, AMissingInstallerEntryIsAnOrderlyStop) {
   EXPECT_EQ(Dialogs.Shown[1].Text, NotValid);
   EXPECT_TRUE(Shell.Elevated.empty());
   EXPECT_FALSE(QFileInfo::exists(LocalDir()));
+}
+
+// Only the exact name "Windows" skips the style manager: a name differing in letter case is
+// handed to it (and so brings the system look back over a style in use), an unknown name is
+// reported and the start goes on.
+TEST_F(ExeZipLoaderTest, TheThemeGoesToTheStyleManagerUnlessExactlyWindows) {
+  class TStyleMessages : public Lumetra::Platform::IMessageDialogs {
+   public:
+    TStyleMessages() { Lumetra::Platform::SetMessageDialogs(this); }
+    ~TStyleMessages() override { Lumetra::Platform::SetMessageDialogs(nullptr); }
+    QStringList Texts;
+    Lumetra::Platform::TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
+                                                  Lumetra::Platform::TMessageButtons) override {
+      Texts << Text;
+      return Lumetra::Platform::TMessageButton::Ok;
+    }
+  } messages;
+  TScriptedEngineLoader engine({true});
+  const QString style = Lumetra::Platform::TStyleManager::StyleNames().first();
+  struct TCase {
+    QString Theme;
+    QString ActiveAfter;
+    int Messages;
+  };
+  for (const TCase& c : {TCase{style, style, 0}, TCase{"Windows", style, 0}, TCase{"windows", "Windows", 0},
+                         TCase{style.toUpper(), style, 0}, TCase{"No Such Style", style, 1}}) {
+    SCOPED_TRACE(c.Theme.toStdString());
+    messages.Texts.clear();
+    TAppArchiveContent content;
+    content.Settings.Theme = c.Theme;
+    EXPECT_FALSE(Start(content).Stopped);
+    EXPECT_EQ(Lumetra::Platform::TStyleManager::ActiveStyleName(), c.ActiveAfter);
+    EXPECT_EQ(messages.Texts.size(), c.Messages);
+    FreeAppState();
+  }
 }
 
 TEST_F(ExeZipLoaderTest, SecondWindowCommandLine) {
