@@ -37,6 +37,15 @@ if [ "$found" -eq 0 ]; then
   exit 1
 fi
 
+# The tools the start needs: the X server and window manager when headless, xprop to find the
+# app's window and import to save the screenshot.
+for tool in xprop:x11-utils import:imagemagick Xvfb:xvfb openbox:openbox; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+    echo "main: ${tool%%:*} is missing (Debian package ${tool#*:}); the app is not started." >&2
+    exit 1
+  fi
+done
+
 # Start the compiled app. Without a display it runs on a private X server with a small window
 # manager; its window is saved as a screenshot and the app is ended. On a desktop it stays open.
 APP="$WORK/HelloLumetra/app/Hello Lumetra_Win64.exe"

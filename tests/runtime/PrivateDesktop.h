@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -27,6 +28,12 @@ class TPrivateDesktop {
   // Starts the server (it picks a free display number) and the window manager; Ready() tells
   // whether both run.
   TPrivateDesktop() {
+    for (const char* program : {XVFB, OPENBOX, XPROP, XWININFO})
+      if (!QFileInfo(QString::fromLatin1(program)).isExecutable()) {
+        ADD_FAILURE() << "missing for the desktop tests: " << program
+                      << " (Xvfb: xvfb, openbox: openbox, xprop and xwininfo: x11-utils)";
+        return;
+      }
     FServer.setProcessChannelMode(QProcess::SeparateChannels);
     FServer.start(QStringLiteral(XVFB),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),

@@ -18,10 +18,12 @@ target_include_directories(EngineLoaderFixtureMarker PRIVATE ${CMAKE_SOURCE_DIR}
 set_target_properties(EngineLoaderFixtureMarker PROPERTIES PREFIX "" C_STANDARD 11 AUTOMOC OFF
                       C_VISIBILITY_PRESET hidden)
 
-find_program(LUMETRA_XVFB Xvfb REQUIRED)
-find_program(LUMETRA_OPENBOX openbox REQUIRED)
-find_program(LUMETRA_XPROP xprop REQUIRED)
-find_program(LUMETRA_XWININFO xwininfo REQUIRED)
+# The desktop tests need Xvfb, openbox and x11-utils (xprop, xwininfo); without them they fail
+# saying which program is missing.
+find_program(LUMETRA_XVFB Xvfb)
+find_program(LUMETRA_OPENBOX openbox)
+find_program(LUMETRA_XPROP xprop)
+find_program(LUMETRA_XWININFO xwininfo)
 foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest RuntimeBuildsTest)
   add_dependencies(${test} RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
                    LumetraRuntimeWin32 WebView2Loader lumetra_install_tree LumetraCLI)
