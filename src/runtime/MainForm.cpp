@@ -68,14 +68,14 @@ void TMainForm::FormCreate() {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
 
-  // The browser host fills the whole client area; it keeps the bridge module of this window.
+  // The browser host fills the whole client area; it keeps the bridge module of this window,
+  // which shares its archive.
   FBrowserForm = new Browser::TBrowserForm(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FBrowserForm);
   FBrowserForm->setVisible(true);
   FBrowserExternalModule = &FBrowserForm->External();
-  FBrowserExternalModule->SetExeZip(state.AppZip.get());
 
   FBrowserForm->SetExeZip(state.AppZip.get());
   FBrowserForm->SetIsRuntime(true);
