@@ -197,4 +197,35 @@ TEST_F(MainFormTest, ThePagesCloseRequestClosesTheWindow) {
   EXPECT_TRUE(form.CanClose());
 }
 
+// kvo.app.close() fires the close request in a compiled app and in the preview alike (the host
+// decides what it means) and is never answered.
+TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
+  Lumetra::Browser::TAppArchive archive;
+  for (const bool runtime : {true, false}) {
+    SCOPED_TRACE(runtime);
+    Lumetra::Browser::TBrowserExternalModule module;
+    module.SetAppOrigin(Lumetra::Browser::TBrowserForm::AppOrigin());
+    if (runtime) module.SetExeZip(&archive);
+    int requests = 0;
+    QStringList replies;
+    module.OnAppCloseRequest = [&](Lumetra::Browser::TBrowserExternalModule* Sender) {
+      EXPECT_EQ(Sender, &module);
+      ++requests;
+    };
+    module.PostWebMessageAsJson = [&](const QString& Json) { replies << Json; };
+    Lumetra::Browser::TWebMessage message;
+    message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
+    message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
+    message.FromAppDocument = true;
+    module.BrowserWebMessageReceived(message);
+    // A hello after it shows when the close request has been dispatched.
+    message.JsonText = QStringLiteral(R"({"id":10001,"uuid":"u-2","data":{}})");
+    module.BrowserWebMessageReceived(message);
+    ASSERT_TRUE(WaitUntil([&] { return !replies.isEmpty(); }, 10000));
+    EXPECT_EQ(requests, 1);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_TRUE(replies[0].contains("u-2"));
+  }
+}
+
 }  // namespace
