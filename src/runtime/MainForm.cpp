@@ -126,21 +126,23 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
-  // Sizes are those of the client area; the window manager adds its frame around it.
-  resize(qMax(1, Settings.Width), qMax(1, Settings.Height));
-  if (Settings.MaxWidth > 0) setMaximumWidth(Settings.MaxWidth);
-  if (Settings.MaxHeight > 0) setMaximumHeight(Settings.MaxHeight);
-  if (Settings.MinWidth > 0) setMinimumWidth(Settings.MinWidth);
-  if (Settings.MinHeight > 0) setMinimumHeight(Settings.MinHeight);
+  // The stored sizes include the frame. Until the window manager has framed the window they
+  // are taken for the client area; FitFrame then takes the frame off.
+  FOuterSize = QSize(qMax(1, Settings.Width), qMax(1, Settings.Height));
+  FOuterMaximum = QSize(qMax(0, Settings.MaxWidth), qMax(0, Settings.MaxHeight));
+  FOuterMinimum = QSize(qMax(0, Settings.MinWidth), qMax(0, Settings.MinHeight));
+  resize(FOuterSize);
+  if (FOuterMaximum.width() > 0) setMaximumWidth(FOuterMaximum.width());
+  if (FOuterMaximum.height() > 0) setMaximumHeight(FOuterMaximum.height());
+  if (FOuterMinimum.width() > 0) setMinimumWidth(FOuterMinimum.width());
+  if (FOuterMinimum.height() > 0) setMinimumHeight(FOuterMinimum.height());
 
   // The stored Top and Left never decide the first position: centred on the desktop, or
   // wherever the window manager puts a new window.
-  if (Settings.WindowPosition == 0) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect desktop = screen->virtualGeometry();
-      move(desktop.center() - QPoint(width() / 2, height() / 2));
-    }
+  FCentred = Settings.WindowPosition == 0;
+  if (FCentred) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->virtualGeometry().center() - QPoint(width() / 2, height() / 2));
   }
 
   Qt::WindowFlags flags;
@@ -151,7 +153,8 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
     FBrowserExternalModule->SetInFullscreen(true);
   } else {
     flags = BorderFlags(Settings.WindowBorder);
-    if (!BorderIsSizeable(Settings.WindowBorder)) setFixedSize(size());
+    FFixedSize = !BorderIsSizeable(Settings.WindowBorder);
+    if (FFixedSize) setFixedSize(size());
     if (Settings.WindowState == 1) states = Qt::WindowMaximized;
   }
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
@@ -159,8 +162,41 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
   setWindowState(states);
 }
 
+void TMainForm::FitFrame() {
+  if (FFrameFitted || !isVisible() || windowState() != Qt::WindowNoState) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
+  FFrameFitted = true;
+  const auto inner = [&frame](const QSize& Outer) {
+    return QSize(qMax(1, Outer.width() - frame.width()), qMax(1, Outer.height() - frame.height()));
+  };
+  if (FOuterMaximum.width() > 0) setMaximumWidth(inner(FOuterMaximum).width());
+  if (FOuterMaximum.height() > 0) setMaximumHeight(inner(FOuterMaximum).height());
+  if (FOuterMinimum.width() > 0) setMinimumWidth(inner(FOuterMinimum).width());
+  if (FOuterMinimum.height() > 0) setMinimumHeight(inner(FOuterMinimum).height());
+  if (FFixedSize)
+    setFixedSize(inner(FOuterSize));
+  else
+    resize(inner(FOuterSize));
+  if (FCentred) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->virtualGeometry().center() -
+           QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
+  }
+}
+
 bool TMainForm::event(QEvent* Event) {
   const bool handled = Shared::TForm::event(Event);
+  switch (Event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+      FitFrame();
+      break;
+    default:
+      break;
+  }
   // The toolkit makes the window anew when the browser joins it after the first show; the new
   // window learns the state (maximized) the old one had.
   if (Event->type() == QEvent::WinIdChange && windowState() != Qt::WindowNoState) {

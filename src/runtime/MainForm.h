@@ -8,6 +8,7 @@
 // or no answer within CloseAnswerTimeoutMs), the window closes anyway.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -69,6 +70,9 @@ class TMainForm : public Shared::TForm {
   void HandleAppCloseRequest();
   // Closes the window whatever the page says.
   void CloseAnyway();
+  // Once the window manager has framed the window: the stored sizes and limits become those of
+  // the frame, and a centred window is centred with its frame.
+  void FitFrame();
 
   bool FCanClose = false;
   bool FDynamicAppTitle = false;
@@ -76,6 +80,13 @@ class TMainForm : public Shared::TForm {
   Browser::TBrowserForm* FBrowserForm = nullptr;
   Browser::TBrowserExternalModule* FBrowserExternalModule = nullptr;
   QTimer* FCloseAnswerTimer = nullptr;
+  // The window's size and limits with its frame, as stored (0: no limit).
+  QSize FOuterSize;
+  QSize FOuterMinimum;
+  QSize FOuterMaximum;
+  bool FFixedSize = false;
+  bool FCentred = false;
+  bool FFrameFitted = false;
 };
 
 }  // namespace Lumetra::Runtime

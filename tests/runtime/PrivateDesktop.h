@@ -117,6 +117,17 @@ class TPrivateDesktop {
     return id;
   }
 
+  // The window's frame on the screen: its client area with the frame the window manager put
+  // around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+  QRect FrameGeometry(const QString& Id) const {
+    const QString extents = Properties(Id, {QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QStringList values = extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts);
+    const QRect client = Geometry(Id);
+    if (values.size() != 4) return client;
+    return client.adjusted(-values[0].trimmed().toInt(), -values[2].trimmed().toInt(),
+                           values[1].trimmed().toInt(), values[3].trimmed().toInt());
+  }
+
   // The window's position and size on the screen, from xwininfo (client area).
   QRect Geometry(const QString& Id) const {
     const QString info = Run(QStringLiteral(XWININFO), {QStringLiteral("-display"), FDisplay,

@@ -103,7 +103,7 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
     return !window.isEmpty();
   }, 90000)) << corner.name().toStdString();
   ASSERT_FALSE(window.isEmpty());
-  EXPECT_EQ(area.size(), QSize(900, 640));
+  EXPECT_EQ(desktop.FrameGeometry(window).size(), QSize(900, 640));
   EXPECT_TRUE(desktop.Properties(window, {QStringLiteral("_NET_WM_ICON")}).contains("Icon"));
 }
 
@@ -119,6 +119,13 @@ bool Maximized(const QString& State) {
 
 QString Prop(const TPrivateDesktop& Desktop, const QString& Window, const char* Name) {
   return Desktop.Properties(Window, {QString::fromLatin1(Name)});
+}
+
+// Whether the window's _NET_WM_STATE comes to meet `Holds` (the window manager answers a
+// window's requests in its own time).
+bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
+                const std::function<bool(const QString&)>& Holds) {
+  return WaitUntil([&] { return Holds(Prop(Desktop, Window, "_NET_WM_STATE")); }, 10000);
 }
 
 // The Motif decoration hint that a frameless window sets: flags with the decorations bit, and
@@ -138,28 +145,29 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
   TPrivateDesktop desktop;
   ASSERT_TRUE(desktop.Ready());
   const std::vector<TWindowCase> cases = {
-      {"defaults: sizeable, 800 x 600, centred", [](TAppSettings&) {},
+      {"defaults: sizeable, 800 x 600 with the frame, centred", [](TAppSettings&) {},
        [](const TPrivateDesktop& d, const QString& w) {
-         const QRect area = d.Geometry(w);
-         EXPECT_EQ(area.size(), QSize(800, 600));
-         EXPECT_NEAR(area.center().x(), TPrivateDesktop::Width / 2, 40);
-         EXPECT_NEAR(area.center().y(), TPrivateDesktop::Height / 2, 40);
+         const QRect frame = d.FrameGeometry(w);
+         EXPECT_NE(frame, d.Geometry(w));
+         EXPECT_EQ(frame.size(), QSize(800, 600));
+         EXPECT_NEAR(frame.center().x(), TPrivateDesktop::Width / 2, 2);
+         EXPECT_NEAR(frame.center().y(), TPrivateDesktop::Height / 2, 2);
          EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
          EXPECT_FALSE(Frameless(d, w));
          EXPECT_FALSE(Prop(d, w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
        }},
       {"maximized", [](TAppSettings& s) { s.WindowState = 1; },
-       [](const TPrivateDesktop& d, const QString& w) { EXPECT_TRUE(Maximized(Prop(d, w, "_NET_WM_STATE"))); }},
+       [](const TPrivateDesktop& d, const QString& w) { EXPECT_TRUE(Eventually(d, w, Maximized)); }},
       {"state 2 opens normal", [](TAppSettings& s) { s.WindowState = 2; },
        [](const TPrivateDesktop& d, const QString& w) { EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE"))); }},
       {"full screen ignores the border", [](TAppSettings& s) { s.WindowStyle = 1; s.WindowBorder = 2; },
        [](const TPrivateDesktop& d, const QString& w) {
-         EXPECT_TRUE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+         EXPECT_TRUE(Eventually(d, w, Maximized));
          EXPECT_TRUE(Frameless(d, w));
        }},
       {"stays on top", [](TAppSettings& s) { s.WindowOrder = 1; },
        [](const TPrivateDesktop& d, const QString& w) {
-         EXPECT_TRUE(Prop(d, w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+         EXPECT_TRUE(Eventually(d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
        }},
       {"no border", [](TAppSettings& s) { s.WindowBorder = 0; },
        [](const TPrivateDesktop& d, const QString& w) {
@@ -169,14 +177,21 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
       {"dialog border: fixed size", [](TAppSettings& s) { s.WindowBorder = 3; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+         EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
+         const QSize client = d.Geometry(w).size();
          const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
-         EXPECT_TRUE(hints.contains("minimum size: 800 by 600")) << hints.toStdString();
-         EXPECT_TRUE(hints.contains("maximum size: 800 by 600")) << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(client.width()).arg(client.height())))
+             << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())))
+             << hints.toStdString();
        }},
       {"tool window", [](TAppSettings& s) { s.WindowBorder = 4; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
-         EXPECT_TRUE(Prop(d, w, "WM_NORMAL_HINTS").contains("maximum size: 800 by 600"));
+         EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
+         const QSize client = d.Geometry(w).size();
+         EXPECT_TRUE(Prop(d, w, "WM_NORMAL_HINTS")
+                         .contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())));
        }},
       {"sizeable tool window", [](TAppSettings& s) { s.WindowBorder = 5; },
        [](const TPrivateDesktop& d, const QString& w) {
@@ -185,12 +200,16 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
        }},
       {"size limits", [](TAppSettings& s) { s.MinWidth = 400; s.MinHeight = 300; s.MaxWidth = 1000; s.MaxHeight = 700; },
        [](const TPrivateDesktop& d, const QString& w) {
+         // The limits hold for the window with its frame.
+         const QSize frame = d.FrameGeometry(w).size() - d.Geometry(w).size();
          const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
-         EXPECT_TRUE(hints.contains("minimum size: 400 by 300")) << hints.toStdString();
-         EXPECT_TRUE(hints.contains("maximum size: 1000 by 700")) << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(400 - frame.width()).arg(300 - frame.height())))
+             << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(1000 - frame.width()).arg(700 - frame.height())))
+             << hints.toStdString();
        }},
       {"placed by the window manager, size kept", [](TAppSettings& s) { s.WindowPosition = 1; s.Width = 500; s.Height = 400; },
-       [](const TPrivateDesktop& d, const QString& w) { EXPECT_EQ(d.Geometry(w).size(), QSize(500, 400)); }},
+       [](const TPrivateDesktop& d, const QString& w) { EXPECT_EQ(d.FrameGeometry(w).size(), QSize(500, 400)); }},
   };
   for (const TWindowCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -156,7 +156,6 @@ TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
   ASSERT_TRUE(WaitForFile(shot));
   const QImage image(shot);
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), QSize(800, 600));
   const QColor centre = image.pixelColor(image.width() / 2, image.height() * 3 / 4);
   EXPECT_EQ(centre, QColor(0, 128, 96)) << centre.name().toStdString();
 }
