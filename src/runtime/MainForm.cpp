@@ -159,11 +159,16 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
   }
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
+  FStartStates = states;
   setWindowState(states);
 }
 
 void TMainForm::FitFrame() {
-  if (FFrameFitted || !isVisible() || windowState() != Qt::WindowNoState) return;
+  // A window that starts maximized keeps its stored size for its normal state: resizing it
+  // here would undo a maximizing still under way.
+  if (FFrameFitted || FStartStates != Qt::WindowNoState || !isVisible() ||
+      windowState() != Qt::WindowNoState)
+    return;
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
   FFrameFitted = true;
@@ -198,11 +203,17 @@ bool TMainForm::event(QEvent* Event) {
       break;
   }
   // The toolkit makes the window anew when the browser joins it after the first show; the new
-  // window learns the state (maximized) the old one had.
-  if (Event->type() == QEvent::WinIdChange && windowState() != Qt::WindowNoState) {
-    QTimer::singleShot(0, this, [this] {
-      if (QWindow* window = windowHandle()) window->setWindowStates(windowState());
-    });
+  // window is given the state (maximized) the settings asked for, which the old one may have
+  // lost on its way out.
+  if (Event->type() == QEvent::Show) FShown = true;
+  if (Event->type() == QEvent::WinIdChange && FShown && !FStartStatesRenewed) {
+    FStartStatesRenewed = true;
+    if (FStartStates != Qt::WindowNoState) {
+      QTimer::singleShot(0, this, [this] {
+        setWindowState(FStartStates);
+        if (QWindow* window = windowHandle()) window->setWindowStates(FStartStates);
+      });
+    }
   }
   return handled;
 }

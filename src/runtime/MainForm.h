@@ -87,6 +87,10 @@ class TMainForm : public Shared::TForm {
   bool FFixedSize = false;
   bool FCentred = false;
   bool FFrameFitted = false;
+  // The state the settings asked for, given again once to the window made anew.
+  Qt::WindowStates FStartStates = Qt::WindowNoState;
+  bool FShown = false;
+  bool FStartStatesRenewed = false;
 };
 
 }  // namespace Lumetra::Runtime
