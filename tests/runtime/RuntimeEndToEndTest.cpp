@@ -3,17 +3,12 @@
 // and the real runtime host under a private X server with a window manager.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
-#include <memory>
+#include <algorithm>
 
 #include "runtime/RuntimeStartupFixture.h"
 #include "shared/PasswordVerifier.h"
