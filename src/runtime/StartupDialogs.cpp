@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-#include "shared/MessageDialog.h"
 #include "platform/styles/StyleManager.h"
 #include "runtime/EdgeInstallerForm.h"
 #include "runtime/RequirePasswordForm.h"
 #include "shared/AppSettingsFile.h"
+#include "shared/MessageDialog.h"
 
 namespace Lumetra::Runtime {
 
