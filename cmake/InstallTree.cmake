@@ -15,10 +15,9 @@
 #   Samples/                                copied from samples/
 #   Documents/License.txt, History.txt
 
-# The targets whose files are staged as the two runtime builds. The runtime host replaces the
-# placeholder stub here.
-set(LUMETRA_RUNTIME_WIN64_TARGET LumetraRuntimePlaceholder)
-set(LUMETRA_RUNTIME_WIN32_TARGET LumetraRuntimePlaceholder)
+# The targets whose files are staged as the two runtime builds (src/runtime/program/).
+set(LUMETRA_RUNTIME_WIN64_TARGET LumetraRuntimeWin64)
+set(LUMETRA_RUNTIME_WIN32_TARGET LumetraRuntimeWin32)
 
 set(lumetra_tree ${LUMETRA_INSTALL_TREE})
 set(lumetra_tree_outputs)

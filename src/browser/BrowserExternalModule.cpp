@@ -73,6 +73,10 @@ void TBrowserExternalModule::RunHandler(const TBridgeFunction& Function,
     case BridgeFunctionId::IsRuntime:
       PostSuccess(Request.Uuid(), BridgeReply::BooleanResult(FExeZip != nullptr));
       break;
+    case BridgeFunctionId::AppClose:
+      if (OnAppCloseRequest)
+        OnAppCloseRequest(this);
+      break;
     default:
       // Served by no handler yet: no reply, as for an identifier outside the table.
       break;

@@ -18,14 +18,18 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace Lumetra::Shared {
 class BridgeRequest;
+struct TAppSettings;
 struct TBridgeFunction;
 }  // namespace Lumetra::Shared
 
 namespace Lumetra::Browser {
 
 class TAppArchive;
+class TBrowserForm;
 
 // One web message as the browser delivers it.
 struct TWebMessage {
@@ -64,6 +68,22 @@ class TBrowserExternalModule : public QObject {
   const QString& AppDirPath() const { return FAppDirPath; }
   void SetAppDirPath(const QString& Value) { FAppDirPath = Value; }
 
+  // The host's window, its browser form and the app settings (none of them owned; none in
+  // the designer preview).
+  QWidget* MainForm() const { return FMainForm; }
+  void SetMainForm(QWidget* Value) { FMainForm = Value; }
+  TBrowserForm* BrowserForm() const { return FBrowserForm; }
+  void SetBrowserForm(TBrowserForm* Value) { FBrowserForm = Value; }
+  const Shared::TAppSettings* ProjectINI() const { return FProjectINI; }
+  void SetProjectINI(const Shared::TAppSettings* Value) { FProjectINI = Value; }
+  // True while the app is in full screen; the runtime host sets it when the app starts so.
+  bool InFullscreen() const { return FInFullscreen; }
+  void SetInFullscreen(bool Value) { FInFullscreen = Value; }
+
+  // Fired by kvo.app.close(): the runtime host lets its window close, the preview shows a
+  // notice. The call gets no reply.
+  std::function<void(TBrowserExternalModule* Sender)> OnAppCloseRequest;
+
   // Posts a reply into the browser as JSON (the browser's PostWebMessageAsJson).
   std::function<void(const QString& Json)> PostWebMessageAsJson;
   // Gives the keyboard focus to the browser (the designer's click notice).
@@ -100,6 +120,10 @@ class TBrowserExternalModule : public QObject {
   bool IsServedSender(const TWebMessage& Message) const;
 
   const TAppArchive* FExeZip = nullptr;
+  QWidget* FMainForm = nullptr;
+  TBrowserForm* FBrowserForm = nullptr;
+  const Shared::TAppSettings* FProjectINI = nullptr;
+  bool FInFullscreen = false;
   QString FAppOrigin;
   QString FAppDirPath;
 };

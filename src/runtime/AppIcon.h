@@ -1,0 +1,18 @@
+// The author's icon of a compiled app: the "MAINICON" group in its executable's own resources
+// (the compiler replaces it with the icon the project names).
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace Lumetra::Runtime {
+
+class TAppIcon {
+ public:
+  TAppIcon() = delete;
+  // Every image of the group of the executable at `ExePath`; a null icon when the file has no
+  // such group or none of its images can be read.
+  static QIcon FromExecutable(const QString& ExePath);
+};
+
+}  // namespace Lumetra::Runtime

@@ -1,0 +1,96 @@
+// The one window of a compiled app: built from the app settings (size, limits, placement,
+// border, full screen, stay on top, caption), it embeds the browser host that serves the app's
+// files from the archive with the bridge attached, opens the start page, follows the page's
+// title when the app asks for it, and lets the page decide whether the window may close.
+//
+// Closing: every close attempt is refused and forwarded to the page's close hook until the page
+// calls kvo.app.close(). When no page can answer (no browser, a hook that is missing or throws,
+// or no answer within CloseAnswerTimeoutMs), the window closes anyway.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+#include "shared/Form.h"
+
+class QTimer;
+
+namespace Lumetra::Shared {
+struct TAppSettings;
+}
+namespace Lumetra::Browser {
+class TBrowserForm;
+class TBrowserExternalModule;
+}  // namespace Lumetra::Browser
+
+namespace Lumetra::Runtime {
+
+class TMainForm : public Shared::TForm {
+  Q_OBJECT
+
+ public:
+  // The script the window runs in the page at every close attempt.
+  static constexpr const char* CloseQueryScript = "kvo.events.onCloseQuery();";
+  // How long a close attempt waits for the page to take it before the window closes anyway.
+  static constexpr int CloseAnswerTimeoutMs = 3000;
+
+  // The window flags of `WindowBorder` (0 none, 1 single, 2 sizeable, 3 dialog, 4 tool window,
+  // 5 sizeable tool window; any other value: sizeable) and whether the border lets the user
+  // resize the window.
+  static Qt::WindowFlags BorderFlags(int WindowBorder);
+  static bool BorderIsSizeable(int WindowBorder);
+
+  // The start page: the second argument of the app's second-window command line, unchanged;
+  // otherwise "file:///" followed by the start page's name.
+  static QString StartPage(const QStringList& Arguments, const QString& AppID,
+                           const QString& IndexHtml);
+
+  // Builds the window from the start-up's state (FormCreate).
+  explicit TMainForm(QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  Browser::TBrowserForm* BrowserForm() const { return FBrowserForm; }
+  Browser::TBrowserExternalModule* BrowserExternalModule() const {
+    return FBrowserExternalModule;
+  }
+  bool CanClose() const { return FCanClose; }
+
+ protected:
+  void FormCloseQuery(bool& CanClose) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool event(QEvent* Event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void ApplyWindowSettings(const Shared::TAppSettings& Settings);
+  void HandleDocumentTitleChanged();
+  void HandleAppCloseRequest();
+  // Closes the window whatever the page says.
+  void CloseAnyway();
+  // Once the window manager has framed the window: the stored sizes and limits become those of
+  // the frame, and a centred window is centred with its frame.
+  void FitFrame();
+
+  bool FCanClose = false;
+  bool FDynamicAppTitle = false;
+  bool FClosed = false;
+  Browser::TBrowserForm* FBrowserForm = nullptr;
+  Browser::TBrowserExternalModule* FBrowserExternalModule = nullptr;
+  QTimer* FCloseAnswerTimer = nullptr;
+  // The window's size and limits with its frame, as stored (0: no limit).
+  QSize FOuterSize;
+  QSize FOuterMinimum;
+  QSize FOuterMaximum;
+  bool FFixedSize = false;
+  bool FCentred = false;
+  bool FFrameFitted = false;
+  // The state the settings asked for, given again once to the window made anew.
+  Qt::WindowStates FStartStates = Qt::WindowNoState;
+  bool FShown = false;
+  bool FStartStatesRenewed = false;
+};
+
+}  // namespace Lumetra::Runtime

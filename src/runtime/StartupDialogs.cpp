@@ -1,0 +1,52 @@
+#include "runtime/StartupDialogs.h"
+
+#include <QWidget>
+
+#include "platform/styles/StyleManager.h"
+#include "runtime/EdgeInstallerForm.h"
+#include "runtime/RequirePasswordForm.h"
+#include "shared/AppSettingsFile.h"
+#include "shared/MessageDialog.h"
+
+namespace Lumetra::Runtime {
+
+using Shared::TMsgDlgBtn;
+using Shared::TMsgDlgType;
+
+void TStartupDialogs::ShowError(int MessageIndex) {
+  LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Error, TMsgDlgBtn::mbYes,
+                      {GetLocalizedMessage(lmAcceptButton)}, GetLocalizedMessage(lmErrorCaption));
+}
+
+bool TStartupDialogs::Confirm(int MessageIndex) {
+  return LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Confirmation,
+                             TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel,
+                             {GetLocalizedMessage(lmAcceptButton), GetLocalizedMessage(lmCancelButton)},
+                             GetLocalizedMessage(lmConfirmCaption)) == Shared::mrYes;
+}
+
+std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings& Settings) {
+  auto form = std::make_unique<TEdgeInstallerForm>();
+  form->SetColor(Settings.InstallFormColor);
+  form->SetIndicatorColor(Settings.InstallIndicatorColor);
+  form->SetIndicatorType(Settings.InstallIndicatorType);
+  form->show();
+  return form;
+}
+
+bool TStartupDialogs::AskPassword(const QString& AppName, const QString& Password) {
+  TRequirePasswordForm form;
+  form.setWindowTitle(AppName);
+  form.SetPassword(Password);
+  return form.ShowModal() == Shared::mrOk;
+}
+
+void TStartupDialogs::ApplyTheme(const QString& Theme) {
+  // Only the exact name of the system's look keeps it; any other name goes to the style
+  // manager, which reports a name it does not know.
+  if (Theme != QLatin1String(Shared::TAppSettings::DefaultTheme))
+    Platform::TStyleManager::TrySetStyle(Theme, true);
+  Platform::TStyleManager::RemoveMenusFromSystemHooks();
+}
+
+}  // namespace Lumetra::Runtime

@@ -1,0 +1,231 @@
+// The runtime main window built in the test process from a start-up run on an app made here:
+// what it hands the browser host and the bridge, its window settings, the start page and the
+// close request of the page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include "browser/AppArchive.h"
+#include "browser/BrowserExternalModule.h"
+#include "browser/BrowserForm.h"
+#include "runtime/ExeZipLoader.h"
+#include "runtime/MainForm.h"
+#include "runtime/RuntimeStartupFixture.h"
+#include "shared/ProgramExit.h"
+#include "support/EventLoopWait.h"
+#include "support/QtPrinters.h"
+#include "support/WebEngineTests.h"
+
+using namespace Lumetra::Runtime;
+using namespace Lumetra::Tests;
+using Lumetra::Shared::TAppSettings;
+
+namespace {
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeAppState(); }
+
+  // Runs the start-up on an app with `Settings` changed by `Change`.
+  void StartApp(const std::function<void(TAppSettings&)>& Change = {},
+                const QStringList& Arguments = {}) {
+    TAppArchiveContent content;
+    if (Change) Change(content.Settings);
+    content.Extra.emplace_back("kvo-webviewjs", QByteArray("window.answer = 42; // \xc3\xa4"));
+    TAppState& state = AppState();
+    state.Build = Win64Build;
+    state.ProgramFilePath = MakeAppExecutable(MakeArchive(content.Entries()));
+    state.Arguments = Arguments;
+    ASSERT_NO_THROW(LoadAppFromExe());
+  }
+
+  TScriptedEngineLoader Engine{{true}};
+};
+
+TEST(MainFormStatic, TheStartPage) {
+  const QString id = QStringLiteral("my-app");
+  struct TCase {
+    QStringList Arguments;
+    QString Expected;
+  };
+  for (const TCase& c : {TCase{{}, "file:///index.html"},
+                         TCase{{id, "file:///sub/other.html?x=1#top"}, "file:///sub/other.html?x=1#top"},
+                         TCase{{id, "https://example.org/"}, "https://example.org/"},
+                         TCase{{"other-app", "file:///other.html"}, "file:///index.html"},
+                         TCase{{id}, "file:///index.html"},
+                         TCase{{id, "file:///other.html", "x"}, "file:///index.html"}}) {
+    EXPECT_EQ(TMainForm::StartPage(c.Arguments, id, "index.html"), c.Expected) << c.Arguments.join(' ').toStdString();
+  }
+  EXPECT_EQ(TMainForm::StartPage({}, id, "My Page.html"), "file:///My Page.html");
+}
+
+TEST(MainFormStatic, TheBorders) {
+  struct TCase {
+    int Border;
+    Qt::WindowType Type;
+    bool Frameless;
+    bool Sizeable;
+  };
+  for (const TCase& c : {TCase{0, Qt::Window, true, true}, TCase{1, Qt::Window, false, false},
+                         TCase{2, Qt::Window, false, true}, TCase{3, Qt::Dialog, false, false},
+                         TCase{4, Qt::Tool, false, false}, TCase{5, Qt::Tool, false, true},
+                         TCase{7, Qt::Window, false, true}, TCase{-1, Qt::Window, false, true}}) {
+    SCOPED_TRACE(c.Border);
+    const Qt::WindowFlags flags = TMainForm::BorderFlags(c.Border);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, c.Type);
+    EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.Frameless);
+    EXPECT_EQ(TMainForm::BorderIsSizeable(c.Border), c.Sizeable);
+  }
+}
+
+TEST_F(MainFormTest, TheBrowserHostAndTheBridgeGetTheStartUpsState) {
+  StartApp([](TAppSettings& s) {
+    s.AllowDebug = true;
+    s.AllowContextMenu = true;
+    s.IndexHtml = "Start.html";
+  });
+  TMainForm form;
+  const TAppState& state = AppState();
+  Lumetra::Browser::TBrowserForm* browser = form.BrowserForm();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->parentWidget(), &form);
+  EXPECT_EQ(browser->ExeZip(), state.AppZip.get());
+  EXPECT_TRUE(browser->IsRuntime());
+  EXPECT_EQ(browser->AppDirName(), "myapp");
+  EXPECT_TRUE(browser->HandleRequests());
+  EXPECT_EQ(browser->RuntimeAppID(), state.AppID);
+  EXPECT_TRUE(browser->WithExternal());
+  EXPECT_TRUE(browser->AllowDebug());
+  EXPECT_FALSE(browser->AllowZoom());
+  EXPECT_TRUE(browser->AllowContextMenu());
+  EXPECT_EQ(browser->WebviewJavascript(), QString::fromUtf8("window.answer = 42; // \xc3\xa4"));
+  EXPECT_EQ(browser->StartPageURL(), "file:///Start.html");
+  Lumetra::Browser::TBrowserExternalModule* bridge = form.BrowserExternalModule();
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_EQ(bridge->ExeZip(), state.AppZip.get());
+  EXPECT_EQ(bridge->MainForm(), &form);
+  EXPECT_EQ(bridge->BrowserForm(), browser);
+  EXPECT_EQ(bridge->ProjectINI(), &state.AppIni);
+  EXPECT_FALSE(bridge->InFullscreen());
+  EXPECT_EQ(form.windowTitle(), "Test App");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Test App");
+  EXPECT_FALSE(form.windowIcon().isNull());
+}
+
+TEST_F(MainFormTest, TheWindowSettings) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TAppSettings&)> Change;
+    std::function<void(TMainForm&)> Check;
+  };
+  const std::vector<TCase> cases = {
+      {"defaults", [](TAppSettings&) {},
+       [](TMainForm& f) {
+         EXPECT_EQ(f.size(), QSize(800, 600));
+         EXPECT_EQ(f.windowState(), Qt::WindowNoState);
+         EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+         EXPECT_FALSE(f.BrowserForm()->ProgressBar()->isVisible());
+         EXPECT_FALSE(f.BrowserForm()->ShowProgressBar());
+       }},
+      {"full screen: no border, maximized, border not read",
+       [](TAppSettings& s) { s.WindowStyle = 1; s.WindowBorder = 3; s.WindowState = 0; },
+       [](TMainForm& f) {
+         EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
+         EXPECT_EQ(f.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+         EXPECT_TRUE(f.windowState().testFlag(Qt::WindowMaximized));
+         EXPECT_TRUE(f.BrowserExternalModule()->InFullscreen());
+       }},
+      {"maximized", [](TAppSettings& s) { s.WindowState = 1; },
+       [](TMainForm& f) { EXPECT_TRUE(f.windowState().testFlag(Qt::WindowMaximized)); }},
+      {"state 2 opens normal", [](TAppSettings& s) { s.WindowState = 2; },
+       [](TMainForm& f) { EXPECT_EQ(f.windowState(), Qt::WindowNoState); }},
+      {"stays on top in full screen too", [](TAppSettings& s) { s.WindowOrder = 1; s.WindowStyle = 1; },
+       [](TMainForm& f) { EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); }},
+      {"limits, 0 meaning none",
+       [](TAppSettings& s) { s.MaxWidth = 1000; s.MinHeight = 300; },
+       [](TMainForm& f) {
+         EXPECT_EQ(f.maximumWidth(), 1000);
+         EXPECT_EQ(f.maximumHeight(), QWIDGETSIZE_MAX);
+         EXPECT_EQ(f.minimumWidth(), 0);
+         EXPECT_EQ(f.minimumHeight(), 300);
+       }},
+      {"a fixed border keeps the size", [](TAppSettings& s) { s.WindowBorder = 1; s.Width = 640; s.Height = 480; },
+       [](TMainForm& f) {
+         EXPECT_EQ(f.minimumSize(), QSize(640, 480));
+         EXPECT_EQ(f.maximumSize(), QSize(640, 480));
+       }},
+      {"progress bar from the start", [](TAppSettings& s) { s.ShowBrowserProgressBar = true; },
+       [](TMainForm& f) {
+         f.show();
+         EXPECT_TRUE(f.BrowserForm()->ProgressBar()->isVisible());
+         EXPECT_TRUE(f.BrowserForm()->ShowProgressBar());
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartApp(c.Change);
+    {
+      TMainForm form;
+      c.Check(form);
+    }
+    FreeAppState();
+  }
+}
+
+// Before any page exists, nothing can answer the close request: the window closes at once.
+TEST_F(MainFormTest, WithoutABrowserTheWindowClosesAtOnce) {
+  StartApp();
+  TMainForm form;
+  form.show();
+  ASSERT_EQ(form.BrowserForm()->Browser(), nullptr);
+  EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.isVisible());
+}
+
+// kvo.app.close() from the app's page reaches the window, which then closes.
+TEST_F(MainFormTest, ThePagesCloseRequestClosesTheWindow) {
+  StartApp();
+  TMainForm form;
+  form.show();
+  Lumetra::Browser::TWebMessage message;
+  message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
+  message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
+  message.FromAppDocument = true;
+  form.BrowserExternalModule()->BrowserWebMessageReceived(message);
+  EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 10000));
+  EXPECT_TRUE(form.CanClose());
+}
+
+// kvo.app.close() fires the close request in a compiled app and in the preview alike (the host
+// decides what it means) and is never answered.
+TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
+  Lumetra::Browser::TAppArchive archive;
+  for (const bool runtime : {true, false}) {
+    SCOPED_TRACE(runtime);
+    Lumetra::Browser::TBrowserExternalModule module;
+    module.SetAppOrigin(Lumetra::Browser::TBrowserForm::AppOrigin());
+    if (runtime) module.SetExeZip(&archive);
+    int requests = 0;
+    QStringList replies;
+    module.OnAppCloseRequest = [&](Lumetra::Browser::TBrowserExternalModule* Sender) {
+      EXPECT_EQ(Sender, &module);
+      ++requests;
+    };
+    module.PostWebMessageAsJson = [&](const QString& Json) { replies << Json; };
+    Lumetra::Browser::TWebMessage message;
+    message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
+    message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
+    message.FromAppDocument = true;
+    module.BrowserWebMessageReceived(message);
+    // A hello after it shows when the close request has been dispatched.
+    message.JsonText = QStringLiteral(R"({"id":10001,"uuid":"u-2","data":{}})");
+    module.BrowserWebMessageReceived(message);
+    ASSERT_TRUE(WaitUntil([&] { return !replies.isEmpty(); }, 10000));
+    EXPECT_EQ(requests, 1);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_TRUE(replies[0].contains("u-2"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The real runtime host on a private X server with a window manager: the sample compiled by
+// the command-line compiler shows its start page, and the window settings of kvo.ini reach the
+// window manager.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include "browser/AppArchive.h"
+#include "runtime/AppIcon.h"
+#include "runtime/PrivateDesktop.h"
+#include "runtime/RuntimeStartupFixture.h"
+#include "shared/Calculations.h"
+#include "shared/ExeUtils.h"
+#include "shared/SysUtils.h"
+#include "support/QtPrinters.h"
+
+using namespace Lumetra::Tests;
+using Lumetra::Shared::TAppSettings;
+
+namespace {
+
+QProcessEnvironment DesktopEnvironment(const TPrivateDesktop& Desktop) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), Desktop.Display());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  return environment;
+}
+
+// A running program that is ended when the test is done with it.
+class TRunning {
+ public:
+  TRunning(const QString& Program, const QProcessEnvironment& Environment) {
+    FProcess.setProcessEnvironment(Environment);
+    FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.setStandardErrorFile(QProcess::nullDevice());
+    FProcess.start(Program, {});
+  }
+  ~TRunning() {
+    FProcess.kill();
+    FProcess.waitForFinished();
+  }
+  QProcess& Process() { return FProcess; }
+
+ private:
+  QProcess FProcess;
+};
+
+bool IsLightBlue(const QColor& Colour) {
+  return Colour.blue() > 230 && Colour.red() > 190 && Colour.red() < Colour.blue() &&
+         Colour.green() < Colour.blue();
+}
+
+// The sample, compiled by the staged command-line compiler, carries the edited version block,
+// an icon and the loader of its build, and its window shows the start page.
+TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage) {
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"),
+                                                        work + "HelloLumetra"));
+  const TProgramRun compile = RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"),
+                                         {work + "HelloLumetra/HelloLumetra.kvo"}, 120000);
+  ASSERT_TRUE(compile.Finished);
+  ASSERT_EQ(compile.ExitCode, 0) << compile.Out.toStdString();
+  const QString exe = work + "HelloLumetra/app/Hello Lumetra_Win64.exe";
+  for (const char* build : {"Win64", "Win32"}) {
+    SCOPED_TRACE(build);
+    const QString output = work + "HelloLumetra/app/Hello Lumetra_" + build + ".exe";
+    const QByteArray bytes = ReadFileBytes(output);
+    const QString description = QStringLiteral("Hello Lumetra sample app");
+    EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(description.utf16()),
+                                          description.size() * 2)));
+    EXPECT_FALSE(Lumetra::Runtime::TAppIcon::FromExecutable(output).isNull());
+    Lumetra::Shared::TExeUtils utils;
+    utils.SetExePath(output);
+    QBuffer archiveBytes;
+    utils.GetZipFromExe(archiveBytes);
+    Lumetra::Browser::TAppArchive archive;
+    ASSERT_EQ(archive.Open(archiveBytes.data(), Lumetra::Shared::GetArchivePassword()),
+              Lumetra::Browser::TAppArchiveResult::Success);
+    EXPECT_TRUE(archive.HasEntry(QStringLiteral("WebView2Loader%1.dll").arg(build)));
+    EXPECT_TRUE(archive.HasEntry(QStringLiteral("kvo.ini")));
+  }
+
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready());
+  TRunning app(exe, DesktopEnvironment(desktop));
+  // The page's background shows near the window's top left corner once it has loaded (the
+  // window found first may be replaced when the browser joins it).
+  QString window;
+  QRect area;
+  QColor corner;
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage screen = desktop.Screenshot();
+    for (const QString& candidate : desktop.WindowsTitled(QStringLiteral("Hello Lumetra"))) {
+      area = desktop.Geometry(candidate);
+      corner = screen.isNull() ? QColor() : screen.pixelColor(area.left() + 20, area.top() + 20);
+      if (IsLightBlue(corner)) window = candidate;
+    }
+    return !window.isEmpty();
+  }, 90000)) << corner.name().toStdString();
+  ASSERT_FALSE(window.isEmpty());
+  EXPECT_EQ(desktop.FrameGeometry(window).size(), QSize(900, 640));
+  EXPECT_TRUE(desktop.Properties(window, {QStringLiteral("_NET_WM_ICON")}).contains("Icon"));
+}
+
+struct TWindowCase {
+  const char* Name;
+  std::function<void(TAppSettings&)> Settings;
+  std::function<void(const TPrivateDesktop&, const QString& Window)> Check;
+};
+
+bool Maximized(const QString& State) {
+  return State.contains("_NET_WM_STATE_MAXIMIZED_VERT") && State.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+QString Prop(const TPrivateDesktop& Desktop, const QString& Window, const char* Name) {
+  return Desktop.Properties(Window, {QString::fromLatin1(Name)});
+}
+
+// Whether the window's _NET_WM_STATE comes to meet `Holds` (the window manager answers a
+// window's requests in its own time).
+bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
+                const std::function<bool(const QString&)>& Holds) {
+  return WaitUntil([&] { return Holds(Prop(Desktop, Window, "_NET_WM_STATE")); }, 10000);
+}
+
+// The Motif decoration hint that a frameless window sets: flags with the decorations bit, and
+// no decorations.
+bool Frameless(const TPrivateDesktop& Desktop, const QString& Window) {
+  const QString hints = Prop(Desktop, Window, "_MOTIF_WM_HINTS");
+  const QStringList values = hints.mid(hints.indexOf('=') + 1).split(',', Qt::SkipEmptyParts);
+  return values.size() >= 3 && (values[0].trimmed().toUInt(nullptr, 16) & 2) &&
+         values[2].trimmed().toUInt(nullptr, 16) == 0;
+}
+
+const QByteArray GreenPage =
+    "<html><head><style>html,body{margin:0;height:100%;background:rgb(0,128,96);}</style></head>"
+    "<body></body></html>";
+
+TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready());
+  const std::vector<TWindowCase> cases = {
+      {"defaults: sizeable, 800 x 600 with the frame, centred", [](TAppSettings&) {},
+       [](const TPrivateDesktop& d, const QString& w) {
+         const QRect frame = d.FrameGeometry(w);
+         EXPECT_NE(frame, d.Geometry(w));
+         EXPECT_EQ(frame.size(), QSize(800, 600));
+         EXPECT_NEAR(frame.center().x(), TPrivateDesktop::Width / 2, 2);
+         EXPECT_NEAR(frame.center().y(), TPrivateDesktop::Height / 2, 2);
+         EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+         EXPECT_FALSE(Frameless(d, w));
+         EXPECT_FALSE(Prop(d, w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+       }},
+      {"maximized", [](TAppSettings& s) { s.WindowState = 1; },
+       [](const TPrivateDesktop& d, const QString& w) { EXPECT_TRUE(Eventually(d, w, Maximized)); }},
+      {"state 2 opens normal", [](TAppSettings& s) { s.WindowState = 2; },
+       [](const TPrivateDesktop& d, const QString& w) { EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE"))); }},
+      {"full screen ignores the border", [](TAppSettings& s) { s.WindowStyle = 1; s.WindowBorder = 2; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(d, w, Maximized));
+         EXPECT_TRUE(Frameless(d, w));
+       }},
+      {"stays on top", [](TAppSettings& s) { s.WindowOrder = 1; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
+       }},
+      {"no border", [](TAppSettings& s) { s.WindowBorder = 0; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Frameless(d, w));
+         EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+       }},
+      {"dialog border: fixed size", [](TAppSettings& s) { s.WindowBorder = 3; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+         EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
+         const QSize client = d.Geometry(w).size();
+         const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
+         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(client.width()).arg(client.height())))
+             << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())))
+             << hints.toStdString();
+       }},
+      {"tool window", [](TAppSettings& s) { s.WindowBorder = 4; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
+         EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
+         const QSize client = d.Geometry(w).size();
+         EXPECT_TRUE(Prop(d, w, "WM_NORMAL_HINTS")
+                         .contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())));
+       }},
+      {"sizeable tool window", [](TAppSettings& s) { s.WindowBorder = 5; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
+         EXPECT_FALSE(Prop(d, w, "WM_NORMAL_HINTS").contains("maximum size"));
+       }},
+      {"size limits", [](TAppSettings& s) { s.MinWidth = 400; s.MinHeight = 300; s.MaxWidth = 1000; s.MaxHeight = 700; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         // The limits hold for the window with its frame.
+         const QSize frame = d.FrameGeometry(w).size() - d.Geometry(w).size();
+         const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
+         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(400 - frame.width()).arg(300 - frame.height())))
+             << hints.toStdString();
+         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(1000 - frame.width()).arg(700 - frame.height())))
+             << hints.toStdString();
+       }},
+      {"placed by the window manager, size kept", [](TAppSettings& s) { s.WindowPosition = 1; s.Width = 500; s.Height = 400; },
+       [](const TPrivateDesktop& d, const QString& w) { EXPECT_EQ(d.FrameGeometry(w).size(), QSize(500, 400)); }},
+  };
+  for (const TWindowCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppArchiveContent content;
+    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+    content.Settings.AllowInstances = true;
+    c.Settings(content.Settings);
+    TEntries entries = content.Entries();
+    for (auto& entry : entries)
+      if (entry.first == "myapp/index.html") entry.second = GreenPage;
+    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+    TRunning app(exe, DesktopEnvironment(desktop));
+    const QString window = desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
+    ASSERT_FALSE(window.isEmpty());
+    // The window manager has taken the window once it has framed it.
+    WaitUntil([&] { return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("="); }, 20000);
+    c.Check(desktop, window);
+  }
+}
+
+// With DynamicAppTitle the caption follows the page's title; without, it stays the app's name.
+TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready());
+  for (const bool dynamic : {true, false}) {
+    SCOPED_TRACE(dynamic);
+    TAppArchiveContent content;
+    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+    content.Settings.DynamicAppTitle = dynamic;
+    content.Settings.AllowInstances = true;
+    content.Extra = {{QStringLiteral("myapp/index.html"),
+                      "<html><head><title>first</title><style>html,body{margin:0;height:100%;}</style>"
+                      "</head><body><script>setTimeout(function () { document.title = 'changed'; "
+                      "document.body.style.background = 'rgb(255,0,0)'; }, 300);</script></body></html>"}};
+    TEntries entries = content.Entries();
+    entries.erase(std::find_if(entries.begin(), entries.end(),
+                               [](const auto& e) { return e.first == "myapp/index.html"; }));
+    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+    TRunning app(exe, DesktopEnvironment(desktop));
+    // The page turns red once it has changed its title.
+    const QString window =
+        desktop.WaitForPaintedWindow(dynamic ? QStringLiteral("changed") : QStringLiteral("Test App"),
+                                     QColor(255, 0, 0));
+    EXPECT_FALSE(window.isEmpty());
+  }
+}
+
+}  // namespace

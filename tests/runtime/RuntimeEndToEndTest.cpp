@@ -1,0 +1,393 @@
+// Compiled apps run as real processes: the test host (the real start-up and main window with
+// the user's part played through its environment, see fixtures/RuntimeTestHost.cpp) headless,
+// and the real runtime host under a private X server with a window manager.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
+#include "runtime/RuntimeStartupFixture.h"
+#include "shared/PasswordVerifier.h"
+#include "support/EventLoopWait.h"
+#include "support/FakePrograms.h"
+#include "support/QtPrinters.h"
+
+using namespace Lumetra::Tests;
+using Lumetra::Shared::TAppSettings;
+
+namespace {
+
+constexpr int StartTimeoutMs = 90000;
+
+QByteArray Page(const QString& Body, const QString& Script = QString()) {
+  return QStringLiteral(
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>loading</title>"
+             "<style>html,body{margin:0;height:100%%;background:rgb(0,128,96);}</style>"
+             "</head><body>%1<script>%2</script></body></html>")
+      .arg(Body, Script)
+      .replace(QStringLiteral("%%"), QStringLiteral("%"))
+      .toUtf8();
+}
+
+// A page that says it has loaded by its title, so the window's title (DynamicAppTitle) tells
+// the test what the page saw.
+const char ReadyScript[] = "document.title = 'ready';";
+
+TAppArchiveContent TestApp(const QByteArray& IndexPage = Page("", ReadyScript)) {
+  TAppArchiveContent content;
+  content.Settings.DynamicAppTitle = true;
+  content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+  content.Extra = {{QStringLiteral("myapp/index.html"), IndexPage}};
+  return content;
+}
+
+// The app's archive without a second start page of the same name.
+QByteArray ArchiveOf(const TAppArchiveContent& Content) {
+  TEntries entries = Content.Entries();
+  TEntries unique;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (std::none_of(unique.begin(), unique.end(), [&](const auto& e) { return e.first == it->first; }))
+      unique.insert(unique.begin(), *it);
+  return MakeArchive(unique);
+}
+
+QString TestHostApp(const TAppArchiveContent& Content) {
+  return MakeAppExecutable(ArchiveOf(Content), QStringLiteral(RUNTIME_TEST_HOST));
+}
+
+// One line of the test host's log: the process, the event and its details.
+struct TLogLine {
+  QString Pid;
+  QString Event;
+  QString Details;
+};
+
+class TAppProcess {
+ public:
+  TAppProcess(const QString& Exe, const QStringList& Arguments,
+              const QMap<QString, QString>& Environment = {}, const QString& LogPath = {})
+      : FLogPath(LogPath.isEmpty() ? NewTempDir(QStringLiteral("log")) + "app.log" : LogPath) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMETRA_TEST_LOG"), FLogPath);
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    for (auto it = Environment.begin(); it != Environment.end(); ++it)
+      environment.insert(it.key(), it.value());
+    FProcess.setProcessEnvironment(environment);
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.start(Exe, Arguments);
+    if (FProcess.waitForStarted()) FPid = QString::number(FProcess.processId());
+  }
+  ~TAppProcess() {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.kill();
+      FProcess.waitForFinished();
+    }
+  }
+
+  QProcess& Process() { return FProcess; }
+  const QString& Pid() const { return FPid; }
+  const QString& LogPath() const { return FLogPath; }
+
+  std::vector<TLogLine> Log() const {
+    std::vector<TLogLine> lines;
+    QFile file(FLogPath);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw);
+      const qsizetype first = line.indexOf(' ');
+      if (first < 0) continue;
+      const qsizetype second = line.indexOf(' ', first + 1);
+      lines.push_back({line.left(first), line.mid(first + 1, second < 0 ? -1 : second - first - 1),
+                       second < 0 ? QString() : line.mid(second + 1)});
+    }
+    return lines;
+  }
+  // The events of one process (this one unless another pid is given), as "event details".
+  QStringList Events(const QString& OfPid = QString()) const {
+    QStringList events;
+    for (const TLogLine& line : Log())
+      if (line.Pid == (OfPid.isEmpty() ? Pid() : OfPid))
+        events << (line.Details.isEmpty() ? line.Event : line.Event + ' ' + line.Details);
+    return events;
+  }
+  bool WaitForEvent(const QString& Event, const QString& OfPid = QString(),
+                    int TimeoutMs = StartTimeoutMs) const {
+    return WaitUntil([&] { return Events(OfPid).contains(Event); }, TimeoutMs);
+  }
+  // Waits for the end; the exit code, or -1 when it did not end in time.
+  int WaitForExit(int TimeoutMs = StartTimeoutMs) {
+    if (!WaitUntil([this] { return FProcess.state() == QProcess::NotRunning; }, TimeoutMs)) return -1;
+    return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+  }
+
+ private:
+  QString FLogPath;
+  QString FPid;
+  QProcess FProcess;
+};
+
+QString Dialog(int Caption, const QString& Text) {
+  return QStringLiteral("dialog %1|%2|Accept").arg(Caption == 1 ? "Error" : "Confirm", Text);
+}
+
+// --- Start page, bridge and screenshot -------------------------------------------------------
+
+TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
+  TAppArchiveContent content = TestApp(Page(
+      "<p>Hello</p>", "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"));
+  const QString shot = NewTempDir(QStringLiteral("shot")) + "window.png";
+  TAppProcess app(TestHostApp(content), {},
+                  {{"LUMETRA_TEST_SHOT", shot}, {"LUMETRA_TEST_SHOT_TITLE", "hello 2026.10"},
+                   {"LUMETRA_TEST_QUIT_TITLE", "hello 2026.10"}});
+  ASSERT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
+  const QStringList events = app.Events();
+  EXPECT_TRUE(events.contains("window Test App")) << events.join('\n').toStdString();
+  EXPECT_TRUE(events.contains("title hello 2026.10"));
+  ASSERT_TRUE(WaitForFile(shot));
+  const QImage image(shot);
+  ASSERT_FALSE(image.isNull());
+  const QColor centre = image.pixelColor(image.width() / 2, image.height() * 3 / 4);
+  EXPECT_EQ(centre, QColor(0, 128, 96)) << centre.name().toStdString();
+}
+
+// --- Stops of the start-up -------------------------------------------------------------------
+
+TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
+  const QString notValid = QStringLiteral("This is not a valid Windows application.");
+  struct TCase {
+    const char* Name;
+    std::function<QString()> MakeExe;
+    QStringList ExpectedEvents;  // in this order, among the process's events
+    QStringList Absent;
+  };
+  const auto withSettings = [](std::function<void(TAppSettings&)> Change) {
+    return [Change] {
+      TAppArchiveContent content = TestApp();
+      Change(content.Settings);
+      return TestHostApp(content);
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"no archive", [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
+       {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
+      {"empty ID", withSettings([](TAppSettings& s) { s.ID.clear(); }), {"exit 0"}, {"dialog", "window Test App"}},
+      {"unsafe ID", withSettings([](TAppSettings& s) { s.ID = "../.."; }), {"exit 0"}, {"dialog", "window Test App"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppProcess app(c.MakeExe(), {});
+    EXPECT_EQ(app.WaitForExit(), 0);
+    const QStringList events = app.Events();
+    qsizetype at = 0;
+    for (const QString& expected : c.ExpectedEvents) {
+      const qsizetype found = events.indexOf(expected, at);
+      EXPECT_GE(found, 0) << expected.toStdString() << "\n" << events.join('\n').toStdString();
+      if (found >= 0) at = found + 1;
+    }
+    for (const QString& absent : c.Absent)
+      for (const QString& event : events) EXPECT_FALSE(event.startsWith(absent)) << event.toStdString();
+  }
+}
+
+// The engine is missing (a loader that finds it only once the installer has left its mark):
+// the installer the app carries, declined, failed or successful.
+TEST(RuntimeEndToEnd, TheEngineInstallerPaths) {
+  const QString cannotContinue = QStringLiteral("This application cannot continue and will be closed now.");
+  const QString cancelled = QStringLiteral(
+      "You cancel the installation of Microsoft WebView2 runtime, This application cannot "
+      "continue and will be closed now.");
+  const QString required = QStringLiteral(
+      "The Microsoft WebView2 runtime is required to run this application. This application "
+      "cannot continue and will be closed now.");
+  struct TCase {
+    const char* Name;
+    bool EdgeInstaller;
+    QString Answer;
+    bool InstallerSucceeds;
+    QStringList Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"installer off", false, "", false, {Dialog(1, required), "exit 0"}},
+      {"declined", true, "Cancel", false, {"dialog-confirm", Dialog(1, cannotContinue), "exit 0"}},
+      {"failed", true, "Accept", false, {"dialog-confirm", "elevated", Dialog(1, cancelled), "exit 0"}},
+      {"installed", true, "Accept", true, {"dialog-confirm", "elevated", "start", "exit 0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString marker = NewTempDir(QStringLiteral("engine")) + "installed";
+    TAppArchiveContent content = TestApp();
+    content.Settings.EdgeInstaller = c.EdgeInstaller;
+    content.Loader = ReadFileBytes(QStringLiteral(MARKER_ENGINE_LOADER));
+    content.Installer = QStringLiteral("#!/bin/sh\n[ \"$1 $2\" = \"/silent /install\" ] || exit 3\n%1\n")
+                            .arg(c.InstallerSucceeds ? QStringLiteral("touch '%1'").arg(marker)
+                                                     : QStringLiteral("exit 1"))
+                            .toUtf8();
+    const QString exe = TestHostApp(content);
+    TAppProcess app(exe, {}, {{"LUMETRA_TEST_ENGINE_MARKER", marker}, {"LUMETRA_TEST_ANSWERS", c.Answer}});
+    EXPECT_EQ(app.WaitForExit(), 0);
+    QStringList events = app.Events();
+    for (QString& event : events) {
+      if (event.startsWith("dialog Confirm|")) {
+        EXPECT_TRUE(event.endsWith("Do you want to install it now?|Accept,Cancel")) << event.toStdString();
+        event = "dialog-confirm";
+      }
+      if (event.startsWith("elevated ")) {
+        EXPECT_TRUE(event.endsWith("/WebView2Installer.exe|/silent|/install")) << event.toStdString();
+        event = "elevated";
+      }
+      if (event.startsWith("start ")) {
+        EXPECT_EQ(event, "start " + exe);  // the app's own file, no arguments
+        event = "start";
+      }
+    }
+    events.removeIf([](const QString& e) { return e.startsWith("args"); });
+    EXPECT_EQ(events, c.Expected);
+  }
+}
+
+// --- Password and instances ------------------------------------------------------------------
+
+TAppArchiveContent PasswordApp(const QByteArray& IndexPage = Page("", ReadyScript)) {
+  TAppArchiveContent content = TestApp(IndexPage);
+  EXPECT_TRUE(Lumetra::Shared::TPasswordVerifier::Create("open sesame", content.Settings.Password));
+  return content;
+}
+
+TEST(RuntimeEndToEnd, APasswordProtectedAppOpensOnlyWithTheRightPassword) {
+  const QString exe = TestHostApp(PasswordApp());
+  {
+    TAppProcess app(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesamE"}});
+    EXPECT_EQ(app.WaitForExit(), 0);
+    EXPECT_EQ(app.Events().mid(1), (QStringList{"password Test App", "password refused", "exit 0"}));
+  }
+  TAppProcess app(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "ready"}});
+  EXPECT_EQ(app.WaitForExit(), 0);
+  EXPECT_EQ(app.Events().mid(1, 2), (QStringList{"password Test App", "window Test App"}));
+  EXPECT_TRUE(app.Events().contains("title ready"));
+}
+
+// While an instance runs, a second plain start asks for the password and ends; a start with
+// the second-window command line goes on, asking for the password unless the running instance
+// itself started it.
+TEST(RuntimeEndToEnd, ASecondStartWhileTheFirstRuns) {
+  const QString id = DefaultAppSettings().ID;
+  const QByteArray index = Page("", "document.title = location.pathname == '/index.html' ? 'first' : 'second';");
+  TAppArchiveContent content = PasswordApp(index);
+  content.Extra.emplace_back("myapp/other.html", index);
+  const QString exe = TestHostApp(content);
+  TAppProcess first(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesame"}});
+  ASSERT_TRUE(first.WaitForEvent("title first")) << first.Events().join('\n').toStdString();
+
+  struct TCase {
+    const char* Name;
+    QStringList Arguments;
+    QStringList Expected;
+  };
+  for (const TCase& c : {TCase{"plain start", {}, {"password Test App", "exit 0"}},
+                         TCase{"second window", {id, "file:///other.html"},
+                               {"password Test App", "window Test App", "title second", "exit 0"}},
+                         TCase{"another app's ID", {"other", "file:///other.html"}, {"password Test App", "exit 0"}}}) {
+    SCOPED_TRACE(c.Name);
+    TAppProcess second(exe, c.Arguments,
+                       {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "second"}});
+    EXPECT_EQ(second.WaitForExit(), 0);
+    QStringList events = second.Events().mid(1);
+    // The titles before the page's own (the app's name, the page's address) do not matter here.
+    events.removeIf([](const QString& e) { return e.startsWith("title ") && e != "title second"; });
+    EXPECT_EQ(events, c.Expected);
+  }
+  EXPECT_EQ(first.Process().state(), QProcess::Running);
+}
+
+// A pop-up window of the unlocked instance starts the app anew with the second-window command
+// line; that start skips the password.
+TEST(RuntimeEndToEnd, AWindowTheUnlockedInstanceStartsSkipsThePassword) {
+  const QByteArray index = Page(
+      "", "if (location.pathname == '/index.html') { document.title = 'first'; "
+          "window.open('file:///other.html'); } else { document.title = 'second'; }");
+  TAppArchiveContent content = PasswordApp(index);
+  content.Extra.emplace_back("myapp/other.html", index);
+  const QString exe = TestHostApp(content);
+  TAppProcess first(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_START_PROGRAMS", "1"},
+                              {"LUMETRA_TEST_QUIT_TITLE", "second"}});
+  ASSERT_TRUE(first.WaitForEvent("title first"));
+  const QString id = DefaultAppSettings().ID;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const TLogLine& line : first.Log())
+      if (line.Pid != first.Pid() && line.Event == "title" && line.Details == "second") return true;
+    return false;
+  }, StartTimeoutMs));
+  for (const TLogLine& line : first.Log()) {
+    if (line.Pid == first.Pid()) continue;
+    EXPECT_NE(line.Event, "password") << "the second window asked for the password";
+    if (line.Event == "args") {
+      EXPECT_EQ(line.Details, id + "|file:///other.html");
+    }
+  }
+  EXPECT_TRUE(first.Events().contains("start " + exe + "|" + id + "|file:///other.html"));
+}
+
+// A page from outside the app's files, opened by a second-window command line, gets no bridge:
+// its kvo.app.close() closes nothing and kvo.hello() gets no answer.
+TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  const QByteArray page = Page("", "kvo.hello().then(function () { document.title = 'answered'; });"
+                                   "kvo.app.close(); document.title = 'asked';");
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, page] {
+        socket->readAll();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(page.size()) + "\r\n\r\n" + page);
+        socket->disconnectFromHost();
+      });
+    }
+  });
+  const QString id = DefaultAppSettings().ID;
+  TAppProcess app(TestHostApp(TestApp()),
+                  {id, QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())});
+  ASSERT_TRUE(app.WaitForEvent("title asked")) << app.Events().join('\n').toStdString();
+  // The bridge would have answered and closed by now; the window is still there.
+  WaitUntil([&] { return app.Process().state() != QProcess::Running; }, 2000);
+  EXPECT_EQ(app.Process().state(), QProcess::Running);
+  EXPECT_FALSE(app.Events().contains("title answered"));
+}
+
+// --- Closing ---------------------------------------------------------------------------------
+
+TEST(RuntimeEndToEnd, ClosingGoesThroughThePage) {
+  struct TCase {
+    const char* Name;
+    QString Hook;  // assigned to kvo.events.onCloseQuery; empty keeps the default
+    QStringList Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"default hook", "", {"close attempt", "exit 0"}},
+      {"the page confirms first",
+       "function () { document.title = 'confirm?'; setTimeout(function () { document.title = 'closing'; "
+       "setTimeout(function () { kvo.app.close(); }, 300); }, 700); }",
+       {"close attempt", "title confirm?", "title closing", "exit 0"}},
+      {"a hook that throws", "function () { throw new Error('no'); }", {"close attempt", "exit 0"}},
+      {"a page that never answers", "function () { document.title = 'busy'; for (;;) {} }",
+       {"close attempt", "exit 0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString script =
+        (c.Hook.isEmpty() ? QString() : "kvo.events.onCloseQuery = " + c.Hook + ";") + ReadyScript;
+    TAppProcess app(TestHostApp(TestApp(Page("", script))), {}, {{"LUMETRA_TEST_CLOSE_TITLE", "ready"}});
+    EXPECT_EQ(app.WaitForExit(), 0);
+    QStringList events = app.Events();
+    events = events.mid(events.indexOf("close attempt"));
+    events.removeAll("title busy");
+    EXPECT_EQ(events, c.Expected);
+  }
+}
+
+}  // namespace
