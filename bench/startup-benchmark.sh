@@ -2,7 +2,8 @@
 # Start-up time (process start to the first paint of the start page) and peak memory (the
 # program with its engine processes) of a compiled app against a bare engine window that loads
 # the same page from a folder, and how both grow with the size of the app's archive.
-#   bench/startup-benchmark.sh [build folder] [runs per figure]     (defaults: build, 5)
+#   bench/startup-benchmark.sh [build folder] [runs per figure] [padding sizes in MiB]
+#   (defaults: build, 5, "0 1 100 1024")
 # Runs on the current X display, or on a private Xvfb with openbox when there is none.
 # Everything is written under a fresh temporary folder, which is removed at the end; HOME and
 # the XDG folders point into it, so the user's own folders are not touched.
@@ -11,6 +12,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-$source_dir/build}" && pwd)
 runs=${2:-5}
+sizes=${3:-0 1 100 1024}
 
 cmake --build "$build_dir" > /dev/null
 cmake --build "$build_dir" --target StartupBenchmark BareWebWindow > /dev/null
@@ -61,7 +63,7 @@ results="$work/results"
 : > "$results"
 
 "$benchmark" bare "$runs" "$bare" "$source_dir/bench/startup-app/index.html" "$work/bare-profile" | tee -a "$results"
-for size in 0 1 100 1024; do
+for size in $sizes; do
   exe=$(make_app "size$size" "$size")
   [ -n "$exe" ] || { echo "the compile of the $size MiB app wrote no executable" >&2; exit 1; }
   echo "app with $size MiB of padding: archive $(($(stat -c %s "$exe") >> 10)) KiB in the executable"

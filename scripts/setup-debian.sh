@@ -22,6 +22,8 @@ PACKAGES=(
   icoutils osslsigncode
   # headless display and a small window manager for window tests
   xvfb xauth openbox dbus dbus-x11 xdg-utils
+  # window properties (xprop, xwininfo) and the main job's screenshot (import)
+  x11-utils imagemagick
   # fonts so that pages render text under Xvfb and offscreen
   fonts-dejavu-core
 )

@@ -202,18 +202,18 @@ bool TMainForm::event(QEvent* Event) {
     default:
       break;
   }
-  // The toolkit makes the window anew when the browser joins it after the first show; the new
-  // window is given the state (maximized) the settings asked for, which the old one may have
-  // lost on its way out.
+  // The start state (maximized) is given again once the window is up: the window manager may
+  // not have taken it from the hidden window, and the toolkit makes the window anew when the
+  // browser joins it after the first show, which may lose it on the old window's way out.
+  const bool firstShow = Event->type() == QEvent::Show && !FShown;
   if (Event->type() == QEvent::Show) FShown = true;
-  if (Event->type() == QEvent::WinIdChange && FShown && !FStartStatesRenewed) {
-    FStartStatesRenewed = true;
-    if (FStartStates != Qt::WindowNoState) {
-      QTimer::singleShot(0, this, [this] {
-        setWindowState(FStartStates);
-        if (QWindow* window = windowHandle()) window->setWindowStates(FStartStates);
-      });
-    }
+  const bool madeAnew = Event->type() == QEvent::WinIdChange && FShown && !FStartStatesRenewed;
+  if (madeAnew) FStartStatesRenewed = true;
+  if ((firstShow || madeAnew) && FStartStates != Qt::WindowNoState) {
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(FStartStates);
+      if (QWindow* window = windowHandle()) window->setWindowStates(FStartStates);
+    });
   }
   return handled;
 }

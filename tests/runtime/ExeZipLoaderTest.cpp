@@ -161,7 +161,8 @@ TEST_F(ExeZipLoaderTest, AStartWithTheEngineSetsTheWholeState) {
   EXPECT_EQ(state.AppDataDir, DataDir());
   EXPECT_EQ(state.LoaderPath, DataDir() + LoaderEntry64);
   EXPECT_EQ(ReadFileBytes(state.LoaderPath), *content.Loader);
-  EXPECT_EQ(engine.Asked, QStringList{state.LoaderPath});
+  // Once by the engine check, once by the engine loader as it starts.
+  EXPECT_EQ(engine.Asked, (QStringList{state.LoaderPath, state.LoaderPath}));
   ASSERT_TRUE(state.AppZip);
   QByteArray page;
   EXPECT_EQ(state.AppZip->Extract("MYAPP/index.html", page), Lumetra::Browser::TAppArchiveResult::Success);

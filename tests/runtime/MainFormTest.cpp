@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "platform/webview/WVLoader.h"
 #include "runtime/ExeZipLoader.h"
 #include "runtime/MainForm.h"
 #include "runtime/RuntimeStartupFixture.h"
@@ -176,6 +178,10 @@ TEST_F(MainFormTest, TheWindowSettings) {
 // Before any page exists, nothing can answer the close request: the window closes at once.
 TEST_F(MainFormTest, WithoutABrowserTheWindowClosesAtOnce) {
   StartApp();
+  // An engine loader that has not started yet: the window has no browser.
+  Lumetra::Platform::TWVLoader waiting;
+  Lumetra::Platform::TWVLoader::SetGlobal(&waiting);
+  const auto restore = qScopeGuard([] { Lumetra::Platform::TWVLoader::SetGlobal(nullptr); });
   TMainForm form;
   form.show();
   ASSERT_EQ(form.BrowserForm()->Browser(), nullptr);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include "platform/system/EngineLoader.h"
 
@@ -45,7 +44,9 @@ bool TWVLoader::StartWebView2() {
             (own.isEmpty() ? arguments : own + QLatin1Char(' ') + arguments).toLocal8Bit());
   }
 
-  QTimer::singleShot(0, &FContext, [this] { CheckLoader(); });
+  // Checked here rather than later from the event loop: a host form created next finds the
+  // loader ready and makes its browser at once instead of at its first poll, 300 ms on.
+  CheckLoader();
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The engine loader of a process: one per process, started by the program's start-up before
 // any browser host exists. Starting it passes the engine settings of the environment on to the
-// engine and checks the loader library in the background (from the event loop); the browser
-// hosts poll it until it is ready.
+// engine and checks the loader library at once (the engine itself starts with the first
+// browser); browser hosts created while it has not started yet poll it until it is ready.
 //
 // The environment it reads when started:
 //   WEBVIEW2_USER_DATA_FOLDER              the folder of the persistent profile (storage, cache)
@@ -10,7 +10,6 @@
 //                                          loader must start before the engine's first use
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 namespace Lumetra::Platform {
@@ -32,8 +31,8 @@ class TWVLoader {
   const QString& LoaderDllPath() const { return FLoaderDllPath; }
   void SetLoaderDllPath(const QString& Value) { FLoaderDllPath = Value; }
 
-  // Passes the environment on to the engine and queues the loader check; false (and nothing
-  // done) when it was started before.
+  // Passes the environment on to the engine and checks the loader library; false (and
+  // nothing done) when it was started before.
   bool StartWebView2();
 
   TState State() const { return FState; }
@@ -53,8 +52,6 @@ class TWVLoader {
   QString FUserDataFolder;
   QString FErrorMessage;
   TState FState = TState::NotStarted;
-  // Ends a check still queued when the loader goes.
-  QObject FContext;
 };
 
 }  // namespace Lumetra::Platform

@@ -27,15 +27,10 @@ class WVLoaderTest : public ::testing::Test {
   }
   void TearDown() override { SetEngineLoader(nullptr); }
 
-  static void WaitForCheck(const TWVLoader& Loader) {
-    ASSERT_TRUE(
-        WaitUntil([&] { return Loader.State() != TWVLoader::TState::Initializing; }, 5000));
-  }
-
   TFakeEngineLoader FCheck;
 };
 
-TEST_F(WVLoaderTest, TheLoaderCheckDecidesTheStateFromTheEventLoop) {
+TEST_F(WVLoaderTest, TheLoaderCheckDecidesTheStateWhenItStarts) {
   struct TCase {
     const char* Name;
     QString Path;
@@ -54,11 +49,6 @@ TEST_F(WVLoaderTest, TheLoaderCheckDecidesTheStateFromTheEventLoop) {
     EXPECT_EQ(loader.State(), TWVLoader::TState::NotStarted);
     loader.SetLoaderDllPath(c.Path);
     EXPECT_TRUE(loader.StartWebView2());
-    // The check runs later, not inside the start.
-    EXPECT_EQ(loader.State(), TWVLoader::TState::Initializing);
-    EXPECT_FALSE(loader.Initialized());
-    EXPECT_FALSE(loader.InitializationError());
-    WaitForCheck(loader);
     EXPECT_EQ(loader.State(), c.State);
     EXPECT_EQ(FCheck.Checks, c.Checks);
     EXPECT_EQ(loader.Initialized(), c.State == TWVLoader::TState::Initialized);
@@ -74,16 +64,6 @@ TEST_F(WVLoaderTest, TheLoaderCheckDecidesTheStateFromTheEventLoop) {
     EXPECT_FALSE(loader.StartWebView2());
     EXPECT_EQ(loader.State(), c.State);
   }
-}
-
-TEST_F(WVLoaderTest, ALoaderGoneBeforeItsCheckLeavesNothingBehind) {
-  {
-    TWVLoader loader;
-    loader.SetLoaderDllPath(QStringLiteral("/nowhere/WebView2Loader.dll"));
-    loader.StartWebView2();
-  }
-  WaitUntil([] { return false; }, 100);
-  EXPECT_EQ(FCheck.Checks, 0);
 }
 
 TEST_F(WVLoaderTest, TheProfileFolderComesFromTheEnvironment) {
@@ -148,7 +128,6 @@ TEST_F(WVLoaderTest, AnArgumentReachesTheEngineAndThePageSeesIt) {
   loader.SetLoaderDllPath(QStringLiteral("/opt/engine/WebView2Loader.dll"));
   TWVLoader::SetGlobal(&loader);
   loader.StartWebView2();
-  WaitForCheck(loader);
   ASSERT_TRUE(loader.Initialized());
 
   // The view the browser hosts get, in the loader's profile folder.
