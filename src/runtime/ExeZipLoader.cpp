@@ -89,10 +89,19 @@ TStartupLeftovers& Leftovers() {
 
 void OpenArchive(TAppState& State) {
   State.AppZipStream = std::make_unique<QBuffer>();
-  try {
-    State.AppExeUtils->GetZipFromExe(*State.AppZipStream);
-  } catch (const Shared::TStreamError&) {
-    StopWithError(lmNotValidApplication);
+  // The archive is read where it lies in the program file, mapped for the life of the process
+  // (a running program file cannot be written to), so a large app neither waits for a copy
+  // of its archive nor holds one; a file that cannot be mapped is copied into memory.
+  const QByteArray mapped = State.AppExeUtils->MapZipFromExe();
+  if (!mapped.isEmpty()) {
+    State.AppZipStream->setData(mapped);
+    State.AppZipStream->open(QIODevice::ReadOnly);
+  } else {
+    try {
+      State.AppExeUtils->GetZipFromExe(*State.AppZipStream);
+    } catch (const Shared::TStreamError&) {
+      StopWithError(lmNotValidApplication);
+    }
   }
   State.AppZipStream->seek(0);
   if (State.AppZip->Open(State.AppZipStream->data(), Shared::GetArchivePassword()) !=

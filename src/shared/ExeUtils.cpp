@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,19 @@ void TExeUtils::ExtractZipFromExe(const QString& ZipPath) {
   QFile zip(ZipPath);
   OpenOrRaise(zip, QIODevice::WriteOnly | QIODevice::Truncate);
   CopyAttachedArchive(archive, zip, ZipPath);
+}
+
+QByteArray TExeUtils::MapZipFromExe() {
+  FMappedExe.reset();
+  const qint64 end = GetExeImageEnd();
+  const qint64 length = end < 0 ? 0 : GetExeFileSize() - end;
+  if (length <= 0 || length > std::numeric_limits<qsizetype>::max()) return {};
+  auto exe = std::make_shared<QFile>(ExePath());
+  if (!exe->open(QIODevice::ReadOnly)) return {};
+  uchar* bytes = exe->map(end, length);
+  if (!bytes) return {};
+  FMappedExe = std::move(exe);
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
 }
 
 qint64 TExeUtils::GetExeFileSize() { return GetFileSize(ExePath()); }

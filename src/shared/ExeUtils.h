@@ -13,8 +13,10 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 class QBuffer;
+class QFile;
 class QIODevice;
 
 namespace Lumetra::Platform {
@@ -61,6 +63,10 @@ class TExeUtils {
   void GetZipFromExe(QBuffer& MemoryStream);
   // The same copy into the file `ZipPath`, created or overwritten.
   void ExtractZipFromExe(const QString& ZipPath);
+  // The attached archive read in place: the program file mapped into memory for as long as
+  // this object lives (or until the next call), without copying it. Empty when nothing is
+  // attached or the file cannot be mapped (the caller then copies with GetZipFromExe).
+  QByteArray MapZipFromExe();
 
   // Size of the program file in bytes, -1 when it is not found.
   qint64 GetExeFileSize();
@@ -112,6 +118,8 @@ class TExeUtils {
                            const QString& TargetName);
 
   QString FExePath;
+  // The program file whose attached archive MapZipFromExe has mapped.
+  std::shared_ptr<QFile> FMappedExe;
 };
 
 }  // namespace Lumetra::Shared

@@ -133,6 +133,7 @@ TEST(ExeUtils, BareProgramsHaveNoAttachedArchive) {
     EXPECT_FALSE(exeUtils.ExeHasAttachedStub());
     EXPECT_EQ(exeUtils.GetExeImageEnd(), exeUtils.GetExeFileSize());
     EXPECT_EQ(exeUtils.GetExeFileSize(), QFileInfo(exeUtils.ExePath()).size());
+    EXPECT_TRUE(exeUtils.MapZipFromExe().isEmpty());
   }
 }
 
@@ -156,6 +157,10 @@ TEST(ExeUtils, AppendedArchiveIsFoundAtTheImageEndAndReadBack) {
     EXPECT_EQ(ExtractZip(exeUtils), zip);
     EXPECT_EQ(ReadEntry(inMemory, "kvo.ini"), QByteArray("[App]\r\nID=probe\r\n"));
     EXPECT_EQ(ReadEntry(inMemory, "App/IMG/Logo.png"), QByteArray(4000, '\x89'));
+    // Read in place, the same bytes.
+    const QByteArray mapped = exeUtils.MapZipFromExe();
+    EXPECT_EQ(mapped, zip);
+    EXPECT_EQ(ReadEntry(mapped, "App/IMG/Logo.png"), QByteArray(4000, '\x89'));
   }
 }
 
