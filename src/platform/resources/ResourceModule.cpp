@@ -12,6 +12,14 @@ bool TResourceModule::Load(const QString& Path, const IResourceSection& Section,
     Error = QStringLiteral("cannot open \"%1\": %2").arg(Path, file.errorString());
     return false;
   }
+  // Mapped rather than read: only the headers and the resource section are touched, which
+  // matters for a program file that carries a large archive after its image.
+  if (const qint64 size = file.size(); size > 0) {
+    if (const uchar* mapped = file.map(0, size)) {
+      return Load(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)),
+                  Section, Error);
+    }
+  }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     Error = QStringLiteral("cannot read \"%1\": %2").arg(Path, file.errorString());
