@@ -14,6 +14,7 @@
 #include "runtime/SecondWindowVerifier.h"
 #include "runtime/StartupDialogs.h"
 #include "shared/Calculations.h"
+#include "shared/CompilerModule.h"
 #include "shared/DefaultBrowserArguments.h"
 #include "shared/ExeUtils.h"
 #include "shared/ProgramExit.h"
@@ -225,15 +226,8 @@ void FreeAppState() {
 }
 
 bool IsSafeAppID(const QString& ID) {
-  if (ID.isEmpty() || ID == QLatin1String(".") || ID == QLatin1String("..")) return false;
-  for (const QChar c : ID) {
-    const char16_t u = c.unicode();
-    const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                         (u >= '0' && u <= '9') || u == '-' || u == '_' || u == '{' ||
-                         u == '}' || u == '.';
-    if (!allowed) return false;
-  }
-  return true;
+  // The same rule the compiler applies before it builds an app.
+  return Shared::TCompilerModule::IsValidAppID(ID);
 }
 
 bool IsSecondWindowStart(const QStringList& Arguments, const QString& AppID) {

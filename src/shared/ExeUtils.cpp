@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dialogs/MessageDialogs.h"
@@ -97,16 +98,18 @@ void TExeUtils::AppendZipToExe(const QString& ZipPath, const QString& ExePath) {
   Copy(zip, ZipPath, exe, ExePath, std::max<qint64>(0, GetFileSize(ZipPath)));
 }
 
-bool TExeUtils::ExeHasAttachedStub() {
-  const qint64 end = GetExeImageEnd();
-  return end >= 0 && GetExeFileSize() - end > 0;
-}
+bool TExeUtils::ExeHasAttachedStub() { return FindAttachedArchive().has_value(); }
 
-TExeUtils::TAttachedArchive TExeUtils::FindAttachedArchiveOrExit() {
+std::optional<TExeUtils::TAttachedArchive> TExeUtils::FindAttachedArchive() {
   const qint64 end = GetExeImageEnd();
   // Headers that cannot be read, or that claim more than the file holds, leave nothing to copy.
   const qint64 length = end < 0 ? 0 : GetExeFileSize() - end;
-  if (length > 0) return {end, length};
+  if (length <= 0) return std::nullopt;
+  return TAttachedArchive{end, length};
+}
+
+TExeUtils::TAttachedArchive TExeUtils::FindAttachedArchiveOrExit() {
+  if (const std::optional<TAttachedArchive> archive = FindAttachedArchive()) return *archive;
   Platform::MessageDialogs().ShowMessage(QStringLiteral("This is not a valid Windows application"),
                                          QStringLiteral("Error"), Platform::TMessageKind::Error,
                                          Platform::TMessageButton::Ok);
@@ -140,15 +143,14 @@ void TExeUtils::ExtractZipFromExe(const QString& ZipPath) {
 
 QByteArray TExeUtils::MapZipFromExe() {
   FMappedExe.reset();
-  const qint64 end = GetExeImageEnd();
-  const qint64 length = end < 0 ? 0 : GetExeFileSize() - end;
-  if (length <= 0 || length > std::numeric_limits<qsizetype>::max()) return {};
+  const std::optional<TAttachedArchive> archive = FindAttachedArchive();
+  if (!archive || archive->Length > std::numeric_limits<qsizetype>::max()) return {};
   auto exe = std::make_shared<QFile>(ExePath());
   if (!exe->open(QIODevice::ReadOnly)) return {};
-  uchar* bytes = exe->map(end, length);
+  uchar* bytes = exe->map(archive->Start, archive->Length);
   if (!bytes) return {};
   FMappedExe = std::move(exe);
-  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(archive->Length));
 }
 
 qint64 TExeUtils::GetExeFileSize() { return GetFileSize(ExePath()); }

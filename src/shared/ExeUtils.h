@@ -14,6 +14,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBuffer;
 class QFile;
@@ -106,8 +107,9 @@ class TExeUtils {
     qint64 Length;  // bytes from there to the end of the file, more than 0
   };
 
-  // Where the attached archive lies; with nothing attached shows the message and ends the
-  // process.
+  // Where the attached archive lies; none when nothing is attached.
+  std::optional<TAttachedArchive> FindAttachedArchive();
+  // The same; with nothing attached shows the message and ends the process.
   TAttachedArchive FindAttachedArchiveOrExit();
   // Copies up to `Length` bytes of `Source` to `Target` at their positions, firing the
   // progress events; a read that returns nothing ends the copy early.
