@@ -1,5 +1,7 @@
 // A private X server with a window manager for the tests whose windows need one (placement,
 // maximizing, staying on top, frames), and the X11 properties of its windows read with xprop.
+// Every wait here is for a real sign (the window listed, the page painted) with the generous
+// limit of support/TestSupport.h, since the whole suite runs in parallel on a busy machine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +14,11 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <string>
 #include <xcb/xcb.h>
 
 #include "support/EventLoopWait.h"
+#include "support/PrivateXServer.h"
 #include "support/TestSupport.h"
 
 namespace Lumetra::Tests {
@@ -25,73 +28,62 @@ class TPrivateDesktop {
   static constexpr int Width = 1280;
   static constexpr int Height = 1024;
 
-  // Starts the server (it picks a free display number) and the window manager; Ready() tells
-  // whether both run.
-  TPrivateDesktop() {
-    for (const char* program : {XVFB, OPENBOX, XPROP, XWININFO})
-      if (!QFileInfo(QString::fromLatin1(program)).isExecutable()) {
-        ADD_FAILURE() << "missing for the desktop tests: " << program
-                      << " (Xvfb: xvfb, openbox: openbox, xprop and xwininfo: x11-utils)";
+  // Starts the server (it picks a free display itself) and the window manager, and waits until
+  // both are ready; Ready() tells whether they are, Problem() what was not.
+  TPrivateDesktop() : FServer(Width, Height) {
+    for (const char* program : {LUMETRA_XPROP, LUMETRA_XWININFO})
+      if (!QFileInfo(QString::fromLocal8Bit(program)).isExecutable()) {
+        FProblem = QStringLiteral("missing for the desktop tests: xprop and xwininfo (Debian package x11-utils)");
         return;
       }
-    FServer.setProcessChannelMode(QProcess::SeparateChannels);
-    FServer.start(QStringLiteral(XVFB),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(Width).arg(Height),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!FServer.waitForStarted()) return;
-    QByteArray number;
-    WaitUntil([&] {
-      number += FServer.readAllStandardOutput();
-      return number.contains('\n') || FServer.state() == QProcess::NotRunning;
-    }, 20000);
-    if (!number.contains('\n')) return;
-    FDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), FDisplay);
-    FWindowManager.setProcessEnvironment(environment);
-    FWindowManager.setStandardOutputFile(QProcess::nullDevice());
-    FWindowManager.setStandardErrorFile(QProcess::nullDevice());
-    FWindowManager.start(QStringLiteral(OPENBOX), {QStringLiteral("--sm-disable")});
-    FReady = WaitUntil([this] { return RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
-                       20000);
-  }
-  ~TPrivateDesktop() {
-    for (QProcess* process : {&FWindowManager, &FServer}) {
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished();
-    }
+    FServer.StartWindowManager();
   }
 
-  bool Ready() const { return FReady; }
-  const QString& Display() const { return FDisplay; }
+  bool Ready() const { return FServer.Ready() && FProblem.isEmpty(); }
+  QString Problem() const { return FProblem.isEmpty() ? FServer.Problem() : FProblem; }
+  const QString& Display() const { return FServer.Display(); }
 
   // What xprop prints for the properties of the window `Id` (or of the root window).
   QString Properties(const QString& Id, const QStringList& Names = {}) const {
-    QStringList arguments{QStringLiteral("-display"), FDisplay};
+    QStringList arguments{QStringLiteral("-display"), Display()};
     if (Id.isEmpty())
       arguments << QStringLiteral("-root");
     else
       arguments << QStringLiteral("-id") << Id;
-    return Run(QStringLiteral(XPROP), arguments + Names);
+    return Run(QStringLiteral(LUMETRA_XPROP), arguments + Names);
   }
   QString RootProperty(const char* Name) const {
     return Properties(QString(), {QString::fromLatin1(Name)});
   }
+  // The managed windows (_NET_CLIENT_LIST), in the window manager's order.
+  QStringList Clients() const {
+    QStringList ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QString list = RootProperty("_NET_CLIENT_LIST");
+    for (auto match = id.globalMatch(list.mid(list.indexOf('#'))); match.hasNext();)
+      ids << match.next().captured();
+    return ids;
+  }
   // The managed windows whose title is `Title`.
   QStringList WindowsTitled(const QString& Title) const {
     QStringList found;
-    static const QRegularExpression ids(QStringLiteral("0x[0-9a-f]+"));
-    const QString list = RootProperty("_NET_CLIENT_LIST");
-    for (auto match = ids.globalMatch(list.mid(list.indexOf('#'))); match.hasNext();) {
-      const QString id = match.next().captured();
+    for (const QString& id : Clients())
       if (Properties(id, {QStringLiteral("_NET_WM_NAME")}).contains("= \"" + Title + "\"")) found << id;
-    }
     return found;
   }
+  // The managed windows with their titles and places, one a line, for a failure's message.
+  std::string DescribeClients() const {
+    QString text = QStringLiteral("managed windows:");
+    for (const QString& id : Clients()) {
+      const QRect area = Geometry(id);
+      text += QStringLiteral("\n  %1 %2 at %3,%4 %5x%6")
+                  .arg(id, Properties(id, {QStringLiteral("_NET_WM_NAME")}).trimmed())
+                  .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    }
+    return text.toStdString();
+  }
   // Waits for one managed window titled `Title`; its id, or empty.
-  QString WaitForWindow(const QString& Title, int TimeoutMs = 90000) const {
+  QString WaitForWindow(const QString& Title, int TimeoutMs = ReadyTimeoutMs) const {
     QString id;
     WaitUntil([&] {
       const QStringList windows = WindowsTitled(Title);
@@ -103,7 +95,8 @@ class TPrivateDesktop {
   // Waits for a managed window titled `Title` whose centre shows `Colour`: the page has been
   // painted. (The toolkit makes the window anew when the browser joins it, so the window found
   // first may not be the one that stays.) Its id, or empty.
-  QString WaitForPaintedWindow(const QString& Title, const QColor& Colour, int TimeoutMs = 90000) const {
+  QString WaitForPaintedWindow(const QString& Title, const QColor& Colour,
+                               int TimeoutMs = ReadyTimeoutMs) const {
     QString id;
     WaitUntil([&] {
       const QImage screen = Screenshot();
@@ -130,8 +123,8 @@ class TPrivateDesktop {
 
   // The window's position and size on the screen, from xwininfo (client area).
   QRect Geometry(const QString& Id) const {
-    const QString info = Run(QStringLiteral(XWININFO), {QStringLiteral("-display"), FDisplay,
-                                                          QStringLiteral("-id"), Id});
+    const QString info = Run(QStringLiteral(LUMETRA_XWININFO),
+                             {QStringLiteral("-display"), Display(), QStringLiteral("-id"), Id});
     const auto value = [&](const char* Key) {
       const QRegularExpression pattern(QString::fromLatin1(Key) + QStringLiteral(":\\s+(-?\\d+)"));
       return pattern.match(info).captured(1).toInt();
@@ -142,7 +135,7 @@ class TPrivateDesktop {
 
   // The whole screen as it shows now; a null image when it cannot be read.
   QImage Screenshot() const {
-    xcb_connection_t* connection = xcb_connect(FDisplay.toLatin1().constData(), nullptr);
+    xcb_connection_t* connection = FServer.Connection();
     QImage image;
     if (connection && !xcb_connection_has_error(connection)) {
       const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -158,7 +151,6 @@ class TPrivateDesktop {
                     .copy();
       free(reply);
     }
-    if (connection) xcb_disconnect(connection);
     return image;
   }
 
@@ -166,14 +158,12 @@ class TPrivateDesktop {
   static QString Run(const QString& Program, const QStringList& Arguments) {
     QProcess process;
     process.start(Program, Arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(ReadyTimeoutMs);
     return QString::fromUtf8(process.readAllStandardOutput());
   }
 
-  QProcess FServer;
-  QProcess FWindowManager;
-  QString FDisplay;
-  bool FReady = false;
+  TPrivateXServer FServer;
+  QString FProblem;
 };
 
 }  // namespace Lumetra::Tests

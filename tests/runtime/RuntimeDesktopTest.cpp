@@ -50,6 +50,17 @@ class TRunning {
   QProcess FProcess;
 };
 
+// What `Read` gives once it meets `Holds`, or what it gives last when it does not within
+// ReadyTimeoutMs. A window that shows its page may still be settling: the window manager frames
+// and places it in its own time, and the app fits its size and limits to the frame once it
+// knows the frame.
+template <typename TRead, typename THolds>
+auto Settled(TRead Read, THolds Holds) {
+  auto value = Read();
+  WaitUntil([&] { return Holds(value = Read()); });
+  return value;
+}
+
 bool IsLightBlue(const QColor& Colour) {
   return Colour.blue() > 230 && Colour.red() > 190 && Colour.red() < Colour.blue() &&
          Colour.green() < Colour.blue();
@@ -86,7 +97,7 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
   }
 
   TPrivateDesktop desktop;
-  ASSERT_TRUE(desktop.Ready());
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
   TRunning app(exe, DesktopEnvironment(desktop));
   // The page's background shows near the window's top left corner once it has loaded (the
   // window found first may be replaced when the browser joins it).
@@ -101,9 +112,12 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
       if (IsLightBlue(corner)) window = candidate;
     }
     return !window.isEmpty();
-  }, 90000)) << corner.name().toStdString();
+  })) << "no window \"Hello Lumetra\" showed its page; the corner showed " << corner.name().toStdString()
+      << "\n" << desktop.DescribeClients();
   ASSERT_FALSE(window.isEmpty());
-  EXPECT_EQ(desktop.FrameGeometry(window).size(), QSize(900, 640));
+  EXPECT_EQ(Settled([&] { return desktop.FrameGeometry(window).size(); },
+                    [](const QSize& Frame) { return Frame == QSize(900, 640); }),
+            QSize(900, 640));
   EXPECT_TRUE(desktop.Properties(window, {QStringLiteral("_NET_WM_ICON")}).contains("Icon"));
 }
 
@@ -125,7 +139,26 @@ QString Prop(const TPrivateDesktop& Desktop, const QString& Window, const char* 
 // window's requests in its own time).
 bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
                 const std::function<bool(const QString&)>& Holds) {
-  return WaitUntil([&] { return Holds(Prop(Desktop, Window, "_NET_WM_STATE")); }, 10000);
+  return Holds(Settled([&] { return Prop(Desktop, Window, "_NET_WM_STATE"); }, Holds));
+}
+
+// The text of a size hint as xprop prints it, such as "minimum size: 640 by 480".
+QString SizeHint(const char* Which, const QSize& Size) {
+  return QStringLiteral("%1 size: %2 by %3").arg(QString::fromLatin1(Which)).arg(Size.width()).arg(Size.height());
+}
+
+// WM_NORMAL_HINTS once the window has come to the size `Frame` with its frame and its `Which`
+// (minimum, maximum) size hints equal its client area: a fixed-size window fitted to its frame.
+QString FixedSizeHints(const TPrivateDesktop& Desktop, const QString& Window, const QSize& Frame,
+                       std::initializer_list<const char*> Which) {
+  return Settled([&] { return Prop(Desktop, Window, "WM_NORMAL_HINTS"); },
+                 [&](const QString& Hints) {
+                   if (Desktop.FrameGeometry(Window).size() != Frame) return false;
+                   const QSize client = Desktop.Geometry(Window).size();
+                   for (const char* which : Which)
+                     if (!Hints.contains(SizeHint(which, client))) return false;
+                   return true;
+                 });
 }
 
 // The Motif decoration hint that a frameless window sets: flags with the decorations bit, and
@@ -143,11 +176,14 @@ const QByteArray GreenPage =
 
 TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
   TPrivateDesktop desktop;
-  ASSERT_TRUE(desktop.Ready());
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
   const std::vector<TWindowCase> cases = {
       {"defaults: sizeable, 800 x 600 with the frame, centred", [](TAppSettings&) {},
        [](const TPrivateDesktop& d, const QString& w) {
-         const QRect frame = d.FrameGeometry(w);
+         const QRect frame = Settled([&] { return d.FrameGeometry(w); }, [](const QRect& Frame) {
+           return Frame.size() == QSize(800, 600) && qAbs(Frame.center().x() - TPrivateDesktop::Width / 2) <= 2 &&
+                  qAbs(Frame.center().y() - TPrivateDesktop::Height / 2) <= 2;
+         });
          EXPECT_NE(frame, d.Geometry(w));
          EXPECT_EQ(frame.size(), QSize(800, 600));
          EXPECT_NEAR(frame.center().x(), TPrivateDesktop::Width / 2, 2);
@@ -177,21 +213,18 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
       {"dialog border: fixed size", [](TAppSettings& s) { s.WindowBorder = 3; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+         const QString hints = FixedSizeHints(d, w, QSize(800, 600), {"minimum", "maximum"});
          EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
          const QSize client = d.Geometry(w).size();
-         const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
-         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(client.width()).arg(client.height())))
-             << hints.toStdString();
-         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())))
-             << hints.toStdString();
+         EXPECT_TRUE(hints.contains(SizeHint("minimum", client))) << hints.toStdString();
+         EXPECT_TRUE(hints.contains(SizeHint("maximum", client))) << hints.toStdString();
        }},
       {"tool window", [](TAppSettings& s) { s.WindowBorder = 4; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
+         const QString hints = FixedSizeHints(d, w, QSize(800, 600), {"maximum"});
          EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
-         const QSize client = d.Geometry(w).size();
-         EXPECT_TRUE(Prop(d, w, "WM_NORMAL_HINTS")
-                         .contains(QStringLiteral("maximum size: %1 by %2").arg(client.width()).arg(client.height())));
+         EXPECT_TRUE(hints.contains(SizeHint("maximum", d.Geometry(w).size()))) << hints.toStdString();
        }},
       {"sizeable tool window", [](TAppSettings& s) { s.WindowBorder = 5; },
        [](const TPrivateDesktop& d, const QString& w) {
@@ -201,15 +234,21 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
       {"size limits", [](TAppSettings& s) { s.MinWidth = 400; s.MinHeight = 300; s.MaxWidth = 1000; s.MaxHeight = 700; },
        [](const TPrivateDesktop& d, const QString& w) {
          // The limits hold for the window with its frame.
-         const QSize frame = d.FrameGeometry(w).size() - d.Geometry(w).size();
-         const QString hints = Prop(d, w, "WM_NORMAL_HINTS");
-         EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2").arg(400 - frame.width()).arg(300 - frame.height())))
-             << hints.toStdString();
-         EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2").arg(1000 - frame.width()).arg(700 - frame.height())))
-             << hints.toStdString();
+         const auto frame = [&] { return d.FrameGeometry(w).size() - d.Geometry(w).size(); };
+         const auto minimum = [&] { return SizeHint("minimum", QSize(400, 300) - frame()); };
+         const auto maximum = [&] { return SizeHint("maximum", QSize(1000, 700) - frame()); };
+         const QString hints = Settled([&] { return Prop(d, w, "WM_NORMAL_HINTS"); }, [&](const QString& Hints) {
+           return Hints.contains(minimum()) && Hints.contains(maximum());
+         });
+         EXPECT_TRUE(hints.contains(minimum())) << hints.toStdString();
+         EXPECT_TRUE(hints.contains(maximum())) << hints.toStdString();
        }},
       {"placed by the window manager, size kept", [](TAppSettings& s) { s.WindowPosition = 1; s.Width = 500; s.Height = 400; },
-       [](const TPrivateDesktop& d, const QString& w) { EXPECT_EQ(d.FrameGeometry(w).size(), QSize(500, 400)); }},
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_EQ(Settled([&] { return d.FrameGeometry(w).size(); },
+                           [](const QSize& Frame) { return Frame == QSize(500, 400); }),
+                   QSize(500, 400));
+       }},
   };
   for (const TWindowCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -223,9 +262,10 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
     const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
     TRunning app(exe, DesktopEnvironment(desktop));
     const QString window = desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n" << desktop.DescribeClients();
     // The window manager has taken the window once it has framed it.
-    WaitUntil([&] { return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("="); }, 20000);
+    ASSERT_TRUE(WaitUntil([&] { return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("="); }))
+        << "the window manager did not frame the window " << window.toStdString();
     c.Check(desktop, window);
   }
 }
@@ -233,7 +273,7 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
 // With DynamicAppTitle the caption follows the page's title; without, it stays the app's name.
 TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
   TPrivateDesktop desktop;
-  ASSERT_TRUE(desktop.Ready());
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
   for (const bool dynamic : {true, false}) {
     SCOPED_TRACE(dynamic);
     TAppArchiveContent content;
@@ -253,7 +293,7 @@ TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
     const QString window =
         desktop.WaitForPaintedWindow(dynamic ? QStringLiteral("changed") : QStringLiteral("Test App"),
                                      QColor(255, 0, 0));
-    EXPECT_FALSE(window.isEmpty());
+    EXPECT_FALSE(window.isEmpty()) << "no window with that title turned red\n" << desktop.DescribeClients();
   }
 }
 

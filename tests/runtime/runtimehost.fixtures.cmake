@@ -18,12 +18,6 @@ target_include_directories(EngineLoaderFixtureMarker PRIVATE ${CMAKE_SOURCE_DIR}
 set_target_properties(EngineLoaderFixtureMarker PROPERTIES PREFIX "" C_STANDARD 11 AUTOMOC OFF
                       C_VISIBILITY_PRESET hidden)
 
-# The desktop tests need Xvfb, openbox and x11-utils (xprop, xwininfo); without them they fail
-# saying which program is missing.
-find_program(LUMETRA_XVFB Xvfb)
-find_program(LUMETRA_OPENBOX openbox)
-find_program(LUMETRA_XPROP xprop)
-find_program(LUMETRA_XWININFO xwininfo)
 foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest RuntimeBuildsTest)
   add_dependencies(${test} RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
                    LumetraRuntimeWin32 WebView2Loader lumetra_install_tree LumetraCLI)
@@ -34,9 +28,7 @@ foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest RuntimeBuildsTest)
     RUNTIME_WIN32="$<TARGET_FILE:LumetraRuntimeWin32>"
     ENGINE_LOADER="$<TARGET_FILE:WebView2Loader>"
     MARKER_ENGINE_LOADER="$<TARGET_FILE:EngineLoaderFixtureMarker>"
-    INSTALL_TREE="${LUMETRA_INSTALL_TREE}"
-    XVFB="${LUMETRA_XVFB}" OPENBOX="${LUMETRA_OPENBOX}" XPROP="${LUMETRA_XPROP}"
-    XWININFO="${LUMETRA_XWININFO}")
+    INSTALL_TREE="${LUMETRA_INSTALL_TREE}")
 endforeach()
 # The desktop test reads the screen's pixels over X11 itself.
 target_link_libraries(RuntimeDesktopTest PRIVATE X11::xcb)

@@ -6,10 +6,12 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/TestSupport.h"
+
 namespace Lumetra::Tests {
 
 // Runs the event loop until `Done` holds or `TimeoutMs` passes; whether `Done` held.
-inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 30000) {
+inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = ReadyTimeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (!Done()) {

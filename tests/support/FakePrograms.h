@@ -32,7 +32,7 @@ inline QString RecordArgumentsTo(const QString& recordPath) {
 }
 
 // Waits (processing events) until `path` exists; false after `timeoutMs`.
-inline bool WaitForFile(const QString& path, int timeoutMs = 20000) {
+inline bool WaitForFile(const QString& path, int timeoutMs = ReadyTimeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!QFileInfo::exists(path)) {
     if (deadline.hasExpired()) return false;

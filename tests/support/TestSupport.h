@@ -7,6 +7,13 @@
 
 namespace Lumetra::Tests {
 
+// How long a test waits for something that has to come: a server's answer, a window, a page,
+// a program's end. The whole suite runs in parallel on machines that are busy with other work,
+// where a start that takes a second alone can take a minute, so the limit is long; it still
+// ends well inside the time each test may run (300 s), so what never comes fails with its own
+// message. Waits that show that something does NOT happen keep their own short limits.
+constexpr int ReadyTimeoutMs = 120000;
+
 // The private folder of the running test process; HOME, the XDG folders, TMPDIR and
 // XDG_RUNTIME_DIR all lie inside it. Removed when the process ends.
 QString TestRoot();
@@ -30,7 +37,7 @@ struct TProgramRun {
 };
 // Runs `program` with `arguments` (no shell) and waits at most `timeoutMs` for its end.
 TProgramRun RunProgram(const QString& program, const QStringList& arguments = {},
-                       int timeoutMs = 60000);
+                       int timeoutMs = ReadyTimeoutMs);
 // The standard output of a tool that must end with exit code 0; a test failure otherwise.
 QString ToolOutput(const QString& program, const QStringList& arguments);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);

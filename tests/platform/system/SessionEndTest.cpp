@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include "platform/system/LogindSessionEnd.h"
-#include "ChildProcesses.h"
+#include "support/ChildProcesses.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Platform;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::ReadyTimeoutMs;
 using Lumetra::Tests::StopProcess;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WriteFileBytes;
@@ -50,9 +51,9 @@ class LogindSessionEnd : public ::testing::Test {
     FBus.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--config-file=") + FDir + QStringLiteral("bus.conf"),
                 QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(FBus.waitForStarted(10000));
+    ASSERT_TRUE(FBus.waitForStarted(ReadyTimeoutMs));
     QByteArray address;
-    while (!address.contains('\n') && FBus.waitForReadyRead(10000))
+    while (!address.contains('\n') && FBus.waitForReadyRead(ReadyTimeoutMs))
       address += FBus.readAllStandardOutput();
     address = address.trimmed();
     ASSERT_FALSE(address.isEmpty()) << FBus.readAllStandardError().toStdString();
@@ -64,9 +65,9 @@ class LogindSessionEnd : public ::testing::Test {
       args << QStringLiteral("deny");
     FFake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FFake.start(QStringLiteral(FAKE_LOGIN1), args);
-    ASSERT_TRUE(FFake.waitForStarted(10000));
+    ASSERT_TRUE(FFake.waitForStarted(ReadyTimeoutMs));
     QByteArray ready;
-    while (!ready.contains('\n') && FFake.waitForReadyRead(10000))
+    while (!ready.contains('\n') && FFake.waitForReadyRead(ReadyTimeoutMs))
       ready += FFake.readAllStandardOutput();
     ASSERT_EQ(ready.trimmed(), "ready");
   }

@@ -1,58 +1,47 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QThread>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/system/X11WindowTitles.h"
+#include "support/EventLoopWait.h"
+#include "support/PrivateXServer.h"
+// Xlib's macros (None, Bool, ...) come after every Qt header.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <memory>
-
-#include "ChildProcesses.h"
-#include "platform/system/X11WindowTitles.h"
 
 using Lumetra::Platform::IsBlankWindowTitle;
 using Lumetra::Platform::TX11WindowTitles;
-using Lumetra::Tests::StopProcess;
+using Lumetra::Tests::TPrivateXServer;
+using Lumetra::Tests::WaitUntil;
 
 namespace {
 
-// An X server of the test's own, on a display number the server picks itself, so the
-// developer's display is never touched.
-class TPrivateXServer {
+// A private X server of the test's own (support/PrivateXServer.h: it picks its display itself,
+// so the developer's display and the other tests' are never touched) and an Xlib connection
+// to it that makes the test's windows.
+class TXlibDesktop {
  public:
-  TPrivateXServer() {
-    // The server's lock file makes a display number ours alone; a number in use makes the
-    // server quit at once, and the next one is tried.
-    const int first = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
-    for (int number = first; number < first + 50 && !FDisplay; ++number)
-      TryDisplay(number);
+  TXlibDesktop() : FServer(640, 480) {
+    if (FServer.Ready()) FDisplay = XOpenDisplay(FServer.Display().toLocal8Bit().constData());
   }
 
-  ~TPrivateXServer() {
+  ~TXlibDesktop() {
     if (FDisplay)
       XCloseDisplay(FDisplay);
-    StopProcess(FWindowManager);
-    StopProcess(FServer);
   }
 
-  const QString& DisplayName() const { return FDisplayName; }
+  const QString& DisplayName() const { return FServer.Display(); }
   Display* X() const { return FDisplay; }
+  std::string Problem() const { return FServer.Problem().toStdString(); }
 
-  bool StartWindowManager() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplayName);
-    FWindowManager.setProcessEnvironment(env);
-    FWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!FWindowManager.waitForStarted(10000))
-      return false;
-    // The manager publishes its client list once it has taken over the screen.
-    return WaitFor([this] { return HasRootProperty("_NET_CLIENT_LIST"); });
-  }
+  // Starts the window manager and waits until it has taken the screen.
+  bool StartWindowManager() { return FServer.StartWindowManager(); }
 
   // A top-level window with the given WM_NAME (Latin-1) and _NET_WM_NAME (UTF-8), each set
   // only when given.
@@ -90,89 +79,38 @@ class TPrivateXServer {
     return windows;
   }
 
-  bool HasRootProperty(const char* property) const {
-    int count = 0;
-    Atom* atoms = XListProperties(FDisplay, DefaultRootWindow(FDisplay), &count);
-    const Atom wanted = XInternAtom(FDisplay, property, False);
-    const bool found = atoms && std::find(atoms, atoms + count, wanted) != atoms + count;
-    if (atoms)
-      XFree(atoms);
-    return found;
-  }
-
   bool IsManaged(Window window) const {
     const std::vector<Window> clients = RootWindows("_NET_CLIENT_LIST");
     return std::find(clients.begin(), clients.end(), window) != clients.end();
   }
 
-  // Maps `window` and waits until the manager has taken it on. A manager that is still
-  // starting may drop the request, so it is repeated now and then.
+  // Maps `window` and waits until the manager, which has taken the screen, lists it among its
+  // clients.
   bool MapManaged(Window window) {
-    for (int attempt = 0; attempt < 15; ++attempt) {
-      XMapWindow(FDisplay, window);
-      XSync(FDisplay, False);
-      if (WaitFor([&] { return IsManaged(window); }, 1000))
-        return true;
-    }
-    return false;
-  }
-
-  template <typename F>
-  static bool WaitFor(F condition, int milliseconds = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-      if (timer.elapsed() > milliseconds)
-        return false;
-      QThread::msleep(20);
-    }
-    return true;
+    XMapWindow(FDisplay, window);
+    XSync(FDisplay, False);
+    return WaitUntil([&] { return IsManaged(window); });
   }
 
  private:
-  void TryDisplay(int number) {
-    const QString name = QStringLiteral(":%1").arg(number);
-    FServer.setProgram(QStringLiteral("Xvfb"));
-    // -displayfd writes the number once the server accepts connections.
-    FServer.setArguments({name, QStringLiteral("-displayfd"), QStringLiteral("1"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                          QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("640x480x24")});
-    FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer.start();
-    if (!FServer.waitForStarted(10000))
-      return;
-    QByteArray ready;
-    while (!ready.contains('\n') && FServer.waitForReadyRead(15000))
-      ready += FServer.readAllStandardOutput();
-    if (ready.trimmed() != QByteArray::number(number)) {
-      FServer.kill();
-      FServer.waitForFinished(5000);
-      return;
-    }
-    FDisplayName = name;
-    FDisplay = XOpenDisplay(FDisplayName.toLocal8Bit().constData());
-  }
-
-  QProcess FServer;
-  QProcess FWindowManager;
-  QString FDisplayName;
+  TPrivateXServer FServer;
   Display* FDisplay = nullptr;
 };
 
 // A display number no server serves: no lock file, no socket file and no socket in the
-// abstract namespace.
+// abstract namespace. A server that picks its own display takes the lowest free number, so
+// one far above as many as could ever run at once is never taken by another test's server.
 QString UnusedDisplayName() {
   QFile unixSockets(QStringLiteral("/proc/net/unix"));
   const QByteArray sockets =
       unixSockets.open(QIODevice::ReadOnly) ? unixSockets.readAll() : QByteArray();
-  for (int n = 400; n < 1000; ++n) {
+  for (int n = 60000; n < 61000; ++n) {
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
     if (!QFileInfo::exists(socket) && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
         !sockets.contains((socket + QLatin1Char('\n')).toLatin1()))
       return QStringLiteral(":%1").arg(n);
   }
-  return QStringLiteral(":999");
+  return QStringLiteral(":61000");
 }
 
 }  // namespace
@@ -186,8 +124,8 @@ TEST(WindowTitles, TellsBlankTitles) {
 }
 
 TEST(WindowTitles, ListsTheRootsChildrenWithoutWindowManager) {
-  TPrivateXServer server;
-  ASSERT_TRUE(server.X()) << "Xvfb did not start";
+  TXlibDesktop server;
+  ASSERT_TRUE(server.X()) << server.Problem();
   server.CreateWindow("   ", nullptr, true);
   server.CreateWindow("  lead", nullptr, true);
   server.CreateWindow(nullptr, nullptr, true);
@@ -204,9 +142,9 @@ TEST(WindowTitles, ListsTheRootsChildrenWithoutWindowManager) {
 }
 
 TEST(WindowTitles, ListsTheWindowManagersClientsAndHiddenWindows) {
-  TPrivateXServer server;
-  ASSERT_TRUE(server.X()) << "Xvfb did not start";
-  ASSERT_TRUE(server.StartWindowManager()) << "openbox did not start";
+  TXlibDesktop server;
+  ASSERT_TRUE(server.X()) << server.Problem();
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem();
   ASSERT_TRUE(server.MapManaged(server.CreateWindow("first", nullptr, false)));
   ASSERT_TRUE(server.MapManaged(server.CreateWindow("  lead", nullptr, false)));
   ASSERT_TRUE(server.MapManaged(server.CreateWindow("   ", nullptr, false)));

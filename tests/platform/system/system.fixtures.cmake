@@ -15,9 +15,10 @@ foreach(variant IN LISTS LUMETRA_ENGINE_LOADER_FIXTURES)
     ENGINE_LOADER_FIXTURE_${macro}="$<TARGET_FILE:${target}>")
 endforeach()
 
-# The window list test makes its windows with Xlib on a private X server.
+# The window list test makes its windows with Xlib on a private X server (support/PrivateXServer.h,
+# which speaks xcb).
 find_package(X11 REQUIRED)
-target_link_libraries(WindowTitlesTest PRIVATE X11::X11)
+target_link_libraries(WindowTitlesTest PRIVATE X11::X11 X11::xcb)
 
 # The session-end test talks to this stand-in session manager on a bus of its own.
 add_executable(FakeLogin1 ${CMAKE_CURRENT_LIST_DIR}/fixtures/FakeLogin1.cpp)
