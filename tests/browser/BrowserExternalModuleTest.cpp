@@ -14,6 +14,7 @@
 #include "shared/BridgeFunctions.h"
 #include "shared/BridgeReply.h"
 #include "shared/BridgeRequest.h"
+#include "support/TestSupport.h"
 
 // Readable failure messages.
 void PrintTo(const QString& Text, std::ostream* Out) { *Out << Text.toStdString(); }
@@ -59,7 +60,7 @@ class TRecordingDialogs : public IMessageDialogs {
 
 enum class TMode { Runtime, Designer };
 
-// Runs a nested event loop, as a modal window does, until `Done` holds (at most 10 s).
+// Runs a nested event loop, as a modal window does, until `Done` holds (at most ReadyTimeoutMs).
 void RunModalLoop(const std::function<bool()>& Done) {
   QEventLoop modal;
   QTimer poll;
@@ -69,7 +70,7 @@ void RunModalLoop(const std::function<bool()>& Done) {
       modal.quit();
   });
   poll.start();
-  QTimer::singleShot(10000, &modal, &QEventLoop::quit);
+  QTimer::singleShot(Lumetra::Tests::ReadyTimeoutMs, &modal, &QEventLoop::quit);
   modal.exec();
 }
 

@@ -123,7 +123,7 @@ TEST_F(BrowserFormEngineTest, TheUserZoomsOnlyWhenZoomIsAllowed) {
     else
       QTest::keyClick(input, Qt::Key_Plus, Qt::ControlModifier);
     if (c.AllowZoom) {
-      EXPECT_TRUE(WaitUntil([&] { return EngineView()->page()->zoomFactor() > 1.0; }, 10000));
+      EXPECT_TRUE(WaitUntil([&] { return EngineView()->page()->zoomFactor() > 1.0; }));
     } else {
       GraceTime();
       EXPECT_DOUBLE_EQ(EngineView()->page()->zoomFactor(), 1.0);
@@ -280,14 +280,13 @@ TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItB
         if (!changes.empty()) return true;
         QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
         return WaitUntil([&] { return !changes.empty(); }, 500);
-      },
-      15000));
+      }));
   EXPECT_TRUE(FHost->isFullScreen());
   EXPECT_EQ(changes, std::vector<bool>{true});
   ASSERT_EQ(WaitForValue(QStringLiteral("document.fullscreenElement ? 1 : null")),
             QStringLiteral("1"));
   Evaluate(QStringLiteral("document.exitFullscreen(); 0"));
-  ASSERT_TRUE(WaitUntil([&] { return !FHost->isFullScreen(); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return !FHost->isFullScreen(); }));
   EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 

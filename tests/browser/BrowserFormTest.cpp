@@ -209,13 +209,13 @@ TEST_F(BrowserFormTest, WhileTheLoaderStartsTheTimerPollsUntilItIsReady) {
   // Ticks come and go while the loader has not started: the timer stays on.
   int ticks = 0;
   QObject::connect(FForm->BrowserTimer(), &QTimer::timeout, [&] { ++ticks; });
-  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }));
   EXPECT_TRUE(FViews.empty());
   EXPECT_TRUE(FForm->BrowserTimer()->isActive());
 
   const int ticksBeforeReady = ticks;
   FLoader.Loader.StartWebView2();
-  ASSERT_TRUE(WaitUntil([&] { return !FViews.empty(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !FViews.empty(); }));
   // The browser comes at a tick, not when the loader became ready.
   EXPECT_GT(ticks, ticksBeforeReady);
   EXPECT_EQ(FViews.size(), 1u);
@@ -247,7 +247,7 @@ TEST_F(BrowserFormTest, ALoaderThatFailsWhileTheFormWaitsLeavesItPollingSilently
   ASSERT_TRUE(WaitUntil([&] { return FLoader.Loader.InitializationError(); }));
   int ticks = 0;
   QObject::connect(FForm->BrowserTimer(), &QTimer::timeout, [&] { ++ticks; });
-  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }));
   EXPECT_TRUE(FForm->BrowserTimer()->isActive());
   EXPECT_TRUE(FViews.empty());
   EXPECT_TRUE(FDialogs.Texts.isEmpty());
@@ -367,7 +367,7 @@ TEST_F(BrowserFormTest, TheDesignersClickNoticeFocusesTheDockThatHoldsTheForm) {
                          TCase{false, std::nullopt, QStringLiteral("{\"id\":10001}"), false}}) {
     SCOPED_TRACE(c.Json.toStdString());
     other->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return other->hasFocus(); }));
     form->SetIsRuntime(c.IsRuntime);
     TWebMessage message;
     message.WebMessageAsString = c.AsString;
@@ -401,7 +401,7 @@ TEST_F(BrowserFormTest, TheBridgeAnswersThroughTheFormsBrowser) {
   message.FromAppFiles = true;
   message.Source = QStringLiteral("file:///index.html");
   view.OnWebMessageReceived(message);
-  ASSERT_TRUE(WaitUntil([&] { return !view.Posted.isEmpty(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !view.Posted.isEmpty(); }));
   EXPECT_TRUE(view.Posted[0].contains(QStringLiteral("\"u-1\""))) << view.Posted[0].toStdString();
 }
 

@@ -149,7 +149,7 @@ TEST(LumetraIcon, ReplacesTheMainIconOfTheElfStub) {
     EXPECT_FALSE(tree.Contains(TResourceKey::FromId(ResourceType::Icon), TResourceKey::FromId(id)));
   QProcess stub;
   stub.start(exe, {});
-  ASSERT_TRUE(stub.waitForFinished(30000));
+  ASSERT_TRUE(stub.waitForFinished(ReadyTimeoutMs));
   EXPECT_EQ(stub.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(stub.exitCode(), 0);
 }

@@ -199,7 +199,7 @@ TEST_F(MainFormTest, ThePagesCloseRequestClosesTheWindow) {
   message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
   message.FromAppDocument = true;
   form.BrowserExternalModule()->BrowserWebMessageReceived(message);
-  EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
   EXPECT_TRUE(form.CanClose());
 }
 
@@ -227,7 +227,7 @@ TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
     // A hello after it shows when the close request has been dispatched.
     message.JsonText = QStringLiteral(R"({"id":10001,"uuid":"u-2","data":{}})");
     module.BrowserWebMessageReceived(message);
-    ASSERT_TRUE(WaitUntil([&] { return !replies.isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !replies.isEmpty(); }));
     EXPECT_EQ(requests, 1);
     ASSERT_EQ(replies.size(), 1);
     EXPECT_TRUE(replies[0].contains("u-2"));

@@ -70,7 +70,7 @@ TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
     app.setStandardErrorFile(QProcess::nullDevice());
     app.start(exe, {});
     const QString own = localDir + build.Subfolder + "/" + build.Loader;
-    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(own); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(own); }));
     app.kill();
     app.waitForFinished();
     EXPECT_EQ(QDir(localDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{build.Subfolder});

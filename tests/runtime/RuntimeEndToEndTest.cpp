@@ -21,7 +21,7 @@ using Lumetra::Shared::TAppSettings;
 
 namespace {
 
-constexpr int StartTimeoutMs = 90000;
+constexpr int StartTimeoutMs = ReadyTimeoutMs;
 
 QByteArray Page(const QString& Body, const QString& Script = QString()) {
   return QStringLiteral(

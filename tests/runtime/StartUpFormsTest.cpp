@@ -83,7 +83,7 @@ TEST(EdgeInstallerForm, BorderlessBusySquareWithAnAnimatingIndicator) {
   EXPECT_EQ(indicator.Frame(), 0);
   form.show();
   const QImage first = ImageOf(indicator);
-  ASSERT_TRUE(WaitUntil([&] { return indicator.Frame() >= 2; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return indicator.Frame() >= 2; }));
   EXPECT_NE(ImageOf(indicator), first);
 
   // Centred on the screen while there is no main form.
@@ -195,7 +195,7 @@ TEST(ActivityIndicator, StopsWhenToldOrHidden) {
   QTest::qWait(3 * TActivityIndicator::FrameDelayMs);
   EXPECT_EQ(indicator.Frame(), 0);  // not animating
   indicator.SetAnimate(true);
-  ASSERT_TRUE(WaitUntil([&] { return indicator.Frame() >= 1; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return indicator.Frame() >= 1; }));
   indicator.hide();
   const int frame = indicator.Frame();
   QTest::qWait(3 * TActivityIndicator::FrameDelayMs);

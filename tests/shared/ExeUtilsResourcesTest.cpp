@@ -556,7 +556,7 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoEditsTheElfStub) {
 
   QProcess stub;
   stub.start(path, {});
-  ASSERT_TRUE(stub.waitForFinished(30000));
+  ASSERT_TRUE(stub.waitForFinished(ReadyTimeoutMs));
   EXPECT_EQ(stub.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(stub.exitCode(), 0);
 }

@@ -180,7 +180,7 @@ TEST_F(SysUtilsShell, ShellFunctionsPassPathsAndSplitArguments) {
 TEST_F(SysUtilsShell, RestartApplicationStartsItselfAndQuits) {
   bool quit = false;
   QTimer::singleShot(0, [] { TSysUtils::RestartApplication(); });
-  QTimer::singleShot(10000, [&] { QCoreApplication::exit(1); });
+  QTimer::singleShot(ReadyTimeoutMs, [&] { QCoreApplication::exit(1); });
   quit = QCoreApplication::exec() == 0;
   EXPECT_TRUE(quit);
   EXPECT_EQ(FShell.Call, QStringLiteral("OpenProgram"));

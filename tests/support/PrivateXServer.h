@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -83,11 +84,17 @@ class TPrivateXServer {
       return false;
     }
     WaitUntil([this] { return ManagerOwnsTheScreen() || FWindowManager.state() == QProcess::NotRunning; });
-    if (ManagerOwnsTheScreen()) return true;
+    if (!ManagerOwnsTheScreen()) {
+      Fail(FWindowManager.state() == QProcess::NotRunning
+               ? QStringLiteral("the window manager ended before it took the screen")
+               : Late("the window manager did not take the screen (selection owner, "
+                      "_NET_SUPPORTING_WM_CHECK, _NET_CLIENT_LIST)"));
+      return false;
+    }
+    if (ManagerAnswers()) return true;
     Fail(FWindowManager.state() == QProcess::NotRunning
-             ? QStringLiteral("the window manager ended before it took the screen")
-             : Late("the window manager did not take the screen (selection owner, "
-                    "_NET_SUPPORTING_WM_CHECK, _NET_CLIENT_LIST)"));
+             ? QStringLiteral("the window manager ended before it answered a request")
+             : Late("the window manager did not answer a request for frame extents"));
     return false;
   }
 
@@ -170,6 +177,43 @@ class TPrivateXServer {
     const xcb_window_t check = WindowProperty(Root(), "_NET_SUPPORTING_WM_CHECK");
     return owned && check != XCB_WINDOW_NONE && WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check &&
            HasRootProperty("_NET_CLIENT_LIST");
+  }
+
+  // Whether the manager answers requests. It takes the screen first and sets up the rest
+  // (configuration, theme, the windows already there) before it handles any event, and a window
+  // mapped in between may never be managed. A request for a window's frame extents
+  // (_NET_REQUEST_FRAME_EXTENTS) is answered from its event loop by setting _NET_FRAME_EXTENTS
+  // on the window, so the answer shows the loop runs; the request is sent again now and then
+  // until it comes.
+  bool ManagerAnswers() const {
+    const xcb_window_t probe = xcb_generate_id(FConnection);
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, FScreen->root_visual, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    QElapsedTimer sent;
+    const bool answered = WaitUntil([&] {
+      if (!sent.isValid() || sent.elapsed() > 1000) {
+        xcb_send_event(FConnection, 0, Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(FConnection);
+        sent.start();
+      }
+      xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          FConnection, xcb_get_property(FConnection, 0, probe, extents, XCB_GET_PROPERTY_TYPE_ANY, 0, 4),
+          nullptr);
+      const bool set = reply && reply->type != XCB_ATOM_NONE;
+      free(reply);
+      return set || FWindowManager.state() == QProcess::NotRunning;
+    });
+    xcb_destroy_window(FConnection, probe);
+    xcb_flush(FConnection);
+    return answered && FWindowManager.state() != QProcess::NotRunning;
   }
 
   static QString Late(const QString& What) {

@@ -45,7 +45,7 @@ class TPrivateBus {
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                    QStringLiteral("--print-address")});
-    if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(10000))
+    if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(ReadyTimeoutMs))
       FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
     if (!FAddress.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", FAddress.toUtf8());
   }
@@ -59,7 +59,7 @@ class TPrivateBus {
 
   bool StartFileManager(const QString& recordPath) {
     FFileManager.start(QStringLiteral(LUMETRA_FAKE_FILE_MANAGER), {recordPath});
-    return FFileManager.waitForStarted() && FFileManager.waitForReadyRead(10000) &&
+    return FFileManager.waitForStarted() && FFileManager.waitForReadyRead(ReadyTimeoutMs) &&
            FFileManager.readLine().trimmed() == "ready";
   }
 

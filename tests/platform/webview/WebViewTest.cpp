@@ -109,7 +109,7 @@ class WebViewTest : public ::testing::Test {
   QString Evaluate(const QString& Script) {
     std::optional<QString> result;
     FView->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
-    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, 20000)) << Script.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
     return result.value_or(QString());
   }
 
@@ -275,7 +275,7 @@ TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
     order.push_back(text);
     if (text == QStringLiteral("second")) secondSeen = true;
     if (text == QStringLiteral("first")) {
-      secondInsideFirst = WaitUntil([&] { return secondSeen; }, 20000);
+      secondInsideFirst = WaitUntil([&] { return secondSeen; });
       order.push_back(QStringLiteral("first done"));
     }
   };
