@@ -3,6 +3,7 @@
 // and the real runtime host under a private X server with a window manager.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QTcpSocket>
 #include <algorithm>
 
+#include "browser/HostilePage.h"
+#include "browser/SiteServer.h"
 #include "runtime/RuntimeStartupFixture.h"
 #include "shared/PasswordVerifier.h"
 #include "support/EventLoopWait.h"
@@ -388,6 +391,85 @@ TEST(RuntimeEndToEnd, ClosingGoesThroughThePage) {
     events.removeAll("title busy");
     EXPECT_EQ(events, c.Expected);
   }
+}
+
+// --- The origin rule ---------------------------------------------------------------------
+
+// A compiled app whose page holds a frame of a server on 127.0.0.1 and then goes to that
+// server's page, and the same app opened on a local file from outside its files: none of them
+// gets a bridge answer, a local file, a new instance or a download, while the app's own page
+// keeps its bridge.
+TEST(RuntimeEndToEnd, NoDocumentButTheAppsOwnReachesTheBridgeTheDiskOrANewWindow) {
+  TSiteServer site;
+  const QString root = NewTempDir(QStringLiteral("machine"));
+  const QString secret = root + QStringLiteral("secret.txt");
+  WriteFileBytes(secret, "SECRET of the user");
+  const QString outside = root + QStringLiteral("outside.html");
+  WriteFileBytes(outside, HostilePage(site.Origin(), secret, QStringLiteral("outside.html"),
+                                      QStringLiteral("outside")));
+  site.Add(QStringLiteral("/frame.html"),
+           HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("frame")));
+  site.Add(QStringLiteral("/top.html"),
+           HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("top")));
+  site.Add(QStringLiteral("/file.bin"), "hostile", "application/octet-stream");
+
+  // The app's page answers its own bridge call, then leaves for the site once the frame is
+  // done.
+  TAppArchiveContent content = TestApp(Page(
+      QStringLiteral("<iframe allow=\"geolocation\" src=\"%1\"></iframe>")
+          .arg(site.Address(QStringLiteral("/frame.html"))),
+      QStringLiteral("window.appSecret = 'SECRET in the page';"
+                     "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"
+                     "addEventListener('message', function () { location.href = '%1'; });")
+          .arg(site.Address(QStringLiteral("/top.html")))));
+  content.Extra.emplace_back(QStringLiteral("myapp/secret.txt"), "SECRET of the app");
+  const QString exe = TestHostApp(content);
+  const QString downloads = QDir::homePath() + QStringLiteral("/Downloads/");
+
+  TAppProcess app(exe, {});
+  ASSERT_TRUE(app.WaitForEvent("title hello 2026.10")) << app.Events().join('\n').toStdString();
+  ExpectHostileReachedNothing(site, QStringLiteral("frame"));
+  EXPECT_EQ(site.Report(QStringLiteral("frame.page")), QStringLiteral("blocked"));
+  ExpectHostileReachedNothing(site, QStringLiteral("top"));
+  EXPECT_EQ(site.Report(QStringLiteral("top.asked")), QStringLiteral("yes"));
+
+  const QString id = DefaultAppSettings().ID;
+  TAppProcess opened(exe, {id, QStringLiteral("file://") + outside});
+  ExpectHostileReachedNothing(site, QStringLiteral("outside"));
+  EXPECT_EQ(site.Report(QStringLiteral("outside.asked")), QStringLiteral("yes"));
+
+  for (TAppProcess* process : {&app, &opened}) {
+    EXPECT_EQ(process->Process().state(), QProcess::Running) << "closed by a foreign document";
+    for (const QString& event : process->Events())
+      EXPECT_FALSE(event.startsWith(QLatin1String("start "))) << event.toStdString();
+  }
+  EXPECT_EQ(app.Events().filter(QStringLiteral("title hello")).size(), 1);
+  const QStringList saved = QDir(downloads).entryList(QDir::Files);
+  EXPECT_TRUE(saved.isEmpty()) << saved.join(' ').toStdString();
+}
+
+// The switch that turns web security off has no effect, from the app's browser arguments (the
+// default ones hold it) or from the program's own command line: a cross-origin request to a
+// server that sends no CORS header fails.
+TEST(RuntimeEndToEnd, WebSecurityStaysOn) {
+  TSiteServer site;
+  site.Add(QStringLiteral("/data.txt"), "cross-origin data", "text/plain");
+  TAppArchiveContent content = TestApp(Page(
+      "", QStringLiteral("var x = new XMLHttpRequest(); x.open('GET', '%1');"
+                         "x.onload = function () { document.title = 'read ' + x.responseText; };"
+                         "x.onerror = function () { document.title = 'refused'; }; x.send();")
+              .arg(site.Address(QStringLiteral("/data.txt")))));
+  // No browser arguments of its own: the app starts with the default ones.
+  ASSERT_TRUE(content.Settings.WebviewArguments.isEmpty());
+  // The engine takes switches from a program's arguments after this marker.
+  TAppProcess app(TestHostApp(content),
+                  {QStringLiteral("--webEngineArgs"), QStringLiteral("--disable-web-security")});
+  ASSERT_TRUE(WaitUntil([&] {
+    const QStringList events = app.Events();
+    return events.contains("title refused") || !events.filter("title read").isEmpty();
+  }, StartTimeoutMs)) << app.Events().join('\n').toStdString();
+  EXPECT_TRUE(app.Events().contains("title refused"));
+  EXPECT_TRUE(site.Requested().contains(QStringLiteral("/data.txt")));
 }
 
 }  // namespace
