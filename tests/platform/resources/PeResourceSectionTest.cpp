@@ -36,6 +36,8 @@ const TPeSectionHeader* SectionNamed(const TPeHeaders& Headers, const char* Name
     if (section.Name == Name) return &section;
   return nullptr;
 }
+// A pointer into temporary headers would dangle at once.
+const TPeSectionHeader* SectionNamed(TPeHeaders&& Headers, const char* Name) = delete;
 
 quint32 Directory(const QByteArray& File, const TPeHeaders& Headers, int Index, int Field = 0) {
   return qFromLittleEndian<quint32>(File.constData() + Headers.DataDirectoriesOffset + 8 * Index +
@@ -269,7 +271,8 @@ QString CommitError(const QString& Path, const std::function<void(TResourceUpdat
 // The stub with an empty section (.bss, which has no file data) placed at file offset `At`.
 QByteArray StubWithEmptySectionAt(const QByteArray& Stub, quint32 At) {
   QByteArray file = Stub;
-  const TPeSectionHeader* bss = SectionNamed(HeadersOf(file), ".bss");
+  const TPeHeaders headers = HeadersOf(file);
+  const TPeSectionHeader* bss = SectionNamed(headers, ".bss");
   EXPECT_TRUE(bss && bss->SizeOfRawData == 0);
   Put32At(file, bss->HeaderOffset + PointerToRawDataField, At);
   return file;
