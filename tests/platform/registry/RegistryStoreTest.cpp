@@ -366,6 +366,8 @@ TEST(RegistryStore, OtherUnreadableFiles) {
   EXPECT_TRUE(fresh.LastError().isEmpty());
 }
 
+namespace {
+
 // A store file whose Software\Bench key holds the given subkeys (name, JSON body), in the file
 // order given, as a page that writes one key per record leaves it.
 QByteArray StoreOfSiblings(const std::vector<std::pair<QString, QByteArray>>& Keys) {
@@ -380,6 +382,8 @@ QByteArray StoreOfSiblings(const std::vector<std::pair<QString, QByteArray>>& Ke
 QByteArray DWordKey(int Number) {
   return R"({"values":{"N":{"type":"REG_DWORD","data":)" + QByteArray::number(Number) + "}}}";
 }
+
+}  // namespace
 
 TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
   // Spellings vary in case and go beyond ASCII; no two fold to the same name.
@@ -397,7 +401,8 @@ TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
   ASSERT_EQ(names.size(), kKeys);
   QStringList spelled;
   for (const auto& key : keys) spelled.append(key.first);
-  EXPECT_EQ(QSet<QString>(names.begin(), names.end()), QSet<QString>(spelled.begin(), spelled.end()));
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
+            QSet<QString>(spelled.begin(), spelled.end()));
   EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\key0")));
   EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\KEY19999")));
   EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\ÄPFEL-19997")));
@@ -434,7 +439,8 @@ TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
       continue;
     }
     EXPECT_EQ(names.size(), kKeys);
-    ASSERT_EQ(hostileStore.ReadValue(S("Software\\Bench\\KEY1"), S("N"), value), TRegistryStatus::Ok);
+    ASSERT_EQ(hostileStore.ReadValue(S("Software\\Bench\\KEY1"), S("N"), value),
+              TRegistryStatus::Ok);
     EXPECT_EQ(value, TRegistryValue::DWord(2));
   }
 }
