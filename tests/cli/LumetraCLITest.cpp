@@ -152,19 +152,25 @@ TEST(LumetraCLI, CompilesTheSample) {
 // determined, so the compiler says so and ends with exit code 1, leaving nothing in the folder
 // it was started from (no configuration, no samples, no outputs that packed either).
 TEST(LumetraCLI, WithoutAUserFolderItStopsWithExitCodeOne) {
-  if (::geteuid() != 0) GTEST_SKIP() << "running the compiler as a user without an account needs root";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "running the compiler as a user without an account needs root";
   uid_t uid = 54321;
   while (::getpwuid(uid)) ++uid;
   // The other user reaches the sample's copy (and may write there) through the test's own
   // folders.
   const QString project = SampleProject();
   const QString work = QFileInfo(project).absolutePath();
-  ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), work}), 0);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"),
+                              {QStringLiteral("-R"), QStringLiteral("a+rwX"), work}),
+            0);
   for (QString folder = QFileInfo(work).absolutePath(); folder.startsWith(TestRoot());
        folder = QFileInfo(folder).absolutePath())
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
-  const QStringList before = QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  const QStringList appBefore = QDir(work + "/app").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  const auto entries = [](const QString& Folder) {
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+  const QStringList before = entries(work);
+  const QStringList appBefore = entries(work + "/app");
 
   QProcess process;
   QProcessEnvironment environment;
@@ -173,15 +179,17 @@ TEST(LumetraCLI, WithoutAUserFolderItStopsWithExitCodeOne) {
   environment.insert(QStringLiteral("TMPDIR"), work);
   process.setProcessEnvironment(environment);
   process.setWorkingDirectory(work + "/app");
-  process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
-                                            QStringLiteral("--clear-groups"), Cli, QStringLiteral("../HelloLumetra.kvo")});
+  process.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                 QStringLiteral("--clear-groups"), Cli, QStringLiteral("../HelloLumetra.kvo")});
   process.closeWriteChannel();
   ASSERT_TRUE(process.waitForFinished(180000));
   const QString errors = QString::fromUtf8(process.readAllStandardError());
   EXPECT_EQ(process.exitCode(), 1) << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
-  EXPECT_TRUE(errors.contains(QStringLiteral("The user's documents folder cannot be determined"))) << errors.toStdString();
-  EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-  EXPECT_EQ(QDir(work + "/app").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), appBefore);
+  EXPECT_TRUE(errors.contains(QStringLiteral("The user's documents folder cannot be determined")))
+      << errors.toStdString();
+  EXPECT_EQ(entries(work), before);
+  EXPECT_EQ(entries(work + "/app"), appBefore);
 }
 
 TEST(LumetraCLI, ProjectErrorsFailWithExitCodeOne) {

@@ -78,7 +78,8 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QDir::cleanPath(folder);
   };
-  const QString elsewhere = Lumetra::Tests::NewTempDir(QStringLiteral("elsewhere")) + QStringLiteral("file");
+  const QString elsewhere =
+      Lumetra::Tests::NewTempDir(QStringLiteral("elsewhere")) + QStringLiteral("file");
   Lumetra::Tests::WriteFileBytes(elsewhere, "not a lock");
   struct TCase {
     const char* Name;
@@ -88,16 +89,14 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
       {"no runtime folder", [] { return QString(); }},
       {"the runtime folder is a link",
        [&] {
-         const QString link = QDir::cleanPath(Lumetra::Tests::NewTempDir(QStringLiteral("link"))) + "/runtime";
+         const QString link = Lumetra::Tests::NewTempDir(QStringLiteral("link")) + "runtime";
          EXPECT_TRUE(QFile::link(privateFolder(), link));
          return link;
        }},
       {"the runtime folder is open to others",
        [&] {
          const QString folder = privateFolder();
-         QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::WriteOther |
-                                           QFile::ExeOther | QFile::ReadGroup | QFile::WriteGroup |
-                                           QFile::ExeGroup);
+         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
          return folder;
        }},
       {"the lock file is a link",

@@ -68,7 +68,9 @@ QString TestHostApp(const TAppArchiveContent& Content) {
 QByteArray WithDamagedEntry(QByteArray Archive, const QByteArray& Name) {
   for (qsizetype header = Archive.indexOf("PK\x03\x04"); header >= 0;
        header = Archive.indexOf("PK\x03\x04", header + 4)) {
-    const auto u16 = [&](qsizetype At) { return int(quint8(Archive[At])) | int(quint8(Archive[At + 1])) << 8; };
+    const auto u16 = [&](qsizetype At) {
+      return int(quint8(Archive[At])) | int(quint8(Archive[At + 1])) << 8;
+    };
     if (Archive.mid(header + 30, u16(header + 26)) != Name) continue;
     // Past the name, the extra field and the 12 bytes of the encryption header.
     const qsizetype at = header + 30 + u16(header + 26) + u16(header + 28) + 12 + 8;
@@ -77,6 +79,11 @@ QByteArray WithDamagedEntry(QByteArray Archive, const QByteArray& Name) {
   }
   ADD_FAILURE() << "no entry " << Name.toStdString();
   return Archive;
+}
+
+QString DamagedApp(const QByteArray& Entry) {
+  return MakeAppExecutable(WithDamagedEntry(ArchiveOf(TestApp()), Entry),
+                           QStringLiteral(RUNTIME_TEST_HOST));
 }
 
 // One line of the test host's log: the process, the event and its details.
@@ -181,7 +188,8 @@ TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
 // presses the button once the page is ready.
 TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
   const QString work = NewTempDir(QStringLiteral("sample")) + "HelloLumetra/";
-  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"), work));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
+      QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"), work));
   const QString project = work + "HelloLumetra.kvo";
   Lumetra::Shared::TProjectFile projectFile;
   Lumetra::Shared::TProjectFileData data;
@@ -195,7 +203,8 @@ TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
       "  if (state === 'ready') setTimeout(function () {"
       "    document.getElementById('close-button').click(); }, 300); }, 50); })();");
   ASSERT_TRUE(projectFile.SaveToFile(data, project));
-  const TProgramRun compile = RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"), {project}, 120000);
+  const TProgramRun compile =
+      RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"), {project}, 120000);
   ASSERT_TRUE(compile.Finished);
   ASSERT_EQ(compile.ExitCode, 0) << compile.Out.toStdString();
 
@@ -233,12 +242,10 @@ TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
       {"no archive", [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
        {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
       // A damaged settings entry is a damaged app, as a damaged loader is.
-      {"damaged kvo.ini", [] { return MakeAppExecutable(WithDamagedEntry(ArchiveOf(TestApp()), "kvo.ini"),
-                                                        QStringLiteral(RUNTIME_TEST_HOST)); },
-       {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
-      {"damaged loader", [] { return MakeAppExecutable(WithDamagedEntry(ArchiveOf(TestApp()), LoaderEntry64),
-                                                       QStringLiteral(RUNTIME_TEST_HOST)); },
-       {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
+      {"damaged kvo.ini", [] { return DamagedApp("kvo.ini"); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
+      {"damaged loader", [] { return DamagedApp(LoaderEntry64); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
       {"empty ID", withSettings([](TAppSettings& s) { s.ID.clear(); }), {"exit 0"}, {"dialog", "window Test App"}},
       {"unsafe ID", withSettings([](TAppSettings& s) { s.ID = "../.."; }), {"exit 0"}, {"dialog", "window Test App"}},
   };

@@ -438,7 +438,8 @@ TEST_F(CompilerModuleTest, TheProgramsOwnUserFoldersAreNeverPacked) {
   const QString user = TProgramPaths::GetUserDocumentsFolder();
   ASSERT_EQ(user, app.AppDir + QStringLiteral("Ostrand/Lumetra/"));
   WriteFileBytes(TProgramPaths::GetUserConfigDir() + QStringLiteral("General.xml"), "<data/>");
-  WriteFileBytes(TProgramPaths::GetUserTempDir() + QStringLiteral("otherCompile/abcdefghij"), "archive");
+  WriteFileBytes(TProgramPaths::GetUserTempDir() + QStringLiteral("otherCompile/abcdefghij"),
+                 "archive");
   WriteFileBytes(user + QStringLiteral("notes.txt"), "the user's own file");
   TRun run;
   run.Compile(app.ProjectPath);
@@ -448,8 +449,8 @@ TEST_F(CompilerModuleTest, TheProgramsOwnUserFoldersAreNeverPacked) {
     SCOPED_TRACE(win64 ? "Win64" : "Win32");
     const QStringList names = NamesOf(ReadArchive(ArchiveOf(app.Output(win64))));
     EXPECT_TRUE(names.contains(QStringLiteral("myapp/Ostrand/Lumetra/notes.txt")));
-    EXPECT_TRUE(names.filter(QStringLiteral("myapp/Ostrand/Lumetra/Temp/")).isEmpty()) << names.join(' ').toStdString();
-    EXPECT_TRUE(names.filter(QStringLiteral("myapp/Ostrand/Lumetra/Config/")).isEmpty()) << names.join(' ').toStdString();
+    for (const char* folder : {"myapp/Ostrand/Lumetra/Temp/", "myapp/Ostrand/Lumetra/Config/"})
+      EXPECT_TRUE(names.filter(QLatin1String(folder)).isEmpty()) << names.join(' ').toStdString();
   }
 }
 
