@@ -44,21 +44,32 @@ TEST(InstanceLock, TheMarkLivesWhileAnyHolderRuns) {
   EXPECT_FALSE(other.Acquire(QStringLiteral("another-app")));
 }
 
-// A holder in another process counts, and its mark goes when that process ends.
+// A holder in another process counts, and its mark goes when that process ends. Without a
+// session runtime folder both find the mark in the user's own private folder, never in the
+// shared temporary folder.
 TEST(InstanceLock, AHolderInAnotherProcessCounts) {
-  const QString path = TInstanceLock::LockFilePath(AppID);
-  QProcess holder;
-  holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("-c"),
-                                         QStringLiteral("echo held; exec sleep 60")});
-  ASSERT_TRUE(holder.waitForReadyRead(10000));
-  {
+  for (const bool session : {true, false}) {
+    SCOPED_TRACE(session ? "session runtime folder" : "no session runtime folder");
+    if (!session) qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = TInstanceLock::LockFilePath(AppID);
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              session ? qEnvironmentVariable("XDG_RUNTIME_DIR")
+                      : QDir::tempPath() + QStringLiteral("/lumetra-runtime-") +
+                            QString::number(::geteuid()));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path,
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    {
+      TInstanceLock lock;
+      EXPECT_TRUE(lock.Acquire(AppID));
+      EXPECT_TRUE(lock.IsHeld());
+    }
+    holder.kill();
+    holder.waitForFinished();
     TInstanceLock lock;
-    EXPECT_TRUE(lock.Acquire(AppID));
+    EXPECT_FALSE(lock.Acquire(AppID));
   }
-  holder.kill();
-  holder.waitForFinished();
-  TInstanceLock lock;
-  EXPECT_FALSE(lock.Acquire(AppID));
 }
 
 // A lock that cannot be taken safely says that another instance may run, so a single-instance
@@ -133,28 +144,6 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
   EXPECT_FALSE(lock.Acquire(AppID));
   EXPECT_TRUE(lock.IsHeld());
   Lumetra::Platform::SetSpecialFolders(nullptr);
-}
-
-// Without a session runtime folder both processes find the mark in the user's own private
-// folder, never in the shared temporary folder.
-TEST(InstanceLock, WithoutASessionRuntimeFolderTheMarkIsPrivateAndShared) {
-  qunsetenv("XDG_RUNTIME_DIR");
-  const QString path = TInstanceLock::LockFilePath(AppID);
-  EXPECT_EQ(QFileInfo(path).absolutePath(),
-            QDir::tempPath() + QStringLiteral("/lumetra-runtime-") + QString::number(::geteuid()));
-  QProcess holder;
-  holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("-c"),
-                                         QStringLiteral("echo held; exec sleep 60")});
-  ASSERT_TRUE(holder.waitForReadyRead(10000));
-  {
-    TInstanceLock lock;
-    EXPECT_TRUE(lock.Acquire(AppID));
-    EXPECT_TRUE(lock.IsHeld());
-  }
-  holder.kill();
-  holder.waitForFinished();
-  TInstanceLock lock;
-  EXPECT_FALSE(lock.Acquire(AppID));
 }
 
 }  // namespace
