@@ -23,10 +23,10 @@ class TInstanceLock {
   static QString LockFilePath(const QString& AppID);
 
   // Takes the mark of `AppID` and holds it until this object ends. True when another process
-  // held it already, and also when the mark cannot be taken (no private runtime folder, the
-  // runtime folder or the lock file is a link, belongs to another user or is open to others,
-  // the lock file cannot be opened): another instance may then run, and a single-instance app
-  // never opens twice for want of its mark.
+  // held it already, and also when the mark cannot be taken (no private runtime folder: it is
+  // a link, another user's or open to others; the lock file is a link, another user's or cannot
+  // be opened): another instance may then run, and a single-instance app never opens twice for
+  // want of its mark.
   bool Acquire(const QString& AppID);
   bool IsHeld() const { return FHandle >= 0; }
 
