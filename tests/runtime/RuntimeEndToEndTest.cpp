@@ -3,6 +3,7 @@
 // and the real runtime host under a private X server with a window manager.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,7 +15,10 @@
 #include "browser/HostilePage.h"
 #include "browser/SiteServer.h"
 #include "runtime/RuntimeStartupFixture.h"
+#include "shared/ExeUtils.h"
 #include "shared/PasswordVerifier.h"
+#include "shared/ProjectFile.h"
+#include "shared/SysUtils.h"
 #include "support/EventLoopWait.h"
 #include "support/FakePrograms.h"
 #include "support/QtPrinters.h"
@@ -60,6 +64,29 @@ QByteArray ArchiveOf(const TAppArchiveContent& Content) {
 
 QString TestHostApp(const TAppArchiveContent& Content) {
   return MakeAppExecutable(ArchiveOf(Content), QStringLiteral(RUNTIME_TEST_HOST));
+}
+
+// `Archive` with one byte of the stored data of the entry `Name` flipped, as a damaged copy
+// would hold it: the entry then fails its check.
+QByteArray WithDamagedEntry(QByteArray Archive, const QByteArray& Name) {
+  for (qsizetype header = Archive.indexOf("PK\x03\x04"); header >= 0;
+       header = Archive.indexOf("PK\x03\x04", header + 4)) {
+    const auto u16 = [&](qsizetype At) {
+      return int(quint8(Archive[At])) | int(quint8(Archive[At + 1])) << 8;
+    };
+    if (Archive.mid(header + 30, u16(header + 26)) != Name) continue;
+    // Past the name, the extra field and the 12 bytes of the encryption header.
+    const qsizetype at = header + 30 + u16(header + 26) + u16(header + 28) + 12 + 8;
+    Archive[at] = char(Archive[at] ^ 0x20);
+    return Archive;
+  }
+  ADD_FAILURE() << "no entry " << Name.toStdString();
+  return Archive;
+}
+
+QString DamagedApp(const QByteArray& Entry) {
+  return MakeAppExecutable(WithDamagedEntry(ArchiveOf(TestApp()), Entry),
+                           QStringLiteral(RUNTIME_TEST_HOST));
 }
 
 // One line of the test host's log: the process, the event and its details.
@@ -158,6 +185,45 @@ TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
   EXPECT_EQ(centre, QColor(0, 128, 96)) << centre.name().toStdString();
 }
 
+// The bundled sample, compiled by the staged command-line compiler, reaches its ready state
+// with what the host answers today, and its close button closes the app. A probe added to the
+// copy's project (the app's own script) turns the page's state into the window's title and
+// presses the button once the page is ready.
+TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
+  const QString work = NewTempDir(QStringLiteral("sample")) + "HelloLumetra/";
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
+      QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"), work));
+  const QString project = work + "HelloLumetra.kvo";
+  Lumetra::Shared::TProjectFile projectFile;
+  Lumetra::Shared::TProjectFileData data;
+  ASSERT_TRUE(projectFile.LoadFromFile(project, data));
+  data.DynamicAppTitle = true;
+  data.OutputWin32 = false;
+  data.WebviewJavascript = QStringLiteral(
+      "(function () { var probe = setInterval(function () {"
+      "  var state = document.body && document.body.dataset.state; if (!state) return;"
+      "  clearInterval(probe); document.title = 'sample ' + state;"
+      "  if (state === 'ready') setTimeout(function () {"
+      "    document.getElementById('close-button').click(); }, 300); }, 50); })();");
+  ASSERT_TRUE(projectFile.SaveToFile(data, project));
+  const TProgramRun compile =
+      RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"), {project}, 120000);
+  ASSERT_TRUE(compile.Finished);
+  ASSERT_EQ(compile.ExitCode, 0) << compile.Out.toStdString();
+
+  Lumetra::Shared::TExeUtils utils;
+  utils.SetExePath(work + "app/Hello Lumetra_Win64.exe");
+  QBuffer archive;
+  utils.GetZipFromExe(archive);
+  TAppProcess app(MakeAppExecutable(archive.data(), QStringLiteral(RUNTIME_TEST_HOST)), {});
+  EXPECT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
+  const QStringList events = app.Events();
+  EXPECT_TRUE(events.contains("window Hello Lumetra")) << events.join('\n').toStdString();
+  EXPECT_TRUE(events.contains("title sample ready")) << events.join('\n').toStdString();
+  // The page closed the app itself: no close attempt of the test's.
+  EXPECT_FALSE(events.contains("close attempt"));
+}
+
 // --- Stops of the start-up -------------------------------------------------------------------
 
 TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
@@ -178,6 +244,11 @@ TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
   const std::vector<TCase> cases = {
       {"no archive", [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
        {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
+      // A damaged settings entry is a damaged app, as a damaged loader is.
+      {"damaged kvo.ini", [] { return DamagedApp("kvo.ini"); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
+      {"damaged loader", [] { return DamagedApp(LoaderEntry64); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
       {"empty ID", withSettings([](TAppSettings& s) { s.ID.clear(); }), {"exit 0"}, {"dialog", "window Test App"}},
       {"unsafe ID", withSettings([](TAppSettings& s) { s.ID = "../.."; }), {"exit 0"}, {"dialog", "window Test App"}},
   };
