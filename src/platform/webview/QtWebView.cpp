@@ -334,7 +334,7 @@ bool TQtWebView::RequestStarting(QWebEngineUrlRequestInfo& Info) {
   const QUrl initiator = Info.initiator();
   const TRequestLog::TKind kind = RequestKind(Info.resourceType());
   FRequests.Note(address, initiator, kind);
-  if (FServing && IsFileAddress(address) && IsAppInitiator(initiator))
+  if (FSchemeHandler->HasFileHandler() && IsFileAddress(address) && IsAppInitiator(initiator))
     FRequests.Note(FileAddressToAppAddress(address), initiator, kind);
   if (kind != TRequestLog::TKind::MainFrame || FPendingPopups.empty()) return false;
 
@@ -431,8 +431,7 @@ QString TQtWebView::Address() const {
 }
 
 void TQtWebView::SetFileHandler(TWebFileHandler Handler) {
-  FServing = bool(Handler);
-  FInterceptor->SetServing(FServing);
+  FInterceptor->SetServing(bool(Handler));
   FSchemeHandler->SetFileHandler(std::move(Handler));
 }
 

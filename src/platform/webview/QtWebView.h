@@ -111,7 +111,6 @@ class TQtWebView : public IWebView {
   QList<QPointer<QWebEngineView>> FPopups;
   std::vector<TPendingPopup> FPendingPopups;
   TRequestLog FRequests;
-  bool FServing = false;
   QPointer<QWebEngineView> FDevTools;
   TWebViewSettings FSettings;
   bool FWebMessagesEnabled = true;
