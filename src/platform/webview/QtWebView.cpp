@@ -278,10 +278,10 @@ void TQtWebView::NewWindowRequested(QWebEngineNewWindowRequest& Request) {
   TNewWindowRequest request;
   request.Address = AppAddressToFileAddress(requested).toString(QUrl::FullyEncoded);
   request.Size = Request.requestedGeometry().size();
-  // A window of the app's files waits, hidden, until its first request shows which document
-  // asked for it (the engine does not say here): only the app's own documents get the app's
-  // windows.
-  const bool ofAppFiles = IsOfAppScheme(requested);
+  // While the view serves the app's files, a window of them waits, hidden, until its first
+  // request shows which document asked for it (the engine does not say here): only the app's
+  // own documents get the app's windows.
+  const bool ofAppFiles = FSchemeHandler->HasFileHandler() && IsOfAppScheme(requested);
   if (!ofAppFiles) {
     if (OnNewWindowRequested) OnNewWindowRequested(request);
     if (request.Handled) return;
