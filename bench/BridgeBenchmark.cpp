@@ -182,8 +182,7 @@ class TBenchHost {
       ServingNs += timer.nsecsElapsed();
       ++Requests;
       if (!response) return std::nullopt;
-      return Platform::TWebResponse{response->MIMEType + QStringLiteral("; charset=utf-8"),
-                                    response->Content};
+      return Browser::TAppFileServer::ToWebResponse(*response);
     });
     FView.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
       if (Message.WebMessageAsString && OnNotice && OnNotice(*Message.WebMessageAsString)) return;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "browser/AppArchive.h"
 #include "shared/StrUtils.h"
@@ -21,34 +22,73 @@ std::optional<QString> PercentDecoded(const QString& Text) {
   return decoded;
 }
 
+// `Path` with its "." and ".." steps resolved and empty steps dropped, read from `Path`'s
+// start; none when a ".." would climb above that start. A path that begins with "/" starts at
+// the root, above which ".." stays (as the file system has it).
+std::optional<QString> ResolvedSteps(const QString& Path) {
+  const bool absolute = Path.startsWith(QLatin1Char('/'));
+  QStringList steps;
+  for (const QString& step : Path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (step == QLatin1String(".")) continue;
+    if (step == QLatin1String("..")) {
+      if (!steps.isEmpty())
+        steps.removeLast();
+      else if (!absolute)
+        return std::nullopt;
+      continue;
+    }
+    steps.append(step);
+  }
+  return (absolute ? QStringLiteral("/") : QString()) + steps.join(QLatin1Char('/'));
+}
+
+// True when `FilePath` (resolved, absolute) lies inside the folder `Folder`.
+bool IsInsideFolder(const QString& FilePath, const QString& Folder) {
+  const std::optional<QString> folder = ResolvedSteps(Folder);
+  if (!folder || folder->isEmpty()) return false;
+  const QString prefix =
+      folder->endsWith(QLatin1Char('/')) ? *folder : *folder + QLatin1Char('/');
+  return FilePath.startsWith(prefix);
+}
+
+struct TFound {
+  QByteArray Content;
+  QString FilePath;  // empty for an archive entry
+};
+
 std::optional<QByteArray> ReadArchiveEntry(const TAppArchive& Archive, const QString& Name) {
   QByteArray content;
   if (Archive.Extract(Name, content) != TAppArchiveResult::Success) return std::nullopt;
   return content;
 }
 
-std::optional<QByteArray> ReadDiskFile(const QString& Path) {
+std::optional<TFound> ReadDiskFile(const QString& Path) {
   if (!QFileInfo(Path).isFile()) return std::nullopt;
   QFile file(Path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return content;
+  return TFound{std::move(content), Path};
 }
 
-std::optional<QByteArray> FindContent(const TAppArchive* ExeZip, const QString& AppDirName,
-                                      const QString& AppDirPath, const QString& Address,
-                                      const QString& Path) {
-  if (!AppDirName.isEmpty() && ExeZip) {
-    if (auto content = ReadArchiveEntry(*ExeZip, AppDirName + QLatin1Char('/') + Path))
-      return content;
+std::optional<TFound> FindContent(const TAppArchive* ExeZip, const QString& AppDirName,
+                                  const QString& AppDirPath, const QString& Address,
+                                  const QString& Path) {
+  if (const std::optional<QString> inside = ResolvedSteps(Path)) {
+    if (!AppDirName.isEmpty() && ExeZip) {
+      if (auto content = ReadArchiveEntry(*ExeZip, AppDirName + QLatin1Char('/') + *inside))
+        return TFound{std::move(*content), QString()};
+    }
+    if (!inside->isEmpty()) {
+      if (auto found = ReadDiskFile(AppDirPath + *inside)) return found;
+    }
   }
-  if (auto content = ReadDiskFile(AppDirPath + Path)) return content;
 
   QString fullPath = Address;
   fullPath.remove(FileScheme, Qt::CaseSensitive);
   if (const auto decoded = PercentDecoded(fullPath)) {
-    if (auto content = ReadDiskFile(QLatin1Char('/') + *decoded)) return content;
+    if (const auto resolved = ResolvedSteps(QLatin1Char('/') + *decoded))
+      if (auto found = ReadDiskFile(*resolved)) return found;
   }
   return std::nullopt;
 }
@@ -69,6 +109,15 @@ QString TAppFileServer::MIMETypeOfPath(const QString& Path) {
   return type;
 }
 
+Platform::TWebResponse TAppFileServer::ToWebResponse(TAppFileResponse Response) {
+  Platform::TWebResponse web;
+  web.MIMEType = Response.MIMEType + QStringLiteral("; charset=utf-8");
+  web.Content = std::move(Response.Content);
+  web.FromAppFiles = Response.FromAppFiles;
+  web.FilePath = std::move(Response.FilePath);
+  return web;
+}
+
 std::optional<TAppFileResponse> TAppFileServer::Serve(bool HandleRequests,
                                                       const TAppArchive* ExeZip,
                                                       const QString& AppDirName,
@@ -85,13 +134,17 @@ std::optional<TAppFileResponse> TAppFileServer::Serve(bool HandleRequests,
   if (!decoded) return std::nullopt;
   path = *decoded;
 
-  auto content = FindContent(ExeZip, AppDirName, AppDirPath, Address, path);
-  if (!content) return std::nullopt;
+  std::optional<TFound> found = FindContent(ExeZip, AppDirName, AppDirPath, Address, path);
+  if (!found) return std::nullopt;
 
   TAppFileResponse response;
   response.MIMEType = MIMETypeOfPath(path);
   response.Headers = QStringLiteral("Content-Type: %1; charset=utf-8").arg(response.MIMEType);
-  response.Content = std::move(*content);
+  response.Content = std::move(found->Content);
+  response.FilePath = found->FilePath;
+  // A compiled app's own files are its archive's; the preview's are its folder's.
+  response.FromAppFiles = ExeZip ? response.FilePath.isEmpty()
+                                 : IsInsideFolder(response.FilePath, AppDirPath);
   return response;
 }
 

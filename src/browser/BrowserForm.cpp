@@ -26,10 +26,7 @@ const QLatin1String DropBlocker(
 
 }  // namespace
 
-QString TBrowserForm::AppOrigin() {
-  return QStringLiteral("%1://%2").arg(QLatin1String(Platform::AppSchemeName),
-                                       QLatin1String(Platform::AppSchemeHost));
-}
+QString TBrowserForm::AppOrigin() { return Platform::AppOrigin(); }
 
 QString TBrowserForm::NewWindowCommandLine(const QString& AppID, const QString& Address) {
   return QStringLiteral("\"%1\" \"%2\"").arg(AppID, Address);
@@ -189,8 +186,7 @@ void TBrowserForm::UpdateFileHandler() {
         const std::optional<TAppFileResponse> response = TAppFileServer::Serve(
             FHandleRequests, ExeZip(), FAppDirName, AppDirPath(), FileAddress);
         if (!response) return std::nullopt;
-        return Platform::TWebResponse{response->MIMEType + QStringLiteral("; charset=utf-8"),
-                                      response->Content};
+        return TAppFileServer::ToWebResponse(*response);
       });
 }
 
@@ -233,7 +229,11 @@ void TBrowserForm::BrowserNewWindowRequested(Platform::TNewWindowRequest& Reques
   // In the designer, and for every other address, the browser opens its own window.
   if (!FIsRuntime || !Request.Address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
     return;
+  // Nothing opens in this instance; a further instance starts only for the app's own
+  // documents, never for a frame or page of another origin or a local file from outside the
+  // app's files.
   Request.Handled = true;
+  if (!Platform::IsAppOrigin(QUrl(Request.Origin))) return;
   // The program starts again as a further window of the app: the arguments of
   // NewWindowCommandLine, handed over one by one.
   Platform::Shell().OpenProgram(QCoreApplication::applicationFilePath(),

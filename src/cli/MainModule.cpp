@@ -126,7 +126,11 @@ void TMainModule::Init() {
   compiler.SetAllowDebug(HasDebugSwitch());
 
   const QString projectPath = FArguments.value(1);
-  if (projectPath.isEmpty() || !QFileInfo(projectPath).isFile()) {
+  if (!QFileInfo(projectPath).isFile()) {
+    // Without any argument the usage is what was asked for. A project path that names no file
+    // (a misspelt name, an empty variable in a batch file) compiled nothing: a failure, so the
+    // script that called the compiler does not go on as if it had succeeded.
+    FExitCode = FArguments.size() > 1 ? 1 : 0;
     ShowUsage();
     ShowFooter();
     // Waits for Enter; the end of standard input ends the wait too, so scripts never hang.

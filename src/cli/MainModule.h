@@ -22,7 +22,9 @@ class TMainModule {
   explicit TMainModule(const QStringList& Arguments);
   ~TMainModule();
 
-  // The whole run: banner, then the usage text and the wait for Enter, or the compile.
+  // The whole run: banner, then the usage text and the wait for Enter, or the compile. The
+  // exit code is 0 after a successful compile and after the usage for a run without arguments;
+  // 1 after a failed compile and after the usage for a project path that names no file.
   void Init();
   int ExitCode() const { return FExitCode; }
 

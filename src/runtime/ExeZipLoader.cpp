@@ -234,14 +234,20 @@ bool IsSecondWindowStart(const QStringList& Arguments, const QString& AppID) {
   return Arguments.size() == 2 && Arguments.at(0) == AppID;
 }
 
-void LoadProjectIni() {
+bool LoadProjectIni() {
   TAppState& state = AppState();
   QByteArray bytes;
   state.AppIni = Shared::TAppSettings();
-  if (state.AppZip &&
-      state.AppZip->Extract(QLatin1String(Shared::TAppSettingsFile::EntryName), bytes) ==
-          Browser::TAppArchiveResult::Success)
-    state.AppIni = Shared::TAppSettingsFile::LoadFromBytes(bytes);
+  if (!state.AppZip) return true;
+  switch (state.AppZip->Extract(QLatin1String(Shared::TAppSettingsFile::EntryName), bytes)) {
+    case Browser::TAppArchiveResult::Success:
+      state.AppIni = Shared::TAppSettingsFile::LoadFromBytes(bytes);
+      return true;
+    case Browser::TAppArchiveResult::EntryNotFound:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void LoadAppFromExe() {
@@ -254,7 +260,9 @@ void LoadAppFromExe() {
 
   if (!state.AppExeUtils->ExeHasAttachedStub()) StopWithError(lmNotValidApplication);
   OpenArchive(state);
-  LoadProjectIni();
+  // Settings that fail their check are a damaged app, as a damaged loader is; settings that
+  // lack the identity end the start silently.
+  if (!LoadProjectIni()) StopWithError(lmNotValidApplication);
   ReadIdentity(state);
   TStartupDialogs::ApplyTheme(state.AppIni.Theme);
   PrepareLocalFolder(state);

@@ -79,16 +79,18 @@ bool IsSafeAppID(const QString& ID);
 // command line of the app `AppID`: exactly two arguments, the first equal to the ID.
 bool IsSecondWindowStart(const QStringList& Arguments, const QString& AppID);
 
-// The entry kvo.ini of the archive into AppIni; an entry that cannot be read leaves every
-// setting at its default (so the start-up ends silently for want of an ID).
-void LoadProjectIni();
+// The entry kvo.ini of the archive into AppIni. False when the entry is there but cannot be
+// read (it fails its check, or opens under no password of ours). Every setting stays at its
+// default then, and also when there is no such entry (a start that then ends silently for want
+// of an ID).
+bool LoadProjectIni();
 
 // Runs the start-up into AppState(); returns with all of it set, or throws TProgramExit.
 void LoadAppFromExe();
 
 // The single-instance check after the start-up: unless the app allows several instances, the
-// app's mark is taken; when it existed already, only a second-window start goes on (throws
-// TProgramExit otherwise).
+// app's mark is taken; when it existed already, or cannot be taken, only a second-window start
+// goes on (throws TProgramExit otherwise).
 void CheckSingleInstance();
 
 // The program block after the application object exists: the start-up, the single-instance

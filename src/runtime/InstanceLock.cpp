@@ -1,14 +1,55 @@
 #include "runtime/InstanceLock.h"
 
-#include <QFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <cerrno>
+
+#include "platform/folders/PrivateFolder.h"
 #include "platform/folders/SpecialFolders.h"
 
 namespace Lumetra::Runtime {
+
+namespace {
+
+QString LockFileName(const QString& AppID) {
+  return QStringLiteral("lumetra-app-") + AppID + QStringLiteral(".lock");
+}
+
+int FlockRetrying(int Handle, int Operation) {
+  int result;
+  do {
+    result = ::flock(Handle, Operation);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// The lock file of `AppID` opened in the user's private runtime folder: a regular file of the
+// user's, never reached through a link. -1 when it cannot be had.
+int OpenLockFile(const QString& AppID) {
+  const QString folderPath = Platform::SpecialFolders().Path(Platform::TSpecialFolder::Runtime);
+  if (folderPath.isEmpty()) return -1;
+  const int folder = Platform::OpenPrivateFolder(folderPath, false);
+  if (folder < 0) return -1;
+  const QByteArray name = QFile::encodeName(LockFileName(AppID));
+  int handle;
+  do {
+    handle = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } while (handle < 0 && errno == EINTR);
+  ::close(folder);
+  if (handle < 0) return -1;
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
+}
+
+}  // namespace
 
 TInstanceLock::~TInstanceLock() {
   if (FHandle >= 0) ::close(FHandle);
@@ -17,27 +58,19 @@ TInstanceLock::~TInstanceLock() {
 QString TInstanceLock::LockFilePath(const QString& AppID) {
   const QString folder = Platform::SpecialFolders().Path(Platform::TSpecialFolder::Runtime);
   if (folder.isEmpty()) return QString();
-  return folder + QStringLiteral("/lumetra-app-") + AppID + QStringLiteral(".lock");
+  return folder + QLatin1Char('/') + LockFileName(AppID);
 }
 
 bool TInstanceLock::Acquire(const QString& AppID) {
-  const QString path = LockFilePath(AppID);
-  if (path.isEmpty() || FHandle >= 0) return false;
-  const QByteArray name = QFile::encodeName(path);
-  const int handle = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (handle < 0) return false;
-  int result;
-  do {
-    result = ::flock(handle, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  const bool existed = result != 0;
+  if (FHandle >= 0) return false;  // taken by this object already
+  const int handle = OpenLockFile(AppID);
+  // A mark that cannot be taken cannot say that the app is alone.
+  if (handle < 0) return true;
+  const bool existed = FlockRetrying(handle, LOCK_EX | LOCK_NB) != 0;
   // Every holder keeps the shared lock; a first holder turns its exclusive lock into it.
-  do {
-    result = ::flock(handle, LOCK_SH);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  if (FlockRetrying(handle, LOCK_SH) != 0) {
     ::close(handle);
-    return existed;
+    return true;
   }
   FHandle = handle;
   return existed;

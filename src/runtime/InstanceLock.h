@@ -1,6 +1,7 @@
 // The single-instance mark of one app: a lock file named after the app's ID in the user's
-// runtime folder. The mark exists while any process of the app holds it, second windows
-// included, and goes away by itself when the last of them ends (locks die with their process).
+// private runtime folder (see TSpecialFolder::Runtime), which no other user can reach. The
+// mark exists while any process of the app holds it, second windows included, and goes away by
+// itself when the last of them ends (locks die with their process).
 //
 // Every holder keeps a shared lock on the file. Whether the mark already existed is learnt by
 // first asking for the exclusive lock without waiting: it is granted only when no other process
@@ -22,8 +23,10 @@ class TInstanceLock {
   static QString LockFilePath(const QString& AppID);
 
   // Takes the mark of `AppID` and holds it until this object ends. True when another process
-  // held it already. When the lock file cannot be made the mark is not held and the answer is
-  // false: the app then runs as if it were alone.
+  // held it already, and also when the mark cannot be taken (no private runtime folder: it is
+  // a link, another user's or open to others; the lock file is a link, another user's or cannot
+  // be opened): another instance may then run, and a single-instance app never opens twice for
+  // want of its mark.
   bool Acquire(const QString& AppID);
   bool IsHeld() const { return FHandle >= 0; }
 

@@ -75,7 +75,7 @@ bool MatchesMask(const QString& Name, const QString& Mask) {
 
 QString CanonicalPath(const QString& Path) {
   const QString canonical = QFileInfo(Path).canonicalFilePath();
-  return canonical.isEmpty() ? QFileInfo(Path).absoluteFilePath() : canonical;
+  return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(Path).absoluteFilePath()) : canonical;
 }
 
 }  // namespace
@@ -313,6 +313,14 @@ void TCompilerModule::PrepareOutput(bool Win64) {
 
 void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
   const QString projectFile = CanonicalPath(FAppFilePath);
+  // The program's own user folders are never app files, even where they lie inside the app
+  // folder (an app kept in the documents folder itself): the Temp folder holds this compile's
+  // archives, one of them already written when the other is filled, and the Config folder the
+  // program's configuration. This compile's own folder is named too, for an app folder that is
+  // the Temp folder itself.
+  const QStringList ownFolders = {CanonicalPath(TProgramPaths::GetUserTempDir()),
+                                  CanonicalPath(FCompileTempDir),
+                                  CanonicalPath(TProgramPaths::GetUserConfigDir())};
   // Files of a folder by name, then its subfolders by name; symbolic links to folders are not
   // followed. Only regular files (or links to them) are read: named pipes, sockets and devices
   // have no content to pack.
@@ -334,7 +342,8 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
     const QFileInfoList folders = dir.entryInfoList(
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& info : folders)
-      walk(info.absoluteFilePath(), Relative + info.fileName() + QLatin1Char('/'));
+      if (!ownFolders.contains(CanonicalPath(info.absoluteFilePath())))
+        walk(info.absoluteFilePath(), Relative + info.fileName() + QLatin1Char('/'));
   };
   walk(FAppDir, QString());
 }

@@ -14,7 +14,8 @@
 //   written.
 // - Each compile writes its archives into a folder of its own inside the user Temp folder and
 //   deletes only that folder.
-// - The project file being compiled is never packed, whatever its name.
+// - The project file being compiled is never packed, whatever its name, nor are the program's
+//   own user folders (Temp and Config) where they lie inside the app folder.
 // - A runtime host program that cannot be copied stops the compile like a failed append.
 // - The icon changer and the signing tool run with argument vectors, never through a shell;
 //   an icon changer that cannot be started counts as a failed icon, and a signing tool that

@@ -45,13 +45,17 @@ using Platform::ResourceType::GroupIcon;
 using Platform::ResourceType::Icon;
 using Platform::ResourceType::Version;
 
-// Copies `Value` into the text slot of `Length` characters at `Offset` of `Block`: the slot is
-// zero-filled, then at most Length - 1 characters are copied, never half a surrogate pair.
-void FillSlot(QByteArray& Block, qsizetype Offset, quint32 Length, const QString& Value) {
-  if (Length == 0) return;
+// Copies `Value` into the text slot of `Bytes` bytes at `Offset` of `Block`, the bytes the version
+// query checked: the slot is zero-filled, then at most one character less than it holds is
+// copied, never half a surrogate pair. The slot is sized by its bytes, not by the length the
+// query reports: a string node whose type marks its value as binary states that length in
+// bytes, and filling it as characters would write past the value (and past the block).
+void FillSlot(QByteArray& Block, qsizetype Offset, quint32 Bytes, const QString& Value) {
+  const qsizetype length = qsizetype(Bytes / 2);  // characters the slot holds
+  if (length == 0) return;
   char* slot = Block.data() + Offset;
-  std::fill(slot, slot + 2 * qsizetype(Length), '\0');
-  qsizetype count = std::min<qsizetype>(Value.size(), qsizetype(Length) - 1);
+  std::fill(slot, slot + qsizetype(Bytes), '\0');
+  qsizetype count = std::min<qsizetype>(Value.size(), length - 1);
   if (count > 0 && count < Value.size() && Value[count - 1].isHighSurrogate() &&
       Value[count].isLowSurrogate())
     --count;
@@ -203,9 +207,10 @@ bool TExeUtils::UpdateExeInfo(const QString& ExePath, const QString& CompanyName
       for (const auto& [key, value] : values) {
         qsizetype offset = 0;
         quint32 length = 0;
+        quint32 bytes = 0;
         if (Platform::TVersionInfo::VerQueryValue(buffer, table + QLatin1String(key), offset,
-                                                  length))
-          FillSlot(buffer, offset, length, value);
+                                                  length, &bytes))
+          FillSlot(buffer, offset, bytes, value);
       }
     }
   }
@@ -223,12 +228,19 @@ bool TExeUtils::IsValidIconData(const char* Data, qint64 Size) {
   if (Data[0] == 'M' && Data[1] == 'Z') return false;
   const quint16 count = qFromLittleEndian<quint16>(Data + 4);
   if (Size < 6 + 16 * qint64(count)) return false;
+  // Each image is copied into its own resource, so entries that all name the same large range
+  // would multiply the file (a 96 KiB file with thousands of entries would write gigabytes).
+  // The images of a sound icon file lie side by side in it: together they are never larger
+  // than the file, and a file whose images add up to more is refused.
+  qint64 total = 0;
   for (quint16 i = 0; i < count; ++i) {
     const char* entry = Data + 6 + 16 * qsizetype(i);
     const quint32 bytes = qFromLittleEndian<quint32>(entry + 8);
     const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
     const quint32 end = offset + bytes;  // 32-bit sum, as the format's fields
     if (end < offset || end > Size) return false;
+    total += bytes;
+    if (total > Size) return false;
   }
   return true;
 }

@@ -93,7 +93,8 @@ class TExeUtils {
   // icon file cannot be read); the executable is then unchanged.
   void ChangeExeIcon(const QString& ExePath, const QString& IcoPath);
 
-  // The structural check of an icon file's bytes.
+  // The structural check of an icon file's bytes: the header and the directory fit, every
+  // image lies inside the file, and the images together are not larger than the file.
   static bool IsValidIconData(const char* Data, qint64 Size);
   // The first language that the enumeration of that type and name yields, 0 when it yields
   // none; false when the module has no such type or name.

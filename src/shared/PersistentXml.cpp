@@ -106,13 +106,13 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
 
 // ---- reading ----
 
-// One element of a parsed document: its name, attributes, all text inside it (also that of
-// nested elements, as a DOM's text()) and its child elements. Unlike a DOM, text made only of
-// spaces is kept.
+// One element of a parsed document: its name, attributes and child elements, and where its
+// text lies in the document's text.
 struct TXmlNode {
   QString Name;
   QXmlStreamAttributes Attributes;
-  QString Text;
+  qsizetype TextBegin = 0;
+  qsizetype TextEnd = 0;
   std::vector<TXmlNode> Children;
 
   const TXmlNode* Child(const QString& ChildName) const {
@@ -129,36 +129,55 @@ struct TXmlNode {
   }
 };
 
-// The document element, or nothing when the document is not well-formed.
-std::optional<TXmlNode> Parse(const QByteArray& Document) {
+// A parsed document. Its character data is held once, in document order, so an element's text
+// (all text inside it, also that of nested elements, as a DOM's text()) is the stretch of it
+// between the element's start and end; copying each text into every enclosing element instead
+// would take memory of the file's size times its depth. Unlike a DOM, text made only of spaces
+// is kept.
+struct TXmlDocument {
+  QString Text;
+  TXmlNode Root;
+
+  QString TextOf(const TXmlNode& Node) const {
+    return Text.mid(Node.TextBegin, Node.TextEnd - Node.TextBegin);
+  }
+};
+
+using TReadResult = TPersistentXml::TReadResult;
+
+// Parses `Document` into `Parsed`: rrRead, rrNotWellFormed, or rrRefused when elements nest
+// deeper than MaxDepth (the tree is then never built that deep).
+TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
   QXmlStreamReader reader(Document);
-  TXmlNode root;
   bool haveRoot = false;
   // Only the innermost open element's vector grows, so the pointers to its ancestors stay valid.
   std::vector<TXmlNode*> open;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
-        TXmlNode* node = &root;
+        if (qint64(open.size()) >= TPersistentXml::MaxDepth) return TReadResult::rrRefused;
+        TXmlNode* node = &Parsed.Root;
         if (!open.empty()) node = &open.back()->Children.emplace_back();
         haveRoot = true;
         node->Name = reader.qualifiedName().toString();
         node->Attributes = reader.attributes();
+        node->TextBegin = Parsed.Text.size();
         open.push_back(node);
         break;
       }
       case QXmlStreamReader::EndElement:
+        open.back()->TextEnd = Parsed.Text.size();
         open.pop_back();
         break;
       case QXmlStreamReader::Characters:
-        for (TXmlNode* node : open) node->Text += reader.text();
+        if (!open.empty()) Parsed.Text += reader.text();
         break;
       default:
         break;
     }
   }
-  if (reader.hasError() || !haveRoot) return std::nullopt;
-  return root;
+  if (reader.hasError() || !haveRoot) return TReadResult::rrNotWellFormed;
+  return TReadResult::rrRead;
 }
 
 std::optional<bool> ParseBoolean(const QString& Text) {
@@ -177,21 +196,50 @@ qint64 LineIndex(const QString& Name) {
   return ok && index >= 0 && QString::number(index) == digits ? index : -1;
 }
 
-void ReadLines(const TXmlNode& Element, QStringList& Lines) {
-  Lines.clear();
+// The lines a list element gives: how many, and the element of each present line by index.
+struct TListLines {
+  qint64 Size = 0;
+  QMap<qint64, const TXmlNode*> Present;
+};
+
+TListLines ListLines(const TXmlNode& Element) {
+  TListLines lines;
   bool ok = false;
   qint64 count = Element.Attribute(QStringLiteral("Count")).value_or(QString()).trimmed().toLongLong(&ok, 10);
   if (!ok || count < 0) count = 0;
-  QMap<qint64, QString> present;
   for (const TXmlNode& child : Element.Children) {
     const qint64 index = LineIndex(child.Name);
-    if (index >= 0 && index < count && !present.contains(index)) present.insert(index, child.Text);
+    if (index >= 0 && index < count && !lines.Present.contains(index))
+      lines.Present.insert(index, &child);
   }
-  const qint64 lastPresent = present.isEmpty() ? -1 : present.lastKey();
-  const qint64 size =
-      std::min(count, std::max(lastPresent + 1, TPersistentXml::MaxTrailingEmptyLines));
-  Lines.reserve(size);
-  for (qint64 i = 0; i < size; ++i) Lines.append(present.value(i));
+  const qint64 lastPresent = lines.Present.isEmpty() ? -1 : lines.Present.lastKey();
+  lines.Size = std::min(count, std::max(lastPresent + 1, TPersistentXml::MaxTrailingEmptyLines));
+  return lines;
+}
+
+void ReadLines(const TXmlDocument& Document, const TXmlNode& Element, QStringList& Lines) {
+  const TListLines lines = ListLines(Element);
+  Lines.clear();
+  Lines.reserve(lines.Size);
+  for (qint64 i = 0; i < lines.Size; ++i) {
+    const TXmlNode* line = lines.Present.value(i);
+    Lines.append(line ? Document.TextOf(*line) : QString());
+  }
+}
+
+// Whether every list the object would take from `Element` stays within MaxListLines.
+bool ListsFit(const TXmlNode& Element, const TPersistent& Object) {
+  for (const TPropertyDescriptor& property : Object.Properties()) {
+    const TXmlNode* child = Element.Child(property.Name);
+    if (!child) continue;
+    if (property.Kind == TPropertyKind::tkStrings &&
+        ListLines(*child).Size > TPersistentXml::MaxListLines)
+      return false;
+    if (property.Kind == TPropertyKind::tkObject &&
+        !ListsFit(*child, *std::get<TPersistent*>(RefOf(property, Object))))
+      return false;
+  }
+  return true;
 }
 
 QString ReadProtectedText(const QString& Text) {
@@ -205,20 +253,22 @@ QString ReadProtectedText(const QString& Text) {
   return Text;
 }
 
-void ReadProperties(const TXmlNode& Element, TPersistent& Object) {
+void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPersistent& Object) {
   for (const TPropertyDescriptor& property : Object.Properties()) {
     const TXmlNode* child = Element.Child(property.Name);
+    // Only the properties that read a text copy it out of the document.
+    const auto text = [&] { return child ? Document.TextOf(*child) : QString(); };
     const TPropertyRef ref = property.Get(Object);
     switch (property.Kind) {
       case TPropertyKind::tkText:
-        *std::get<QString*>(ref) = child ? child->Text : QString();
+        *std::get<QString*>(ref) = text();
         break;
       case TPropertyKind::tkProtectedText:
-        *std::get<QString*>(ref) = child ? ReadProtectedText(child->Text) : QString();
+        *std::get<QString*>(ref) = child ? ReadProtectedText(text()) : QString();
         break;
       case TPropertyKind::tkInteger: {
         bool ok = false;
-        const qint32 value = child ? child->Text.trimmed().toInt(&ok, 10) : 0;
+        const qint32 value = child ? text().trimmed().toInt(&ok, 10) : 0;
         if (ok) *std::get<qint32*>(ref) = value;
         break;
       }
@@ -228,20 +278,20 @@ void ReadProperties(const TXmlNode& Element, TPersistent& Object) {
           break;
         }
         bool ok = false;
-        const qint64 value = child->Text.trimmed().toLongLong(&ok, 10);
+        const qint64 value = text().trimmed().toLongLong(&ok, 10);
         if (ok) *std::get<qint64*>(ref) = value;
         break;
       }
       case TPropertyKind::tkBoolean:
         if (child)
-          if (const std::optional<bool> value = ParseBoolean(child->Text))
+          if (const std::optional<bool> value = ParseBoolean(text()))
             *std::get<bool*>(ref) = *value;
         break;
       case TPropertyKind::tkObject:
-        if (child) ReadProperties(*child, *std::get<TPersistent*>(ref));
+        if (child) ReadProperties(Document, *child, *std::get<TPersistent*>(ref));
         break;
       case TPropertyKind::tkStrings:
-        if (child) ReadLines(*child, *std::get<QStringList*>(ref));
+        if (child) ReadLines(Document, *child, *std::get<QStringList*>(ref));
         break;
     }
   }
@@ -261,13 +311,17 @@ std::optional<QByteArray> TPersistentXml::Write(const QString& ClassName, const 
 }
 
 TPersistentXml::TReadResult TPersistentXml::Read(const QByteArray& Document,
-                                                 const QString& ClassName, TPersistent& Object) {
-  const std::optional<TXmlNode> root = Parse(Document);
-  if (!root) return TReadResult::rrNotWellFormed;
+                                                 const QString& ClassName, TPersistent& Object,
+                                                 TReadFootprint* Footprint) {
+  TXmlDocument parsed;
+  const TReadResult parse = Parse(Document, parsed);
+  if (Footprint) Footprint->TextChars = parsed.Text.size();
+  if (parse != TReadResult::rrRead) return parse;
   // The document element's own name and its PropFormat are not checked.
-  const TXmlNode* element = root->Child(ClassName);
+  const TXmlNode* element = parsed.Root.Child(ClassName);
   if (!element) return TReadResult::rrNoObject;
-  ReadProperties(*element, Object);
+  if (!ListsFit(*element, Object)) return TReadResult::rrRefused;
+  ReadProperties(parsed, *element, Object);
   return TReadResult::rrRead;
 }
 

@@ -29,19 +29,34 @@ class TPersistentXml {
     rrRead,          // the document was applied to the object
     rrNotWellFormed, // not well-formed XML: the object is untouched
     rrNoObject,      // no element named `ClassName` below the document element: untouched
+    rrRefused,       // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
+                     // line at an index of MaxListLines or more): untouched
   };
 
-  // Parses the whole document first and applies it only when it is well-formed. Names are
-  // compared without regard to case; unknown elements are ignored. A missing object or list
-  // element leaves its value alone; a missing text element empties the text; a missing 64-bit
-  // integer reads as 0; a missing integer or boolean, or one that does not parse (booleans:
-  // "1", "true", "0", "false"), keeps its value. A list takes Count lines (0 when Count is
+  // What a read held in memory, for callers that watch the reader's bounds.
+  struct TReadFootprint {
+    qint64 TextChars = 0;  // characters of text the parsed document held
+  };
+
+  // Parses the whole document first and applies it only when it is well-formed and within the
+  // bounds. Names are compared without regard to case; unknown elements are ignored. A missing
+  // object or list element leaves its value alone; a missing text element empties the text; a
+  // missing 64-bit integer reads as 0; a missing integer or boolean, or one that does not parse
+  // (booleans: "1", "true", "0", "false"), keeps its value. An element's text is all the text
+  // inside it, that of nested elements included. A list takes Count lines (0 when Count is
   // missing or no number), each from its element "l" + i when present; lines past the last
   // present element are kept only up to MaxTrailingEmptyLines, so a damaged Count allocates
-  // nothing large. A protected text that does not open is taken as it stands.
-  static TReadResult Read(const QByteArray& Document, const QString& ClassName, TPersistent& Object);
+  // nothing large. A protected text that does not open is taken as it stands. The text held
+  // while reading is that of the document once, however deep its elements nest.
+  static TReadResult Read(const QByteArray& Document, const QString& ClassName, TPersistent& Object,
+                          TReadFootprint* Footprint = nullptr);
 
   static constexpr qint64 MaxTrailingEmptyLines = 1024;
+  // Far above what any stored object needs; a hostile file's nesting would otherwise exhaust the
+  // stack when its tree is freed.
+  static constexpr qint64 MaxDepth = 256;
+  // A list line at a huge index would make the list that long: such a file is refused.
+  static constexpr qint64 MaxListLines = 65536;
 };
 
 }  // namespace Lumetra::Shared

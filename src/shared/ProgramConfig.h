@@ -125,8 +125,9 @@ class TConfigWriteError : public std::runtime_error {
 class TProgramConfig : public TPersistent {
  public:
   // Sets every default, reads General.xml when it exists, then repairs the recent files. A
-  // file that yields nothing (not well-formed, not a configuration, unreadable) is moved aside
-  // as General.xml.bad, so the next write does not destroy it.
+  // file that yields nothing (not well-formed, not a configuration, beyond the reader's bounds
+  // of nesting and list length, unreadable) is moved aside as General.xml.bad, so the next
+  // write does not destroy it.
   TProgramConfig();
   // Repairs the recent files, raises ExecCount by one and writes the file. Never throws: a
   // write failure is reported on standard error and that run's changes are lost.

@@ -8,6 +8,7 @@
 
 #include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
+#include "shared/UserFolderError.h"
 
 namespace Lumetra::Shared {
 
@@ -47,6 +48,17 @@ QString LocalisedPage(const QString& Folder) {
   return LanguageFolder(Folder, FallbackLanguage) + QStringLiteral("index.html");
 }
 
+// `Folder` (a special folder's path from the system utilities) when it is known; a folder that
+// cannot be determined stops the caller, since every path built on it would be relative.
+QString KnownUserFolder(const QString& Folder, const char* What) {
+  if (Folder.startsWith(QLatin1Char('/'))) return Folder;
+  throw TUserFolderError(
+      QStringLiteral("The user's %1 folder cannot be determined: HOME names no usable folder and "
+                     "the user database has no home folder for this account. Set HOME to the "
+                     "user's home folder.")
+          .arg(QLatin1String(What)));
+}
+
 QString ProgramFile(const QString& RelativePath) {
   return TProgramPaths::GetProgramDirPath() + RelativePath;
 }
@@ -66,7 +78,8 @@ void TProgramPaths::SetProgramDirPath(const QString& Path) {
 }
 
 QString TProgramPaths::GetUserDocumentsFolder() {
-  const QString ostrand = WithTrailingSlash(TSysUtils::GetUserDocumentsDirPath() + QStringLiteral("Ostrand"));
+  const QString documents = KnownUserFolder(TSysUtils::GetUserDocumentsDirPath(), "documents");
+  const QString ostrand = WithTrailingSlash(documents + QStringLiteral("Ostrand"));
   return CreatedFolder(ostrand, QStringLiteral("Lumetra"));
 }
 
@@ -91,7 +104,8 @@ QString TProgramPaths::GetCustomColorsIniFilePath() {
 }
 
 QString TProgramPaths::GetLocalAppDataDirPathForEdgeWebView() {
-  return TSysUtils::GetLocalAppDataDirPath() + QStringLiteral("Ostrand/Lumetra/");
+  return KnownUserFolder(TSysUtils::GetLocalAppDataDirPath(), "local application data") +
+         QStringLiteral("Ostrand/Lumetra/");
 }
 
 QString TProgramPaths::GetProgramCLIPath() { return ProgramFile(QStringLiteral("LumetraCLI.exe")); }

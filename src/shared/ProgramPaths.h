@@ -19,7 +19,9 @@ class TProgramPaths {
 
   // User folders: the documents folder + "Ostrand/Lumetra/" and folders in it. The ones marked
   // "created" are created with all missing parents at every call; a failure is silent and the
-  // path is returned all the same.
+  // path is returned all the same. When the documents folder (for the engine's folder: the local
+  // application-data folder) cannot be determined they raise TUserFolderError: a user folder is
+  // never a path relative to the current folder.
   static QString GetUserDocumentsFolder();  // created
   static QString GetUserConfigDir();        // created
   static QString GetUserTempDir();          // created

@@ -341,8 +341,10 @@ bool TSysUtils::CopyFile(const QString& FromPath, const QString& ToPath) {
   const fs::path from = FsPath(FromPath);
   std::error_code ec;
   if (!fs::is_regular_file(from, ec)) return false;
-  fs::path target = FsPath(WithoutTrailingSlash(ToPath));
-  if (fs::is_directory(target, ec)) target /= from.filename();
+  // A folder standing at the target's name is no file to replace: copying into it would leave
+  // a stray file there and report a copy that was never made.
+  const fs::path target = FsPath(WithoutTrailingSlash(ToPath));
+  if (fs::is_directory(target, ec)) return false;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   return CopyOneFile(from, target);
 }

@@ -73,8 +73,8 @@ class TSysUtils {
   // replaced. False when the source is no folder, the target lies inside the source, or
   // anything could not be copied.
   static bool CopyDirectory(const QString& FromDirPath, const QString& ToDirPath);
-  // Copies a file to `ToPath`, or into it when it is an existing folder, replacing an existing
-  // file. False when the source is no file or the copy fails.
+  // Copies a file to `ToPath`, replacing an existing file. False when the source is no file,
+  // when `ToPath` is a folder (or a link to one) and when the copy fails.
   static bool CopyFile(const QString& FromPath, const QString& ToPath);
   // `FileName` made absolute against `BaseDir` when it is relative, then normalised ("." and
   // ".." removed). An empty name gives `BaseDir` with a trailing "/".

@@ -13,6 +13,7 @@
 #include "browser/TestArchive.h"
 #include "shared/Calculations.h"
 #include "shared/StrUtils.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 using Lumetra::Browser::TAppArchive;
@@ -275,6 +276,88 @@ TEST_F(AppFileServerTest, AnswersFromTheArchiveTheFolderOrTheFullPath) {
     EXPECT_EQ(response->MIMEType, c.Expected->second);
     EXPECT_EQ(response->Headers,
               QStringLiteral("Content-Type: %1; charset=utf-8").arg(c.Expected->second));
+  }
+}
+
+TEST_F(AppFileServerTest, DotStepsInAnySpellingStayInsideTheArchiveAndTheFolder) {
+  // Beside the app's folder: what a climbing path would reach.
+  WriteFileBytes(FAppDir + QStringLiteral("../secret.txt"), "SECRET");
+  QDir().mkpath(FAppDir + QStringLiteral("sub"));
+  const QString app = QStringLiteral("helloapp");
+  struct TCase {
+    bool WithArchive;
+    const char* Address;
+    const char* Expected;  // nullptr: nothing served
+  };
+  for (const TCase& c : {
+           TCase{false, "file:///sub/%2e%2e/index.html", "<html>index from the folder</html>"},
+           TCase{false, "file:///.%2fsub%2f..%2findex.html", "<html>index from the folder</html>"},
+           TCase{false, "file:///lib//..//index.html", "<html>index from the folder</html>"},
+           TCase{false, "file:///..%2fsecret.txt", nullptr},
+           TCase{false, "file:///%2e%2e/secret.txt", nullptr},
+           TCase{false, "file:///%2E%2E%2Fsecret.txt", nullptr},
+           TCase{false, "file:///lib/..%2f..%2fsecret.txt", nullptr},
+           TCase{false, "file:///sub/%2e%2e%2f%2e%2e%2fsecret.txt", nullptr},
+           TCase{true, "file:///css/..%2findex.html", "<html>index from the archive</html>"},
+           // The archive's own entries beside the app's folder (its settings) stay out of reach.
+           TCase{true, "file:///..%2fkvo.ini", nullptr},
+           TCase{true, "file:///css/%2e%2e/%2e%2e/kvo.ini", nullptr},
+           TCase{true, "file:///..%2fsecret.txt", nullptr},
+       }) {
+    SCOPED_TRACE(c.Address);
+    const auto response = TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
+                                                c.WithArchive ? app : QString(), FAppDir,
+                                                QLatin1String(c.Address));
+    ASSERT_EQ(response.has_value(), c.Expected != nullptr);
+    if (response) {
+      EXPECT_EQ(response->Content, QByteArray(c.Expected));
+    }
+  }
+}
+
+TEST_F(AppFileServerTest, OnlyTheAppsOwnFilesAreServedAsTheApps) {
+  WriteFileBytes(FAppDir + QStringLiteral("sub/inside.html"), "<p>inside</p>");
+  const QString app = QStringLiteral("helloapp");
+  const QString elsewhere = FElsewhere + QStringLiteral("page.html");
+  const QString climbing =
+      FileAddress(FAppDir) + QStringLiteral("..%2f") +
+      QString::fromUtf8(QUrl::toPercentEncoding(QDir(FElsewhere).dirName(), "/")) +
+      QStringLiteral("/page.html");
+  struct TCase {
+    const char* Name;
+    bool WithArchive;  // a compiled app; otherwise the preview of the app's folder
+    QString Address;
+    bool FromAppFiles;
+    QString FilePath;
+  };
+  for (const TCase& c : {
+           TCase{"an archive entry", true, QStringLiteral("file:///index.html"), true, QString()},
+           TCase{"a file beside the program", true, QStringLiteral("file:///beside.html"), false,
+                 FAppDir + QStringLiteral("beside.html")},
+           TCase{"a full path at run time", true, FileAddress(elsewhere), false, elsewhere},
+           TCase{"a full path into the program's folder", true,
+                 FileAddress(FAppDir + QStringLiteral("sub/inside.html")), false,
+                 FAppDir + QStringLiteral("sub/inside.html")},
+           TCase{"the preview's folder", false, QStringLiteral("file:///sub/inside.html"), true,
+                 FAppDir + QStringLiteral("sub/inside.html")},
+           TCase{"a full path into the preview's folder", false,
+                 FileAddress(FAppDir + QStringLiteral("sub/inside.html")), true,
+                 FAppDir + QStringLiteral("sub/inside.html")},
+           TCase{"a full path elsewhere in the preview", false, FileAddress(elsewhere), false,
+                 elsewhere},
+           TCase{"a full path that climbs out of the preview's folder", false, climbing, false,
+                 elsewhere},
+       }) {
+    SCOPED_TRACE(std::string(c.Name) + ": " + c.Address.toStdString());
+    const auto response = TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
+                                                c.WithArchive ? app : QString(), FAppDir,
+                                                c.Address);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->FromAppFiles, c.FromAppFiles);
+    EXPECT_EQ(response->FilePath, c.FilePath);
+    const auto web = TAppFileServer::ToWebResponse(*response);
+    EXPECT_EQ(web.FromAppFiles, c.FromAppFiles);
+    EXPECT_EQ(web.FilePath, c.FilePath);
   }
 }
 

@@ -223,6 +223,21 @@ TEST_F(BrowserFormEngineTest, AnAppPagePopupAtRunTimeStartsASecondWindowOfTheApp
   EXPECT_TRUE(View().PopupWindows().isEmpty());
 }
 
+TEST_F(BrowserFormEngineTest, AnAppPagePopupInTheDesignerOpensItsOwnWindowOfTheApp) {
+  WriteFileBytes(FAppFolder + QStringLiteral("second.html"),
+                 "<!DOCTYPE html><html><head><title>Second</title></head><body></body></html>");
+  CreateAndOpen();
+  Evaluate(QStringLiteral("window.open('second.html', '_blank', 'width=300,height=200'); 0"));
+  ASSERT_TRUE(WaitUntil([&] { return View().PopupWindows().size() == 1; }));
+  auto* popup = qobject_cast<QWebEngineView*>(View().PopupWindows().at(0));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return popup->title() == QStringLiteral("Second"); }));
+  EXPECT_EQ(popup->url().toString(), QStringLiteral("kvo-app://app/second.html"));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->size(), QSize(300, 200));
+  EXPECT_TRUE(FShell.Programs.isEmpty());
+}
+
 TEST_F(BrowserFormEngineTest, APageKeepsItsStateWhenTheHostWindowChangesItsBorder) {
   CreateAndOpen();
   Evaluate(QStringLiteral("window.kept = 42; 0"));

@@ -264,27 +264,37 @@ TEST_F(BrowserFormTest, AFilePopupAtRunTimeStartsTheProgramAgainAndOpensNoWindow
   struct TCase {
     bool IsRuntime;
     const char* Address;
+    const char* Origin;  // of the document that asked
     bool Handled;
+    bool Started;
   };
   TFakeWebView& view = CreateBrowser();
   FForm->SetRuntimeAppID(QStringLiteral("{4F2A}-app"));
-  for (const TCase& c : {TCase{true, "file:///second.html", true},
-                         TCase{true, "FILE:///Upper%20Case.html#top", true},
-                         TCase{true, "file:///home/user/page.html?x=1", true},
-                         TCase{true, "https://example.org/", false},
-                         TCase{true, "kvo-app://app/page.html", false},
-                         TCase{true, "about:blank", false},
-                         TCase{false, "file:///second.html", false},
-                         TCase{false, "https://example.org/", false}}) {
-    SCOPED_TRACE(c.Address);
+  const char* app = "kvo-app://app";
+  for (const TCase& c : {TCase{true, "file:///second.html", app, true, true},
+                         TCase{true, "FILE:///Upper%20Case.html#top", app, true, true},
+                         TCase{true, "file:///home/user/page.html?x=1", app, true, true},
+                         // Asked by a frame of another origin, a local file from outside the
+                         // app's files, an opaque document: nothing opens, nothing starts.
+                         TCase{true, "file:///second.html", "http://127.0.0.1:8080", true, false},
+                         TCase{true, "file:///second.html", "kvo-app://local", true, false},
+                         TCase{true, "file:///second.html", "null", true, false},
+                         TCase{true, "file:///second.html", "", true, false},
+                         TCase{true, "https://example.org/", "", false, false},
+                         TCase{true, "kvo-app://app/page.html", app, false, false},
+                         TCase{true, "about:blank", "", false, false},
+                         TCase{false, "file:///second.html", app, false, false},
+                         TCase{false, "https://example.org/", "", false, false}}) {
+    SCOPED_TRACE(std::string(c.Address) + " from " + c.Origin);
     FShell.Programs.clear();
     FShell.ProgramArguments.clear();
     FForm->SetIsRuntime(c.IsRuntime);
     TNewWindowRequest request;
     request.Address = QString::fromLatin1(c.Address);
+    request.Origin = QString::fromLatin1(c.Origin);
     view.OnNewWindowRequested(request);
     EXPECT_EQ(request.Handled, c.Handled);
-    if (!c.Handled) {
+    if (!c.Started) {
       EXPECT_TRUE(FShell.Programs.isEmpty());
       continue;
     }

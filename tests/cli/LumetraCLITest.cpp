@@ -1,8 +1,13 @@
 // The command-line compiler, run from the staged installation tree as users and batch files run
 // it.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -77,14 +82,24 @@ QString SampleProject() {
 
 }  // namespace
 
-TEST(LumetraCLI, WithoutAProjectShowsTheUsageAndEndsWithZero) {
-  for (const QStringList& arguments :
-       {QStringList{}, QStringList{TestRoot() + QStringLiteral("/missing.kvo")},
-        QStringList{TestRoot()},  // a folder is no project file
-        QStringList{QStringLiteral("/debug"), SampleProject()}}) {
+// Without any argument the usage is the answer (exit code 0); a project path that names no
+// file compiled nothing and fails (exit code 1), so a script that misspells its project stops.
+TEST(LumetraCLI, WithoutAProjectShowsTheUsage) {
+  const struct {
+    QStringList Arguments;
+    int ExitCode;
+  } cases[] = {
+      {{}, 0},
+      {{TestRoot() + QStringLiteral("/missing.kvo")}, 1},
+      {{QStringLiteral("typo.kvo")}, 1},
+      {{QString()}, 1},     // an empty variable in a batch file
+      {{TestRoot()}, 1},    // a folder is no project file
+      {{QStringLiteral("/debug"), SampleProject()}, 1},
+  };
+  for (const auto& [arguments, exitCode] : cases) {
     SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
     const TCliRun run = RunCli(arguments);
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, exitCode);
     ASSERT_GE(run.Lines.size(), 6 + 15 + 6);
     EXPECT_EQ(run.Lines.mid(0, 6), Banner);
     EXPECT_EQ(run.Lines.at(6), QStringLiteral(" Usage:"));
@@ -98,13 +113,17 @@ TEST(LumetraCLI, WithoutAProjectShowsTheUsageAndEndsWithZero) {
 
 // The usage text waits for Enter, and only for it.
 TEST(LumetraCLI, UsageWaitsForEnter) {
-  QProcess process;
-  process.start(Cli, {});
-  ASSERT_TRUE(process.waitForStarted());
-  EXPECT_FALSE(process.waitForFinished(1500));
-  process.write("\n");
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0);
+  for (const auto& [arguments, exitCode] :
+       {std::pair{QStringList{}, 0}, std::pair{QStringList{QStringLiteral("typo.kvo")}, 1}}) {
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess process;
+    process.start(Cli, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_FALSE(process.waitForFinished(1500));
+    process.write("\n");
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), exitCode);
+  }
 }
 
 TEST(LumetraCLI, CompilesTheSample) {
@@ -126,6 +145,51 @@ TEST(LumetraCLI, CompilesTheSample) {
   const QString app = QFileInfo(project).absolutePath() + QStringLiteral("/app/");
   EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Hello Lumetra_Win64.exe")));
   EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Hello Lumetra_Win32.exe")));
+}
+
+// Started with HOME "/" under a user id that the user database does not know (a container
+// started with a user id of its own), from inside the app folder: the user folders cannot be
+// determined, so the compiler says so and ends with exit code 1, leaving nothing in the folder
+// it was started from (no configuration, no samples, no outputs that packed either).
+TEST(LumetraCLI, WithoutAUserFolderItStopsWithExitCodeOne) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "running the compiler as a user without an account needs root";
+  uid_t uid = 54321;
+  while (::getpwuid(uid)) ++uid;
+  // The other user reaches the sample's copy (and may write there) through the test's own
+  // folders.
+  const QString project = SampleProject();
+  const QString work = QFileInfo(project).absolutePath();
+  ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"),
+                              {QStringLiteral("-R"), QStringLiteral("a+rwX"), work}),
+            0);
+  for (QString folder = QFileInfo(work).absolutePath(); folder.startsWith(TestRoot());
+       folder = QFileInfo(folder).absolutePath())
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
+  const auto entries = [](const QString& Folder) {
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+  const QStringList before = entries(work);
+  const QStringList appBefore = entries(work + "/app");
+
+  QProcess process;
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/"));
+  environment.insert(QStringLiteral("TMPDIR"), work);
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(work + "/app");
+  process.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                 QStringLiteral("--clear-groups"), Cli, QStringLiteral("../HelloLumetra.kvo")});
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(180000));
+  const QString errors = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 1) << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("The user's documents folder cannot be determined")))
+      << errors.toStdString();
+  EXPECT_EQ(entries(work), before);
+  EXPECT_EQ(entries(work + "/app"), appBefore);
 }
 
 TEST(LumetraCLI, ProjectErrorsFailWithExitCodeOne) {

@@ -92,6 +92,8 @@ TEST(LumetraIcon, MissingArgumentsOrFilesDoNothing) {
 TEST(LumetraIcon, RefusedIconsAnswerOneAndChangeNothing) {
   QByteArray tooLarge = ThreeImageIcon();
   tooLarge.append(QByteArray(1048577 - tooLarge.size(), '\0'));
+  // 400 entries that each name the whole file: images larger together than the file.
+  const QByteArray sharedImages = IconWithSharedImage(6 + 16 * 400, 400, 0, 6 + 16 * 400);
   const struct {
     const char* Case;
     QString Exe;
@@ -100,6 +102,9 @@ TEST(LumetraIcon, RefusedIconsAnswerOneAndChangeNothing) {
       {"too large", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), tooLarge},
       {"invalid", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), QByteArray("MZ\x90\x00\x03\x00", 6)},
       {"invalid on the ELF stub", QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QByteArray(5, '\1')},
+      {"images larger than the file", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), sharedImages},
+      {"images larger than the file, ELF stub", QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH),
+       sharedImages},
       {"no icon group", Fixture(QStringLiteral("noicon-pe32plus.exe")), ThreeImageIcon()},
       {"no resources", Fixture(QStringLiteral("bare-pe32plus.exe")), ThreeImageIcon()},
   };

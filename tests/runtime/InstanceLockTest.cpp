@@ -1,9 +1,17 @@
 // The single-instance mark: it exists while any holder runs, in this process or another.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "platform/folders/SpecialFolders.h"
 
 #include "runtime/InstanceLock.h"
 #include "support/EventLoopWait.h"
@@ -36,21 +44,106 @@ TEST(InstanceLock, TheMarkLivesWhileAnyHolderRuns) {
   EXPECT_FALSE(other.Acquire(QStringLiteral("another-app")));
 }
 
-// A holder in another process counts, and its mark goes when that process ends.
+// A holder in another process counts, and its mark goes when that process ends. Without a
+// session runtime folder both find the mark in the user's own private folder, never in the
+// shared temporary folder.
 TEST(InstanceLock, AHolderInAnotherProcessCounts) {
-  const QString path = TInstanceLock::LockFilePath(AppID);
-  QProcess holder;
-  holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("-c"),
-                                         QStringLiteral("echo held; exec sleep 60")});
-  ASSERT_TRUE(holder.waitForReadyRead(10000));
-  {
+  for (const bool session : {true, false}) {
+    SCOPED_TRACE(session ? "session runtime folder" : "no session runtime folder");
+    if (!session) qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = TInstanceLock::LockFilePath(AppID);
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              session ? qEnvironmentVariable("XDG_RUNTIME_DIR")
+                      : QDir::tempPath() + QStringLiteral("/lumetra-runtime-") +
+                            QString::number(::geteuid()));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path,
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    {
+      TInstanceLock lock;
+      EXPECT_TRUE(lock.Acquire(AppID));
+      EXPECT_TRUE(lock.IsHeld());
+    }
+    holder.kill();
+    holder.waitForFinished();
+    TInstanceLock lock;
+    EXPECT_FALSE(lock.Acquire(AppID));
+  }
+}
+
+// A lock that cannot be taken safely says that another instance may run, so a single-instance
+// app never opens twice for want of its mark: a runtime folder that is a link, open to others
+// or unknown, and a lock file that is a link, belongs to another user or cannot be opened.
+TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
+  struct TFolders final : Lumetra::Platform::ISpecialFolders {
+    QString Runtime;
+    QString Path(Lumetra::Platform::TSpecialFolder Folder) const override {
+      return Folder == Lumetra::Platform::TSpecialFolder::Runtime ? Runtime : QString();
+    }
+  } folders;
+  Lumetra::Platform::SetSpecialFolders(&folders);
+  const QString lockName = QStringLiteral("/lumetra-app-") + AppID + QStringLiteral(".lock");
+  const auto privateFolder = [] {
+    const QString folder = Lumetra::Tests::NewTempDir(QStringLiteral("runtime"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QDir::cleanPath(folder);
+  };
+  const QString elsewhere =
+      Lumetra::Tests::NewTempDir(QStringLiteral("elsewhere")) + QStringLiteral("file");
+  Lumetra::Tests::WriteFileBytes(elsewhere, "not a lock");
+  struct TCase {
+    const char* Name;
+    std::function<QString()> RuntimeFolder;
+  };
+  std::vector<TCase> cases = {
+      {"no runtime folder", [] { return QString(); }},
+      {"the runtime folder is a link",
+       [&] {
+         const QString link = Lumetra::Tests::NewTempDir(QStringLiteral("link")) + "runtime";
+         EXPECT_TRUE(QFile::link(privateFolder(), link));
+         return link;
+       }},
+      {"the runtime folder is open to others",
+       [&] {
+         const QString folder = privateFolder();
+         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+         return folder;
+       }},
+      {"the lock file is a link",
+       [&] {
+         const QString folder = privateFolder();
+         EXPECT_TRUE(QFile::link(elsewhere, folder + lockName));
+         return folder;
+       }},
+      {"the lock file cannot be opened",
+       [&] {
+         const QString folder = privateFolder();
+         EXPECT_TRUE(QDir().mkdir(folder + lockName));
+         return folder;
+       }},
+  };
+  if (::geteuid() == 0)
+    cases.push_back({"the lock file belongs to another user", [&] {
+                       const QString folder = privateFolder();
+                       Lumetra::Tests::WriteFileBytes(folder + lockName, QByteArray());
+                       EXPECT_EQ(::chown(QFile::encodeName(folder + lockName).constData(), 54321, 54321), 0);
+                       return folder;
+                     }});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    folders.Runtime = c.RuntimeFolder();
     TInstanceLock lock;
     EXPECT_TRUE(lock.Acquire(AppID));
+    EXPECT_FALSE(lock.IsHeld());
   }
-  holder.kill();
-  holder.waitForFinished();
+  EXPECT_EQ(Lumetra::Tests::ReadFileBytes(elsewhere), QByteArray("not a lock"));
+  // A private folder of the user's own takes the mark.
+  folders.Runtime = privateFolder();
   TInstanceLock lock;
   EXPECT_FALSE(lock.Acquire(AppID));
+  EXPECT_TRUE(lock.IsHeld());
+  Lumetra::Platform::SetSpecialFolders(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the real runtime host under a private X server with a window manager.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,8 +12,13 @@
 #include <QTcpSocket>
 #include <algorithm>
 
+#include "browser/HostilePage.h"
+#include "browser/SiteServer.h"
 #include "runtime/RuntimeStartupFixture.h"
+#include "shared/ExeUtils.h"
 #include "shared/PasswordVerifier.h"
+#include "shared/ProjectFile.h"
+#include "shared/SysUtils.h"
 #include "support/EventLoopWait.h"
 #include "support/FakePrograms.h"
 #include "support/QtPrinters.h"
@@ -57,6 +64,29 @@ QByteArray ArchiveOf(const TAppArchiveContent& Content) {
 
 QString TestHostApp(const TAppArchiveContent& Content) {
   return MakeAppExecutable(ArchiveOf(Content), QStringLiteral(RUNTIME_TEST_HOST));
+}
+
+// `Archive` with one byte of the stored data of the entry `Name` flipped, as a damaged copy
+// would hold it: the entry then fails its check.
+QByteArray WithDamagedEntry(QByteArray Archive, const QByteArray& Name) {
+  for (qsizetype header = Archive.indexOf("PK\x03\x04"); header >= 0;
+       header = Archive.indexOf("PK\x03\x04", header + 4)) {
+    const auto u16 = [&](qsizetype At) {
+      return int(quint8(Archive[At])) | int(quint8(Archive[At + 1])) << 8;
+    };
+    if (Archive.mid(header + 30, u16(header + 26)) != Name) continue;
+    // Past the name, the extra field and the 12 bytes of the encryption header.
+    const qsizetype at = header + 30 + u16(header + 26) + u16(header + 28) + 12 + 8;
+    Archive[at] = char(Archive[at] ^ 0x20);
+    return Archive;
+  }
+  ADD_FAILURE() << "no entry " << Name.toStdString();
+  return Archive;
+}
+
+QString DamagedApp(const QByteArray& Entry) {
+  return MakeAppExecutable(WithDamagedEntry(ArchiveOf(TestApp()), Entry),
+                           QStringLiteral(RUNTIME_TEST_HOST));
 }
 
 // One line of the test host's log: the process, the event and its details.
@@ -155,6 +185,45 @@ TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
   EXPECT_EQ(centre, QColor(0, 128, 96)) << centre.name().toStdString();
 }
 
+// The bundled sample, compiled by the staged command-line compiler, reaches its ready state
+// with what the host answers today, and its close button closes the app. A probe added to the
+// copy's project (the app's own script) turns the page's state into the window's title and
+// presses the button once the page is ready.
+TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
+  const QString work = NewTempDir(QStringLiteral("sample")) + "HelloLumetra/";
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
+      QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"), work));
+  const QString project = work + "HelloLumetra.kvo";
+  Lumetra::Shared::TProjectFile projectFile;
+  Lumetra::Shared::TProjectFileData data;
+  ASSERT_TRUE(projectFile.LoadFromFile(project, data));
+  data.DynamicAppTitle = true;
+  data.OutputWin32 = false;
+  data.WebviewJavascript = QStringLiteral(
+      "(function () { var probe = setInterval(function () {"
+      "  var state = document.body && document.body.dataset.state; if (!state) return;"
+      "  clearInterval(probe); document.title = 'sample ' + state;"
+      "  if (state === 'ready') setTimeout(function () {"
+      "    document.getElementById('close-button').click(); }, 300); }, 50); })();");
+  ASSERT_TRUE(projectFile.SaveToFile(data, project));
+  const TProgramRun compile =
+      RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"), {project}, 120000);
+  ASSERT_TRUE(compile.Finished);
+  ASSERT_EQ(compile.ExitCode, 0) << compile.Out.toStdString();
+
+  Lumetra::Shared::TExeUtils utils;
+  utils.SetExePath(work + "app/Hello Lumetra_Win64.exe");
+  QBuffer archive;
+  utils.GetZipFromExe(archive);
+  TAppProcess app(MakeAppExecutable(archive.data(), QStringLiteral(RUNTIME_TEST_HOST)), {});
+  EXPECT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
+  const QStringList events = app.Events();
+  EXPECT_TRUE(events.contains("window Hello Lumetra")) << events.join('\n').toStdString();
+  EXPECT_TRUE(events.contains("title sample ready")) << events.join('\n').toStdString();
+  // The page closed the app itself: no close attempt of the test's.
+  EXPECT_FALSE(events.contains("close attempt"));
+}
+
 // --- Stops of the start-up -------------------------------------------------------------------
 
 TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
@@ -175,6 +244,11 @@ TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
   const std::vector<TCase> cases = {
       {"no archive", [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
        {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
+      // A damaged settings entry is a damaged app, as a damaged loader is.
+      {"damaged kvo.ini", [] { return DamagedApp("kvo.ini"); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
+      {"damaged loader", [] { return DamagedApp(LoaderEntry64); }, {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
       {"empty ID", withSettings([](TAppSettings& s) { s.ID.clear(); }), {"exit 0"}, {"dialog", "window Test App"}},
       {"unsafe ID", withSettings([](TAppSettings& s) { s.ID = "../.."; }), {"exit 0"}, {"dialog", "window Test App"}},
   };
@@ -388,6 +462,85 @@ TEST(RuntimeEndToEnd, ClosingGoesThroughThePage) {
     events.removeAll("title busy");
     EXPECT_EQ(events, c.Expected);
   }
+}
+
+// --- The origin rule ---------------------------------------------------------------------
+
+// A compiled app whose page holds a frame of a server on 127.0.0.1 and then goes to that
+// server's page, and the same app opened on a local file from outside its files: none of them
+// gets a bridge answer, a local file, a new instance or a download, while the app's own page
+// keeps its bridge.
+TEST(RuntimeEndToEnd, NoDocumentButTheAppsOwnReachesTheBridgeTheDiskOrANewWindow) {
+  TSiteServer site;
+  const QString root = NewTempDir(QStringLiteral("machine"));
+  const QString secret = root + QStringLiteral("secret.txt");
+  WriteFileBytes(secret, "SECRET of the user");
+  const QString outside = root + QStringLiteral("outside.html");
+  WriteFileBytes(outside, HostilePage(site.Origin(), secret, QStringLiteral("outside.html"),
+                                      QStringLiteral("outside")));
+  site.Add(QStringLiteral("/frame.html"),
+           HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("frame")));
+  site.Add(QStringLiteral("/top.html"),
+           HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("top")));
+  site.Add(QStringLiteral("/file.bin"), "hostile", "application/octet-stream");
+
+  // The app's page answers its own bridge call, then leaves for the site once the frame is
+  // done.
+  TAppArchiveContent content = TestApp(Page(
+      QStringLiteral("<iframe allow=\"geolocation\" src=\"%1\"></iframe>")
+          .arg(site.Address(QStringLiteral("/frame.html"))),
+      QStringLiteral("window.appSecret = 'SECRET in the page';"
+                     "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"
+                     "addEventListener('message', function () { location.href = '%1'; });")
+          .arg(site.Address(QStringLiteral("/top.html")))));
+  content.Extra.emplace_back(QStringLiteral("myapp/secret.txt"), "SECRET of the app");
+  const QString exe = TestHostApp(content);
+  const QString downloads = QDir::homePath() + QStringLiteral("/Downloads/");
+
+  TAppProcess app(exe, {});
+  ASSERT_TRUE(app.WaitForEvent("title hello 2026.10")) << app.Events().join('\n').toStdString();
+  ExpectHostileReachedNothing(site, QStringLiteral("frame"));
+  EXPECT_EQ(site.Report(QStringLiteral("frame.page")), QStringLiteral("blocked"));
+  ExpectHostileReachedNothing(site, QStringLiteral("top"));
+  EXPECT_EQ(site.Report(QStringLiteral("top.asked")), QStringLiteral("yes"));
+
+  const QString id = DefaultAppSettings().ID;
+  TAppProcess opened(exe, {id, QStringLiteral("file://") + outside});
+  ExpectHostileReachedNothing(site, QStringLiteral("outside"));
+  EXPECT_EQ(site.Report(QStringLiteral("outside.asked")), QStringLiteral("yes"));
+
+  for (TAppProcess* process : {&app, &opened}) {
+    EXPECT_EQ(process->Process().state(), QProcess::Running) << "closed by a foreign document";
+    for (const QString& event : process->Events())
+      EXPECT_FALSE(event.startsWith(QLatin1String("start "))) << event.toStdString();
+  }
+  EXPECT_EQ(app.Events().filter(QStringLiteral("title hello")).size(), 1);
+  const QStringList saved = QDir(downloads).entryList(QDir::Files);
+  EXPECT_TRUE(saved.isEmpty()) << saved.join(' ').toStdString();
+}
+
+// The switch that turns web security off has no effect, from the app's browser arguments (the
+// default ones hold it) or from the program's own command line: a cross-origin request to a
+// server that sends no CORS header fails.
+TEST(RuntimeEndToEnd, WebSecurityStaysOn) {
+  TSiteServer site;
+  site.Add(QStringLiteral("/data.txt"), "cross-origin data", "text/plain");
+  TAppArchiveContent content = TestApp(Page(
+      "", QStringLiteral("var x = new XMLHttpRequest(); x.open('GET', '%1');"
+                         "x.onload = function () { document.title = 'read ' + x.responseText; };"
+                         "x.onerror = function () { document.title = 'refused'; }; x.send();")
+              .arg(site.Address(QStringLiteral("/data.txt")))));
+  // No browser arguments of its own: the app starts with the default ones.
+  ASSERT_TRUE(content.Settings.WebviewArguments.isEmpty());
+  // The engine takes switches from a program's arguments after this marker.
+  TAppProcess app(TestHostApp(content),
+                  {QStringLiteral("--webEngineArgs"), QStringLiteral("--disable-web-security")});
+  ASSERT_TRUE(WaitUntil([&] {
+    const QStringList events = app.Events();
+    return events.contains("title refused") || !events.filter("title read").isEmpty();
+  }, StartTimeoutMs)) << app.Events().join('\n').toStdString();
+  EXPECT_TRUE(app.Events().contains("title refused"));
+  EXPECT_TRUE(site.Requested().contains(QStringLiteral("/data.txt")));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "StubPaths.h"
+#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/XdgSpecialFolders.h"
 #include "platform/resources/ElfResourceSection.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/VersionInfo.h"
@@ -420,6 +422,38 @@ TEST_F(CompilerModuleTest, ProjectFilesAndEarlierOutputsAreNotPacked) {
   }
 }
 
+// The program's own Temp and Config folders are never packed, even where they lie inside the
+// app folder (here the documents folder is the app folder itself): the Win64 archive would
+// otherwise carry the Win32 archive written just before it, and the configuration.
+TEST_F(CompilerModuleTest, TheProgramsOwnUserFoldersAreNeverPacked) {
+  TApp app = MakeApp();
+  struct TFolders final : ISpecialFolders {
+    QString Documents;
+    QString Path(TSpecialFolder Folder) const override {
+      return Folder == TSpecialFolder::Documents ? Documents : TXdgSpecialFolders().Path(Folder);
+    }
+  } folders;
+  folders.Documents = QDir::cleanPath(app.AppDir);
+  SetSpecialFolders(&folders);
+  const QString user = TProgramPaths::GetUserDocumentsFolder();
+  ASSERT_EQ(user, app.AppDir + QStringLiteral("Ostrand/Lumetra/"));
+  WriteFileBytes(TProgramPaths::GetUserConfigDir() + QStringLiteral("General.xml"), "<data/>");
+  WriteFileBytes(TProgramPaths::GetUserTempDir() + QStringLiteral("otherCompile/abcdefghij"),
+                 "archive");
+  WriteFileBytes(user + QStringLiteral("notes.txt"), "the user's own file");
+  TRun run;
+  run.Compile(app.ProjectPath);
+  SetSpecialFolders(nullptr);
+  ASSERT_TRUE(run.Success) << run.Statuses.join(QLatin1Char('\n')).toStdString();
+  for (const bool win64 : {true, false}) {
+    SCOPED_TRACE(win64 ? "Win64" : "Win32");
+    const QStringList names = NamesOf(ReadArchive(ArchiveOf(app.Output(win64))));
+    EXPECT_TRUE(names.contains(QStringLiteral("myapp/Ostrand/Lumetra/notes.txt")));
+    for (const char* folder : {"myapp/Ostrand/Lumetra/Temp/", "myapp/Ostrand/Lumetra/Config/"})
+      EXPECT_TRUE(names.filter(QLatin1String(folder)).isEmpty()) << names.join(' ').toStdString();
+  }
+}
+
 TEST_F(CompilerModuleTest, ExcludeMasksMatchNamesInAnySubfolderWithoutCase) {
   TApp app = MakeApp();
   app.Data.ExcludeMasks = QStringLiteral("*.css;b.?S;;EMPTY.*");
@@ -675,6 +709,26 @@ TEST_F(CompilerModuleTest, ARuntimeThatCannotBeCopiedStopsAsAFailedAppend) {
                     : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
     EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
     EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
+    EXPECT_TRUE(TempEntries().isEmpty());
+  }
+}
+
+// A folder standing at an output's name cannot receive the runtime host: the compile stops as
+// a failed append, and no copy is left in that folder nor packed from it.
+TEST_F(CompilerModuleTest, AnOutputPathThatIsAFolderStopsAsAFailedAppend) {
+  for (const bool win64 : {true, false}) {
+    SCOPED_TRACE(win64 ? "Win64" : "Win32");
+    TApp app = MakeApp();
+    ASSERT_TRUE(QDir().mkpath(app.Output(win64)));
+    TRun run;
+    run.Compile(app.ProjectPath);
+    EXPECT_FALSE(run.Success);
+    EXPECT_EQ(run.Statuses.last(),
+              win64 ? QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again")
+                    : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+    EXPECT_TRUE(QFileInfo(app.Output(win64)).isDir());
+    EXPECT_TRUE(QDir(app.Output(win64)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(QFileInfo::exists(app.Output(!win64)));
     EXPECT_TRUE(TempEntries().isEmpty());
   }
 }

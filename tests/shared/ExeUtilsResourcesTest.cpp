@@ -274,6 +274,56 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoSkipsASlotOfLengthZero) {
   EXPECT_EQ(SlotOf(edited, QStringLiteral("FileDescription")).Text, QStringLiteral("v"));
 }
 
+// One node of a version block: header, key, value and children, each aligned to 4 bytes.
+QByteArray VersionNode(const QString& Key, quint16 Type, quint16 ValueLength,
+                       const QByteArray& Value, const std::vector<QByteArray>& Children = {}) {
+  QByteArray node(6, '\0');
+  node += QByteArray(reinterpret_cast<const char*>(Key.utf16()), 2 * Key.size());
+  node += QByteArray(2, '\0');
+  auto align = [&] { node += QByteArray((4 - node.size() % 4) % 4, '\0'); };
+  align();
+  node += Value;
+  for (const QByteArray& child : Children) {
+    align();
+    node += child;
+  }
+  qToLittleEndian<quint16>(quint16(node.size()), node.data());
+  qToLittleEndian<quint16>(ValueLength, node.data() + 2);
+  qToLittleEndian<quint16>(Type, node.data() + 4);
+  return node;
+}
+
+// A string node whose type marks its value as binary states the value's length in bytes.
+// Filling it as that many characters would write twice as many bytes, past the value and, for
+// the block's last node, past the block; the slot holds half as many characters.
+TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsABinaryTypedSlotWithinItsBytes) {
+  QByteArray fixed(52, '\0');
+  qToLittleEndian<quint32>(0xFEEF04BDu, fixed.data());
+  const QByteArray slot(8, ' ');  // 8 bytes: room for 3 characters and the NUL
+  const QByteArray block = VersionNode(
+      QStringLiteral("VS_VERSION_INFO"), 0, 52, fixed,
+      {VersionNode(QStringLiteral("VarFileInfo"), 1, 0, {},
+                   {VersionNode(QStringLiteral("Translation"), 0, 4, QByteArray("\x09\x04\xE4\x04", 4))}),
+       VersionNode(QStringLiteral("StringFileInfo"), 1, 0, {},
+                   {VersionNode(QStringLiteral("040904E4"), 1, 0, {},
+                                {VersionNode(QStringLiteral("CompanyName"), 0, 8, slot)})})});
+  ASSERT_TRUE(block.endsWith(slot));  // the slot is the last thing in the block
+  const QString path = CopyOfFixture(Stubs[0]);
+  {
+    TResourceUpdate update;
+    QString error;
+    const TPeResourceSection section;
+    ASSERT_TRUE(update.Begin(path, section, false, error));
+    update.Update(VersionType, One, 1033, &block);
+    ASSERT_TRUE(update.End(false, error)) << error.toStdString();
+  }
+  ASSERT_TRUE(UpdateWith(path, QStringList(11, QStringLiteral("vvvvvvvvvv"))));
+  const QByteArray edited = VersionBlock(path, 0);
+  ASSERT_EQ(edited.size(), block.size());
+  EXPECT_EQ(edited.left(block.size() - slot.size()), block.left(block.size() - slot.size()));
+  EXPECT_EQ(edited.right(slot.size()), QByteArray("v\0v\0v\0\0\0", 8));
+}
+
 TEST(ExeUtilsResourcesTest, UpdateExeInfoFailsSilentlyAndLeavesTheFile) {
   const QString dir = NewTempDir(QStringLiteral("refused"));
   const QString text = dir + QStringLiteral("text.exe");
@@ -525,6 +575,33 @@ TEST(ExeUtilsResourcesTest, IsValidIconDataChecksTheStructure) {
   EXPECT_FALSE(TExeUtils::IsValidIconData(icon.constData(), icon.size() - 1));  // last image cut
   const QByteArray header("\xFF\xFF\x07\x00\x00\x00", 6);  // any reserved and type
   EXPECT_TRUE(TExeUtils::IsValidIconData(header.constData(), header.size()));
+  // Entries may share bytes only as long as the images add up to no more than the file.
+  const struct {
+    const char* What;
+    QByteArray Icon;
+    bool Valid;
+  } shared[] = {
+      {"two halves of the file", IconWithSharedImage(1000, 2, 0, 500), true},
+      {"two entries, one byte more", IconWithSharedImage(1000, 2, 0, 501), false},
+      {"one entry naming the whole file", IconWithSharedImage(1000, 1, 0, 1000), true},
+      {"two entries naming the whole file", IconWithSharedImage(1000, 2, 0, 1000), false},
+  };
+  for (const auto& c : shared)
+    EXPECT_EQ(TExeUtils::IsValidIconData(c.Icon.constData(), c.Icon.size()), c.Valid) << c.What;
+}
+
+// Thousands of entries that each name the whole file would each be copied into the executable
+// (a 96 KiB file would make one of gigabytes): the file is refused as invalid and the
+// executable stays as it was.
+TEST(ExeUtilsResourcesTest, ChangeExeIconRefusesImagesLargerTogetherThanTheFile) {
+  const qsizetype size = 96 * 1024;
+  const quint16 count = quint16((size - 6) / 16);
+  const QString ico = WriteIcon(IconWithSharedImage(size, count, 0, quint32(size)));
+  for (const QString& exe : {CopyOfFixture(Stubs[0]), CopyOfFixture(Stubs[1])}) {
+    const QByteArray hash = Sha256Of(exe);
+    EXPECT_EQ(ErrorOf(exe, ico), QString::fromLatin1(ExeIconMessage::Invalid));
+    EXPECT_EQ(Sha256Of(exe), hash);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/protection/UserDataProtection.h"
+#include "shared/PersistentXml.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "support/TestSupport.h"
@@ -49,6 +50,10 @@ class ProgramConfigTest : public ::testing::Test {
   static QString NewFile(const QString& Folder, const QString& Name) {
     WriteFileBytes(Folder + Name, "project");
     return Folder + Name;
+  }
+  // `Depth` elements nested in one another, each holding `Text` before its child.
+  static QByteArray Nested(qsizetype Depth, const QByteArray& Text) {
+    return QByteArray("<a>" + Text).repeated(Depth) + QByteArray("</a>").repeated(Depth);
   }
   // A configuration document holding `Inner` inside its TProgramConfig element.
   static QByteArray Document(const QByteArray& Inner) {
@@ -242,6 +247,20 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
        [existing](TProgramConfig& c) {
          EXPECT_EQ(c.RecentFiles->RecentOpenedFiles, QStringList({existing}));
        }},
+      {"a text element's text takes in that of nested elements, in document order",
+       Document("<GUI><Language>de<x>-<y/></x>D<z>E</z></Language></GUI>"),
+       [](TProgramConfig& c) { EXPECT_EQ(c.GUI->Language, QStringLiteral("de-DE")); }},
+      {"list lines up to the largest index the reader takes",
+       Document("<SigningTools><SigningTools Count=\"2000000000\"><l65535>z</l65535>"
+                "</SigningTools></SigningTools>"),
+       [](TProgramConfig& c) {
+         ASSERT_EQ(c.SigningTools->SigningTools.size(), TPersistentXml::MaxListLines);
+         EXPECT_EQ(c.SigningTools->SigningTools.last(), QStringLiteral("z"));
+       }},
+      {"elements nested as deep as the reader takes",
+       Document("<GUI><Language>de-DE</Language>" + Nested(TPersistentXml::MaxDepth - 3, "") +
+                "</GUI>"),
+       [](TProgramConfig& c) { EXPECT_EQ(c.GUI->Language, QStringLiteral("de-DE")); }},
       {"a plain key of an earlier version is taken as it stands",
        Document("<OpenAIToolConfig><ApiKey>sk-plain-legacy_Key</ApiKey></OpenAIToolConfig>"),
        [](TProgramConfig& c) {
@@ -307,13 +326,22 @@ TEST_F(ProgramConfigTest, FirstRunWritesExecCountOnlyAtItsEnd) {
 }
 
 TEST_F(ProgramConfigTest, UnusableFileGivesDefaultsAndIsKeptAside) {
+  const QByteArray language = "<GUI><Language>de-DE</Language></GUI>";
   const QByteArray files[] = {
       "<data PropFormat=\"node\"><TProgramConfig><GUI><Language>de-DE</Language></GUI>",  // cut off
       "",
       "<data PropFormat=\"node\"><Something/></data>",  // no configuration in it
+      // Hostile or damaged: a list line at a huge index (it would take that many lines)...
+      Document(language + "<SigningTools><SigningTools Count=\"2000000000\"><l1999999999>x"
+                          "</l1999999999></SigningTools></SigningTools>"),
+      Document(language + "<RecentFiles><RecentOpenedFiles Count=\"65537\"><l65536>x</l65536>"
+                          "</RecentOpenedFiles></RecentFiles>"),
+      // ... elements nested one level deeper than the reader takes, or 200,000 levels deep.
+      Document(language + "<GUI>" + Nested(TPersistentXml::MaxDepth - 2, "") + "</GUI>"),
+      Document(language + Nested(200000, "t")),
   };
   for (const QByteArray& file : files) {
-    SCOPED_TRACE(file.toStdString());
+    SCOPED_TRACE(file.left(200).toStdString());
     WriteConfig(file);
     {
       TProgramConfig config;
@@ -326,6 +354,20 @@ TEST_F(ProgramConfigTest, UnusableFileGivesDefaultsAndIsKeptAside) {
     EXPECT_EQ(config.Behaviour->ExecCount, 1);
     QFile::remove(ConfigPath());
   }
+}
+
+TEST_F(ProgramConfigTest, TextHeldWhileReadingGrowsWithTheFileNotWithItsDepth) {
+  // 200 levels, each with 500 characters of text before its child: every level's text lies
+  // inside all the levels above it.
+  const QByteArray file = Document("<GUI><Language>de-DE</Language>" +
+                                   Nested(200, QByteArray(500, 'x')) + "</GUI>");
+  TProgramConfig config;
+  TPersistentXml::TReadFootprint footprint;
+  ASSERT_EQ(TPersistentXml::Read(file, QStringLiteral("TProgramConfig"), config, &footprint),
+            TPersistentXml::TReadResult::rrRead);
+  EXPECT_EQ(config.GUI->Language, QStringLiteral("de-DE"));
+  EXPECT_GE(footprint.TextChars, 200 * 500);
+  EXPECT_LE(footprint.TextChars, file.size());
 }
 
 TEST_F(ProgramConfigTest, RecentFilesOperations) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/SysUtils.h"
+#include "shared/UserFolderError.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Shared;
@@ -104,6 +109,38 @@ TEST_F(ProgramPathsTest, UserFolders) {
       EXPECT_TRUE(QFileInfo(c.Created).isDir());
     }
   }
+}
+
+// A container started with a user id of its own: HOME is "/" and the user database has no
+// entry for the id. The user folders cannot be determined then, and every user path stops
+// with its error instead of naming a folder relative to the current one (where the
+// configuration, the samples and the compile's archives would land).
+TEST_F(ProgramPathsTest, UserFoldersThatCannotBeDeterminedStopInsteadOfBecomingRelative) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a check as a user without an account needs root";
+  uid_t uid = 54321;
+  while (::getpwuid(uid)) ++uid;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto check = [uid] {
+    qputenv("HOME", "/");
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) qunsetenv(variable);
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) std::_Exit(90);
+    int failures = 0;
+    for (const auto& function :
+         {&TProgramPaths::GetUserDocumentsFolder, &TProgramPaths::GetUserConfigDir,
+          &TProgramPaths::GetUserTempDir, &TProgramPaths::GetAppDataLayoutsDir,
+          &TProgramPaths::GetUserSamplesDirPath, &TProgramPaths::GetCustomColorsIniFilePath,
+          &TProgramPaths::GetLocalAppDataDirPathForEdgeWebView}) {
+      try {
+        const QString path = function();
+        std::fprintf(stderr, "not stopped: \"%s\"\n", path.toLocal8Bit().constData());
+        ++failures;
+      } catch (const TUserFolderError& error) {
+        if (!error.Message().contains(QStringLiteral("cannot be determined"))) ++failures;
+      }
+    }
+    std::_Exit(failures);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProgramPathsTest, TempFolderComesBackAfterDeletion) {

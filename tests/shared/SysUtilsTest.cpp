@@ -284,15 +284,20 @@ TEST(SysUtils, CopyDirectoryCreatesAMissingTarget) {
   EXPECT_FALSE(TSysUtils::CopyDirectory(from + "/one.txt", dir + "file-copy"));
 }
 
-TEST(SysUtils, CopyFileCopiesToANameOrIntoAFolder) {
+TEST(SysUtils, CopyFileCopiesToANameButNeverOntoAFolder) {
   const QString dir = NewTempDir();
   WriteFileBytes(dir + "a.txt", "new");
   WriteFileBytes(dir + "b.txt", "old");
   EXPECT_TRUE(TSysUtils::CopyFile(dir + "a.txt", dir + "b.txt"));
   EXPECT_EQ(ReadFileBytes(dir + "b.txt"), "new");
+  // A folder at the target's name is a failed copy, and nothing lands inside it.
   QDir().mkpath(dir + "folder");
-  EXPECT_TRUE(TSysUtils::CopyFile(dir + "a.txt", dir + "folder"));
-  EXPECT_EQ(ReadFileBytes(dir + "folder/a.txt"), "new");
+  ASSERT_TRUE(QFile::link(dir + "folder", dir + "folder-link"));
+  for (const QString& target : {dir + "folder", dir + "folder/", dir + "folder-link"}) {
+    SCOPED_TRACE(target.toStdString());
+    EXPECT_FALSE(TSysUtils::CopyFile(dir + "a.txt", target));
+    EXPECT_TRUE(QDir(dir + "folder").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
   EXPECT_TRUE(TSysUtils::CopyFile(dir + "a.txt", dir + "made/c.txt"));
   EXPECT_EQ(ReadFileBytes(dir + "made/c.txt"), "new");
   EXPECT_FALSE(TSysUtils::CopyFile(dir + "missing", dir + "d.txt"));

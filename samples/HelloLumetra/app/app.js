@@ -1,5 +1,6 @@
 // Hello Lumetra: asks the host for its version and its mode through window.kvo, and lets the
-// user change the window's title.
+// user close the compiled app from the page. Once the page has what it needs, its body says so
+// in data-state ("ready", "no-host" in a plain browser, "failed" when the host did not answer).
 'use strict';
 
 function show(id, text) {
@@ -12,12 +13,8 @@ function status(text, failed) {
   line.classList.toggle('failed', Boolean(failed));
 }
 
-async function refreshTitle() {
-  try {
-    show('window-title', await window.kvo.window.getTitle());
-  } catch (error) {
-    show('window-title', 'unknown (' + error + ')');
-  }
+function settle(state) {
+  document.body.dataset.state = state;
 }
 
 async function start() {
@@ -25,8 +22,8 @@ async function start() {
     // Opened in a plain browser: there is no host to ask.
     show('host-version', 'no host');
     show('host-mode', 'a plain browser');
-    show('window-title', document.title);
     status('Open this app in the designer or compile it to talk to the host.', true);
+    settle('no-host');
     return;
   }
   let runtime = false;
@@ -36,27 +33,25 @@ async function start() {
     show('host-mode', runtime ? 'a compiled app' : 'the designer preview');
   } catch (error) {
     status('The host did not answer: ' + error, true);
-  }
-  await refreshTitle();
-
-  if (!runtime) {
-    // Setting the title is for compiled apps only; the preview never answers it.
-    document.querySelector('#title-form button').disabled = true;
-    status('Compile the app to set its window title from the page.');
+    settle('failed');
     return;
   }
 
-  document.getElementById('title-form').addEventListener('submit', async (event) => {
-    event.preventDefault();
-    const title = document.getElementById('title-input').value;
-    try {
-      await window.kvo.window.setTitle({ title: title });
-      await refreshTitle();
-      status('The window title is now "' + title + '".');
-    } catch (error) {
-      status('The title could not be set: ' + error, true);
-    }
+  if (!runtime) {
+    // Closing is for compiled apps; the preview stays open in the designer.
+    status('Compile the app to close it from the page.');
+    settle('ready');
+    return;
+  }
+
+  const button = document.getElementById('close-button');
+  button.addEventListener('click', () => {
+    status('Closing...');
+    window.kvo.app.close();
   });
+  button.disabled = false;
+  status('Ready: close the app from here or with its window.');
+  settle('ready');
 }
 
 document.addEventListener('DOMContentLoaded', start);

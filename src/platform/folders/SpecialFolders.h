@@ -11,7 +11,8 @@ enum class TSpecialFolder {
   AppData,       // roaming application data: XDG_CONFIG_HOME
   LocalAppData,  // local application data: XDG_DATA_HOME
   Temp,          // the user's temporary folder: TMPDIR
-  Runtime,       // per-session runtime files (locks, sockets): XDG_RUNTIME_DIR
+  Runtime,       // per-session runtime files (locks, sockets): XDG_RUNTIME_DIR when private,
+                 // else a private folder of the user's own in the temporary folder
 };
 
 class ISpecialFolders {

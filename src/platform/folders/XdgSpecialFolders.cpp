@@ -4,28 +4,38 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include "platform/folders/PrivateFolder.h"
 
 namespace Lumetra::Platform {
 
 namespace {
 
-// HOME, or the account's home folder from the user database when HOME is unset or unusable.
+// A home folder that can hold the user's files: an absolute path other than the file system's
+// root (a container started with a user id of its own often has HOME "/").
+QString UsableHome(const QString& Path) {
+  const QString home = QDir::cleanPath(Path);
+  return home.startsWith(QLatin1Char('/')) && home != QLatin1String("/") ? home : QString();
+}
+
+QString EnvironmentHome() { return UsableHome(qEnvironmentVariable("HOME")); }
+
+// HOME, or the account's home folder from the user database when HOME is unset or unusable;
+// empty when neither names a usable folder.
 QString Home() {
-  const QString home = qEnvironmentVariable("HOME");
-  if (home.startsWith(QLatin1Char('/')) && home != QLatin1String("/")) return home;
+  if (const QString home = EnvironmentHome(); !home.isEmpty()) return home;
   if (const passwd* account = getpwuid(getuid()); account && account->pw_dir)
-    return QString::fromLocal8Bit(account->pw_dir);
+    return UsableHome(QFile::decodeName(account->pw_dir));
   return QString();
 }
 
 // A user folder from the XDG user directories when HOME is usable (Qt reads them relative to
 // it), else `name` below the account's home.
 QString UserDir(QStandardPaths::StandardLocation location, const char* name) {
-  const QString home = qEnvironmentVariable("HOME");
   QString path;
-  if (home.startsWith(QLatin1Char('/')) && home != QLatin1String("/"))
-    path = QStandardPaths::writableLocation(location);
+  if (!EnvironmentHome().isEmpty()) path = QStandardPaths::writableLocation(location);
   if (path.isEmpty() && !Home().isEmpty()) path = Home() + QLatin1Char('/') + QLatin1String(name);
   return path;
 }
@@ -36,6 +46,21 @@ QString XdgOr(const char* variable, const QString& fallback) {
   if (value.startsWith(QLatin1Char('/'))) return QDir::cleanPath(value);
   const QString home = Home();
   return home.isEmpty() ? QString() : QDir::cleanPath(home + QLatin1Char('/') + fallback);
+}
+
+// XDG_RUNTIME_DIR when it is a private folder of the user, as the session gives it. Otherwise
+// a private folder of the user's own in the temporary folder, made when missing; never the
+// shared temporary folder itself, where another user could take a lock's or socket's name
+// first or put a link in its place. Empty when neither can be had.
+QString RuntimeDir() {
+  const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (value.startsWith(QLatin1Char('/')) && IsPrivateFolder(value, false))
+    return QDir::cleanPath(value);
+  QString temp = QDir::tempPath();
+  if (!temp.startsWith(QLatin1Char('/'))) temp = QStringLiteral("/tmp");
+  const QString own = QDir::cleanPath(temp + QStringLiteral("/lumetra-runtime-") +
+                                      QString::number(::geteuid()));
+  return IsPrivateFolder(own, true) ? own : QString();
 }
 
 }  // namespace
@@ -58,11 +83,9 @@ QString TXdgSpecialFolders::Path(TSpecialFolder folder) const {
     case TSpecialFolder::Temp:
       path = QDir::tempPath();
       break;
-    case TSpecialFolder::Runtime: {
-      const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
-      path = value.startsWith(QLatin1Char('/')) ? value : QDir::tempPath();
+    case TSpecialFolder::Runtime:
+      path = RuntimeDir();
       break;
-    }
   }
   // A relative or root result would place user files at the file system's root.
   if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/")) return QString();

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -107,6 +108,10 @@ bool DecodeKey(const QJsonObject& object, const QString& where, TRegistryTree::T
     return false;
   }
   const QJsonObject keyObject = keys.toObject();
+  // The siblings' case-folded names, each folded once: a page may leave tens of thousands of
+  // subkeys under one key, and every store call decodes the whole file again.
+  QSet<QString> siblings;
+  siblings.reserve(keyObject.size());
   for (auto it = keyObject.begin(); it != keyObject.end(); ++it) {
     const QString& name = it.key();
     const QString path = where.isEmpty() ? name : where + QLatin1Char('\\') + name;
@@ -114,10 +119,12 @@ bool DecodeKey(const QJsonObject& object, const QString& where, TRegistryTree::T
       error = QStringLiteral("invalid subkey \"%1\"").arg(path);
       return false;
     }
-    if (key.SubKey(name)) {
+    const QString folded = TRegistryTree::Folded(name);
+    if (siblings.contains(folded)) {
       error = QStringLiteral("two subkeys named \"%1\"").arg(path);
       return false;
     }
+    siblings.insert(folded);
     TRegistryTree::TKey& sub = key.SubKeys.emplace_back();
     sub.Name = name;
     if (!DecodeKey(it.value().toObject(), path, sub, error)) return false;

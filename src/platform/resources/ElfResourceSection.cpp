@@ -1,6 +1,5 @@
 #include "platform/resources/ElfResourceSection.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -230,16 +229,6 @@ quint64 FixedEnd(const TElfLayout& Layout) {
   return end;
 }
 
-bool ImageEnd(const QByteArray& File, quint64& End, QString& Error) {
-  QBuffer buffer;
-  buffer.setData(File);
-  buffer.open(QIODevice::ReadOnly);
-  const TImageEnd result = TExecutableImage::ReadImageEnd(buffer);
-  if (!result.Ok) return Fail(Error, QStringLiteral("where the image ends cannot be read: ") + result.Error);
-  End = static_cast<quint64>(result.ImageEnd);
-  return true;
-}
-
 }  // namespace
 
 bool TElfResourceSection::Read(const QByteArray& File, QByteArray& Section, quint32& Base,
@@ -258,7 +247,7 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
   if (!ParseLayout(File, layout, Error)) return false;
   if (const QString why = WhyNotReplaceable(layout); !why.isEmpty()) return Fail(Error, why);
   quint64 imageEnd = 0;
-  if (!ImageEnd(File, imageEnd, Error)) return false;
+  if (!ImageEndOf(File, imageEnd, Error)) return false;
 
   const TElfSection& resource = layout.Sections[layout.Resource];
   const TRange old = resource.Range();
@@ -355,14 +344,7 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
 
   // The rebuilt headers must describe the file exactly as the readers of the image end and of
   // the section see it.
-  quint64 newImageEnd = 0;
-  QByteArray readBack;
-  quint32 base = 0;
-  QString why;
-  if (!ImageEnd(result, newImageEnd, why) || !Read(result, readBack, base, why) ||
-      newImageEnd != static_cast<quint64>(result.size() - attached.size()) || readBack != Section)
-    return Fail(
-        Error, QStringLiteral("the rebuilt file is inconsistent") + (why.isEmpty() ? QString() : ": " + why));
+  if (!CheckReplaced(*this, File, Section, result, Error)) return false;
   Result = result;
   return true;
 }

@@ -96,6 +96,35 @@ bool ReadLayout(const QByteArray& File, TLayout& Layout, QString& Error) {
   return false;
 }
 
+// The rebuilt image `Result` has the sections of `File` in the same order, each but the
+// resource section with the same data.
+bool KeepsSections(const QByteArray& File, const QByteArray& Result, QString& Error) {
+  TLayout before;
+  TLayout after;
+  QString why;
+  if (!ReadLayout(File, before, why) || !ReadLayout(Result, after, why)) {
+    Error = QStringLiteral("the rebuilt file is inconsistent: ") + why;
+    return false;
+  }
+  const std::vector<TPeSectionHeader>& oldSections = before.Headers.Sections;
+  const std::vector<TPeSectionHeader>& newSections = after.Headers.Sections;
+  bool same = oldSections.size() == newSections.size() && before.Resources == after.Resources;
+  for (size_t i = 0; same && i < oldSections.size(); ++i) {
+    const TPeSectionHeader& a = oldSections[i];
+    const TPeSectionHeader& b = newSections[i];
+    same = a.Name == b.Name && a.Characteristics == b.Characteristics;
+    if (same && i != before.Resources)
+      same = a.SizeOfRawData == b.SizeOfRawData &&
+             Result.mid(b.PointerToRawData, b.SizeOfRawData) ==
+                 File.mid(a.PointerToRawData, a.SizeOfRawData);
+  }
+  if (!same) {
+    Error = QStringLiteral("the rebuilt file is inconsistent: its sections are not the old ones");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 quint32 TPeResourceSection::Checksum(const QByteArray& File, quint64 ChecksumOffset) {
@@ -143,7 +172,16 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
     Error = QStringLiteral("the new resource section does not fit the image");
     return false;
   }
-  const quint32 headersEnd = Get32(File, optional + SizeOfHeadersAt);
+  // Everything this writes besides the new section lies in the headers, which stay in place
+  // only when they end before the section's data: a PE header or section table placed after
+  // it would move with the data that follows, and a section starting inside them would be
+  // overwritten by the new tree. SizeOfHeaders alone does not tell (it may be 0).
+  const quint64 headersEnd = std::max<quint64>(Get32(File, optional + SizeOfHeadersAt),
+                                               headers.Sections.back().HeaderOffset + 40);
+  if (old.PointerToRawData < headersEnd) {
+    Error = QStringLiteral("the resource section overlaps the headers");
+    return false;
+  }
 
   // Which sections move, and whether they may.
   auto inSection = [](const TPeSectionHeader& Section, quint32 Address) {
@@ -185,7 +223,8 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
       if (Offset != 0 && Offset >= oldRawEnd)
         Offset = static_cast<quint32>(qint64(Offset) + rawDelta);
     };
-    if (section.SizeOfRawData != 0) shift(section.PointerToRawData);
+    // An empty section counts for the image end too, so it moves with the data it follows.
+    shift(section.PointerToRawData);
     shift(section.PointerToRelocations);
     shift(section.PointerToLinenumbers);
     if (quint64(section.PointerToRawData) + section.SizeOfRawData > 0xFFFFFFFFu) {
@@ -195,10 +234,6 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
     imageSpan = std::max(imageSpan, quint64(section.VirtualAddress) + SpanOf(section));
   }
   imageSpan = std::max(imageSpan, quint64(old.VirtualAddress) + quint64(Section.size()));
-  if (old.PointerToRawData < headersEnd) {
-    Error = QStringLiteral("the resource section overlaps the headers");
-    return false;
-  }
 
   // The new file: everything before the section, the section padded to the file alignment,
   // everything after it (following sections and bytes after the image).
@@ -252,6 +287,11 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
           static_cast<quint32>(qint64(Get32(File, optional + SizeOfInitializedDataAt)) + rawDelta));
   if (Get32(File, optional + CheckSumAt) != 0)
     Put32(out, optional + CheckSumAt, Checksum(out, optional + CheckSumAt));
+
+  // A layout this does not foresee must not reach the file: the result is read back as every
+  // reader of the image will read it.
+  if (!CheckReplaced(*this, File, Section, out, Error) || !KeepsSections(File, out, Error))
+    return false;
   Result = out;
   return true;
 }

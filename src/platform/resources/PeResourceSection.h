@@ -8,6 +8,12 @@
 // sizes, image size, initialised data size, directories, checksum) follow the change; a
 // signature directory is dropped, since an edit invalidates the signature; bytes after the
 // image are kept after the new image end.
+//
+// Layouts it cannot rewrite are refused: a section whose data starts inside the headers (the
+// DOS, PE and section headers must end before it), a section sharing file data with it, an
+// image whose end cannot be read. Before the result is handed out it is read back: the same
+// sections in the same order with the same data, the new resource section readable, and the
+// same bytes after the image end.
 #pragma once
 
 #include "platform/resources/ResourceSection.h"

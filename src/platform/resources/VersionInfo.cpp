@@ -20,6 +20,7 @@ struct TNode {
   QString Key;
   quint64 ValueAt = 0;
   quint32 ValueLength = 0;  // as the node states it (characters for text)
+  quint32 ValueBytes = 0;   // the bytes of the value, inside the node
   quint64 ChildrenAt = 0;
   quint64 End = 0;
 };
@@ -49,6 +50,7 @@ bool ReadNode(const QByteArray& Block, quint64 At, quint64 Limit, TNode& Node) {
     if (valueBytes != 0) return false;
     Node.ValueAt = Node.End;
   }
+  Node.ValueBytes = static_cast<quint32>(valueBytes);
   Node.ChildrenAt = std::min(Align4(Node.ValueAt + valueBytes), Node.End);
   return true;
 }
@@ -80,7 +82,7 @@ bool TVersionInfo::GetFileVersionInfo(const QString& FileName, const IResourceSe
 }
 
 bool TVersionInfo::VerQueryValue(const QByteArray& Block, const QString& SubBlock,
-                                 qsizetype& Offset, quint32& Length) {
+                                 qsizetype& Offset, quint32& Length, quint32* Bytes) {
   TNode node;
   if (!ReadNode(Block, 0, static_cast<quint64>(Block.size()), node)) return false;
   for (const QString& component : SubBlock.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
@@ -98,6 +100,7 @@ bool TVersionInfo::VerQueryValue(const QByteArray& Block, const QString& SubBloc
   }
   Offset = static_cast<qsizetype>(node.ValueAt);
   Length = node.ValueLength;
+  if (Bytes) *Bytes = node.ValueBytes;
   return true;
 }
 

@@ -26,8 +26,11 @@ class TVersionInfo {
   // case. On success `Offset` is the value's place in `Block` and `Length` its length: in
   // characters (with the terminating NUL) for a text value, in bytes otherwise. A malformed
   // node, or a value that does not lie inside its node, is not found.
+  // `Bytes`, when given, receives the size in bytes of the value as checked to lie inside its
+  // node: 2 x Length for a text value, Length otherwise. A caller that writes into the value
+  // stays inside those bytes; the unit of Length alone depends on the node's type.
   static bool VerQueryValue(const QByteArray& Block, const QString& SubBlock, qsizetype& Offset,
-                            quint32& Length);
+                            quint32& Length, quint32* Bytes = nullptr);
 };
 
 }  // namespace Lumetra::Platform

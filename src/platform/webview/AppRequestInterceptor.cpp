@@ -5,8 +5,21 @@
 namespace Lumetra::Platform {
 
 void TAppRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& Info) {
-  if (FServing && IsFileAddress(Info.requestUrl()))
-    Info.redirect(FileAddressToAppAddress(Info.requestUrl()));
+  if (OnRequest && OnRequest(Info)) {
+    Info.block(true);
+    return;
+  }
+  if (!FServing) return;
+  const QUrl address = Info.requestUrl();
+  const bool fileAddress = IsFileAddress(address);
+  if (!fileAddress && !IsAppAddress(address) && !IsLocalFileAddress(address)) return;
+  // The engine names no initiator for an opaque document here either; the scheme handler sees
+  // it as "null" and refuses it there.
+  if (!IsAppInitiator(Info.initiator())) {
+    Info.block(true);
+    return;
+  }
+  if (fileAddress) Info.redirect(FileAddressToAppAddress(address));
 }
 
 }  // namespace Lumetra::Platform

@@ -9,9 +9,14 @@ namespace {
 
 const QString FilePrefix = QStringLiteral("file:///");
 
-QString AppPrefix() {
-  return QLatin1String(AppSchemeName) + QStringLiteral("://") + QLatin1String(AppSchemeHost) +
+QString PrefixOf(const char* Host) {
+  return QLatin1String(AppSchemeName) + QStringLiteral("://") + QLatin1String(Host) +
          QLatin1Char('/');
+}
+
+bool IsSchemeAddress(const QUrl& Address, const char* Host) {
+  return Address.scheme().compare(QLatin1String(AppSchemeName), Qt::CaseInsensitive) == 0 &&
+         Address.host().compare(QLatin1String(Host), Qt::CaseInsensitive) == 0;
 }
 
 // `Address` with `From` at its start replaced by `To`, or an empty address when it does not
@@ -46,21 +51,61 @@ bool IsFileAddress(const QUrl& Address) {
   return Address.toString(QUrl::FullyEncoded).startsWith(FilePrefix, Qt::CaseInsensitive);
 }
 
-bool IsAppAddress(const QUrl& Address) {
-  return Address.scheme().compare(QLatin1String(AppSchemeName), Qt::CaseInsensitive) == 0 &&
-         Address.host().compare(QLatin1String(AppSchemeHost), Qt::CaseInsensitive) == 0;
+QString AppOrigin() {
+  return QLatin1String(AppSchemeName) + QStringLiteral("://") + QLatin1String(AppSchemeHost);
+}
+
+bool IsAppOrigin(const QUrl& Origin) {
+  return IsSchemeAddress(Origin, AppSchemeHost) && Origin.port() == -1 &&
+         (Origin.path().isEmpty() || Origin.path() == QLatin1String("/")) &&
+         !Origin.hasQuery() && !Origin.hasFragment() && Origin.userInfo().isEmpty();
+}
+
+bool IsAppInitiator(const QUrl& Initiator) {
+  // The engine names no initiator for the host's own navigations and its history; an opaque
+  // document is named "null", which is not empty.
+  return Initiator.isEmpty() || IsAppOrigin(Initiator);
+}
+
+QString OriginOf(const QUrl& Address) {
+  if (Address.scheme().compare(QLatin1String("blob"), Qt::CaseInsensitive) == 0)
+    return OriginOf(QUrl(Address.path()));
+  if (!Address.isValid() || Address.scheme().isEmpty() || Address.host().isEmpty())
+    return QStringLiteral("null");
+  return Address
+      .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                QUrl::RemoveUserInfo)
+      .toString(QUrl::FullyEncoded);
+}
+
+bool IsAppAddress(const QUrl& Address) { return IsSchemeAddress(Address, AppSchemeHost); }
+
+bool IsLocalFileAddress(const QUrl& Address) {
+  return IsSchemeAddress(Address, AppSchemeLocalHost);
+}
+
+QUrl LocalFileAddress(const QString& FilePath) {
+  QUrl address;
+  address.setScheme(QLatin1String(AppSchemeName));
+  address.setHost(QLatin1String(AppSchemeLocalHost));
+  address.setPath(FilePath.startsWith(QLatin1Char('/')) ? FilePath : QLatin1Char('/') + FilePath,
+                  QUrl::DecodedMode);
+  return address;
 }
 
 QUrl FileAddressToAppAddress(const QUrl& Address) {
-  const QUrl mapped = ReplacePrefix(Address, FilePrefix, AppPrefix());
+  const QUrl mapped = ReplacePrefix(Address, FilePrefix, PrefixOf(AppSchemeHost));
   return mapped.isEmpty() ? Address : mapped;
 }
 
 QUrl AppAddressToFileAddress(const QUrl& Address) {
-  if (!IsAppAddress(Address)) return Address;
+  const char* host = IsAppAddress(Address)         ? AppSchemeHost
+                     : IsLocalFileAddress(Address) ? AppSchemeLocalHost
+                                                   : nullptr;
+  if (!host) return Address;
   QUrl withPath = Address;
   if (withPath.path().isEmpty()) withPath.setPath(QStringLiteral("/"));
-  const QUrl mapped = ReplacePrefix(withPath, AppPrefix(), FilePrefix);
+  const QUrl mapped = ReplacePrefix(withPath, PrefixOf(host), FilePrefix);
   return mapped.isEmpty() ? Address : mapped;
 }
 

@@ -1,5 +1,7 @@
 // Answers the engine's requests of the app scheme through a replaceable file handler, which
-// sees each request by its `file:///` address.
+// sees each request by its `file:///` address. Only requests of the app's own documents and
+// of the host are answered; a file the handler finds outside the app's own files is answered
+// under the app scheme's local host (see AppScheme.h), never under the app's origin.
 #pragma once
 
 #include <QWebEngineUrlSchemeHandler>

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -12,6 +13,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 #include <iterator>
 
@@ -61,10 +63,28 @@ TPermissionKind PermissionKind(QWebEnginePage::Feature Feature) {
   return TPermissionKind::Other;
 }
 
-// "scheme://host[:port]" of an address.
-QString OriginOf(const QUrl& Address) {
-  return Address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                          QUrl::RemoveUserInfo)
+TRequestLog::TKind RequestKind(QWebEngineUrlRequestInfo::ResourceType Type) {
+  switch (Type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadMainFrame:
+      return TRequestLog::TKind::MainFrame;
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeObject:
+      return TRequestLog::TKind::SubFrame;
+    default:
+      return TRequestLog::TKind::Resource;
+  }
+}
+
+bool IsOfAppScheme(const QUrl& Address) {
+  return IsFileAddress(Address) || IsAppAddress(Address) || IsLocalFileAddress(Address);
+}
+
+// The app-scheme form of an address, without its fragment, for comparing requests.
+QString RequestKey(const QUrl& Address) {
+  return FileAddressToAppAddress(Address)
+      .adjusted(QUrl::RemoveFragment)
       .toString(QUrl::FullyEncoded);
 }
 
@@ -78,13 +98,18 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FProfile->setPersistentStoragePath(UserDataFolder + QStringLiteral("Storage"));
   FProfile->setCachePath(UserDataFolder + QStringLiteral("Cache"));
   FProfile->installUrlSchemeHandler(AppSchemeName, FSchemeHandler.get());
+  // On the profile, so that it also sees the first navigation of a pop-up window, which the
+  // engine starts before the window's page is known.
+  FProfile->setUrlRequestInterceptor(FInterceptor.get());
+  FInterceptor->OnRequest = [this](QWebEngineUrlRequestInfo& Info) {
+    return RequestStarting(Info);
+  };
 
   QObject::connect(FProfile.get(), &QWebEngineProfile::downloadRequested, FProfile.get(),
                    [this](QWebEngineDownloadRequest* Download) { DownloadRequested(Download); });
 
   FView = NewView(nullptr);
   FPage = new QWebEnginePage(FProfile.get(), FView);
-  FPage->setUrlRequestInterceptor(FInterceptor.get());
   ConnectPage(FPage);
 
   FBridge = std::make_unique<TWebMessageBridge>(FPage.data());
@@ -103,9 +128,11 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FPage->scripts().insert(messaging);
 
   QObject::connect(FPage, &QWebEnginePage::loadStarted, FPage, [this] {
+    FRequests.MainDocumentStarting();
     if (OnNavigationStarting) OnNavigationStarting();
   });
   QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Success) {
+    FRequests.MainDocumentLoaded(Success);
     if (OnNavigationCompleted) OnNavigationCompleted(Success);
   });
   QObject::connect(FPage, &QWebEnginePage::titleChanged, FPage, [this] {
@@ -247,16 +274,31 @@ void TQtWebView::ConnectPage(QWebEnginePage* Page) {
 }
 
 void TQtWebView::NewWindowRequested(QWebEngineNewWindowRequest& Request) {
+  const QUrl requested = Request.requestedUrl();
   TNewWindowRequest request;
-  request.Address = AppAddressToFileAddress(Request.requestedUrl()).toString(QUrl::FullyEncoded);
+  request.Address = AppAddressToFileAddress(requested).toString(QUrl::FullyEncoded);
   request.Size = Request.requestedGeometry().size();
-  if (OnNewWindowRequested) OnNewWindowRequested(request);
-  if (request.Handled) return;
+  // While the view serves the app's files, a window of them waits, hidden, until its first
+  // request shows which document asked for it (the engine does not say here): only the app's
+  // own documents get the app's windows.
+  const bool ofAppFiles = FSchemeHandler->HasFileHandler() && IsOfAppScheme(requested);
+  if (!ofAppFiles) {
+    if (OnNewWindowRequested) OnNewWindowRequested(request);
+    if (request.Handled) return;
+  }
+  QWebEngineView* popup = NewPopup();
+  Request.openIn(popup->page());
+  if (ofAppFiles) {
+    FPendingPopups.push_back({popup, request, RequestKey(requested)});
+    return;
+  }
+  ShowPopup(popup, request.Size);
+}
 
+QWebEngineView* TQtWebView::NewPopup() {
   QWebEngineView* popup = NewView(nullptr);
   popup->setAttribute(Qt::WA_DeleteOnClose);
   auto* page = new QWebEnginePage(FProfile.get(), popup);
-  page->setUrlRequestInterceptor(FInterceptor.get());
   page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
   ConnectPage(page);
   QPointer<QWebEngineView> guarded(popup);
@@ -279,9 +321,48 @@ void TQtWebView::NewWindowRequested(QWebEngineNewWindowRequest& Request) {
   popup->setPage(page);
   FPopups.removeAll(QPointer<QWebEngineView>());
   FPopups.append(popup);
-  Request.openIn(page);
-  popup->resize(request.Size.isEmpty() ? QSize(800, 600) : request.Size);
-  popup->show();
+  return popup;
+}
+
+void TQtWebView::ShowPopup(QWebEngineView* Popup, const QSize& Size) {
+  Popup->resize(Size.isEmpty() ? QSize(800, 600) : Size);
+  Popup->show();
+}
+
+bool TQtWebView::RequestStarting(QWebEngineUrlRequestInfo& Info) {
+  const QUrl address = Info.requestUrl();
+  const QUrl initiator = Info.initiator();
+  const TRequestLog::TKind kind = RequestKind(Info.resourceType());
+  FRequests.Note(address, initiator, kind);
+  if (FSchemeHandler->HasFileHandler() && IsFileAddress(address) && IsAppInitiator(initiator))
+    FRequests.Note(FileAddressToAppAddress(address), initiator, kind);
+  if (kind != TRequestLog::TKind::MainFrame || FPendingPopups.empty()) return false;
+
+  const QString key = RequestKey(address);
+  if (RequestKey(Info.firstPartyUrl()) != key) return false;
+  for (auto it = FPendingPopups.begin(); it != FPendingPopups.end(); ++it) {
+    if (it->Key != key) continue;
+    TPendingPopup popup = *it;
+    FPendingPopups.erase(it);
+    // A pop-up's first request names the document that opened it; an opaque one is named by
+    // nobody here.
+    popup.Request.Origin = initiator.isEmpty() ? QStringLiteral("null") : OriginOf(initiator);
+    // Decided from the event loop: this runs inside the engine's request.
+    QTimer::singleShot(0, FProfile.get(), [this, popup]() mutable { DecidePopup(popup); });
+    return true;
+  }
+  return false;
+}
+
+void TQtWebView::DecidePopup(TPendingPopup& Popup) {
+  if (!Popup.View) return;
+  if (OnNewWindowRequested) OnNewWindowRequested(Popup.Request);
+  if (Popup.Request.Handled || !IsAppOrigin(QUrl(Popup.Request.Origin))) {
+    Popup.View->deleteLater();
+    return;
+  }
+  Popup.View->page()->load(FileAddressToAppAddress(QUrl(Popup.Request.Address)));
+  ShowPopup(Popup.View, Popup.Request.Size);
 }
 
 QString TQtWebView::DownloadFolder() {
@@ -306,7 +387,27 @@ QString TQtWebView::UniqueFilePath(const QString& Folder, const QString& FileNam
   }
 }
 
+bool TQtWebView::IsAppDownload(QWebEngineDownloadRequest* Download) {
+  QWebEnginePage* page = Download->page();
+  if (!page || !IsAppAddress(page->url())) return false;
+  // The scheme handler answers the app's own documents only; the engine makes no request of
+  // this view for a download of the app scheme.
+  if (Download->isSavePageDownload() || IsAppAddress(Download->url()) ||
+      IsLocalFileAddress(Download->url()))
+    return true;
+  // Only the main page's frames are followed for the documents of other origins it holds.
+  if (Download->url().scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0 &&
+      page != FPage)
+    return false;
+  return FRequests.IsAppDownload(Download->url());
+}
+
 void TQtWebView::DownloadRequested(QWebEngineDownloadRequest* Download) {
+  // Only the app's own documents may put files on the user's disk.
+  if (!IsAppDownload(Download)) {
+    Download->cancel();
+    return;
+  }
   const QString folder = DownloadFolder();
   QDir().mkpath(folder);
   const QString target = UniqueFilePath(folder, Download->downloadFileName());

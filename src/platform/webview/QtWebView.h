@@ -7,6 +7,10 @@
 // windows open as windows of their own, downloads go to the user's download folder, element
 // full screen is accepted, and the zoom, key and context-menu settings hold.
 //
+// The app's origin is kept for the app's own documents: only they (and the host) are served
+// local files, only their downloads are saved (see RequestLog.h), and a window of the app's
+// files opens only when one of them asked for it.
+//
 // Programs call PrepareWebEngine() first thing in main, before their application object.
 #pragma once
 
@@ -14,7 +18,9 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "platform/webview/RequestLog.h"
 #include "platform/webview/WebView.h"
 
 class QWidget;
@@ -24,6 +30,7 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
+class QWebEngineUrlRequestInfo;
 
 namespace Lumetra::Platform {
 
@@ -71,7 +78,21 @@ class TQtWebView : public IWebView {
   // Connects the handling that every page of this view shares: further windows,
   // permissions, full screen.
   void ConnectPage(QWebEnginePage* Page);
+  // A window of the app's files, opened hidden, whose first request is still to come.
+  struct TPendingPopup {
+    QPointer<QWebEngineView> View;
+    TNewWindowRequest Request;
+    QString Key;
+  };
   void NewWindowRequested(QWebEngineNewWindowRequest& Request);
+  // A pop-up window of this view's profile, not shown yet.
+  QWebEngineView* NewPopup();
+  static void ShowPopup(QWebEngineView* Popup, const QSize& Size);
+  // Every request of this view's pages passes here first; true blocks it.
+  bool RequestStarting(QWebEngineUrlRequestInfo& Info);
+  // The host decides on a window of the app's files once it is known who asked for it.
+  void DecidePopup(TPendingPopup& Popup);
+  bool IsAppDownload(QWebEngineDownloadRequest* Download);
   void DownloadRequested(QWebEngineDownloadRequest* Download);
   // A view of this view's profile with the current input settings.
   QWebEngineView* NewView(QWidget* Parent);
@@ -88,6 +109,8 @@ class TQtWebView : public IWebView {
   QPointer<QWebEngineView> FView;
   QPointer<QWebEnginePage> FPage;
   QList<QPointer<QWebEngineView>> FPopups;
+  std::vector<TPendingPopup> FPendingPopups;
+  TRequestLog FRequests;
   QPointer<QWebEngineView> FDevTools;
   TWebViewSettings FSettings;
   bool FWebMessagesEnabled = true;

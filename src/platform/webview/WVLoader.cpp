@@ -15,6 +15,60 @@ QString WithTrailingSlash(const QString& Path) {
   return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
 }
 
+// The switch that turns the same-origin policy off for every page.
+const QLatin1String WebSecuritySwitch("disable-web-security");
+
+// `Switches` split as the engine splits its switch variable: at blanks, with double quotes
+// grouping (and removed).
+QStringList SplitSwitches(const QString& Switches) {
+  QStringList arguments;
+  QString argument;
+  bool quoted = false;
+  bool inArgument = false;
+  for (const QChar c : Switches) {
+    if (c == QLatin1Char('"')) {
+      quoted = !quoted;
+      inArgument = true;
+    } else if (c == QLatin1Char(' ') && !quoted) {
+      if (inArgument && !argument.isEmpty()) arguments.append(argument);
+      argument.clear();
+      inArgument = false;
+    } else {
+      argument += c;
+      inArgument = true;
+    }
+  }
+  if (!argument.isEmpty()) arguments.append(argument);
+  return arguments;
+}
+
+bool IsWebSecuritySwitch(const QString& Argument) {
+  QStringView name(Argument);
+  if (name.startsWith(QLatin1String("--")))
+    name = name.mid(2);
+  else if (name.startsWith(QLatin1Char('-')))
+    name = name.mid(1);
+  else
+    return false;
+  const qsizetype equals = name.indexOf(QLatin1Char('='));
+  if (equals >= 0) name = name.left(equals);
+  return name.compare(WebSecuritySwitch, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString TWVLoader::EngineSwitches(const QString& Own, const QString& Arguments) {
+  QStringList kept;
+  for (const QString& argument : SplitSwitches(Own + QLatin1Char(' ') + Arguments)) {
+    if (IsWebSecuritySwitch(argument)) continue;
+    kept.append(argument.contains(QLatin1Char(' ')) ? QLatin1Char('"') + argument + QLatin1Char('"')
+                                                    : argument);
+  }
+  return kept.join(QLatin1Char(' '));
+}
+
+namespace {
+
 }  // namespace
 
 TWVLoader& TWVLoader::Global() {
@@ -35,14 +89,12 @@ bool TWVLoader::StartWebView2() {
           : QDir::cleanPath(userData));
 
   // The engine reads its switches once, when it starts; switches given to the engine
-  // directly stay in front of the program's.
-  const QString arguments =
-      qEnvironmentVariable("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS").trimmed();
-  if (!arguments.isEmpty()) {
-    const QString own = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            (own.isEmpty() ? arguments : own + QLatin1Char(' ') + arguments).toLocal8Bit());
-  }
+  // directly stay in front of the program's. The variable is always set: the engine then
+  // takes no switch from the program's own command line.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          EngineSwitches(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"),
+                         qEnvironmentVariable("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"))
+              .toLocal8Bit());
 
   // Checked here rather than later from the event loop: a host form created next finds the
   // loader ready and makes its browser at once instead of at its first poll, 300 ms on.

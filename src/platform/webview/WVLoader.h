@@ -8,6 +8,10 @@
 //   WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS  the engine's command-line switches; they go to the
 //                                          engine through QTWEBENGINE_CHROMIUM_FLAGS, so the
 //                                          loader must start before the engine's first use
+//
+// Web security is always on: the switch that turns the same-origin policy off
+// ("--disable-web-security") never reaches the engine, whatever the arguments say, and the
+// engine takes no switch from the program's own command line.
 #pragma once
 
 #include <QString>
@@ -34,6 +38,11 @@ class TWVLoader {
   // Passes the environment on to the engine and checks the loader library; false (and
   // nothing done) when it was started before.
   bool StartWebView2();
+
+  // The engine's switches: `Own` (what QTWEBENGINE_CHROMIUM_FLAGS held) followed by
+  // `Arguments` (the browser arguments), split and quoted as the engine reads them, without the
+  // switch that turns web security off.
+  static QString EngineSwitches(const QString& Own, const QString& Arguments);
 
   TState State() const { return FState; }
   bool Initialized() const { return FState == TState::Initialized; }

@@ -18,10 +18,20 @@ namespace Lumetra::Platform {
 struct TWebResponse {
   QString MIMEType;
   QByteArray Content;
+  // True for the app's own files (the archive's entries, or the app folder's files in the
+  // designer's preview): only these are served under the app's origin. Any other file is
+  // served under an origin of its own, whose documents get nothing of the app's.
+  bool FromAppFiles = true;
+  // The absolute path of the disk file the content was read from; empty for an archive entry.
+  QString FilePath;
 };
 
 // Answers the request for `FileAddress`, the request's `file:///...` address in encoded form
 // (percent escapes as the page wrote them, no fragment); none: the file is not found.
+//
+// The view asks it only for requests of the app's own documents or of the host itself: a
+// request that any other document starts (a frame or page of another origin, a document
+// served from outside the app's files, an opaque one) is refused before it gets here.
 using TWebFileHandler = std::function<std::optional<TWebResponse>(const QString& FileAddress)>;
 
 // One message a page posted with `window.chrome.webview.postMessage(value)`.
@@ -32,8 +42,9 @@ struct TWebMessage {
   std::optional<QString> WebMessageAsString;
   // The address of the posting document, an app page in its `file:///` form.
   QString Source;
-  // True when the posting document was served from the app's files (not a remote or local
-  // page the engine loaded by itself).
+  // True when the posting document is one of the app's own (served from the app's files under
+  // the app's origin); false for a remote page and for a local file from outside the app's
+  // files. Only the main document can post: frames have no messaging.
   bool FromAppFiles = false;
 };
 
@@ -62,13 +73,18 @@ struct TWebViewSettings {
 
 // A page asks for a further window (window.open, a link with a target).
 struct TNewWindowRequest {
-  // The requested address, an app page in its `file:///` form.
+  // The requested address, an app page (or another local file) in its `file:///` form.
   QString Address;
   // The size the page asked for; empty when it asked for none.
   QSize Size;
+  // The origin of the document that asked ("kvo-app://app" for the app's own documents,
+  // "null" for an opaque one), for a window of a `file:///` or app address; the request is
+  // raised once the engine has shown who asked. Empty for every other address.
+  QString Origin;
   // Set by the host: nothing opens. Left false, the view opens the address in a window of
   // its own (same profile, same file serving), which closes when its page calls
-  // window.close().
+  // window.close(). A window of the app's files that no document of the app asked for never
+  // opens.
   bool Handled = false;
 };
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "platform/folders/XdgSpecialFolders.h"
 #include "support/TestSupport.h"
@@ -58,4 +65,122 @@ TEST(XdgSpecialFolders, NoHomeFallsBackToTheAccountsHome) {
     EXPECT_EQ(folders.Path(TSpecialFolder::AppData), AccountHome() + "/.config");
     EXPECT_EQ(folders.Path(TSpecialFolder::LocalAppData), AccountHome() + "/.local/share");
   }
+}
+
+// An account whose home in the user database is the file system's root (as system accounts
+// often have) with HOME "/" too: its user folders are unknown, never folders at the root.
+TEST(XdgSpecialFolders, AnAccountHomeAtTheRootIsNoHome) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a check as another user needs root";
+  std::optional<uid_t> uid;
+  ::setpwent();
+  while (const passwd* account = ::getpwent())
+    if (account->pw_uid != 0 && account->pw_dir && QByteArray(account->pw_dir) == "/") {
+      uid = account->pw_uid;
+      break;
+    }
+  ::endpwent();
+  if (!uid) GTEST_SKIP() << "no account of this machine has its home at the root";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto check = [uid] {
+    qputenv("HOME", "/");
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) qunsetenv(variable);
+    if (::setgid(*uid) != 0 || ::setuid(*uid) != 0) std::_Exit(90);
+    int failures = 0;
+    for (const TSpecialFolder folder : {TSpecialFolder::Documents, TSpecialFolder::Desktop,
+                                        TSpecialFolder::AppData, TSpecialFolder::LocalAppData}) {
+      const QString path = TXdgSpecialFolders().Path(folder);
+      if (path.isEmpty()) continue;
+      std::fprintf(stderr, "a folder for want of a home: %s\n", path.toLocal8Bit().constData());
+      ++failures;
+    }
+    std::_Exit(failures);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+QString PrivateFallback() {
+  return QDir::tempPath() + QStringLiteral("/lumetra-runtime-") + QString::number(::geteuid());
+}
+
+bool IsOwnPrivateFolder(const QString& Path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(Path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+}  // namespace
+
+// Locks and sockets go to the session's runtime folder when it is private to the user, else to
+// a private folder of the user's own, made in the temporary folder; never to the shared
+// temporary folder itself.
+TEST(XdgSpecialFolders, TheRuntimeFolderIsAlwaysPrivate) {
+  const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  ASSERT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), session);
+  struct TCase {
+    const char* Name;
+    std::function<QByteArray()> Value;
+  };
+  const std::vector<TCase> cases = {
+      {"unset", [] { return QByteArray(); }},
+      {"relative", [] { return QByteArray("runtime"); }},
+      {"missing", [] { return QFile::encodeName(Lumetra::Tests::TestRoot() + "/no-such-folder"); }},
+      {"open to others",
+       [] {
+         const QString folder = Lumetra::Tests::NewTempDir(QStringLiteral("open"));
+         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+         return QFile::encodeName(folder);
+       }},
+      {"a link to a private folder",
+       [session] {
+         const QString link = Lumetra::Tests::NewTempDir(QStringLiteral("link")) + "runtime";
+         EXPECT_TRUE(QFile::link(session, link));
+         return QFile::encodeName(link);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(PrivateFallback()).removeRecursively();
+    const QByteArray value = c.Value();
+    if (value.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", value);
+    EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), PrivateFallback());
+    EXPECT_TRUE(IsOwnPrivateFolder(PrivateFallback()));
+  }
+}
+
+// A folder at the private folder's name that is not private (taken first by another user, a
+// link, open to others) is refused: there is no runtime folder then.
+TEST(XdgSpecialFolders, ARuntimeFallbackThatIsNotPrivateIsRefused) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  const QString target = Lumetra::Tests::NewTempDir(QStringLiteral("target"));
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;
+  };
+  std::vector<TCase> cases = {
+      {"a link", [&] { EXPECT_TRUE(QFile::link(QDir::cleanPath(target), PrivateFallback())); }},
+      {"open to others",
+       [] {
+         EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
+         EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0777), 0);
+       }},
+      {"a file", [] { Lumetra::Tests::WriteFileBytes(PrivateFallback(), "squatted"); }},
+  };
+  if (::geteuid() == 0)
+    cases.push_back({"another user's", [] {
+                       EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
+                       EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0700), 0);
+                       EXPECT_EQ(::chown(QFile::encodeName(PrivateFallback()).constData(), 54321, 54321), 0);
+                     }});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(PrivateFallback());
+    QDir(PrivateFallback()).removeRecursively();
+    c.Make();
+    EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), QString());
+  }
+  QFile::remove(PrivateFallback());
 }

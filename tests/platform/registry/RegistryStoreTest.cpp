@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/Registry.h"
@@ -362,6 +364,85 @@ TEST(RegistryStore, OtherUnreadableFiles) {
   ASSERT_TRUE(fresh.WriteString(S("Software"), S("x"), S("y")));
   EXPECT_EQ(FilesBeside(empty).size(), 2);
   EXPECT_TRUE(fresh.LastError().isEmpty());
+}
+
+namespace {
+
+// A store file whose Software\Bench key holds the given subkeys (name, JSON body), in the file
+// order given, as a page that writes one key per record leaves it.
+QByteArray StoreOfSiblings(const std::vector<std::pair<QString, QByteArray>>& Keys) {
+  QByteArray keys;
+  for (const auto& [name, body] : Keys)
+    keys += (keys.isEmpty() ? "\"" : ",\"") + name.toUtf8() + "\":" + body;
+  return R"({"format":"lumetra-registry","version":1,"root":{"keys":{"Software":{"keys":)"
+         R"({"Bench":{"keys":{)" +
+         keys + "}}}}}}}";
+}
+
+QByteArray DWordKey(int Number) {
+  return R"({"values":{"N":{"type":"REG_DWORD","data":)" + QByteArray::number(Number) + "}}}";
+}
+
+}  // namespace
+
+TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
+  // Spellings vary in case and go beyond ASCII; no two fold to the same name.
+  constexpr int kKeys = 20000;
+  std::vector<std::pair<QString, QByteArray>> keys;
+  for (int i = 0; i < kKeys; ++i)
+    keys.emplace_back((i % 3 == 0 ? S("KEY") : i % 3 == 1 ? S("key") : S("Äpfel-")) +
+                          QString::number(i),
+                      i % 1000 == 0 ? DWordKey(i) : QByteArray("{}"));
+  const QString file = NewStorePath();
+  WriteFileBytes(file, StoreOfSiblings(keys));
+  TRegistryStore store(file);
+  QStringList names;
+  ASSERT_TRUE(store.GetKeyNames(S("software\\BENCH"), names)) << qPrintable(store.LastError());
+  ASSERT_EQ(names.size(), kKeys);
+  QStringList spelled;
+  for (const auto& key : keys) spelled.append(key.first);
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
+            QSet<QString>(spelled.begin(), spelled.end()));
+  EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\key0")));
+  EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\KEY19999")));
+  EXPECT_TRUE(store.KeyExists(S("Software\\Bench\\ÄPFEL-19997")));
+  EXPECT_FALSE(store.KeyExists(S("Software\\Bench\\Apfel-19997")));
+  TRegistryValue value;
+  ASSERT_EQ(store.ReadValue(S("Software\\Bench\\key19000"), S("n"), value), TRegistryStatus::Ok);
+  EXPECT_EQ(value, TRegistryValue::DWord(19000));
+
+  // Two siblings whose names differ only in case, however far apart, make the file damaged, as
+  // they always have; the same name twice is one key, the later one in the file.
+  struct TCase {
+    const char* Name;
+    std::pair<QString, QByteArray> Added;
+    bool Damaged;
+  };
+  const TCase cases[] = {
+      {"case variant of an early key, added last", {S("kEY7"), "{}"}, true},
+      {"case variant beyond ASCII", {S("äPFEL-2"), "{}"}, true},
+      {"case variant of the key just before", {S("Key19999"), "{}"}, true},
+      {"the same name again", {S("key1"), DWordKey(2)}, false},
+  };
+  for (const TCase& testCase : cases) {
+    SCOPED_TRACE(testCase.Name);
+    std::vector<std::pair<QString, QByteArray>> hostile = keys;
+    hostile.push_back(testCase.Added);
+    const QString path = NewStorePath();
+    WriteFileBytes(path, StoreOfSiblings(hostile));
+    TRegistryStore hostileStore(path);
+    const bool listed = hostileStore.GetKeyNames(S("Software\\Bench"), names);
+    EXPECT_EQ(listed, !testCase.Damaged);
+    if (testCase.Damaged) {
+      EXPECT_TRUE(hostileStore.LastError().contains(S("two subkeys named")))
+          << qPrintable(hostileStore.LastError());
+      continue;
+    }
+    EXPECT_EQ(names.size(), kKeys);
+    ASSERT_EQ(hostileStore.ReadValue(S("Software\\Bench\\KEY1"), S("N"), value),
+              TRegistryStatus::Ok);
+    EXPECT_EQ(value, TRegistryValue::DWord(2));
+  }
 }
 
 TEST(RegistryStore, DefaultStoreLivesInTheApplicationDataFolder) {

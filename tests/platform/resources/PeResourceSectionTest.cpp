@@ -36,6 +36,8 @@ const TPeSectionHeader* SectionNamed(const TPeHeaders& Headers, const char* Name
     if (section.Name == Name) return &section;
   return nullptr;
 }
+// A pointer into temporary headers would dangle at once.
+const TPeSectionHeader* SectionNamed(TPeHeaders&& Headers, const char* Name) = delete;
 
 quint32 Directory(const QByteArray& File, const TPeHeaders& Headers, int Index, int Field = 0) {
   return qFromLittleEndian<quint32>(File.constData() + Headers.DataDirectoriesOffset + 8 * Index +
@@ -231,6 +233,138 @@ TEST(PeResourceSectionTest, RefusesToMoveASectionItCannotMoveSafely) {
   EXPECT_TRUE(error.contains(QStringLiteral(".reloc"))) << error.toStdString();
   QByteArray same = section + QByteArray(16, '\0');
   EXPECT_TRUE(TPeResourceSection().Replace(file, same, result, error)) << error.toStdString();
+}
+
+// ---- Layouts of hostile files, made from the real stub
+
+void Put32At(QByteArray& File, quint64 At, quint32 Value) {
+  qToLittleEndian<quint32>(Value, File.data() + At);
+}
+
+// Fields of a section header (offsets inside its 40 bytes).
+constexpr quint64 VirtualSizeField = 8;
+constexpr quint64 SizeOfRawDataField = 16;
+constexpr quint64 PointerToRawDataField = 20;
+
+const TResourceKey Rcdata = TResourceKey::FromId(10);
+const QByteArray Blob(20000, 'x');
+
+// The nine icons removed, so that the resource section shrinks.
+void Shrink(TResourceUpdate& Update) {
+  for (quint16 id = 1; id <= 9; ++id)
+    Update.Update(TResourceKey::FromId(3), TResourceKey::FromId(id), 1033, nullptr);
+}
+void Grow(TResourceUpdate& Update) {
+  Update.Update(Rcdata, TResourceKey::FromName(QStringLiteral("BLOB")), 0, &Blob);
+}
+
+// Like Commit, but the end of the update may fail; its error, or empty.
+QString CommitError(const QString& Path, const std::function<void(TResourceUpdate&)>& Edit) {
+  const TPeResourceSection section;
+  TResourceUpdate update;
+  QString error;
+  if (!update.Begin(Path, section, false, error)) return QStringLiteral("begin: ") + error;
+  Edit(update);
+  return update.End(false, error) ? QString() : error;
+}
+
+// The stub with an empty section (.bss, which has no file data) placed at file offset `At`.
+QByteArray StubWithEmptySectionAt(const QByteArray& Stub, quint32 At) {
+  QByteArray file = Stub;
+  const TPeHeaders headers = HeadersOf(file);
+  const TPeSectionHeader* bss = SectionNamed(headers, ".bss");
+  EXPECT_TRUE(bss && bss->SizeOfRawData == 0);
+  Put32At(file, bss->HeaderOffset + PointerToRawDataField, At);
+  return file;
+}
+
+// An empty section counts for the image end: when it lies after the resource section it moves
+// with the data there, so the image still ends where the attached bytes begin. objdump,
+// windres and wrestool read the result.
+TEST(PeResourceSectionTest, AnEmptySectionAfterTheResourcesMovesWithThem) {
+  const QByteArray attached = QByteArray("PK\x03\x04") + QByteArray(5000, '\x33');
+  for (const QString& stub : Stubs)
+    for (const bool grow : {false, true}) {
+      SCOPED_TRACE(stub.toStdString() + (grow ? " grow" : " shrink"));
+      const QByteArray original = ReadFileBytes(Fixture(stub));
+      const QString path = CopyOfFixture(stub);
+      WriteFileBytes(path, StubWithEmptySectionAt(original, quint32(original.size())) + attached);
+      ASSERT_EQ(TExecutableImage::ReadImageEnd(path).ImageEnd, original.size());
+
+      ASSERT_EQ(CommitError(path, grow ? Grow : Shrink), QString());
+      const QByteArray result = ReadFileBytes(path);
+      const TPeHeaders headers = HeadersOf(result);
+      const TPeSectionHeader* reloc = SectionNamed(headers, ".reloc");
+      ASSERT_NE(reloc, nullptr);
+      const quint32 relocEnd = reloc->PointerToRawData + reloc->SizeOfRawData;
+      EXPECT_EQ(SectionNamed(headers, ".bss")->PointerToRawData, relocEnd);
+      EXPECT_EQ(TExecutableImage::ReadImageEnd(path).ImageEnd, qint64(relocEnd));
+      EXPECT_EQ(result.mid(relocEnd), attached);
+
+      ObjdumpPrivate(path);
+      const TToolRun rc =
+          RunTool(QStringLiteral(LUMETRA_MINGW64_WINDRES),
+                  {QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("rc")});
+      EXPECT_EQ(rc.ExitCode, 0) << rc.Err.toStdString();
+      EXPECT_TRUE(rc.Out.contains(QStringLiteral("VERSIONINFO"))) << rc.Out.toStdString();
+      const TToolRun list =
+          RunTool(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), path});
+      EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+      EXPECT_TRUE(list.Out.contains(QStringLiteral("--type=16 --name=1 --language=1033")))
+          << list.Out.toStdString();
+      EXPECT_EQ(list.Out.contains(QStringLiteral("--type=3 --name=1 ")), grow)
+          << list.Out.toStdString();
+    }
+}
+
+// Layouts the rewrite cannot keep right are refused, and the file stays as it was.
+TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
+  const QByteArray stub = ReadFileBytes(Fixture(QStringLiteral("stub-pe32plus.exe")));
+  const TPeHeaders headers = HeadersOf(stub);
+  const TPeSectionHeader rsrc = *SectionNamed(headers, ".rsrc");
+
+  // The PE header and the section table after the resource section: a copy of them after
+  // the image, which the DOS header points at. They would move with the data.
+  QByteArray headersAfter = stub;
+  const quint64 tableEnd = headers.Sections.back().HeaderOffset + 40;
+  headersAfter += stub.mid(qsizetype(headers.PeHeaderOffset),
+                           qsizetype(tableEnd - headers.PeHeaderOffset));
+  Put32At(headersAfter, 60, quint32(stub.size()));
+
+  // The resource section's data at offset 0 with a header size of 0: the headers are its
+  // first bytes, which read as an empty tree (no entries at bytes 12 to 15).
+  QByteArray atOffsetZero = stub;
+  std::fill_n(atOffsetZero.data() + 12, 4, '\0');
+  Put32At(atOffsetZero, headers.OptionalHeaderOffset + 60, 0);  // SizeOfHeaders
+  Put32At(atOffsetZero, rsrc.HeaderOffset + PointerToRawDataField, 0);
+  Put32At(atOffsetZero, rsrc.HeaderOffset + SizeOfRawDataField, 0x200);
+  Put32At(atOffsetZero, rsrc.HeaderOffset + VirtualSizeField, 0x200);
+
+  // An empty section inside the resource section's data, past where the smaller section ends:
+  // it would be left behind as the image end.
+  const QByteArray emptyInside =
+      StubWithEmptySectionAt(stub, rsrc.PointerToRawData + rsrc.SizeOfRawData - 16) +
+      QByteArray("attached");
+
+  const struct {
+    const char* What;
+    QByteArray File;
+    std::function<void(TResourceUpdate&)> Edit;
+    const char* Error;
+  } cases[] = {
+      {"headers after the resources", headersAfter, Grow, "overlaps the headers"},
+      {"resources at offset 0", atOffsetZero, Grow, "overlaps the headers"},
+      {"empty section inside the resources", emptyInside, Shrink, "inconsistent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString path = NewTempDir(QStringLiteral("hostile")) + QStringLiteral("app.exe");
+    WriteFileBytes(path, c.File);
+    const QString error = CommitError(path, c.Edit);
+    EXPECT_TRUE(error.contains(QLatin1String(c.Error))) << error.toStdString();
+    EXPECT_EQ(ReadFileBytes(path), c.File);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
 }
 
 TEST(PeResourceSectionTest, ExecutablesWithoutResourcesOrNotPeAreRefused) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -78,6 +79,20 @@ inline QByteArray MakeIconFile(const std::vector<TIconImage>& Images, quint16 Re
   }
   for (const TIconImage& image : Images) out += image.Data;
   return out;
+}
+
+// An icon file of `Size` bytes whose `Count` entries each name the range [Offset, Offset + Bytes).
+inline QByteArray IconWithSharedImage(qsizetype Size, quint16 Count, quint32 Offset,
+                                      quint32 Bytes) {
+  QByteArray icon(Size, '\x55');
+  std::fill_n(icon.data(), 6 + 16 * qsizetype(Count), '\0');
+  qToLittleEndian<quint16>(1, icon.data() + 2);
+  qToLittleEndian<quint16>(Count, icon.data() + 4);
+  for (quint16 i = 0; i < Count; ++i) {
+    qToLittleEndian<quint32>(Bytes, icon.data() + 6 + 16 * i + 8);
+    qToLittleEndian<quint32>(Offset, icon.data() + 6 + 16 * i + 12);
+  }
+  return icon;
 }
 
 // A 32-bit DIB image of a square icon in one colour, as icon files hold it.

@@ -94,14 +94,30 @@ TEST_F(WVLoaderTest, TheBrowserArgumentsBecomeTheEnginesSwitches) {
     const char* Name;
     std::optional<QByteArray> Own;
     std::optional<QByteArray> Arguments;
-    std::optional<QByteArray> Expected;
+    QByteArray Expected;
   };
   for (const TCase& c :
        {TCase{"arguments only", std::nullopt, QByteArray("--a --b=1"), QByteArray("--a --b=1")},
         TCase{"after the engine's own", QByteArray("--own"), QByteArray(" --a "),
               QByteArray("--own --a")},
         TCase{"blank arguments", QByteArray("--own"), QByteArray("  "), QByteArray("--own")},
-        TCase{"none", std::nullopt, std::nullopt, std::nullopt}}) {
+        // Set even when empty: the engine then takes no switch from the program's arguments.
+        TCase{"none", std::nullopt, std::nullopt, QByteArray()},
+        TCase{"quoted value kept whole", std::nullopt, QByteArray("--lang=\"de DE\" --x"),
+              QByteArray("\"--lang=de DE\" --x")},
+        // The default browser arguments of every app and of the designer.
+        TCase{"web security stays on", std::nullopt,
+              QByteArray("--disable-logging --disable-web-security "
+                         "--disable-features=RendererCodeIntegrity "
+                         "--enable-features=msSpeechRecognition "
+                         "--autoplay-policy=no-user-gesture-required"),
+              QByteArray("--disable-logging --disable-features=RendererCodeIntegrity "
+                         "--enable-features=msSpeechRecognition "
+                         "--autoplay-policy=no-user-gesture-required")},
+        TCase{"every spelling of the switch", QByteArray("--Disable-Web-Security --own"),
+              QByteArray("-disable-web-security \"--disable-web-security\" "
+                         "--disable-web-security=1 --disable-web-security-x"),
+              QByteArray("--own --disable-web-security-x")}}) {
     SCOPED_TRACE(c.Name);
     if (c.Own)
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", *c.Own);
@@ -113,10 +129,8 @@ TEST_F(WVLoaderTest, TheBrowserArgumentsBecomeTheEnginesSwitches) {
       qunsetenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
     TWVLoader loader;
     loader.StartWebView2();
-    EXPECT_EQ(qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"), c.Expected.has_value());
-    if (c.Expected) {
-      EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), *c.Expected);
-    }
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), c.Expected);
   }
 }
 

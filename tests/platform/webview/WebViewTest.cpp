@@ -88,7 +88,7 @@ class WebViewTest : public ::testing::Test {
       const auto response = TAppFileServer::Serve(true, &FArchive, QStringLiteral("site"), appDir,
                                                   FileAddress);
       if (!response) return std::nullopt;
-      return TWebResponse{response->MIMEType, response->Content};
+      return TAppFileServer::ToWebResponse(*response);
     });
     FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
     FView->OnWebMessageReceived = [this](const TWebMessage& Message) {
@@ -224,7 +224,7 @@ TEST_F(WebViewTest, ProfileKeepsItsDataInTheUserDataFolder) {
   const QString userData = NewTempDir(QStringLiteral("ownuserdata"));
   FView = std::make_unique<TQtWebView>(userData);
   FView->SetFileHandler([this](const QString&) -> std::optional<TWebResponse> {
-    return TWebResponse{QStringLiteral("text/html"), "<html><body>stored</body></html>"};
+    return TWebResponse{QStringLiteral("text/html"), "<html><body>stored</body></html>", true, {}};
   });
   FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
   ASSERT_TRUE(Open(QStringLiteral("file:///store.html")));
