@@ -213,11 +213,23 @@ class RequirePasswordForm : public testing::Test {
     Form.SetPassword(FVerifier);
   }
 
-  // Runs the prompt modally; `Steps` run one after the other inside the run.
+  // Runs the prompt modally; `Steps` run one after the other inside the run, each a little
+  // after the one before has run, however late the run starts on a busy machine (steps due
+  // at once would run in one go, before the prompt has ended its run). A step that would come
+  // after the run has ended never runs, in this run or a later one. Whatever the steps did,
+  // the run ends in the end.
   TModalResult Run(const std::vector<std::function<void()>>& Steps) {
-    for (size_t i = 0; i < Steps.size(); ++i) QTimer::singleShot(int(i) * 20, &Form, Steps[i]);
-    // Whatever the steps did, the run ends in the end.
-    QTimer::singleShot(int(Steps.size()) * 20 + 3000, &Form, [this] { Form.close(); });
+    QTimer step;
+    step.setSingleShot(true);
+    size_t next = 0;
+    QObject::connect(&step, &QTimer::timeout, &Form, [&] {
+      Steps[next++]();
+      if (next < Steps.size())
+        step.start(20);
+      else
+        QTimer::singleShot(3000, &step, [this] { Form.close(); });
+    });
+    step.start(0);
     return Form.ShowModal();
   }
 

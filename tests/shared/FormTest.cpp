@@ -134,15 +134,17 @@ TEST(Form, RefusedCloseKeepsTheModalRunGoing) {
   Later([&] {
     form.close();
     form.SetModalResult(mrOk);
+    // Started from here, so it comes after the run has asked and been refused, however late
+    // the run started (two steps due at once would run before the run asks).
+    Later(
+        [&] {
+          queriesAfterRefusals = form.Queries;
+          visibleAfterRefusals = form.isVisible();
+          form.AllowClose = true;
+          form.SetModalResult(mrRetry);
+        },
+        50);
   });
-  Later(
-      [&] {
-        queriesAfterRefusals = form.Queries;
-        visibleAfterRefusals = form.isVisible();
-        form.AllowClose = true;
-        form.SetModalResult(mrRetry);
-      },
-      50);
   EXPECT_EQ(form.ShowModal(), mrRetry);
   EXPECT_GE(queriesAfterRefusals, 1);
   EXPECT_TRUE(visibleAfterRefusals);
