@@ -40,7 +40,11 @@ void Isolate(const std::string& root) {
   setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   // No test talks to the user's own session bus.
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/no-session-bus").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // No test draws on the user's own display, which every test running at once would share: Qt
+  // runs headless, and the tests that need a display start their own (PrivateXServer.h).
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 }
 

@@ -163,10 +163,16 @@ TEST(ProcessRunner, ApplicationQuittingEndsTheWaitWithTheProgramStillRunning) {
   TProcessOptions options;
   options.KeepEventLoopRunning = true;
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-  const TProcessResult result =
-      RunWithRunner(QStringLiteral("/bin/sleep"), {QStringLiteral("1")}, options);
+  // The program runs until the test is done with it, however late the quit comes (and ends by
+  // itself after two minutes, should the wait not end at the quit).
+  const QString done = NewTempDir() + "done";
+  const TProcessResult result = RunShell(
+      QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done")
+          .arg(done),
+      options);
   EXPECT_EQ(result.Outcome, TProcessOutcome::StillRunning);
   EXPECT_TRUE(result.Started());
+  WriteFileBytes(done, "x");
 }
 
 TEST(ProcessRunner, StartsDetachedInItsOwnGroupAndFolder) {
