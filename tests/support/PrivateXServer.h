@@ -7,7 +7,8 @@
 //   never race for one display;
 // - readiness is a real sign, waited for with ReadyTimeoutMs: the display answers a
 //   connection, and the window manager owns the screen's manager selection, names its check
-//   window (which names itself) and lists its clients;
+//   window (which names itself), lists its clients and answers a request from its event loop
+//   (before that, a window mapped may never be managed);
 // - one connection of our own stays open and the server never resets, so the many short
 //   connections of the tools that read the display (xprop, xwininfo) cannot make it start
 //   over under the window manager's feet;

@@ -163,16 +163,17 @@ TEST(ProcessRunner, ApplicationQuittingEndsTheWaitWithTheProgramStillRunning) {
   TProcessOptions options;
   options.KeepEventLoopRunning = true;
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-  // The program runs until the test is done with it, however late the quit comes (and ends by
-  // itself after two minutes, should the wait not end at the quit).
-  const QString done = NewTempDir() + "done";
+  // The program runs while its folder is there, however late the quit comes, and the test
+  // removes the folder once it is done (it ends by itself after two minutes, should the wait
+  // not end at the quit).
+  const QString running = NewTempDir();
   const TProcessResult result = RunShell(
-      QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done")
-          .arg(done),
+      QStringLiteral("i=0; while [ -d '%1' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done")
+          .arg(running),
       options);
   EXPECT_EQ(result.Outcome, TProcessOutcome::StillRunning);
   EXPECT_TRUE(result.Started());
-  WriteFileBytes(done, "x");
+  QDir(running).removeRecursively();
 }
 
 TEST(ProcessRunner, StartsDetachedInItsOwnGroupAndFolder) {
