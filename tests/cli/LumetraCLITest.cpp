@@ -121,7 +121,7 @@ TEST(LumetraCLI, UsageWaitsForEnter) {
     ASSERT_TRUE(process.waitForStarted());
     EXPECT_FALSE(process.waitForFinished(1500));
     process.write("\n");
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(ReadyTimeoutMs));
     EXPECT_EQ(process.exitCode(), exitCode);
   }
 }

@@ -59,7 +59,7 @@ TEST(InstanceLock, AHolderInAnotherProcessCounts) {
     QProcess holder;
     holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path,
                                            QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(Lumetra::Tests::ReadyTimeoutMs));
     {
       TInstanceLock lock;
       EXPECT_TRUE(lock.Acquire(AppID));
