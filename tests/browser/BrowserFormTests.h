@@ -1,6 +1,6 @@
-// What the browser-form tests share: an engine loader check that answers as told, the
-// process's engine loader made ready for the forms of a test, message boxes and a shell that
-// only record, and a driver of a form's page.
+// What the browser-form tests share: the process's engine loader made ready for the forms of a
+// test (platform/webview/EngineLoaderTests.h), message boxes and a shell that only record, and a
+// driver of a form's page.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,7 @@
 #include "browser/BrowserForm.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
-#include "platform/system/EngineLoader.h"
-#include "platform/webview/WVLoader.h"
+#include "platform/webview/EngineLoaderTests.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 
@@ -108,46 +107,6 @@ class TFormPage {
 
  private:
   Browser::TBrowserForm& FForm;
-};
-
-// Answers every check with `Installed`, and counts the checks.
-class TFakeEngineLoader : public Platform::IEngineLoader {
- public:
-  bool IsEngineInstalled(const QString& LoaderPath) override {
-    ++Checks;
-    LastPath = LoaderPath;
-    return Installed;
-  }
-  bool Installed = true;
-  int Checks = 0;
-  QString LastPath;
-};
-
-// A loader of its own in place of the process's, its check answered by a fake; the real
-// check and the process's loader come back at the end.
-class TTestLoader {
- public:
-  TTestLoader() {
-    Platform::SetEngineLoader(&Check);
-    Platform::TWVLoader::SetGlobal(&Loader);
-    Loader.SetLoaderDllPath(TestRoot() + QStringLiteral("/WebView2Loader.dll"));
-  }
-  ~TTestLoader() {
-    Platform::TWVLoader::SetGlobal(nullptr);
-    Platform::SetEngineLoader(nullptr);
-  }
-  TTestLoader(const TTestLoader&) = delete;
-  TTestLoader& operator=(const TTestLoader&) = delete;
-
-  // Starts the loader and waits until its check has answered; whether it is initialised.
-  bool StartAndWait() {
-    Loader.StartWebView2();
-    WaitUntil([this] { return Loader.State() != Platform::TWVLoader::TState::Initializing; });
-    return Loader.Initialized();
-  }
-
-  TFakeEngineLoader Check;
-  Platform::TWVLoader Loader;
 };
 
 }  // namespace Lumetra::Tests

@@ -14,14 +14,13 @@ lumetra_add_stub_resources(RuntimeTestHost)
 # An engine loader that finds the engine once the file named by LUMETRA_TEST_ENGINE_MARKER
 # exists (the fake installer makes it).
 add_library(EngineLoaderFixtureMarker MODULE ${CMAKE_CURRENT_LIST_DIR}/fixtures/MarkerEngineLoader.c)
-target_include_directories(EngineLoaderFixtureMarker PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(EngineLoaderFixtureMarker PRIVATE ${LUMETRA_LAYER_ROOT_platform})
 set_target_properties(EngineLoaderFixtureMarker PROPERTIES PREFIX "" C_STANDARD 11 AUTOMOC OFF
                       C_VISIBILITY_PRESET hidden)
 
 foreach(test IN ITEMS RuntimeEndToEndTest RuntimeDesktopTest RuntimeBuildsTest)
   add_dependencies(${test} RuntimeTestHost EngineLoaderFixtureMarker LumetraRuntimeWin64
                    LumetraRuntimeWin32 WebView2Loader lumetra_install_tree LumetraCLI)
-  target_link_libraries(${test} PRIVATE lumetra_webview Qt6::Network)
   target_compile_definitions(${test} PRIVATE
     RUNTIME_TEST_HOST="$<TARGET_FILE:RuntimeTestHost>"
     RUNTIME_WIN64="$<TARGET_FILE:LumetraRuntimeWin64>"
@@ -35,4 +34,3 @@ target_link_libraries(RuntimeDesktopTest PRIVATE X11::xcb)
 
 # The main window tests run the browser engine in the test process.
 add_dependencies(MainFormTest LumetraRuntimePlaceholder lumetra_stub_resources)
-target_link_libraries(MainFormTest PRIVATE lumetra_webview)

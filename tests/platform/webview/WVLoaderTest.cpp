@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <optional>
 
-#include "browser/BrowserFormTests.h"
+#include "platform/webview/EngineLoaderTests.h"
 #include "platform/webview/QtWebView.h"
 #include "platform/webview/WVLoader.h"
 #include "support/EventLoopWait.h"

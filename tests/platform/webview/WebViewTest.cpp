@@ -1,7 +1,6 @@
-// The browser-engine layer over the real engine, headless: app pages served from a real
-// archive through the app scheme, and page messaging both ways.
+// The browser-engine layer over the real engine, headless: app pages served through the app
+// scheme by a file handler (the app's files held in memory), and page messaging both ways.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,25 +12,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <QDir>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
-#include "browser/AppArchive.h"
-#include "browser/AppFileServer.h"
-#include "browser/TestArchive.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/QtWebView.h"
-#include "shared/Calculations.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "support/WebEngineTests.h"
 
-using Lumetra::Browser::TAppArchive;
-using Lumetra::Browser::TAppArchiveResult;
-using Lumetra::Browser::TAppFileServer;
 using namespace Lumetra::Platform;
 using namespace Lumetra::Tests;
 
@@ -46,8 +40,15 @@ QByteArray PngImage(int Width, int Height) {
   return buffer.data();
 }
 
-const TEntries AppEntries = {
-    {QStringLiteral("site/index.html"),
+struct TAppFile {
+  QString MIMEType;
+  QByteArray Content;
+};
+
+// The app's files by path (percent escapes decoded, no query).
+const std::map<QString, TAppFile> AppFiles = {
+    {QStringLiteral("/index.html"),
+     {QStringLiteral("text/html"),
      "<!DOCTYPE html><html><head><title>Start</title>"
      "<link rel=\"stylesheet\" href=\"css/site.css\">"
      "<script src=\"js/app.js\"></script>"
@@ -60,15 +61,25 @@ const TEntries AppEntries = {
      "</script></head>"
      "<body><img id=\"pic\" src=\"img/pic.png\"><a id=\"next\" href=\"sub/next.html\">next</a>"
      "<a id=\"full\" href=\"file:///sub/next.html?from=full\">full</a>"
-     "</body></html>"},
-    {QStringLiteral("site/css/site.css"), "body { color: rgb(1, 2, 3); }"},
-    {QStringLiteral("site/js/app.js"), "window.scriptRan = 'relative';"},
-    {QStringLiteral("site/js/full address.js"), "window.fullAddressRan = 'full';"},
-    {QStringLiteral("site/img/pic.png"), PngImage(3, 2)},
-    {QStringLiteral("site/sub/next.html"),
-     "<!DOCTYPE html><html><head><title>Next</title>"
-     "<link rel=\"stylesheet\" href=\"../css/site.css\"></head><body>next</body></html>"},
+     "</body></html>"}},
+    {QStringLiteral("/css/site.css"), {QStringLiteral("text/css"), "body { color: rgb(1, 2, 3); }"}},
+    {QStringLiteral("/js/app.js"),
+     {QStringLiteral("text/javascript"), "window.scriptRan = 'relative';"}},
+    {QStringLiteral("/js/full address.js"),
+     {QStringLiteral("text/javascript"), "window.fullAddressRan = 'full';"}},
+    {QStringLiteral("/img/pic.png"), {QStringLiteral("image/png"), PngImage(3, 2)}},
+    {QStringLiteral("/sub/next.html"),
+     {QStringLiteral("text/html"),
+      "<!DOCTYPE html><html><head><title>Next</title>"
+      "<link rel=\"stylesheet\" href=\"../css/site.css\"></head><body>next</body></html>"}},
 };
+
+// The app's file that `FileAddress` names; none for any other address.
+std::optional<TWebResponse> ServeAppFile(const QString& FileAddress) {
+  const auto file = AppFiles.find(QUrl(FileAddress).path());
+  if (file == AppFiles.end()) return std::nullopt;
+  return TWebResponse{file->second.MIMEType, file->second.Content, true, {}};
+}
 
 // One JSON value text as a QJsonValue (undefined for text that is not JSON).
 QJsonValue ParseValue(const QString& Json) {
@@ -79,16 +90,10 @@ QJsonValue ParseValue(const QString& Json) {
 class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(FArchive.Open(MakeArchive(AppEntries), Lumetra::Shared::GetArchivePassword()),
-              TAppArchiveResult::Success);
     FView = std::make_unique<TQtWebView>(NewTempDir(QStringLiteral("userdata")));
-    const QString appDir = NewTempDir(QStringLiteral("appdir"));
-    FView->SetFileHandler([this, appDir](const QString& FileAddress) -> std::optional<TWebResponse> {
+    FView->SetFileHandler([this](const QString& FileAddress) {
       FRequested.append(FileAddress);
-      const auto response = TAppFileServer::Serve(true, &FArchive, QStringLiteral("site"), appDir,
-                                                  FileAddress);
-      if (!response) return std::nullopt;
-      return TAppFileServer::ToWebResponse(*response);
+      return ServeAppFile(FileAddress);
     });
     FView->OnNavigationCompleted = [this](bool Success) { FCompleted.push_back(Success); };
     FView->OnWebMessageReceived = [this](const TWebMessage& Message) {
@@ -113,7 +118,6 @@ class WebViewTest : public ::testing::Test {
     return result.value_or(QString());
   }
 
-  TAppArchive FArchive;
   std::unique_ptr<TQtWebView> FView;
   QStringList FRequested;
   std::vector<bool> FCompleted;
@@ -150,7 +154,7 @@ TEST(AppSchemeAddressTest, MapsFileAddressesToTheOneHostAndBack) {
   }
 }
 
-TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImageFromTheArchive) {
+TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImage) {
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   EXPECT_EQ(FView->Address(), QStringLiteral("file:///index.html"));
   ASSERT_TRUE(WaitUntil([&] {

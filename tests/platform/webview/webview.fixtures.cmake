@@ -1,2 +1,0 @@
-# The browser-engine tests run the real engine (headless).
-target_link_libraries(WebViewTest PRIVATE lumetra_webview)
