@@ -194,7 +194,7 @@ TEST_F(MainFormTest, ThePagesCloseRequestClosesTheWindow) {
   StartApp();
   TMainForm form;
   form.show();
-  Lumetra::Browser::TWebMessage message;
+  Lumetra::Browser::TBridgeMessage message;
   message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
   message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
   message.FromAppDocument = true;
@@ -219,7 +219,7 @@ TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
       ++requests;
     };
     module.PostWebMessageAsJson = [&](const QString& Json) { replies << Json; };
-    Lumetra::Browser::TWebMessage message;
+    Lumetra::Browser::TBridgeMessage message;
     message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
     message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
     message.FromAppDocument = true;
