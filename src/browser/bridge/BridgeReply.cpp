@@ -10,7 +10,9 @@ QString TBridgeReply::Format(const QString& Uuid, bool Success, const QString& R
          QStringLiteral(", \"result\": ") + Result + QLatin1Char('}');
 }
 
-QString TBridgeReply::TextResult(const QString& Value) { return Shared::TStrUtils::StringToJsonString(Value); }
+QString TBridgeReply::TextResult(const QString& Value) {
+  return Shared::TStrUtils::StringToJsonString(Value);
+}
 
 QString TBridgeReply::BooleanResult(bool Value) {
   return Value ? QStringLiteral("true") : QStringLiteral("false");

@@ -17,7 +17,7 @@ std::optional<QString> IdentifierText(const Shared::TJsonValue& Value) {
 }  // namespace
 
 std::optional<TBridgeRequest> TBridgeRequest::Parse(QStringView JsonText,
-                                                  const Shared::TJsonLimits& Limits) {
+                                                    const Shared::TJsonLimits& Limits) {
   std::optional<Shared::TJsonValue> document = Shared::TJsonValue::Parse(JsonText, Limits);
   if (!document || !document->IsObject())
     return std::nullopt;
@@ -48,8 +48,8 @@ bool TBridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
   if (pos == Text.size())
     return false;
   // The magnitude may reach one more than the largest int when the sign is "-".
-  const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min())
-                                : qint64(std::numeric_limits<int>::max());
+  const qint64 limit =
+      negative ? -qint64(std::numeric_limits<int>::min()) : qint64(std::numeric_limits<int>::max());
   qint64 magnitude = 0;
   for (; pos < Text.size(); ++pos) {
     const char16_t c = Text[pos].unicode();

@@ -21,7 +21,8 @@ class TBridgeRequest {
   // an object, or the text of `id` is not a decimal whole number.
   // `id` and `uuid` are read as texts: a string gives its text, a number its text as written,
   // true and false give "true" and "false", and null gives the empty text.
-  static std::optional<TBridgeRequest> Parse(QStringView JsonText, const Shared::TJsonLimits& Limits = {});
+  static std::optional<TBridgeRequest> Parse(QStringView JsonText,
+                                             const Shared::TJsonLimits& Limits = {});
 
   // `Text` as a decimal whole number: an optional "+" or "-" and at least one digit 0 to 9,
   // nothing before or after, within the range of an int. False (and `Value` unchanged)

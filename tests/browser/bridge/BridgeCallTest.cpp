@@ -56,14 +56,16 @@ TEST_F(BridgeCallTest, OnlyTheFirstAnswerCounts) {
     QStringList Replies;
     QString Warning;
   };
-  const QString again = QStringLiteral("kvo.files.fileExists() answered again (%1); the first answer stands");
+  const QString again =
+      QStringLiteral("kvo.files.fileExists() answered again (%1); the first answer stands");
   const TCase cases[] = {
       {"success, then failure",
        [](TBridgeCall& Call) {
          (void)Call.Succeed(TBridgeReply::BooleanResult(true));
          return Call.Fail(QStringLiteral("late"));
        },
-       {R"({"uuid": "a1", "success": true, "result": true})"}, again.arg(QStringLiteral("failure"))},
+       {R"({"uuid": "a1", "success": true, "result": true})"},
+       again.arg(QStringLiteral("failure"))},
       {"failure, then no reply",
        [](TBridgeCall& Call) {
          (void)Call.Fail(QStringLiteral("Missing \"filePath\""));
@@ -76,10 +78,12 @@ TEST_F(BridgeCallTest, OnlyTheFirstAnswerCounts) {
          (void)Call.NoReply();
          return Call.Succeed(TBridgeReply::BooleanResult(true));
        },
-       {}, again.arg(QStringLiteral("success"))},
+       {},
+       again.arg(QStringLiteral("success"))},
       {"one answer only",
        [](TBridgeCall& Call) { return Call.Succeed(TBridgeReply::TextResult(QString())); },
-       {R"({"uuid": "a1", "success": true, "result": ""})"}, QString()},
+       {R"({"uuid": "a1", "success": true, "result": ""})"},
+       QString()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -107,7 +111,8 @@ TEST_F(BridgeCallTest, AFailureInsideAHandlerIsLoggedAndAnswersNothingMore) {
   };
   const TCase cases[] = {
       {"before answering",
-       [](TBridgeCall&) -> TBridgeAnswer { throw std::runtime_error("disk \"full\""); }, {},
+       [](TBridgeCall&) -> TBridgeAnswer { throw std::runtime_error("disk \"full\""); },
+       {},
        QStringLiteral("kvo.window.setSize() failed, no reply: disk \"full\"")},
       {"after answering",
        [](TBridgeCall& Call) -> TBridgeAnswer {
@@ -117,7 +122,8 @@ TEST_F(BridgeCallTest, AFailureInsideAHandlerIsLoggedAndAnswersNothingMore) {
        {R"({"uuid": "s1", "success": true, "result": true})"},
        QStringLiteral("kvo.window.setSize() failed after its answer: afterwards")},
       {"of no standard type",
-       [](TBridgeCall&) -> TBridgeAnswer { throw 42; }, {},
+       [](TBridgeCall&) -> TBridgeAnswer { throw 42; },
+       {},
        QStringLiteral("kvo.window.setSize() failed, no reply: an exception of unknown type")},
   };
   for (const TCase& c : cases) {

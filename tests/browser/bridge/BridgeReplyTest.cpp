@@ -81,7 +81,7 @@ TEST(BridgeReplyFormat, HostileUuidIsEscapedAndTheReplyParses) {
     EXPECT_EQ(again->Member(u"uuid")->Text(), uuid);
   }
   EXPECT_EQ(TBridgeReply::Format(QStringLiteral("a\"b\n"), false,
-                                TBridgeReply::TextResult(QStringLiteral("x")))
+                                 TBridgeReply::TextResult(QStringLiteral("x")))
                 .toUtf8(),
             QByteArray(R"({"uuid": "a\"b\n", "success": false, "result": "x"})"));
 }
@@ -90,8 +90,8 @@ TEST(BridgeReplyFormat, RequestUuidComesBackUnchanged) {
   const std::optional<TBridgeRequest> request = TBridgeRequest::Parse(QStringLiteral(
       "{\"id\": 10001, \"uuid\": \"q\\\"\\\\\\u0001\\uD83D\\uDE00\", \"data\": {}}"));
   ASSERT_TRUE(request);
-  const QString reply =
-      TBridgeReply::Format(request->Uuid(), true, TBridgeReply::TextResult(QStringLiteral("2026.10")));
+  const QString reply = TBridgeReply::Format(request->Uuid(), true,
+                                             TBridgeReply::TextResult(QStringLiteral("2026.10")));
   const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
   ASSERT_TRUE(document.isObject()) << reply.toStdString();
   EXPECT_EQ(document.object().value(QStringLiteral("uuid")).toString(), request->Uuid());

@@ -7,12 +7,6 @@
 using Lumetra::Browser::TBridgeRequest;
 using Lumetra::Shared::TJsonLimits;
 
-namespace {
-
-QString Repeat(const QString& Text, int Count) { return Text.repeated(Count); }
-
-}  // namespace
-
 TEST(BridgeRequestParse, ReadsOrDropsByTheRules) {
   struct Case {
     QString Text;
@@ -96,7 +90,7 @@ TEST(BridgeRequestParse, ReadsOrDropsByTheRules) {
 
 TEST(BridgeRequestParse, RequestsOverTheLimitsAreDropped) {
   const QString deep = QStringLiteral("{\"id\": 10001, \"uuid\": \"a1\", \"data\": {\"a\": ") +
-                       Repeat(QStringLiteral("["), 10000) + Repeat(QStringLiteral("]"), 10000) +
+                       QStringLiteral("[").repeated(10000) + QStringLiteral("]").repeated(10000) +
                        QStringLiteral("}}");
   EXPECT_FALSE(TBridgeRequest::Parse(deep));
   const QString text = QStringLiteral("{\"id\": 10001, \"uuid\": \"a1\", \"data\": {}}");

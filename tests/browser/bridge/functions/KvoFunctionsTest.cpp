@@ -9,23 +9,31 @@ namespace {
 
 using KvoFunctionsTest = TBridgeTest;
 
-TEST_F(KvoFunctionsTest, HelloAndIsRuntimeAnswerInBothModesWithoutTouchingTheWindow) {
+TEST_F(KvoFunctionsTest, TopLevelFunctionsReplyInBothModes) {
   struct TCase {
     TMode Mode;
     QString Request;
     QString Reply;
   };
   const TCase cases[] = {
-      {TMode::Runtime, R"({"id": 10001, "uuid": "h1", "data": {}})",
-       R"({"uuid": "h1", "success": true, "result": "2026.10"})"},
-      {TMode::Designer, R"({"id": "10001", "uuid": "h2", "data": {"x": null}})",
-       R"({"uuid": "h2", "success": true, "result": "2026.10"})"},
-      {TMode::Runtime, R"({"id": 10002, "uuid": "r1", "data": {}})",
-       R"({"uuid": "r1", "success": true, "result": true})"},
-      {TMode::Designer, R"({"id": 10002, "uuid": "r2", "data": {}})",
-       R"({"uuid": "r2", "success": true, "result": false})"},
+      {TMode::Runtime, R"({"id": 10001, "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": "2026.10"})"},
+      {TMode::Designer, R"({"id": 10001, "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": "2026.10"})"},
+      {TMode::Runtime, R"({"id": "10002", "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": true})"},
+      {TMode::Runtime, R"({"id": 10002, "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": true})"},
+      {TMode::Designer, R"({"id": "10002", "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": false})"},
+      {TMode::Designer, R"({"id": 10002, "uuid": "a1", "data": {}})",
+       R"({"uuid": "a1", "success": true, "result": false})"},
+      // Members hello does not read change nothing; the uuid comes back as it was sent.
+      {TMode::Runtime,
+       R"({"data": {"x": [1]}, "uuid": "0f8c2a1e-3b4d-4a5e-9c7b-1d2e3f405162", "id": 10001})",
+       R"({"uuid": "0f8c2a1e-3b4d-4a5e-9c7b-1d2e3f405162", "success": true, "result": "2026.10"})"},
       // A uuid the page chose badly still gives a reply that parses.
-      {TMode::Runtime, R"({"id": 10002, "uuid": "a\"b", "data": {}})",
+      {TMode::Runtime, R"({"id": 10002, "uuid": "a\"b", "data": {"x": null}})",
        R"({"uuid": "a\"b", "success": true, "result": true})"},
   };
   for (const TCase& c : cases) {
@@ -34,9 +42,10 @@ TEST_F(KvoFunctionsTest, HelloAndIsRuntimeAnswerInBothModesWithoutTouchingTheWin
     Posted.clear();
     Send(c.Request);
     ASSERT_EQ(Posted.size(), 1u);
-    EXPECT_EQ(Posted[0].toUtf8(), c.Reply.toUtf8());
+    EXPECT_EQ(Posted[0], c.Reply);
   }
   EXPECT_TRUE(Dialogs.Shown.empty());
+  // Neither function acts on the window.
   EXPECT_TRUE(Host.Calls.isEmpty()) << Host.Calls.join(", ").toStdString();
 }
 
