@@ -95,7 +95,8 @@ class TBrowserExternalModule : public QObject {
  protected:
   // Runs the handler the table names for the call's function; a function without one (not
   // built yet) gets no reply, as an identifier outside the table. The runtime-only rule has
-  // been applied already. The module may be freed by the time it returns (app.close).
+  // been applied already. The module may be freed by the time it returns (app.close). A
+  // derived module may serve a function its own way (the tests stand in handlers so).
   virtual TBridgeAnswer RunHandler(TBridgeCall& Call);
 
  private:
