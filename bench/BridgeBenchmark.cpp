@@ -186,7 +186,7 @@ class TBenchHost {
     });
     FView.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
       if (Message.WebMessageAsString && OnNotice && OnNotice(*Message.WebMessageAsString)) return;
-      Browser::TWebMessage message;
+      Browser::TBridgeMessage message;
       message.JsonText = Message.WebMessageAsJson;
       message.FromAppDocument = Message.FromAppFiles;
       // Only the app's own pages are loaded here; anything else is left without an origin.
@@ -371,7 +371,7 @@ double TimeDispatcher(int Calls, int InFlight) {
   int sent = 0, answered = 0;
   QEventLoop loop;
   auto send = [&] {
-    Browser::TWebMessage message;
+    Browser::TBridgeMessage message;
     message.JsonText = QStringLiteral("{\"id\":10001,\"uuid\":\"%1\",\"data\":{}}")
                            .arg(QStringLiteral("2f1c9a3e-5b7d-4c21-9e8f-%1").arg(++sent, 12, 10, QLatin1Char('0')));
     message.SourceOrigin = TBenchHost::AppOrigin();

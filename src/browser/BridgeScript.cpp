@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "shared/BridgeFunctions.h"
+#include "browser/bridge/BridgeFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -28,7 +28,7 @@ QString TBridgeScript::SharedJavascript() {
   const qsizetype marker = script.indexOf(WrapperMarker());
   if (marker < 0)
     return {};
-  script.replace(marker, WrapperMarker().size(), Shared::TBridgeFunctions::WrapperScript());
+  script.replace(marker, WrapperMarker().size(), TBridgeFunctions::WrapperScript());
   return script;
 }
 

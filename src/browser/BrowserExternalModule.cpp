@@ -2,53 +2,65 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <exception>
+#include <optional>
 
-#include "BuildSettings.h"
+#include "browser/bridge/BridgeCall.h"
+#include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BridgeRequest.h"
 #include "platform/dialogs/MessageDialogs.h"
-#include "shared/BridgeFunctions.h"
-#include "shared/BridgeReply.h"
-#include "shared/BridgeRequest.h"
 #include "shared/JsonValue.h"
 
 namespace Lumetra::Browser {
 
-using Shared::BridgeFunctionId;
-using Shared::BridgeReply;
-using Shared::BridgeRequest;
-using Shared::TBridgeFunction;
-using Shared::TBridgeFunctions;
+namespace {
+
+void WarnFailure(const TBridgeCall& Call, const QString& What) {
+  qCWarning(BridgeLog).noquote().nospace()
+      << "kvo." << Call.Path() << "() failed"
+      << (Call.Answered() ? " after its answer: " : ", no reply: ") << What;
+}
+
+}  // namespace
 
 TBrowserExternalModule::TBrowserExternalModule(QObject* Parent) : QObject(Parent) {}
 
 TBrowserExternalModule::~TBrowserExternalModule() = default;
 
-void TBrowserExternalModule::BrowserWebMessageReceived(const TWebMessage& Message) {
+void TBrowserExternalModule::BrowserWebMessageReceived(const TBridgeMessage& Message) {
   // Queued on this object: a module destroyed meanwhile drops the message.
   QMetaObject::invokeMethod(
       this, [this, Message] { Dispatch(Message); }, Qt::QueuedConnection);
 }
 
-bool TBrowserExternalModule::IsServedSender(const TWebMessage& Message) const {
+bool TBrowserExternalModule::IsServedSender(const TBridgeMessage& Message) const {
   return Message.FromAppDocument && !FAppOrigin.isEmpty() && Message.SourceOrigin == FAppOrigin;
 }
 
-void TBrowserExternalModule::Dispatch(const TWebMessage& Message) {
+bool TBrowserExternalModule::IsClickedNotice(const TBridgeMessage& Message) const {
+  const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(Message.JsonText);
+  return value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice);
+}
+
+void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
   if (!IsServedSender(Message))
     return;
-  if (!FExeZip) {
-    const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(Message.JsonText);
-    if (value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice)) {
-      if (FocusBrowser)
-        FocusBrowser();
-      return;
-    }
+  if (!FExeZip && IsClickedNotice(Message)) {
+    if (FocusBrowser)
+      FocusBrowser();
+    return;
   }
-  const std::optional<BridgeRequest> request = BridgeRequest::Parse(Message.JsonText);
+  const std::optional<TBridgeRequest> request = TBridgeRequest::Parse(Message.JsonText);
   if (!request)
     return;
   const TBridgeFunction* function = TBridgeFunctions::Find(request->FunctionId());
   if (!function)
     return;
+  // A failure the handler does not answer itself ends the request without a reply; it never
+  // reaches the user or the browser. Nothing here touches the module after the handler: it may
+  // have been freed (app.close).
+  TBridgeCall call(*this, *function, *request);
   try {
     if (function->RuntimeOnly && !FExeZip) {
       Platform::MessageDialogs().ShowMessage(
@@ -56,37 +68,24 @@ void TBrowserExternalModule::Dispatch(const TWebMessage& Message) {
           Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
       return;
     }
-    RunHandler(*function, *request);
+    (void)RunHandler(call);
+  } catch (const std::exception& Error) {
+    WarnFailure(call, QString::fromUtf8(Error.what()));
   } catch (...) {
-    // A failure the handler does not answer itself ends the request without a reply; it
-    // never reaches the user or the browser.
+    WarnFailure(call, QStringLiteral("an exception of unknown type"));
   }
 }
 
-void TBrowserExternalModule::RunHandler(const TBridgeFunction& Function,
-                                        const BridgeRequest& Request) {
-  switch (Function.Id) {
-    case BridgeFunctionId::Hello:
-      PostSuccess(Request.Uuid(), BridgeReply::TextResult(
-                                      QString::fromUtf8(Shared::BuildSettings::ProductVersion)));
-      break;
-    case BridgeFunctionId::IsRuntime:
-      PostSuccess(Request.Uuid(), BridgeReply::BooleanResult(FExeZip != nullptr));
-      break;
-    case BridgeFunctionId::AppClose:
-      if (OnAppCloseRequest)
-        OnAppCloseRequest(this);
-      break;
-    default:
-      // Served by no handler yet: no reply, as for an identifier outside the table.
-      break;
-  }
+TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {
+  if (!Call.Function().Handler)
+    return Call.NoReply();
+  return Call.Function().Handler(Call);
 }
 
 void TBrowserExternalModule::PostBridgeReply(const QString& Uuid, const QString& Result,
                                              bool Success) {
   if (PostWebMessageAsJson)
-    PostWebMessageAsJson(BridgeReply::Format(Uuid, Success, Result));
+    PostWebMessageAsJson(TBridgeReply::Format(Uuid, Success, Result));
 }
 
 QString TBrowserExternalModule::ResolvePath(const QString& Path) const {

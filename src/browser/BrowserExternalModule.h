@@ -12,36 +12,30 @@
 // delivery: a handler that shows a modal window runs a nested loop, and messages that arrive
 // meanwhile are dispatched and answered before the first call's reply. Pages match replies by
 // their uuid, never by order.
+//
+// The function table (bridge/BridgeFunctions.h) names each function's handler; the module
+// looks the function up, applies the runtime-only rule and hands the handler a TBridgeCall,
+// which answers at most once. A failure a handler throws ends its call without a reply and is
+// logged as a warning (category "lumetra.bridge"); it never reaches the page or the user.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class QWidget;
+#include "browser/bridge/BridgeAnswer.h"
+#include "browser/bridge/BridgeMessage.h"
 
 namespace Lumetra::Shared {
-class BridgeRequest;
 struct TAppSettings;
-struct TBridgeFunction;
 }  // namespace Lumetra::Shared
 
 namespace Lumetra::Browser {
 
+class IBridgeHost;
 class TAppArchive;
+class TBridgeCall;
 class TBrowserForm;
-
-// One web message as the browser delivers it.
-struct TWebMessage {
-  // The posted value as JSON text, as the browser serialised it (the browser's
-  // WebMessageAsJson): a posted object arrives as an object, a posted string as a JSON string.
-  QString JsonText;
-  // The origin of the document that posted it ("kvo-app://app").
-  QString SourceOrigin;
-  // True when the sender is the app's own document (the top-level page the browser form
-  // loaded), false for any other document, such as a frame.
-  bool FromAppDocument = false;
-};
 
 class TBrowserExternalModule : public QObject {
   Q_OBJECT
@@ -68,10 +62,10 @@ class TBrowserExternalModule : public QObject {
   const QString& AppDirPath() const { return FAppDirPath; }
   void SetAppDirPath(const QString& Value) { FAppDirPath = Value; }
 
-  // The host's window, its browser form and the app settings (none of them owned; none in
-  // the designer preview).
-  QWidget* MainForm() const { return FMainForm; }
-  void SetMainForm(QWidget* Value) { FMainForm = Value; }
+  // The window hosting the browser, which the app and window functions act on; its browser
+  // form; the app settings (none of them owned; no settings in the designer preview).
+  IBridgeHost* MainForm() const { return FMainForm; }
+  void SetMainForm(IBridgeHost* Value) { FMainForm = Value; }
   TBrowserForm* BrowserForm() const { return FBrowserForm; }
   void SetBrowserForm(TBrowserForm* Value) { FBrowserForm = Value; }
   const Shared::TAppSettings* ProjectINI() const { return FProjectINI; }
@@ -91,7 +85,7 @@ class TBrowserExternalModule : public QObject {
 
   // The web-message handler of the bridge: queues `Message` for dispatch from the event loop
   // and returns at once.
-  void BrowserWebMessageReceived(const TWebMessage& Message);
+  void BrowserWebMessageReceived(const TBridgeMessage& Message);
 
   // `Path` resolved for the file and folder functions: an absolute path is used unchanged;
   // any other is appended to AppDirPath(), with no further normalisation (parent-folder steps
@@ -99,28 +93,24 @@ class TBrowserExternalModule : public QObject {
   QString ResolvePath(const QString& Path) const;
 
  protected:
-  // Runs the handler of `Function` for `Request`, which posts at most one reply. A function
-  // this module does not serve gets no reply, as an identifier outside the table. The
-  // runtime-only rule has been applied already.
-  virtual void RunHandler(const Shared::TBridgeFunction& Function,
-                          const Shared::BridgeRequest& Request);
-
-  // Builds the reply to the request `Uuid` and posts it.
-  void PostBridgeReply(const QString& Uuid, const QString& Result, bool Success);
-  void PostSuccess(const QString& Uuid, const QString& Result) {
-    PostBridgeReply(Uuid, Result, true);
-  }
-  void PostFailure(const QString& Uuid, const QString& Result) {
-    PostBridgeReply(Uuid, Result, false);
-  }
+  // Runs the handler the table names for the call's function; a function without one (not
+  // built yet) gets no reply, as an identifier outside the table. The runtime-only rule has
+  // been applied already. The module may be freed by the time it returns (app.close). A
+  // derived module may serve a function its own way (the tests stand in handlers so).
+  virtual TBridgeAnswer RunHandler(TBridgeCall& Call);
 
  private:
+  friend class TBridgeCall;
+
   // The dispatch of one message, run from the event loop.
-  void Dispatch(const TWebMessage& Message);
-  bool IsServedSender(const TWebMessage& Message) const;
+  void Dispatch(const TBridgeMessage& Message);
+  bool IsServedSender(const TBridgeMessage& Message) const;
+  bool IsClickedNotice(const TBridgeMessage& Message) const;
+  // Builds the reply to the request `Uuid` and posts it.
+  void PostBridgeReply(const QString& Uuid, const QString& Result, bool Success);
 
   const TAppArchive* FExeZip = nullptr;
-  QWidget* FMainForm = nullptr;
+  IBridgeHost* FMainForm = nullptr;
   TBrowserForm* FBrowserForm = nullptr;
   const Shared::TAppSettings* FProjectINI = nullptr;
   bool FInFullscreen = false;

@@ -268,8 +268,8 @@ void TBrowserForm::ExternalWebMessageReceived(const Platform::TWebMessage& Messa
   FExternal.BrowserWebMessageReceived(ToBridgeMessage(Message));
 }
 
-TWebMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Message) {
-  TWebMessage message;
+TBridgeMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Message) {
+  TBridgeMessage message;
   message.JsonText = Message.WebMessageAsJson;
   message.FromAppDocument = Message.FromAppFiles;
   // An app page's address is given in its file:/// form; its origin is the app scheme's.

@@ -77,7 +77,7 @@ class TBrowserForm : public QWidget {
   // OnWebMessageReceived).
   void ExternalWebMessageReceived(const Platform::TWebMessage& Message);
   // A web message as the bridge dispatcher takes it.
-  static TWebMessage ToBridgeMessage(const Platform::TWebMessage& Message);
+  static TBridgeMessage ToBridgeMessage(const Platform::TWebMessage& Message);
 
   // The handler of the pages' web messages: the form's own (the designer's click notice)
   // unless the host replaces it.

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -12,6 +14,7 @@
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "platform/styles/StyleManager.h"
 #include "runtime/AppIcon.h"
 #include "runtime/ExeZipLoader.h"
 #include "shared/ExeUtils.h"
@@ -65,6 +68,9 @@ void TMainForm::FormCreate() {
   const Shared::TAppSettings& settings = state.AppIni;
   FCanClose = false;
   FDynamicAppTitle = settings.DynamicAppTitle;
+  FArguments = QStringList{state.ProgramFilePath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                           : state.ProgramFilePath} +
+               state.Arguments;
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
 
@@ -132,10 +138,7 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
   FOuterMaximum = QSize(qMax(0, Settings.MaxWidth), qMax(0, Settings.MaxHeight));
   FOuterMinimum = QSize(qMax(0, Settings.MinWidth), qMax(0, Settings.MinHeight));
   resize(FOuterSize);
-  if (FOuterMaximum.width() > 0) setMaximumWidth(FOuterMaximum.width());
-  if (FOuterMaximum.height() > 0) setMaximumHeight(FOuterMaximum.height());
-  if (FOuterMinimum.width() > 0) setMinimumWidth(FOuterMinimum.width());
-  if (FOuterMinimum.height() > 0) setMinimumHeight(FOuterMinimum.height());
+  ApplySizeLimits(QSize(0, 0));
 
   // The stored Top and Left never decide the first position: centred on the desktop, or
   // wherever the window manager puts a new window.
@@ -150,8 +153,10 @@ void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
   if (Settings.WindowStyle == 1) {
     flags = Qt::Window | Qt::FramelessWindowHint;
     states = Qt::WindowMaximized;
+    FWindowBorder = 0;
     FBrowserExternalModule->SetInFullscreen(true);
   } else {
+    FWindowBorder = Settings.WindowBorder;
     flags = BorderFlags(Settings.WindowBorder);
     FFixedSize = !BorderIsSizeable(Settings.WindowBorder);
     if (FFixedSize) setFixedSize(size());
@@ -169,16 +174,13 @@ void TMainForm::FitFrame() {
   if (FFrameFitted || FStartStates != Qt::WindowNoState || !isVisible() ||
       windowState() != Qt::WindowNoState)
     return;
-  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize frame = FrameSize();
   if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
   FFrameFitted = true;
   const auto inner = [&frame](const QSize& Outer) {
     return QSize(qMax(1, Outer.width() - frame.width()), qMax(1, Outer.height() - frame.height()));
   };
-  if (FOuterMaximum.width() > 0) setMaximumWidth(inner(FOuterMaximum).width());
-  if (FOuterMaximum.height() > 0) setMaximumHeight(inner(FOuterMaximum).height());
-  if (FOuterMinimum.width() > 0) setMinimumWidth(inner(FOuterMinimum).width());
-  if (FOuterMinimum.height() > 0) setMinimumHeight(inner(FOuterMinimum).height());
+  ApplySizeLimits(frame);
   if (FFixedSize)
     setFixedSize(inner(FOuterSize));
   else
@@ -188,6 +190,24 @@ void TMainForm::FitFrame() {
       move(screen->virtualGeometry().center() -
            QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
   }
+}
+
+QSize TMainForm::FrameSize() const { return frameGeometry().size() - geometry().size(); }
+
+void TMainForm::ApplySizeLimits(const QSize& Frame) {
+  const auto inner = [](int Outer, int FrameSide, int None) {
+    return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
+  };
+  setMinimumSize(inner(FOuterMinimum.width(), Frame.width(), 0),
+                 inner(FOuterMinimum.height(), Frame.height(), 0));
+  setMaximumSize(inner(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
+                 inner(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
+}
+
+void TMainForm::ChangeWindowFlags(Qt::WindowFlags Flags) {
+  const bool visible = isVisible();
+  setWindowFlags(Flags);
+  if (visible) show();
 }
 
 bool TMainForm::event(QEvent* Event) {
@@ -275,6 +295,81 @@ void TMainForm::FormClose() {
   FBrowserExternalModule = nullptr;
   delete FBrowserForm;
   FBrowserForm = nullptr;
+}
+
+// --- The bridge's host ---
+
+QString TMainForm::Caption() const { return windowTitle(); }
+
+void TMainForm::SetCaption(const QString& Value) { setWindowTitle(Value); }
+
+bool TMainForm::StaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void TMainForm::SetStaysOnTop(bool Value) {
+  if (Value == StaysOnTop()) return;
+  ChangeWindowFlags(Value ? windowFlags() | Qt::WindowStaysOnTopHint
+                          : windowFlags() & ~Qt::WindowStaysOnTopHint);
+}
+
+Qt::WindowStates TMainForm::WindowState() const { return windowState(); }
+
+void TMainForm::SetWindowState(Qt::WindowStates Value) { setWindowState(Value); }
+
+void TMainForm::SetWindowVisible(bool Value) { setVisible(Value); }
+
+void TMainForm::BringToFront() {
+  raise();
+  activateWindow();
+}
+
+QRect TMainForm::WindowRect() const { return frameGeometry(); }
+
+void TMainForm::SetWindowRect(const QRect& Value) {
+  // The client area inside the frame the window has now.
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  setGeometry(Value.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                             inner.right() - outer.right(), inner.bottom() - outer.bottom()));
+}
+
+int TMainForm::WindowBorder() const { return FWindowBorder; }
+
+void TMainForm::SetWindowBorder(int Value) {
+  FWindowBorder = Value >= 0 && Value <= 5 ? Value : 2;
+  FFixedSize = !BorderIsSizeable(FWindowBorder);
+  if (FFixedSize)
+    setFixedSize(size());
+  else
+    ApplySizeLimits(FrameSize());
+  ChangeWindowFlags(BorderFlags(FWindowBorder) | (windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+QStringList TMainForm::Arguments() const { return FArguments; }
+
+void TMainForm::SetMenuBar(QMenuBar* MenuBar) {
+  QWidget* old = layout()->menuBar();
+  if (old == MenuBar) return;
+  layout()->setMenuBar(MenuBar);
+  if (old) {
+    old->hide();
+    old->setParent(nullptr);
+  }
+}
+
+QSystemTrayIcon* TMainForm::TrayIcon() {
+  if (!FTrayIcon) FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+  return FTrayIcon;
+}
+
+QStringList TMainForm::ThemeNames() const {
+  return QStringList{Platform::TStyleManager::SystemStyleName()} +
+         Platform::TStyleManager::StyleNames();
+}
+
+QString TMainForm::ActiveThemeName() const { return Platform::TStyleManager::ActiveStyleName(); }
+
+bool TMainForm::TrySetTheme(const QString& Name) {
+  return Platform::TStyleManager::TrySetStyle(Name, false);
 }
 
 }  // namespace Lumetra::Runtime

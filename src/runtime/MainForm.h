@@ -6,6 +6,9 @@
 // Closing: every close attempt is refused and forwarded to the page's close hook until the page
 // calls kvo.app.close(). When no page can answer (no browser, a hook that is missing or throws,
 // or no answer within CloseAnswerTimeoutMs), the window closes anyway.
+//
+// It is the bridge's host (IBridgeHost): the window functions of the page act on it through
+// plain window calls.
 #pragma once
 
 #include <QSize>
@@ -13,8 +16,10 @@
 #include <QStringList>
 #include <Qt>
 
+#include "browser/bridge/BridgeHost.h"
 #include "shared/Form.h"
 
+class QSystemTrayIcon;
 class QTimer;
 
 namespace Lumetra::Shared {
@@ -27,7 +32,7 @@ class TBrowserExternalModule;
 
 namespace Lumetra::Runtime {
 
-class TMainForm : public Shared::TForm {
+class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   Q_OBJECT
 
  public:
@@ -57,6 +62,26 @@ class TMainForm : public Shared::TForm {
   }
   bool CanClose() const { return FCanClose; }
 
+  // --- IBridgeHost ---
+  QString Caption() const override;
+  void SetCaption(const QString& Value) override;
+  bool StaysOnTop() const override;
+  void SetStaysOnTop(bool Value) override;
+  Qt::WindowStates WindowState() const override;
+  void SetWindowState(Qt::WindowStates Value) override;
+  void SetWindowVisible(bool Value) override;
+  void BringToFront() override;
+  QRect WindowRect() const override;
+  void SetWindowRect(const QRect& Value) override;
+  int WindowBorder() const override;
+  void SetWindowBorder(int Value) override;
+  QStringList Arguments() const override;
+  void SetMenuBar(QMenuBar* MenuBar) override;
+  QSystemTrayIcon* TrayIcon() override;
+  QStringList ThemeNames() const override;
+  QString ActiveThemeName() const override;
+  bool TrySetTheme(const QString& Name) override;
+
  protected:
   void FormCloseQuery(bool& CanClose) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -73,6 +98,12 @@ class TMainForm : public Shared::TForm {
   // Once the window manager has framed the window: the stored sizes and limits become those of
   // the frame, and a centred window is centred with its frame.
   void FitFrame();
+  // The frame's share of the window's outer size; none while the window is not framed.
+  QSize FrameSize() const;
+  // The stored size limits (0: none) given to the window, less `Frame`.
+  void ApplySizeLimits(const QSize& Frame);
+  // New window flags; a shown window is shown again, as the toolkit hides it for the change.
+  void ChangeWindowFlags(Qt::WindowFlags Flags);
 
   bool FCanClose = false;
   bool FDynamicAppTitle = false;
@@ -80,6 +111,11 @@ class TMainForm : public Shared::TForm {
   Browser::TBrowserForm* FBrowserForm = nullptr;
   Browser::TBrowserExternalModule* FBrowserExternalModule = nullptr;
   QTimer* FCloseAnswerTimer = nullptr;
+  QSystemTrayIcon* FTrayIcon = nullptr;
+  // The border in use (WindowBorder's values; 0 in full screen).
+  int FWindowBorder = 2;
+  // The program file's path, then the arguments of its command line.
+  QStringList FArguments;
   // The window's size and limits with its frame, as stored (0: no limit).
   QSize FOuterSize;
   QSize FOuterMinimum;

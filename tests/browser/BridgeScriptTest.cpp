@@ -7,12 +7,12 @@
 #include <QRegularExpression>
 
 #include "browser/BridgeScript.h"
-#include "shared/BridgeFunctions.h"
+#include "browser/bridge/BridgeFunctions.h"
 #include "support/TestSupport.h"
 
 using Lumetra::Browser::TBridgeScript;
-using Lumetra::Shared::TBridgeFunction;
-using Lumetra::Shared::TBridgeFunctions;
+using Lumetra::Browser::TBridgeFunction;
+using Lumetra::Browser::TBridgeFunctions;
 using namespace Lumetra::Tests;
 
 namespace {

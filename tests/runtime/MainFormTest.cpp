@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSystemTrayIcon>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
@@ -175,6 +178,100 @@ TEST_F(MainFormTest, TheWindowSettings) {
   }
 }
 
+// The window as the bridge's host: each primitive reaches the window, and a border change keeps
+// stay-on-top and brings the stored limits back when the border is sizeable again.
+TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
+  StartApp([](TAppSettings& s) {
+    s.MaxWidth = 1000;
+    s.MinHeight = 300;
+  }, {"one", "two words", "three"});
+  TMainForm form;
+  Lumetra::Browser::IBridgeHost& host = form;
+  form.show();
+
+  host.SetCaption("Caption from the page");
+  EXPECT_EQ(form.windowTitle(), "Caption from the page");
+  EXPECT_EQ(host.Caption(), "Caption from the page");
+
+  EXPECT_FALSE(host.StaysOnTop());
+  host.SetStaysOnTop(true);
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(host.StaysOnTop());
+  EXPECT_TRUE(form.isVisible());
+
+  EXPECT_EQ(host.WindowBorder(), 2);
+  host.SetWindowBorder(1);
+  EXPECT_EQ(host.WindowBorder(), 1);
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(form.isVisible());
+  // The limits are those of the outer window: the frame of the moment is taken off.
+  const QSize frame = form.frameGeometry().size() - form.geometry().size();
+  host.SetWindowBorder(0);
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(form.maximumWidth(), 1000 - frame.width());
+  EXPECT_EQ(form.minimumHeight(), 300 - frame.height());
+  EXPECT_EQ(form.minimumWidth(), 0);
+  host.SetWindowBorder(9);
+  EXPECT_EQ(host.WindowBorder(), 2);
+  EXPECT_EQ(form.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+  host.SetStaysOnTop(false);
+  EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  // The outer rectangle in one step, within the window's limits.
+  host.SetWindowRect(QRect(30, 40, 500, 400));
+  EXPECT_EQ(host.WindowRect(), QRect(30, 40, 500, 400));
+  host.SetWindowRect(QRect(30, 40, 2000, 100));
+  EXPECT_EQ(host.WindowRect().topLeft(), QPoint(30, 40));
+  EXPECT_EQ(form.size(), QSize(form.maximumWidth(), form.minimumHeight()));
+
+  host.SetWindowState(Qt::WindowMinimized);
+  EXPECT_EQ(host.WindowState(), Qt::WindowMinimized);
+  host.SetWindowState(Qt::WindowNoState);
+  host.SetWindowVisible(false);
+  EXPECT_FALSE(form.isVisible());
+  host.SetWindowVisible(true);
+  EXPECT_TRUE(form.isVisible());
+
+  EXPECT_EQ(host.Arguments(),
+            QStringList({AppState().ProgramFilePath, "one", "two words", "three"}));
+
+  // A menu bar above the browser; one replaced or taken away is handed back hidden.
+  auto* first = new QMenuBar;
+  auto* second = new QMenuBar;
+  host.SetMenuBar(first);
+  EXPECT_EQ(form.layout()->menuBar(), first);
+  EXPECT_EQ(first->parentWidget(), &form);
+  host.SetMenuBar(second);
+  EXPECT_EQ(form.layout()->menuBar(), second);
+  EXPECT_EQ(first->parentWidget(), nullptr);
+  EXPECT_TRUE(first->isHidden());
+  delete second;
+  EXPECT_EQ(form.layout()->menuBar(), nullptr);
+  host.SetMenuBar(first);
+  host.SetMenuBar(nullptr);
+  EXPECT_EQ(form.layout()->menuBar(), nullptr);
+  EXPECT_EQ(first->parentWidget(), nullptr);
+  delete first;
+
+  // One tray icon, hidden until shown, with the window's icon.
+  QSystemTrayIcon* tray = host.TrayIcon();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(host.TrayIcon(), tray);
+  EXPECT_FALSE(tray->isVisible());
+  EXPECT_EQ(tray->icon().cacheKey(), form.windowIcon().cacheKey());
+
+  // The system's own look first, then the 39 styles; a name of no look changes nothing.
+  const QStringList themes = host.ThemeNames();
+  ASSERT_EQ(themes.size(), 40);
+  EXPECT_EQ(themes[0], "Windows");
+  EXPECT_FALSE(host.TrySetTheme("No such look"));
+  EXPECT_EQ(host.ActiveThemeName(), "Windows");
+  EXPECT_TRUE(host.TrySetTheme(themes[1]));
+  EXPECT_EQ(host.ActiveThemeName(), themes[1]);
+  EXPECT_TRUE(host.TrySetTheme("Windows"));
+}
+
 // Before any page exists, nothing can answer the close request: the window closes at once.
 TEST_F(MainFormTest, WithoutABrowserTheWindowClosesAtOnce) {
   StartApp();
@@ -194,7 +291,7 @@ TEST_F(MainFormTest, ThePagesCloseRequestClosesTheWindow) {
   StartApp();
   TMainForm form;
   form.show();
-  Lumetra::Browser::TWebMessage message;
+  Lumetra::Browser::TBridgeMessage message;
   message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
   message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
   message.FromAppDocument = true;
@@ -219,7 +316,7 @@ TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
       ++requests;
     };
     module.PostWebMessageAsJson = [&](const QString& Json) { replies << Json; };
-    Lumetra::Browser::TWebMessage message;
+    Lumetra::Browser::TBridgeMessage message;
     message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
     message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();
     message.FromAppDocument = true;

@@ -1,18 +1,21 @@
-#include "shared/BridgeFunctions.h"
+#include "browser/bridge/BridgeFunctions.h"
 
 #include <algorithm>
 
-namespace Lumetra::Shared {
+#include "browser/bridge/functions/AppFunctions.h"
+#include "browser/bridge/functions/KvoFunctions.h"
+
+namespace Lumetra::Browser {
 
 namespace {
 
-using Id = BridgeFunctionId;
+using Id = TBridgeFunctionId;
 constexpr bool RT = true;
 constexpr bool Any = false;
 
 constexpr TBridgeFunction Functions[] = {
-    {Id::Hello, "", "hello", Any, {}},
-    {Id::IsRuntime, "", "isRuntime", Any, {}},
+    {Id::Hello, "", "hello", Any, {}, &TKvoFunctions::Hello},
+    {Id::IsRuntime, "", "isRuntime", Any, {}, &TKvoFunctions::IsRuntime},
     {Id::SystemLogoff, "system", "logoff", RT, {}},
     {Id::SystemReboot, "system", "reboot", RT, {}},
     {Id::SystemShutdown, "system", "shutdown", RT, {}},
@@ -48,7 +51,7 @@ constexpr TBridgeFunction Functions[] = {
     {Id::FoldersGetAppExecutableDir, "folders", "getAppExecutableDir", Any, {}},
     {Id::FoldersGetAppDataDir, "folders", "getAppDataDir", Any, {}},
     // The host decides what closing does; in the designer preview its own handler answers.
-    {Id::AppClose, "app", "close", Any, {}},
+    {Id::AppClose, "app", "close", Any, {}, &TAppFunctions::Close},
     {Id::AppInFullscreen, "app", "inFullscreen", Any, {}},
     {Id::AppEnterFullscreen, "app", "enterFullscreen", RT, {}},
     {Id::AppExitFullscreen, "app", "exitFullscreen", RT, {}},
@@ -166,4 +169,4 @@ QString TBridgeFunctions::WrapperScript() {
   return script;
 }
 
-}  // namespace Lumetra::Shared
+}  // namespace Lumetra::Browser

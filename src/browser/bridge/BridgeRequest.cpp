@@ -1,14 +1,14 @@
-#include "shared/BridgeRequest.h"
+#include "browser/bridge/BridgeRequest.h"
 
 #include <limits>
 
-namespace Lumetra::Shared {
+namespace Lumetra::Browser {
 
 namespace {
 
 // The text of `id` or `uuid`: scalars give their text, null the empty text; arrays and
 // objects give none.
-std::optional<QString> IdentifierText(const TJsonValue& Value) {
+std::optional<QString> IdentifierText(const Shared::TJsonValue& Value) {
   if (Value.IsNull())
     return QString();
   return Value.ScalarText();
@@ -16,21 +16,21 @@ std::optional<QString> IdentifierText(const TJsonValue& Value) {
 
 }  // namespace
 
-std::optional<BridgeRequest> BridgeRequest::Parse(QStringView JsonText,
-                                                  const TJsonLimits& Limits) {
-  std::optional<TJsonValue> document = TJsonValue::Parse(JsonText, Limits);
+std::optional<TBridgeRequest> TBridgeRequest::Parse(QStringView JsonText,
+                                                    const Shared::TJsonLimits& Limits) {
+  std::optional<Shared::TJsonValue> document = Shared::TJsonValue::Parse(JsonText, Limits);
   if (!document || !document->IsObject())
     return std::nullopt;
-  const TJsonValue* id = document->Member(u"id");
-  const TJsonValue* uuid = document->Member(u"uuid");
-  const TJsonValue* data = document->Member(u"data");
+  const Shared::TJsonValue* id = document->Member(u"id");
+  const Shared::TJsonValue* uuid = document->Member(u"uuid");
+  const Shared::TJsonValue* data = document->Member(u"data");
   if (!id || !uuid || !data || !data->IsObject())
     return std::nullopt;
   std::optional<QString> idText = IdentifierText(*id);
   std::optional<QString> uuidText = IdentifierText(*uuid);
   if (!idText || !uuidText)
     return std::nullopt;
-  BridgeRequest request;
+  TBridgeRequest request;
   if (!ReadWholeNumber(*idText, request.FFunctionId))
     return std::nullopt;
   request.FUuid = std::move(*uuidText);
@@ -38,7 +38,7 @@ std::optional<BridgeRequest> BridgeRequest::Parse(QStringView JsonText,
   return request;
 }
 
-bool BridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
+bool TBridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
   qsizetype pos = 0;
   bool negative = false;
   if (pos < Text.size() && (Text[pos] == u'+' || Text[pos] == u'-')) {
@@ -48,8 +48,8 @@ bool BridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
   if (pos == Text.size())
     return false;
   // The magnitude may reach one more than the largest int when the sign is "-".
-  const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min())
-                                : qint64(std::numeric_limits<int>::max());
+  const qint64 limit =
+      negative ? -qint64(std::numeric_limits<int>::min()) : qint64(std::numeric_limits<int>::max());
   qint64 magnitude = 0;
   for (; pos < Text.size(); ++pos) {
     const char16_t c = Text[pos].unicode();
@@ -63,11 +63,11 @@ bool BridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
   return true;
 }
 
-std::optional<QString> BridgeRequest::MemberText(QStringView Name, const QString& Default) const {
-  const TJsonValue* member = Member(Name);
+std::optional<QString> TBridgeRequest::MemberText(QStringView Name, const QString& Default) const {
+  const Shared::TJsonValue* member = Member(Name);
   if (!member || member->IsNull())
     return Default;
   return member->ScalarText();
 }
 
-}  // namespace Lumetra::Shared
+}  // namespace Lumetra::Browser

@@ -1,6 +1,13 @@
 // The functions a page reaches through the script bridge: one table of identifier, group,
-// name, runtime-only flag and data members, from which both the host's dispatcher (lookup by
-// identifier) and the page-side wrapper functions (window.kvo.<group>.<name>) are made.
+// name, runtime-only flag, data members and handler, from which both the host's dispatcher
+// (lookup by identifier) and the page-side wrapper functions (window.kvo.<group>.<name>) are
+// made. A new function is one row.
+//
+// Where the handlers live: one file per group under functions/, named after the group
+// (functions/AppFunctions.h holds the handlers of kvo.app; functions/KvoFunctions.h those
+// directly on window.kvo), each handler a thin static member of that file's class. A group
+// gets its file when its first function is built; until then its rows name no handler, and
+// a call of such a function gets no reply, as an identifier outside the table.
 #pragma once
 
 #include <QString>
@@ -9,10 +16,16 @@
 #include <span>
 #include <string_view>
 
-namespace Lumetra::Shared {
+namespace Lumetra::Browser {
+
+class TBridgeAnswer;
+class TBridgeCall;
+
+// A function's handler: reads what it needs from `Call` and answers it once (TBridgeCall).
+using TBridgeHandler = TBridgeAnswer (*)(TBridgeCall& Call);
 
 // The identifier a page sends in a request's `id`.
-enum class BridgeFunctionId : int {
+enum class TBridgeFunctionId : int {
   Hello = 10001,
   IsRuntime = 10002,
   SystemLogoff = 11001,
@@ -78,7 +91,7 @@ enum class BridgeFunctionId : int {
 
 // One row of the function table.
 struct TBridgeFunction {
-  BridgeFunctionId Id;
+  TBridgeFunctionId Id;
   // The object of window.kvo that holds the function ("files"); empty for the two functions
   // directly on window.kvo (hello, isRuntime).
   std::string_view Group;
@@ -88,6 +101,8 @@ struct TBridgeFunction {
   bool RuntimeOnly;
   // The members of `data` the function reads, in the table's order; unused places are empty.
   std::array<std::string_view, 4> Members;
+  // The function's handler; none while the function is not built.
+  TBridgeHandler Handler = nullptr;
 
   constexpr int IdNumber() const { return static_cast<int>(Id); }
 };
@@ -100,7 +115,7 @@ class TBridgeFunctions {
   static std::span<const TBridgeFunction> All();
   // The function with the identifier `Id`; none for an identifier the table does not hold.
   static const TBridgeFunction* Find(int Id);
-  static const TBridgeFunction* Find(BridgeFunctionId Id) { return Find(static_cast<int>(Id)); }
+  static const TBridgeFunction* Find(TBridgeFunctionId Id) { return Find(static_cast<int>(Id)); }
 
   // The function's path under window.kvo: "window.setSize", "hello".
   static QString Path(const TBridgeFunction& Function);
@@ -126,4 +141,4 @@ class TBridgeFunctions {
   static QString WrapperScript();
 };
 
-}  // namespace Lumetra::Shared
+}  // namespace Lumetra::Browser

@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace Lumetra::Shared {
+namespace Lumetra::Browser {
 
-class BridgeReply {
+class TBridgeReply {
  public:
-  BridgeReply() = delete;
+  TBridgeReply() = delete;
 
   // The reply text "{"uuid": U, "success": S, "result": R}": U the request's uuid as a JSON
   // string (TStrUtils::StringToJsonString, so that quotes, backslashes and control characters
@@ -30,4 +30,4 @@ class BridgeReply {
   static QString ListResult(const QStringList& Items, QStringView Separator = u",");
 };
 
-}  // namespace Lumetra::Shared
+}  // namespace Lumetra::Browser

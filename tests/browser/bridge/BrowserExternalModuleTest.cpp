@@ -1,145 +1,34 @@
-#include <gtest/gtest.h>
-
+// The dispatcher: who is served, which messages are dropped, the designer's click notice, the
+// runtime-only rule, dispatch from the event loop with nested modal loops, failures inside a
+// handler, and relative paths.
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <functional>
-#include <ostream>
 #include <stdexcept>
 #include <vector>
 
-#include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
-#include "platform/dialogs/MessageDialogs.h"
-#include "shared/BridgeFunctions.h"
-#include "shared/BridgeReply.h"
-#include "shared/BridgeRequest.h"
-#include "support/TestSupport.h"
+#include "BridgeTestBench.h"
+#include "browser/bridge/BridgeCall.h"
+#include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BridgeReply.h"
 
-// Readable failure messages.
-void PrintTo(const QString& Text, std::ostream* Out) { *Out << Text.toStdString(); }
-
-using Lumetra::Browser::TAppArchive;
+using Lumetra::Browser::TBridgeAnswer;
+using Lumetra::Browser::TBridgeCall;
+using Lumetra::Browser::TBridgeFunctionId;
+using Lumetra::Browser::TBridgeReply;
 using Lumetra::Browser::TBrowserExternalModule;
-using Lumetra::Browser::TWebMessage;
-using Lumetra::Platform::IMessageDialogs;
-using Lumetra::Platform::SetMessageDialogs;
 using Lumetra::Platform::TMessageButton;
 using Lumetra::Platform::TMessageButtons;
 using Lumetra::Platform::TMessageKind;
-using Lumetra::Shared::BridgeFunctionId;
-using Lumetra::Shared::BridgeReply;
-using Lumetra::Shared::BridgeRequest;
-using Lumetra::Shared::TBridgeFunction;
+using Lumetra::Tests::RunModalLoop;
+using Lumetra::Tests::TBridgeTest;
+using Lumetra::Tests::TBridgeWarnings;
+using Lumetra::Tests::TMode;
 
 namespace {
 
-const QString AppOrigin = QStringLiteral("kvo-app://app");
+const QString AppOrigin = Lumetra::Tests::BridgeAppOrigin;
 
-// Records every message box instead of showing it; `OnShow` stands for the time the modal box
-// is open.
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  struct TShown {
-    QString Text;
-    QString Caption;
-    TMessageKind Kind;
-    TMessageButtons Buttons;
-  };
-  std::vector<TShown> Shown;
-  std::function<void()> OnShow;
-
-  TMessageButton ShowMessage(const QString& Text, const QString& Caption, TMessageKind Kind,
-                             TMessageButtons Buttons) override {
-    Shown.push_back({Text, Caption, Kind, Buttons});
-    if (OnShow)
-      OnShow();
-    return TMessageButton::Ok;
-  }
-};
-
-enum class TMode { Runtime, Designer };
-
-// Runs a nested event loop, as a modal window does, until `Done` holds (at most ReadyTimeoutMs).
-void RunModalLoop(const std::function<bool()>& Done) {
-  QEventLoop modal;
-  QTimer poll;
-  poll.setInterval(1);
-  QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
-    if (Done())
-      modal.quit();
-  });
-  poll.start();
-  QTimer::singleShot(Lumetra::Tests::ReadyTimeoutMs, &modal, &QEventLoop::quit);
-  modal.exec();
-}
-
-class BrowserExternalModuleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetMessageDialogs(&Dialogs);
-    Wire(Module);
-  }
-  void TearDown() override { SetMessageDialogs(nullptr); }
-
-  void Wire(TBrowserExternalModule& Target) {
-    Target.SetAppOrigin(AppOrigin);
-    Target.PostWebMessageAsJson = [this](const QString& Json) { Posted.push_back(Json); };
-  }
-  void SetMode(TBrowserExternalModule& Target, TMode Mode) {
-    Target.SetExeZip(Mode == TMode::Runtime ? &Archive : nullptr);
-  }
-
-  static TWebMessage Message(const QString& Json, const QString& Origin = AppOrigin,
-                             bool FromAppDocument = true) {
-    return {Json, Origin, FromAppDocument};
-  }
-  // Delivers `Json` as the browser does and lets the event loop dispatch it.
-  void Send(const QString& Json, const QString& Origin = AppOrigin, bool FromAppDocument = true) {
-    Module.BrowserWebMessageReceived(Message(Json, Origin, FromAppDocument));
-    QCoreApplication::processEvents();
-  }
-
-  TRecordingDialogs Dialogs;
-  TAppArchive Archive;  // its presence alone makes the runtime mode
-  TBrowserExternalModule Module;
-  std::vector<QString> Posted;
-};
-
-TEST_F(BrowserExternalModuleTest, TopLevelFunctionsReplyInBothModes) {
-  struct TCase {
-    TMode Mode;
-    QString Request;
-    QString Reply;
-  };
-  const TCase cases[] = {
-      {TMode::Runtime, R"({"id": 10001, "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": "2026.10"})"},
-      {TMode::Designer, R"({"id": 10001, "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": "2026.10"})"},
-      {TMode::Runtime, R"({"id": "10002", "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": true})"},
-      {TMode::Runtime, R"({"id": 10002, "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": true})"},
-      {TMode::Designer, R"({"id": "10002", "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": false})"},
-      {TMode::Designer, R"({"id": 10002, "uuid": "a1", "data": {}})",
-       R"({"uuid": "a1", "success": true, "result": false})"},
-      // Members hello does not read change nothing; the uuid comes back as it was sent.
-      {TMode::Runtime,
-       R"({"data": {"x": [1]}, "uuid": "0f8c2a1e-3b4d-4a5e-9c7b-1d2e3f405162", "id": 10001})",
-       R"({"uuid": "0f8c2a1e-3b4d-4a5e-9c7b-1d2e3f405162", "success": true, "result": "2026.10"})"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Request.toStdString());
-    SetMode(Module, c.Mode);
-    Posted.clear();
-    Send(c.Request);
-    ASSERT_EQ(Posted.size(), 1u);
-    EXPECT_EQ(Posted[0], c.Reply);
-  }
-  EXPECT_TRUE(Dialogs.Shown.empty());
-}
+using BrowserExternalModuleTest = TBridgeTest;
 
 TEST_F(BrowserExternalModuleTest, DispatchWaitsForTheEventLoop) {
   Module.BrowserWebMessageReceived(Message(R"({"id": 10001, "uuid": "a1", "data": {}})"));
@@ -274,20 +163,22 @@ class TModalModule : public TBrowserExternalModule {
   std::vector<int> DepthAtReply;
 
  protected:
-  void RunHandler(const TBridgeFunction& Function, const BridgeRequest& Request) override {
+  TBridgeAnswer RunHandler(TBridgeCall& Call) override {
     ++Depth;
-    if (Function.Id == BridgeFunctionId::DialogsOpenFile) {
+    if (Call.Function().Id == TBridgeFunctionId::DialogsOpenFile) {
       if (WhileModal)
         WhileModal();
       RunModalLoop(CloseWhen);
-      PostSuccess(Request.Uuid(), BridgeReply::TextResult(QStringLiteral("picked.txt")));
+      const TBridgeAnswer answer =
+          Call.Succeed(TBridgeReply::TextResult(QStringLiteral("picked.txt")));
       DepthAtReply.push_back(Depth);
       --Depth;
-      return;
+      return answer;
     }
-    TBrowserExternalModule::RunHandler(Function, Request);
+    const TBridgeAnswer answer = TBrowserExternalModule::RunHandler(Call);
     DepthAtReply.push_back(Depth);
     --Depth;
+    return answer;
   }
 };
 
@@ -332,15 +223,16 @@ class TFailingModule : public TBrowserExternalModule {
   bool Started = false;
 
  protected:
-  void RunHandler(const TBridgeFunction& Function, const BridgeRequest& Request) override {
-    if (Function.Id != BridgeFunctionId::FilesFileExists)
-      return TBrowserExternalModule::RunHandler(Function, Request);
+  TBridgeAnswer RunHandler(TBridgeCall& Call) override {
+    if (Call.Function().Id != TBridgeFunctionId::FilesFileExists)
+      return TBrowserExternalModule::RunHandler(Call);
     Started = true;
     throw std::runtime_error("cannot read");
   }
 };
 
 TEST_F(BrowserExternalModuleTest, AFailureInsideAHandlerEndsTheRequestWithoutAReply) {
+  TBridgeWarnings warnings;
   TFailingModule failing;
   Wire(failing);
   failing.BrowserWebMessageReceived(Message(R"({"id": 30001, "uuid": "a1", "data": {}})"));
@@ -350,6 +242,9 @@ TEST_F(BrowserExternalModuleTest, AFailureInsideAHandlerEndsTheRequestWithoutARe
   // The failure reaches neither the page nor the event loop; the next request is served.
   ASSERT_EQ(Posted.size(), 1u);
   EXPECT_EQ(Posted[0], R"({"uuid": "a2", "success": true, "result": "2026.10"})");
+  // It is logged, never swallowed silently.
+  EXPECT_EQ(warnings.Texts,
+            QStringList{QStringLiteral("kvo.files.fileExists() failed, no reply: cannot read")});
 }
 
 TEST_F(BrowserExternalModuleTest, MessagesOfADestroyedModuleAreDropped) {

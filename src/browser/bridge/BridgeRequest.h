@@ -11,9 +11,9 @@
 
 #include "shared/JsonValue.h"
 
-namespace Lumetra::Shared {
+namespace Lumetra::Browser {
 
-class BridgeRequest {
+class TBridgeRequest {
  public:
   // The request in `JsonText`, or none when the message is to be dropped without a reply:
   // the text is not exactly one JSON value (or breaks `Limits`), the value is no object, one of
@@ -21,7 +21,8 @@ class BridgeRequest {
   // an object, or the text of `id` is not a decimal whole number.
   // `id` and `uuid` are read as texts: a string gives its text, a number its text as written,
   // true and false give "true" and "false", and null gives the empty text.
-  static std::optional<BridgeRequest> Parse(QStringView JsonText, const TJsonLimits& Limits = {});
+  static std::optional<TBridgeRequest> Parse(QStringView JsonText,
+                                             const Shared::TJsonLimits& Limits = {});
 
   // `Text` as a decimal whole number: an optional "+" or "-" and at least one digit 0 to 9,
   // nothing before or after, within the range of an int. False (and `Value` unchanged)
@@ -33,10 +34,10 @@ class BridgeRequest {
   // The page's identifier of the call, returned in the reply.
   const QString& Uuid() const { return FUuid; }
   // The `data` object.
-  const TJsonValue& Data() const { return *FDocument.Member(u"data"); }
+  const Shared::TJsonValue& Data() const { return *FDocument.Member(u"data"); }
 
   // The member `Name` of `data`; none when it is absent (a JSON null is returned as a value).
-  const TJsonValue* Member(QStringView Name) const { return Data().Member(Name); }
+  const Shared::TJsonValue* Member(QStringView Name) const { return Data().Member(Name); }
 
   // The text of the member `Name` of `data`: `Default` when it is absent or null; a string's
   // text, a number's text as written, "true" or "false" otherwise. None when it is an array or
@@ -48,7 +49,7 @@ class BridgeRequest {
   int FFunctionId = 0;
   QString FUuid;
   // The whole message; its `data` member is an object (checked by Parse).
-  TJsonValue FDocument;
+  Shared::TJsonValue FDocument;
 };
 
-}  // namespace Lumetra::Shared
+}  // namespace Lumetra::Browser
