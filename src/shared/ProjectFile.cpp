@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <limits>
@@ -13,6 +12,7 @@
 #include <variant>
 
 #include "BuildSettings.h"
+#include "platform/files/AtomicFile.h"
 #include "shared/SysUtils.h"
 #include "shared/XmlTextWriter.h"
 
@@ -409,18 +409,11 @@ bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& File
 bool TProjectFile::SaveToFile(const TProjectFileData& Data, const QString& FilePath) {
   QByteArray bytes;
   if (!SaveToBytes(Data, FilePath, bytes)) return false;
-  QSaveFile file(FilePath);
-  const auto failed = [this, &file, &FilePath] {
+  QString error;
+  if (!Platform::WriteFileAtomically(FilePath, bytes, error))
     return Fail(TProjectFileError::CannotOpen,
                 QStringLiteral("Cannot write the project file \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(FilePath), file.errorString()));
-  };
-  if (!file.open(QIODevice::WriteOnly)) return failed();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return failed();
-  }
-  if (!file.commit()) return failed();
+                    .arg(QDir::toNativeSeparators(FilePath), error));
   return true;
 }
 
