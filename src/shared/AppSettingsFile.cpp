@@ -7,6 +7,7 @@
 
 #include "shared/PasswordVerifier.h"
 #include "shared/ProjectFile.h"
+#include "shared/WholeNumber.h"
 
 namespace Lumetra::Shared {
 
@@ -194,13 +195,12 @@ TAppSettings TAppSettingsFile::LoadFromBytes(const QByteArray& Bytes) {
       settings.*(*text) = *found;
       continue;
     }
-    bool isNumber = false;
-    const int number = found->toInt(&isNumber, 10);
-    if (!isNumber) continue;
+    const std::optional<int> number = ReadInt(*found, {.Blanks = true});
+    if (!number) continue;
     if (const auto* integer = std::get_if<TIntegerMember>(&key.Member))
-      settings.*(*integer) = number;
+      settings.*(*integer) = *number;
     else
-      settings.*std::get<TBooleanMember>(key.Member) = number != 0;
+      settings.*std::get<TBooleanMember>(key.Member) = *number != 0;
   }
   return settings;
 }

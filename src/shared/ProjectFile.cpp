@@ -7,13 +7,13 @@
 #include <QHash>
 #include <QUuid>
 #include <QXmlStreamReader>
-#include <limits>
 #include <optional>
 #include <variant>
 
 #include "BuildSettings.h"
 #include "platform/files/AtomicFile.h"
 #include "shared/SysUtils.h"
+#include "shared/WholeNumber.h"
 #include "shared/XmlTextWriter.h"
 
 namespace Lumetra::Shared {
@@ -122,27 +122,6 @@ QString TrimText(const QString& Text) {
   return Text.mid(first, last - first);
 }
 
-// A signed 32-bit decimal number, the whole text and nothing else (no blanks).
-std::optional<int> ParseInteger(const QString& Text) {
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < Text.size() && (Text.at(i) == QLatin1Char('-') || Text.at(i) == QLatin1Char('+'))) {
-    negative = Text.at(i) == QLatin1Char('-');
-    ++i;
-  }
-  if (i == Text.size()) return std::nullopt;
-  qint64 value = 0;
-  for (; i < Text.size(); ++i) {
-    const char16_t c = Text.at(i).unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value > qint64(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max()) return std::nullopt;
-  return int(value);
-}
-
 std::optional<bool> ParseBoolean(const QString& Text) {
   if (Text == QLatin1String("1") || Text == QLatin1String("true")) return true;
   if (Text == QLatin1String("0") || Text == QLatin1String("false")) return false;
@@ -238,7 +217,8 @@ void ReadElement(const TElement& Element, const TElementContent& Content, const 
           TProjectFile::ResolvePath(TrimText(Content.Text), FilePath);
       break;
     case TKind::Integer:
-      if (const std::optional<int> v = ParseInteger(Content.Text))
+      // A signed 32-bit decimal number, the whole text and nothing else (no blanks).
+      if (const std::optional<int> v = ReadInt(Content.Text))
         Data.*std::get<TIntegerMember>(Element.Member) = *v;
       break;
     case TKind::Boolean:
