@@ -12,6 +12,7 @@
 
 #include "BuildSettings.h"
 #include "platform/files/AtomicFile.h"
+#include "shared/ByteOrderMark.h"
 #include "shared/SysUtils.h"
 #include "shared/WholeNumber.h"
 #include "shared/XmlTextWriter.h"
@@ -36,10 +37,7 @@ using TElements = QHash<QString, TElementContent>;
 
 // The bytes with the leading byte-order mark removed, and a second one right after it too.
 QByteArray WithoutByteOrderMarks(const QByteArray& Bytes) {
-  static const QByteArray bom("\xEF\xBB\xBF");
-  QByteArray result = Bytes;
-  for (int i = 0; i < 2 && result.startsWith(bom); ++i) result.remove(0, bom.size());
-  return result;
+  return WithoutUtf8ByteOrderMark(WithoutUtf8ByteOrderMark(Bytes)).toByteArray();
 }
 
 enum class TParseResult { Found, NotWellFormed, NoAppElement };

@@ -23,6 +23,7 @@
 #include "platform/system/NetworkAdapters.h"
 #include "platform/system/SessionEnd.h"
 #include "platform/system/WindowTitles.h"
+#include "shared/ByteOrderMark.h"
 
 namespace Lumetra::Shared {
 
@@ -390,10 +391,10 @@ bool TSysUtils::FilesHaveSameDateTime(const QString& File1Path, const QString& F
 }
 
 bool TSysUtils::RemoveUTFBoomFromFile(const QString& FilePath) {
-  static const QByteArray bom("\xEF\xBB\xBF");
   QFile in(FilePath);
   if (!in.open(QIODevice::ReadOnly)) return false;
-  if (in.read(bom.size()) != bom) return true;
+  const QByteArray mark = ByteOrderMark(TTextEncoding::Utf8);
+  if (in.read(mark.size()) != mark) return true;
   Platform::TAtomicFile out(FilePath);
   QString error;
   if (!out.Open(error)) return false;
