@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "browser/AppArchive.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/webview/WVLoader.h"
 #include "runtime/InstanceLock.h"
 #include "runtime/MainForm.h"
@@ -41,13 +41,12 @@ constexpr char InstallerArguments[] = "/silent /install";
 // the file is either whole or as it was; a link or a file standing at `Path` is replaced, never
 // written through.
 bool WriteWholeFile(const QString& Path, const QByteArray& Bytes, QFile::Permissions Permissions) {
-  QSaveFile file(Path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(Bytes) != Bytes.size() || !file.setPermissions(Permissions)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  const unsigned bits = unsigned(Permissions.toInt());
+  Platform::TAtomicWriteOptions options;
+  options.Permissions = ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
+  options.Links = Platform::TLinkHandling::Replace;
+  QString error;
+  return Platform::WriteFileAtomically(Path, Bytes, error, options);
 }
 
 bool FileHolds(const QString& Path, const QByteArray& Bytes) {

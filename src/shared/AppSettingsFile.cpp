@@ -5,8 +5,10 @@
 #include <iterator>
 #include <variant>
 
+#include "shared/ByteOrderMark.h"
 #include "shared/PasswordVerifier.h"
 #include "shared/ProjectFile.h"
+#include "shared/WholeNumber.h"
 
 namespace Lumetra::Shared {
 
@@ -85,9 +87,10 @@ QString ValueText(const TAppSettings& Settings, const TKey& Key) {
 
 QString DecodeText(const QByteArray& Bytes) {
   const auto utf16 = [&Bytes](bool LittleEndian) {
+    constexpr qsizetype markSize = 2;
     QString text;
-    text.reserve((Bytes.size() - 2) / 2);
-    for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2) {
+    text.reserve((Bytes.size() - markSize) / 2);
+    for (qsizetype i = markSize; i + 1 < Bytes.size(); i += 2) {
       const auto first = uchar(Bytes.at(i));
       const auto second = uchar(Bytes.at(i + 1));
       text.append(
@@ -95,10 +98,16 @@ QString DecodeText(const QByteArray& Bytes) {
     }
     return text;
   };
-  if (Bytes.startsWith("\xFF\xFE")) return utf16(true);
-  if (Bytes.startsWith("\xFE\xFF")) return utf16(false);
-  if (Bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(Bytes.mid(3));
-  return QString::fromUtf8(Bytes);
+  switch (ByteOrderMarkOf(Bytes)) {
+    case TTextEncoding::Utf16LE:
+      return utf16(true);
+    case TTextEncoding::Utf16BE:
+      return utf16(false);
+    case TTextEncoding::Utf8:
+    case TTextEncoding::Unmarked:
+      break;
+  }
+  return QString::fromUtf8(WithoutUtf8ByteOrderMark(Bytes));
 }
 
 // The values of the keys of section "App", by case-folded key name; the first of a name counts.
@@ -175,8 +184,8 @@ QByteArray TAppSettingsFile::SaveToBytes(const TAppSettings& Settings) {
   for (const TKey& key : KKeys)
     text += QLatin1String(key.Name) + QLatin1Char('=') + ValueText(Settings, key) + KLineEnd;
   text += KLineEnd;
-  QByteArray bytes("\xFF\xFE");
-  bytes.reserve(2 + text.size() * 2);
+  QByteArray bytes = ByteOrderMark(TTextEncoding::Utf16LE);
+  bytes.reserve(bytes.size() + text.size() * 2);
   for (const QChar c : text) {
     bytes.append(char(c.unicode() & 0xFF));
     bytes.append(char(c.unicode() >> 8));
@@ -194,13 +203,12 @@ TAppSettings TAppSettingsFile::LoadFromBytes(const QByteArray& Bytes) {
       settings.*(*text) = *found;
       continue;
     }
-    bool isNumber = false;
-    const int number = found->toInt(&isNumber, 10);
-    if (!isNumber) continue;
+    const std::optional<int> number = ReadInt(*found, {.Blanks = true});
+    if (!number) continue;
     if (const auto* integer = std::get_if<TIntegerMember>(&key.Member))
-      settings.*(*integer) = number;
+      settings.*(*integer) = *number;
     else
-      settings.*std::get<TBooleanMember>(key.Member) = number != 0;
+      settings.*std::get<TBooleanMember>(key.Member) = *number != 0;
   }
   return settings;
 }

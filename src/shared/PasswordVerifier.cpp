@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "shared/WholeNumber.h"
+
 namespace Lumetra::Shared {
 
 namespace {
@@ -22,19 +24,6 @@ std::optional<QByteArray> DecodeBase64(const QString& Text) {
       QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
   if (!result || result.decoded.toBase64() != encoded) return std::nullopt;
   return result.decoded;
-}
-
-// A positive decimal count, digits only, up to Max.
-std::optional<int> ParseCount(const QString& Text, int Max) {
-  if (Text.isEmpty()) return std::nullopt;
-  qint64 value = 0;
-  for (const QChar c : Text) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    value = value * 10 + (c.unicode() - u'0');
-    if (value > Max) return std::nullopt;
-  }
-  if (value < 1) return std::nullopt;
-  return int(value);
 }
 
 }  // namespace
@@ -66,13 +55,15 @@ bool TPasswordVerifier::Create(const QString& Password, QString& Verifier) {
 bool TPasswordVerifier::Verify(const QString& Verifier, const QString& Password) {
   const QStringList parts = Verifier.split(KSeparator, Qt::KeepEmptyParts);
   if (parts.size() != 4 || parts.at(0) != QLatin1String(Scheme)) return false;
-  const std::optional<int> iterations = ParseCount(parts.at(1), MaxIterations);
+  // A positive decimal count, digits only, up to MaxIterations.
+  const std::optional<qint64> iterations =
+      ReadWholeNumber(parts.at(1), 1, MaxIterations, {.Sign = false});
   const std::optional<QByteArray> salt = DecodeBase64(parts.at(2));
   const std::optional<QByteArray> stored = DecodeBase64(parts.at(3));
   if (!iterations || !salt || !stored || salt->size() != SaltLength || stored->size() != KeyLength)
     return false;
   QByteArray derived;
-  if (!DeriveKey(Password.toUtf8(), *salt, *iterations, KeyLength, derived)) return false;
+  if (!DeriveKey(Password.toUtf8(), *salt, int(*iterations), KeyLength, derived)) return false;
   return CRYPTO_memcmp(derived.constData(), stored->constData(), size_t(KeyLength)) == 0;
 }
 

@@ -3,9 +3,11 @@
 #include <QMap>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/protection/UserDataProtection.h"
+#include "shared/WholeNumber.h"
 #include "shared/XmlTextWriter.h"
 
 namespace Lumetra::Shared {
@@ -191,9 +193,9 @@ std::optional<bool> ParseBoolean(const QString& Text) {
 qint64 LineIndex(const QString& Name) {
   if (Name.size() < 2 || (Name[0] != QLatin1Char('l') && Name[0] != QLatin1Char('L'))) return -1;
   const QString digits = Name.mid(1);
-  bool ok = false;
-  const qint64 index = digits.toLongLong(&ok, 10);
-  return ok && index >= 0 && QString::number(index) == digits ? index : -1;
+  const std::optional<qint64> index =
+      ReadWholeNumber(digits, 0, std::numeric_limits<qint64>::max(), {.Sign = false});
+  return index && QString::number(*index) == digits ? *index : -1;
 }
 
 // The lines a list element gives: how many, and the element of each present line by index.
@@ -204,9 +206,10 @@ struct TListLines {
 
 TListLines ListLines(const TXmlNode& Element) {
   TListLines lines;
-  bool ok = false;
-  qint64 count = Element.Attribute(QStringLiteral("Count")).value_or(QString()).trimmed().toLongLong(&ok, 10);
-  if (!ok || count < 0) count = 0;
+  const qint64 count =
+      ReadWholeNumber(Element.Attribute(QStringLiteral("Count")).value_or(QString()).trimmed(), 0,
+                      std::numeric_limits<qint64>::max())
+          .value_or(0);
   for (const TXmlNode& child : Element.Children) {
     const qint64 index = LineIndex(child.Name);
     if (index >= 0 && index < count && !lines.Present.contains(index))
@@ -267,9 +270,9 @@ void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPers
         *std::get<QString*>(ref) = child ? ReadProtectedText(text()) : QString();
         break;
       case TPropertyKind::tkInteger: {
-        bool ok = false;
-        const qint32 value = child ? text().trimmed().toInt(&ok, 10) : 0;
-        if (ok) *std::get<qint32*>(ref) = value;
+        if (!child) break;
+        if (const std::optional<int> value = ReadInt(text().trimmed()))
+          *std::get<qint32*>(ref) = *value;
         break;
       }
       case TPropertyKind::tkInt64: {
@@ -277,9 +280,10 @@ void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPers
           *std::get<qint64*>(ref) = 0;
           break;
         }
-        bool ok = false;
-        const qint64 value = text().trimmed().toLongLong(&ok, 10);
-        if (ok) *std::get<qint64*>(ref) = value;
+        if (const std::optional<qint64> value =
+                ReadWholeNumber(text().trimmed(), std::numeric_limits<qint64>::min(),
+                                std::numeric_limits<qint64>::max()))
+          *std::get<qint64*>(ref) = *value;
         break;
       }
       case TPropertyKind::tkBoolean:

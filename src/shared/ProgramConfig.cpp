@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/files/AtomicFile.h"
 #include "shared/PersistentXml.h"
 #include "shared/ProgramPaths.h"
 
@@ -209,9 +209,7 @@ void TProgramConfig::SaveConfig() {
   QString error;
   const std::optional<QByteArray> bytes = TPersistentXml::Write(ClassName, *this, &error);
   if (!bytes) throw failure(error);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-    throw failure(file.errorString());
+  if (!Platform::WriteFileAtomically(path, *bytes, error)) throw failure(error);
 }
 
 QString TProgramConfig::GetConfigFilePath() {

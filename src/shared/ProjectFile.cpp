@@ -5,15 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QUuid>
 #include <QXmlStreamReader>
-#include <limits>
 #include <optional>
 #include <variant>
 
 #include "BuildSettings.h"
+#include "platform/files/AtomicFile.h"
+#include "shared/ByteOrderMark.h"
 #include "shared/SysUtils.h"
+#include "shared/WholeNumber.h"
 #include "shared/XmlTextWriter.h"
 
 namespace Lumetra::Shared {
@@ -36,10 +37,7 @@ using TElements = QHash<QString, TElementContent>;
 
 // The bytes with the leading byte-order mark removed, and a second one right after it too.
 QByteArray WithoutByteOrderMarks(const QByteArray& Bytes) {
-  static const QByteArray bom("\xEF\xBB\xBF");
-  QByteArray result = Bytes;
-  for (int i = 0; i < 2 && result.startsWith(bom); ++i) result.remove(0, bom.size());
-  return result;
+  return WithoutUtf8ByteOrderMark(WithoutUtf8ByteOrderMark(Bytes)).toByteArray();
 }
 
 enum class TParseResult { Found, NotWellFormed, NoAppElement };
@@ -120,27 +118,6 @@ QString TrimText(const QString& Text) {
   while (first < last && Text.at(first).unicode() <= 0x20) ++first;
   while (last > first && Text.at(last - 1).unicode() <= 0x20) --last;
   return Text.mid(first, last - first);
-}
-
-// A signed 32-bit decimal number, the whole text and nothing else (no blanks).
-std::optional<int> ParseInteger(const QString& Text) {
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < Text.size() && (Text.at(i) == QLatin1Char('-') || Text.at(i) == QLatin1Char('+'))) {
-    negative = Text.at(i) == QLatin1Char('-');
-    ++i;
-  }
-  if (i == Text.size()) return std::nullopt;
-  qint64 value = 0;
-  for (; i < Text.size(); ++i) {
-    const char16_t c = Text.at(i).unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value > qint64(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max()) return std::nullopt;
-  return int(value);
 }
 
 std::optional<bool> ParseBoolean(const QString& Text) {
@@ -238,7 +215,8 @@ void ReadElement(const TElement& Element, const TElementContent& Content, const 
           TProjectFile::ResolvePath(TrimText(Content.Text), FilePath);
       break;
     case TKind::Integer:
-      if (const std::optional<int> v = ParseInteger(Content.Text))
+      // A signed 32-bit decimal number, the whole text and nothing else (no blanks).
+      if (const std::optional<int> v = ReadInt(Content.Text))
         Data.*std::get<TIntegerMember>(Element.Member) = *v;
       break;
     case TKind::Boolean:
@@ -409,18 +387,11 @@ bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& File
 bool TProjectFile::SaveToFile(const TProjectFileData& Data, const QString& FilePath) {
   QByteArray bytes;
   if (!SaveToBytes(Data, FilePath, bytes)) return false;
-  QSaveFile file(FilePath);
-  const auto failed = [this, &file, &FilePath] {
+  QString error;
+  if (!Platform::WriteFileAtomically(FilePath, bytes, error))
     return Fail(TProjectFileError::CannotOpen,
                 QStringLiteral("Cannot write the project file \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(FilePath), file.errorString()));
-  };
-  if (!file.open(QIODevice::WriteOnly)) return failed();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return failed();
-  }
-  if (!file.commit()) return failed();
+                    .arg(QDir::toNativeSeparators(FilePath), error));
   return true;
 }
 

@@ -10,13 +10,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSysInfo>
-#include <QUuid>
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/process/ProcessRunner.h"
 #include "platform/shell/Shell.h"
@@ -24,6 +23,7 @@
 #include "platform/system/NetworkAdapters.h"
 #include "platform/system/SessionEnd.h"
 #include "platform/system/WindowTitles.h"
+#include "shared/ByteOrderMark.h"
 
 namespace Lumetra::Shared {
 
@@ -134,20 +134,11 @@ bool PathExists(const fs::path& path) {
 }
 
 // Copies one file beside its target, then renames it into place: a failed copy leaves the
-// target as it was. The last-write time goes along.
+// target as it was. The permission bits and the last-write time go along.
 bool CopyOneFile(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::path temporary = to;
-  temporary += ".copy-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
-  if (fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec)) {
-    const auto time = fs::last_write_time(from, ec);
-    if (!ec) fs::last_write_time(temporary, time, ec);
-    if (!ec) fs::rename(temporary, to, ec);
-    if (!ec) return true;
-  }
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
-  return false;
+  QString error;
+  return Platform::CopyFileAtomically(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()),
+                                      error);
 }
 
 bool CopySymlink(const fs::path& from, const fs::path& to) {
@@ -400,19 +391,20 @@ bool TSysUtils::FilesHaveSameDateTime(const QString& File1Path, const QString& F
 }
 
 bool TSysUtils::RemoveUTFBoomFromFile(const QString& FilePath) {
-  static const QByteArray bom("\xEF\xBB\xBF");
   QFile in(FilePath);
   if (!in.open(QIODevice::ReadOnly)) return false;
-  if (in.read(bom.size()) != bom) return true;
-  QSaveFile out(FilePath);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  const QByteArray mark = ByteOrderMark(TTextEncoding::Utf8);
+  if (in.read(mark.size()) != mark) return true;
+  Platform::TAtomicFile out(FilePath);
+  QString error;
+  if (!out.Open(error)) return false;
   constexpr qint64 kBlockSize = 1024 * 1024;
   while (!in.atEnd()) {
     const QByteArray block = in.read(kBlockSize);
     if (block.isEmpty() && in.error() != QFileDevice::NoError) return false;  // out discarded
-    if (out.write(block) != block.size()) return false;
+    if (!out.Write(block, error)) return false;
   }
-  return out.commit();
+  return out.Commit(error);
 }
 
 QString TSysUtils::FormatByteSize(qint64 Bytes) {

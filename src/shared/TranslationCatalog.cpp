@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "shared/ByteOrderMark.h"
+
 namespace Lumetra::Shared {
 
 namespace {
@@ -77,8 +79,7 @@ void TTranslationCatalog::Clear() {
 
 void TTranslationCatalog::LoadFromText(const QByteArray& Text) {
   Clear();
-  QByteArrayView rest(Text);
-  if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+  QByteArrayView rest = WithoutUtf8ByteOrderMark(Text);
   TCulture* section = nullptr;
   int lineNumber = 0;
   while (!rest.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "shared/XmlTextWriter.h"
 
+#include "shared/ByteOrderMark.h"
+
 namespace Lumetra::Shared {
 
 void TXmlTextWriter::Declaration() {
@@ -41,7 +43,7 @@ bool TXmlTextWriter::CDataElement(const QString& Name, const QString& Text) {
 }
 
 QByteArray TXmlTextWriter::ToBytes() const {
-  QByteArray bytes("\xEF\xBB\xBF");
+  QByteArray bytes = ByteOrderMark(TTextEncoding::Utf8);
   for (const QString& line : FLines) bytes += line.toUtf8() + "\r\n";
   return bytes;
 }

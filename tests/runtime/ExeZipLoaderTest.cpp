@@ -232,6 +232,16 @@ TEST_F(ExeZipLoaderTest, TheLoaderIsExtractedWhenMissingOrDifferent) {
     FreeAppState();
     EXPECT_EQ(ReadFileBytes(loader), *content.Loader);
   }
+  // A link in the loader's place is replaced by the loader; the file it led to is not written.
+  const QString elsewhere = NewTempDir(QStringLiteral("elsewhere")) + QStringLiteral("library.so");
+  WriteFileBytes(elsewhere, "someone else's library");
+  QFile::remove(loader);
+  ASSERT_TRUE(QFile::link(elsewhere, loader));
+  ASSERT_FALSE(Start(exe).Stopped);
+  FreeAppState();
+  EXPECT_FALSE(QFileInfo(loader).isSymLink());
+  EXPECT_EQ(ReadFileBytes(loader), *content.Loader);
+  EXPECT_EQ(ReadFileBytes(elsewhere), "someone else's library");
 }
 
 TEST_F(ExeZipLoaderTest, AMissingLoaderEntryIsAnOrderlyStop) {

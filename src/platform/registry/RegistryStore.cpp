@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/folders/SpecialFolders.h"
 
 namespace Lumetra::Platform {
@@ -78,53 +79,11 @@ TReadResult ReadWholeFile(const QString& path, QByteArray& bytes, int& error) {
   return TReadResult::Ok;
 }
 
-bool WriteAll(int handle, const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t count = ::write(handle, data, static_cast<size_t>(left));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    data += count;
-    left -= count;
-  }
-  return true;
-}
-
 void SyncFolder(const QString& folder) {
   const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return;
   ::fsync(handle);
   ::close(handle);
-}
-
-// Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`.
-// The caller holds the exclusive lock, so the temporary name is free for this writer.
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString& error) {
-  const QString temporary = path + QStringLiteral(".tmp");
-  const int handle =
-      ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (handle < 0) {
-    error = QStringLiteral("cannot create %1: %2").arg(temporary, ErrnoText(errno));
-    return false;
-  }
-  bool ok = WriteAll(handle, bytes) && ::fsync(handle) == 0;
-  int failure = ok ? 0 : errno;
-  if (::close(handle) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && ::rename(Native(temporary).constData(), Native(path).constData()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    ::unlink(Native(temporary).constData());
-    error = QStringLiteral("cannot write %1: %2").arg(path, ErrnoText(failure));
-    return false;
-  }
-  SyncFolder(QFileInfo(path).absolutePath());
-  return true;
 }
 
 // Creates the store's folder (private to the user) with its missing parents.
@@ -290,8 +249,14 @@ bool TRegistryStore::Change(const std::function<bool(TRegistryTree&)>& Apply) {
   TRegistryTree tree;
   if (!Load(file, tree, true)) return false;
   if (!Apply(tree)) return true;
-  if (!ReplaceFile(file, tree.Encode(), error)) {
-    SetError(error);
+  // The store is the user's own, whatever mode it was given, and a link in its place is
+  // replaced, never written through.
+  TAtomicWriteOptions options;
+  options.Permissions = 0600;
+  options.Links = TLinkHandling::Replace;
+  options.ReplaceReadOnly = true;
+  if (!WriteFileAtomically(file, tree.Encode(), error, options)) {
+    SetError(QStringLiteral("cannot write %1: %2").arg(file, error));
     return false;
   }
   return true;

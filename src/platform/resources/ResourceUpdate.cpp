@@ -1,56 +1,12 @@
 #include "platform/resources/ResourceUpdate.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace Lumetra::Platform {
-
-namespace {
-
-// Writes `Bytes` to a new file beside `Target` with the target's permission bits, then renames
-// it over the target. The target is untouched unless the rename succeeds.
-bool ReplaceFileAtomically(const QString& Target, const QByteArray& Bytes, QString& Error) {
-  const QFileInfo info(Target);
-  // Write beside the file a link points at, so the link stays a link.
-  const QString real =
-      info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-  struct stat status {};
-  if (::stat(QFile::encodeName(real).constData(), &status) != 0) {
-    Error = QStringLiteral("cannot read the permissions of \"%1\"").arg(real);
-    return false;
-  }
-  QTemporaryFile temporary(QFileInfo(real).absolutePath() + QStringLiteral("/.") +
-                           QFileInfo(real).fileName() + QStringLiteral(".XXXXXX"));
-  if (!temporary.open()) {
-    Error = QStringLiteral("cannot create a temporary file beside \"%1\": %2")
-                .arg(real, temporary.errorString());
-    return false;
-  }
-  if (temporary.write(Bytes) != Bytes.size() || !temporary.flush() ||
-      ::fchmod(temporary.handle(), status.st_mode & 07777) != 0 ||
-      ::fsync(temporary.handle()) != 0) {
-    Error = QStringLiteral("cannot write the temporary file \"%1\": %2")
-                .arg(temporary.fileName(), temporary.errorString());
-    return false;
-  }
-  temporary.close();
-  if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                  QFile::encodeName(real).constData()) != 0) {
-    Error = QStringLiteral("cannot replace \"%1\"").arg(real);
-    return false;
-  }
-  temporary.setAutoRemove(false);
-  return true;
-}
-
-}  // namespace
 
 bool TResourceUpdate::Begin(const QString& Path, const IResourceSection& Section,
                             bool DeleteExistingResources, QString& Error) {
@@ -98,9 +54,15 @@ bool TResourceUpdate::End(bool Discard, QString& Error) {
   quint32 base = 0;
   QByteArray rebuilt;
   QByteArray result;
-  return section.Read(file, old, base, Error) && FTree.Serialize(base, rebuilt, Error) &&
-         section.Replace(file, rebuilt, result, Error) &&
-         ReplaceFileAtomically(FPath, result, Error);
+  if (!section.Read(file, old, base, Error) || !FTree.Serialize(base, rebuilt, Error) ||
+      !section.Replace(file, rebuilt, result, Error))
+    return false;
+  // The executable keeps its permission bits; a link to it stays a link.
+  if (!WriteFileAtomically(FPath, result, Error)) {
+    Error = QStringLiteral("cannot replace \"%1\": %2").arg(FPath, Error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Lumetra::Platform
