@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "browser/bridge/BridgeFunctions.h"
+#include "shared/ByteOrderMark.h"
 
 namespace Lumetra::Browser {
 
@@ -13,10 +14,7 @@ QString ScriptTemplate() {
   QFile file(QStringLiteral(":/lumetra/scripts/kvo.js"));
   if (!file.open(QIODevice::ReadOnly))
     return {};
-  QString text = QString::fromUtf8(file.readAll());
-  if (text.startsWith(QChar(0xFEFF)))
-    text.remove(0, 1);
-  return text;
+  return QString::fromUtf8(Shared::WithoutUtf8ByteOrderMark(file.readAll()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "browser/bridge/BridgeRequest.h"
 
-#include <limits>
+#include "shared/WholeNumber.h"
 
 namespace Lumetra::Browser {
 
@@ -39,27 +39,10 @@ std::optional<TBridgeRequest> TBridgeRequest::Parse(QStringView JsonText,
 }
 
 bool TBridgeRequest::ReadWholeNumber(QStringView Text, int& Value) {
-  qsizetype pos = 0;
-  bool negative = false;
-  if (pos < Text.size() && (Text[pos] == u'+' || Text[pos] == u'-')) {
-    negative = Text[pos] == u'-';
-    ++pos;
-  }
-  if (pos == Text.size())
+  const std::optional<int> number = Shared::ReadInt(Text);
+  if (!number)
     return false;
-  // The magnitude may reach one more than the largest int when the sign is "-".
-  const qint64 limit =
-      negative ? -qint64(std::numeric_limits<int>::min()) : qint64(std::numeric_limits<int>::max());
-  qint64 magnitude = 0;
-  for (; pos < Text.size(); ++pos) {
-    const char16_t c = Text[pos].unicode();
-    if (c < u'0' || c > u'9')
-      return false;
-    magnitude = magnitude * 10 + (c - u'0');
-    if (magnitude > limit)
-      return false;
-  }
-  Value = static_cast<int>(negative ? -magnitude : magnitude);
+  Value = *number;
   return true;
 }
 
