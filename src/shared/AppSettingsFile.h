@@ -17,6 +17,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "shared/AppArchiveLayout.h"
+
 namespace Lumetra::Shared {
 
 struct TProjectFileData;
@@ -80,7 +82,7 @@ struct TAppSettingsCompilerValues {
 class TAppSettingsFile {
  public:
   // The archive entry that holds the file, and its one section.
-  static constexpr const char* EntryName = "kvo.ini";
+  static constexpr const char* EntryName = TAppArchiveLayout::SettingsEntry;
   static constexpr const char* SectionName = "App";
   // The number of settings, each written on a line of its own.
   static constexpr int KeyCount = 31;
