@@ -168,7 +168,8 @@ void SetEngineEnvironment(const TAppState& State) {
     StopForMissingEngine(State, lmCannotContinue);
   // Only the installer of the app's own archive is run, written afresh: a file found at its
   // place is never run elevated.
-  const QString installer = State.AppLocalDir + QLatin1String(Shared::TAppArchiveLayout::InstallerEntry);
+  const QString installer =
+      State.AppLocalDir + QLatin1String(Shared::TAppArchiveLayout::InstallerEntry);
   QByteArray bytes;
   if (State.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::InstallerEntry), bytes) !=
       Browser::TAppArchiveResult::Success)

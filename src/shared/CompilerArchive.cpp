@@ -305,7 +305,8 @@ void TCompilerArchive::Add(std::unique_ptr<TEntry> Entry) {
     fail(QStringLiteral("Invalid entry name"));
   if (FNames.contains(Entry->Name)) fail(QStringLiteral("File already exists"));
   FNames.insert(Entry->Name);
-  Entry->Flags = FlagEncrypted | FlagDataDescriptor | (HasNonAscii(Entry->NameUtf8) ? FlagUtf8Name : 0);
+  Entry->Flags =
+      FlagEncrypted | FlagDataDescriptor | (HasNonAscii(Entry->NameUtf8) ? FlagUtf8Name : 0);
   FEntries.push_back(std::move(Entry));
 }
 

@@ -176,7 +176,8 @@ void TCompilerModule::LoadProject() {
   // The compiler's properties stand for the two settings a project does not give.
   FXMLDoc.AllowDebug = FAllowDebug;
   FXMLDoc.AllowZoom = FAllowZoom;
-  if (!TProjectFile().LoadFromBytes(bytes, FAppFilePath, FXMLDoc)) ProjectError(MissingAppNodeError);
+  if (!TProjectFile().LoadFromBytes(bytes, FAppFilePath, FXMLDoc))
+    ProjectError(MissingAppNodeError);
 }
 
 void TCompilerModule::ReadProjectValues() {
@@ -375,7 +376,8 @@ void TCompilerModule::FinishOutput(bool Win64) {
   DoCompilerStatus(Win64 ? T("Compiling the app for Windows 64 bits")
                          : T("Compiling the app for Windows 32 bits"));
   CheckCancelled();
-  DoCompilerStatus(FormatText(T("Output at: %s"), Win64 ? FOutputWin64FilePath : FOutputWin32FilePath));
+  DoCompilerStatus(
+      FormatText(T("Output at: %s"), Win64 ? FOutputWin64FilePath : FOutputWin32FilePath));
 }
 
 void TCompilerModule::SignOutput(bool Win64) {
