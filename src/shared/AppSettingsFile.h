@@ -17,8 +17,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "shared/AppArchiveLayout.h"
-
 namespace Lumetra::Shared {
 
 struct TProjectFileData;
@@ -81,8 +79,7 @@ struct TAppSettingsCompilerValues {
 
 class TAppSettingsFile {
  public:
-  // The archive entry that holds the file, and its one section.
-  static constexpr const char* EntryName = TAppArchiveLayout::SettingsEntry;
+  // The file's one section. (Its archive entry: TAppArchiveLayout::SettingsEntry.)
   static constexpr const char* SectionName = "App";
   // The number of settings, each written on a line of its own.
   static constexpr int KeyCount = 31;
