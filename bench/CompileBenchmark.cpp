@@ -23,17 +23,17 @@ int main(int argc, char** argv) {
   module.SetInCommandLineMode(true);
   int statuses = 0;
   QElapsedTimer timer;
-  // The phases: writing the archive (from "Compiling app files" to the first append status)
-  // and appending it (up to "Output at: ...").
-  qint64 archiveStart = 0, appendStart = 0;
+  // The archives are written straight into the outputs, from "Compiling app files" to the
+  // first "Compiling the app for Windows ..." status; the rest is preparing the outputs
+  // before and announcing (and signing) them after.
+  qint64 archiveStart = 0, archiveEnd = -1;
   module.OnCompilerStatus = [&](TCompilerModule*, const QString& Msg, bool&) {
     ++statuses;
     if (Msg == QLatin1String("Compiling app files")) archiveStart = timer.elapsed();
-    if (Msg.startsWith(QLatin1String("Compiling the app for Windows"))) appendStart = timer.elapsed();
-    if (Msg.startsWith(QLatin1String("Output at:")))
-      std::printf("archive written in %.2f s, appended in %.2f s\n",
-                  double(appendStart - archiveStart) / 1000.0,
-                  double(timer.elapsed() - appendStart) / 1000.0);
+    if (Msg.startsWith(QLatin1String("Compiling the app for Windows")) && archiveEnd < 0) {
+      archiveEnd = timer.elapsed();
+      std::printf("archives written in %.2f s\n", double(archiveEnd - archiveStart) / 1000.0);
+    }
   };
   module.OnCompilerError = [](TCompilerModule*, const QString& Msg) {
     std::fprintf(stderr, "error: %s\n", Msg.toLocal8Bit().constData());

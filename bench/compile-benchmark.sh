@@ -1,7 +1,9 @@
 #!/bin/bash
 # Time and peak memory of compiling one output of a generated app of about 1 GiB in 10,000
 # files of mixed sizes, against packing the same folder with "zip -0 -P" and copying it with
-# "cp -r".
+# "cp -r"; and the compile's peak memory for an app a tenth of that size, which should be the
+# same (the compile's memory does not grow with the app's size). Prints the ratios of the
+# compile's time and peak memory to zip's.
 #   bench/compile-benchmark.sh [build folder]     (default: build)
 # Needs GNU time (/usr/bin/time, Debian package "time"), zip and python3. Everything is written
 # under a fresh temporary folder, which is removed at the end; HOME and the XDG folders point
@@ -33,31 +35,33 @@ head -c 150000 /dev/urandom > "$install/Binaries/Win64/WebView2Loader.dll"
 head -c 150000 /dev/urandom > "$install/Binaries/Win32/WebView2Loader.dll"
 
 # The app: 10,000 files in 100 folders; 9,900 small ones (1 to 40 KiB) and 100 large ones
-# (about 8 MiB each), about 1 GiB in all.
-echo "Generating the app under $work ..."
-python3 - "$work/BenchApp" <<'PY'
+# (about 8 MiB each), about 1 GiB in all. The small app: the same mix, 1,000 files, 100 MiB.
+echo "Generating the apps under $work ..."
+python3 - "$work" <<'PY2'
 import os, random, sys
-root = sys.argv[1]
-rng = random.Random(1)
-big = os.urandom(8 << 20)
-total = 0
-for i in range(10000):
-    folder = os.path.join(root, "folder%02d" % (i % 100)) if i else root
-    os.makedirs(folder, exist_ok=True)
-    if i == 0:
-        name, data = "index.html", b"<html><body>Benchmark</body></html>"
-    elif i % 100 == 50:
-        name = "large%05d.bin" % i
-        data = big[: (8 << 20) - rng.randrange(1 << 16)]
-    else:
-        name = "file%05d.dat" % i
-        start = rng.randrange(len(big) - (40 << 10))
-        data = big[start : start + rng.randrange(1 << 10, 40 << 10)]
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data)
-    total += len(data)
-print("app: 10000 files, %.1f MiB" % (total / 1048576.0))
-PY
+def generate(root, count):
+    rng = random.Random(1)
+    big = os.urandom(8 << 20)
+    total = 0
+    for i in range(count):
+        folder = os.path.join(root, "folder%02d" % (i % 100)) if i else root
+        os.makedirs(folder, exist_ok=True)
+        if i == 0:
+            name, data = "index.html", b"<html><body>Benchmark</body></html>"
+        elif i % 100 == 50:
+            name = "large%05d.bin" % i
+            data = big[: (8 << 20) - rng.randrange(1 << 16)]
+        else:
+            name = "file%05d.dat" % i
+            start = rng.randrange(len(big) - (40 << 10))
+            data = big[start : start + rng.randrange(1 << 10, 40 << 10)]
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        total += len(data)
+    print("%s: %d files, %.1f MiB" % (os.path.basename(root), count, total / 1048576.0))
+generate(os.path.join(sys.argv[1], "BenchApp"), 10000)
+generate(os.path.join(sys.argv[1], "SmallApp"), 1000)
+PY2
 cat > "$work/Bench.kvo" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Lumetra>
@@ -69,9 +73,10 @@ cat > "$work/Bench.kvo" <<'XML'
   </App>
 </Lumetra>
 XML
+sed 's/BenchApp/SmallApp/; s/<Name>Bench</<Name>Small</' "$work/Bench.kvo" > "$work/Small.kvo"
 
 # Warm the page cache so that every contender reads the same cached files.
-find "$work/BenchApp" -type f -exec cat {} + > /dev/null
+find "$work/BenchApp" "$work/SmallApp" -type f -exec cat {} + > /dev/null
 
 # measure <label> <command...>: prints "<label> <seconds> <peak KiB>" into $work/figures.
 measure() {
@@ -85,6 +90,8 @@ measure() {
   echo "$label $elapsed $rss" >> "$work/figures"
 }
 
+measure small "$benchmark" "$work/Small.kvo" "$install"
+rm -f "$work/SmallApp/Small_Win64.exe"
 measure compile "$benchmark" "$work/Bench.kvo" "$install"
 cat "$work/out-compile.txt"
 ls -l "$work/BenchApp/Bench_Win64.exe" | awk '{ printf "output: %.1f MiB\n", $5 / 1048576 }'
@@ -97,10 +104,14 @@ rm -rf "$work/BenchCopy"
 awk '
   { t[$1] = $2; m[$1] = $3 }
   END {
-    printf "%-8s %10s %14s\n", "", "time (s)", "peak RSS (MiB)"
-    for (k in t) if (k != "") order[++n] = k
-    split("compile zip cp", names, " ")
-    for (i = 1; i <= 3; i++) { k = names[i]; printf "%-8s %10.2f %14.1f\n", k, t[k], m[k] / 1024 }
-    printf "compile / zip -0 -P: time %.2f, memory %.2f\n", t["compile"] / t["zip"], m["compile"] / m["zip"]
-    printf "compile / cp -r:     time %.2f, memory %.2f\n", t["compile"] / t["cp"], m["compile"] / m["cp"]
+    printf "%-18s %10s %16s\n", "", "time (s)", "peak RSS (MiB)"
+    printf "%-18s %10.2f %16.1f\n", "compile", t["compile"], m["compile"] / 1024
+    printf "%-18s %10.2f %16.1f\n", "zip -0 -r -P", t["zip"], m["zip"] / 1024
+    printf "%-18s %10.2f %16.1f\n", "cp -r", t["cp"], m["cp"] / 1024
+    printf "%-18s %10.2f %16.1f\n", "compile (1/10 app)", t["small"], m["small"] / 1024
+    printf "\n"
+    printf "compile time / zip time:     %.2f   (target <= 1.00, goal 0.80)\n", t["compile"] / t["zip"]
+    printf "compile time / cp time:      %.2f\n", t["compile"] / t["cp"]
+    printf "compile peak memory / zip:   %.2f   (%.1f MiB against %.1f MiB)\n", m["compile"] / m["zip"], m["compile"] / 1024, m["zip"] / 1024
+    printf "compile peak memory, whole app / tenth of it: %.2f   (%.1f MiB against %.1f MiB)\n", m["compile"] / m["small"], m["compile"] / 1024, m["small"] / 1024
   }' "$work/figures"

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "browser/AppArchive.h"
+#include "shared/AppArchiveLayout.h"
 #include "shared/StrUtils.h"
 
 namespace Lumetra::Browser {
@@ -76,7 +77,8 @@ std::optional<TFound> FindContent(const TAppArchive* ExeZip, const QString& AppD
                                   const QString& Path) {
   if (const std::optional<QString> inside = ResolvedSteps(Path)) {
     if (!AppDirName.isEmpty() && ExeZip) {
-      if (auto content = ReadArchiveEntry(*ExeZip, AppDirName + QLatin1Char('/') + *inside))
+      if (auto content = ReadArchiveEntry(
+              *ExeZip, Shared::TAppArchiveLayout::AppFileEntry(AppDirName, *inside)))
         return TFound{std::move(*content), QString()};
     }
     if (!inside->isEmpty()) {

@@ -13,6 +13,7 @@
 #include "runtime/MainForm.h"
 #include "runtime/SecondWindowVerifier.h"
 #include "runtime/StartupDialogs.h"
+#include "shared/AppArchiveLayout.h"
 #include "shared/Calculations.h"
 #include "shared/CompilerModule.h"
 #include "shared/DefaultBrowserArguments.h"
@@ -27,7 +28,6 @@ using Shared::TSysUtils;
 
 namespace {
 
-constexpr char InstallerEntryName[] = "WebView2Installer.exe";
 constexpr char InstallerArguments[] = "/silent /install";
 
 [[noreturn]] void Stop() { throw Shared::TProgramExit(0); }
@@ -167,9 +167,10 @@ void SetEngineEnvironment(const TAppState& State) {
     StopForMissingEngine(State, lmCannotContinue);
   // Only the installer of the app's own archive is run, written afresh: a file found at its
   // place is never run elevated.
-  const QString installer = State.AppLocalDir + QLatin1String(InstallerEntryName);
+  const QString installer =
+      State.AppLocalDir + QLatin1String(Shared::TAppArchiveLayout::InstallerEntry);
   QByteArray bytes;
-  if (State.AppZip->Extract(QLatin1String(InstallerEntryName), bytes) !=
+  if (State.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::InstallerEntry), bytes) !=
       Browser::TAppArchiveResult::Success)
     StopForMissingEngine(State, lmNotValidApplication);
   Leftovers().InstallerPath = installer;
@@ -238,7 +239,7 @@ bool LoadProjectIni() {
   QByteArray bytes;
   state.AppIni = Shared::TAppSettings();
   if (!state.AppZip) return true;
-  switch (state.AppZip->Extract(QLatin1String(Shared::TAppSettingsFile::EntryName), bytes)) {
+  switch (state.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::SettingsEntry), bytes)) {
     case Browser::TAppArchiveResult::Success:
       state.AppIni = Shared::TAppSettingsFile::LoadFromBytes(bytes);
       return true;

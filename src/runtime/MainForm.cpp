@@ -17,13 +17,12 @@
 #include "platform/styles/StyleManager.h"
 #include "runtime/AppIcon.h"
 #include "runtime/ExeZipLoader.h"
+#include "shared/AppArchiveLayout.h"
 #include "shared/ExeUtils.h"
 
 namespace Lumetra::Runtime {
 
 namespace {
-
-constexpr char WebviewJavascriptEntry[] = "kvo-webviewjs";
 
 // Runs the page's close hook and tells whether it ran to its end.
 constexpr char CloseQueryProbe[] =
@@ -108,7 +107,7 @@ void TMainForm::FormCreate() {
   };
 
   QByteArray script;
-  if (state.AppZip) state.AppZip->Extract(QLatin1String(WebviewJavascriptEntry), script);
+  if (state.AppZip) state.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::PageScriptEntry), script);
   FBrowserForm->SetWebviewJavascript(QString::fromUtf8(script));
 
   setWindowTitle(state.AppName);

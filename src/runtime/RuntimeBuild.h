@@ -3,6 +3,8 @@
 // data, and in the name of the loader library's archive entry and file.
 #pragma once
 
+#include "shared/AppArchiveLayout.h"
+
 namespace Lumetra::Runtime {
 
 struct TRuntimeBuild {
@@ -10,7 +12,7 @@ struct TRuntimeBuild {
   const char* LoaderEntryName;  // the archive entry and the file in the data subfolder
 };
 
-inline constexpr TRuntimeBuild Win64Build{"Win64/", "WebView2LoaderWin64.dll"};
-inline constexpr TRuntimeBuild Win32Build{"Win32/", "WebView2LoaderWin32.dll"};
+inline constexpr TRuntimeBuild Win64Build{"Win64/", Shared::TAppArchiveLayout::LoaderWin64Entry};
+inline constexpr TRuntimeBuild Win32Build{"Win32/", Shared::TAppArchiveLayout::LoaderWin32Entry};
 
 }  // namespace Lumetra::Runtime

@@ -79,8 +79,7 @@ struct TAppSettingsCompilerValues {
 
 class TAppSettingsFile {
  public:
-  // The archive entry that holds the file, and its one section.
-  static constexpr const char* EntryName = "kvo.ini";
+  // The file's one section. (Its archive entry: TAppArchiveLayout::SettingsEntry.)
   static constexpr const char* SectionName = "App";
   // The number of settings, each written on a line of its own.
   static constexpr int KeyCount = 31;

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <algorithm>
 
+#include "shared/AppArchiveLayout.h"
 #include "shared/AppSettingsFile.h"
 #include "shared/Calculations.h"
 #include "shared/CompilerArchive.h"
@@ -29,10 +30,6 @@ const QString KTempNameChars =
     QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
 constexpr int KTempNameLength = 10;
 
-const char* const KLoaderWin32Entry = "WebView2LoaderWin32.dll";
-const char* const KLoaderWin64Entry = "WebView2LoaderWin64.dll";
-const char* const KInstallerEntry = "WebView2Installer.exe";
-const char* const KScriptEntry = "kvo-webviewjs";
 const QString KSigningToolSeparator = QStringLiteral("\u00B6");
 const QString KExePlaceholder = QStringLiteral("%EXE%");
 
@@ -125,19 +122,46 @@ void TCompilerModule::Compile() {
   }
 }
 
+// The compile, step by step; every step may stop it (a project error, a cancel, a failure).
 void TCompilerModule::CompileSteps() {
-  // 1
   if (FCancelled) throw TCompileStop();
-
-  // 2: this compile's own temporary folder, created when the archives are started.
-  const QString tempDir = TProgramPaths::GetUserTempDir();
-  FCompileTempDir =
-      tempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars) + QLatin1Char('/');
-  FTempZipWin32Path = FCompileTempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars);
-  FTempZipWin64Path = FCompileTempDir + TStrUtils::GetRandomString(KTempNameLength, KTempNameChars);
-
-  // 3, 4
+  MakeCompileTempDirPath();
   DoCompilerStatus(QStringLiteral("Loading app project file"));
+  LoadProject();
+  ReadProjectValues();
+  CheckCancelled();
+  SetBusyCursor();
+  MakeOutputPaths();
+  StartArchives();
+  CheckCancelled();
+  if (FOutputWin64) PrepareOutput(true);
+  if (FOutputWin32) PrepareOutput(false);
+  AddLoadersToArchives();
+  AddInstallerToArchives();
+  CheckCancelled();
+  DoCompilerStatus(T("Compiling app files"));
+  CheckCancelled();
+  for (std::unique_ptr<TCompilerArchive>* archive : {&FZipWin32, &FZipWin64})
+    if (*archive) WriteArchive(*archive);
+  ReleaseArchives();
+  CheckCancelled();
+  if (FOutputWin64) FinishOutput(true);
+  CheckCancelled();
+  if (FOutputWin32) FinishOutput(false);
+  if (FOutputWin64) SignOutput(true);
+  if (FOutputWin32) SignOutput(false);
+  DeleteUserTempDir();
+  RestoreCursor();
+  CheckCancelled();
+  FSuccess = true;
+}
+
+void TCompilerModule::MakeCompileTempDirPath() {
+  FCompileTempDir = TProgramPaths::GetUserTempDir() +
+                    TStrUtils::GetRandomString(KTempNameLength, KTempNameChars) + QLatin1Char('/');
+}
+
+void TCompilerModule::LoadProject() {
   QFile file(FAppFilePath);
   if (!file.open(QIODevice::ReadOnly))
     throw TStreamError(QStringLiteral("Cannot open the app project file \"%1\": %2")
@@ -148,22 +172,20 @@ void TCompilerModule::CompileSteps() {
     throw TStreamError(QStringLiteral("Cannot read the app project file \"%1\": %2")
                            .arg(QDir::toNativeSeparators(FAppFilePath), file.errorString()),
                        FAppFilePath);
-  file.close();
   FXMLDoc = TProjectFileData();
   // The compiler's properties stand for the two settings a project does not give.
   FXMLDoc.AllowDebug = FAllowDebug;
   FXMLDoc.AllowZoom = FAllowZoom;
-  TProjectFile reader;
-  // 5
-  if (!reader.LoadFromBytes(bytes, FAppFilePath, FXMLDoc)) ProjectError(MissingAppNodeError);
-  // 6
+  if (!TProjectFile().LoadFromBytes(bytes, FAppFilePath, FXMLDoc))
+    ProjectError(MissingAppNodeError);
+}
+
+void TCompilerModule::ReadProjectValues() {
   FAppID = FXMLDoc.ID;
   if (FAppID.isEmpty()) ProjectError(EmptyAppIDError);
   if (!IsValidAppID(FAppID)) ProjectError(InvalidAppIDError);
-  // 7
   FIndexHtmlFilePath = FXMLDoc.IndexHtmlFilePath;
   if (!QFileInfo(FIndexHtmlFilePath).isFile()) ProjectError(MissingIndexHtmlError);
-  // 8
   FAppName = FXMLDoc.AppName;
   if (FAppName.isEmpty()) ProjectError(EmptyAppNameError);
   if (!IsValidAppName(FAppName)) ProjectError(InvalidAppNameError);
@@ -176,12 +198,9 @@ void TCompilerModule::CompileSteps() {
   FAppDir = QFileInfo(FIndexHtmlFilePath).absolutePath();
   if (!FAppDir.endsWith(QLatin1Char('/'))) FAppDir += QLatin1Char('/');
   FDirName = TAppSettingsFile::GetAppDirName(FIndexHtmlFilePath);
+}
 
-  // 9, 10
-  CheckCancelled();
-  SetBusyCursor();
-
-  // 11
+void TCompilerModule::MakeOutputPaths() {
   FOutputWin32FilePath = FAppDir + FAppName + QStringLiteral("_Win32.exe");
   FOutputWin64FilePath = FAppDir + FAppName + QStringLiteral("_Win64.exe");
   FExcludeMasks = QStringLiteral("%1.kvo;%2;%3;%4")
@@ -189,86 +208,53 @@ void TCompilerModule::CompileSteps() {
                            QFileInfo(FOutputWin64FilePath).fileName(), FXMLDoc.ExcludeMasks)
                       .split(QLatin1Char(';'), Qt::SkipEmptyParts);
   ResetAnnouncedEntries();
+}
 
-  // 12
+// Each archive is written straight after the runtime host in its output, once the output is
+// prepared: the archive's bytes are written once, and no copy of them waits in a temporary
+// file.
+void TCompilerModule::StartArchives() {
   if (!QDir().mkdir(FCompileTempDir))
     throw TStreamError(QStringLiteral("Cannot create the temporary folder \"%1\"")
                            .arg(QDir::toNativeSeparators(FCompileTempDir)),
                        FCompileTempDir);
   const QString password = GetArchivePassword();
-  const auto makeArchive = [this, &password](const QString& Path) {
-    auto archive = std::make_unique<TCompilerArchive>(Path, password);
+  const auto makeArchive = [this, &password](const QString& Output) {
+    auto archive =
+        std::make_unique<TCompilerArchive>(Output, password, TCompilerArchive::TTarget::FileEnd);
     archive->OnItemOpen = [this](const QString& Name) { ArchiveItemProgress(Name); };
     archive->OnProgress = [this]() { ArchiveProgress(); };
     archive->IsCancelled = [this]() { return FCancelled; };
     return archive;
   };
-  if (FOutputWin32) FZipWin32 = makeArchive(FTempZipWin32Path);
-  if (FOutputWin64) FZipWin64 = makeArchive(FTempZipWin64Path);
+  if (FOutputWin32) FZipWin32 = makeArchive(FOutputWin32FilePath);
+  if (FOutputWin64) FZipWin64 = makeArchive(FOutputWin64FilePath);
+}
 
-  // 13
-  CheckCancelled();
-
-  // 14, 15
-  if (FOutputWin64) PrepareOutput(true);
-  if (FOutputWin32) PrepareOutput(false);
-
-  // 16 - 18
+void TCompilerModule::AddLoadersToArchives() {
   DoCompilerStatus(T("Compiling the Edge WebView2 loader"));
   CheckCancelled();
   if (FOutputWin32)
-    FZipWin32->AddFile(QString::fromLatin1(KLoaderWin32Entry),
+    FZipWin32->AddFile(QString::fromLatin1(TAppArchiveLayout::LoaderWin32Entry),
                        TProgramPaths::GetWebView2LoaderDllWin32Path());
   CheckCancelled();
   if (FOutputWin64)
-    FZipWin64->AddFile(QString::fromLatin1(KLoaderWin64Entry),
+    FZipWin64->AddFile(QString::fromLatin1(TAppArchiveLayout::LoaderWin64Entry),
                        TProgramPaths::GetWebView2LoaderDllWin64Path());
   CheckCancelled();
+}
 
-  // 19
-  if (FEdgeInstaller) {
-    DoCompilerStatus(T("Compiling the optional Edge WebView2 installer"));
-    CheckCancelled();
-    const QString installer = TProgramPaths::GetAppEdgeInstallerPath();
-    if (FOutputWin32) FZipWin32->AddFile(QString::fromLatin1(KInstallerEntry), installer);
-    if (FOutputWin64) FZipWin64->AddFile(QString::fromLatin1(KInstallerEntry), installer);
-  } else {
+void TCompilerModule::AddInstallerToArchives() {
+  if (!FEdgeInstaller) {
     DoCompilerStatus(T("Skipping the optional Edge WebView2 installer"));
+    return;
   }
-
-  // 20
+  DoCompilerStatus(T("Compiling the optional Edge WebView2 installer"));
   CheckCancelled();
-  DoCompilerStatus(T("Compiling app files"));
-  CheckCancelled();
-
-  // 21, 22
-  for (std::unique_ptr<TCompilerArchive>* archive : {&FZipWin32, &FZipWin64}) {
-    if (!*archive) continue;
-    AddAppFilesToArchive(**archive);
-    AddAppIniToArchive(**archive);
-    (*archive)->AddBytes(QString::fromLatin1(KScriptEntry), FWebviewJavascript);
-    CloseArchive(*archive);
-  }
-
-  // 23
-  ReleaseArchives();
-  CheckCancelled();
-
-  // 24
-  if (FOutputWin64) AppendArchive(true);
-  // 25
-  CheckCancelled();
-  if (FOutputWin32) AppendArchive(false);
-
-  // 26
-  if (FOutputWin64) SignOutput(true);
-  if (FOutputWin32) SignOutput(false);
-
-  // 27
-  DeleteUserTempDir();
-  RestoreCursor();
-  CheckCancelled();
-  FSuccess = true;
+  const QString installer = TProgramPaths::GetAppEdgeInstallerPath();
+  const QString entry = QString::fromLatin1(TAppArchiveLayout::InstallerEntry);
+  if (FOutputWin32) FZipWin32->AddFile(entry, installer);
+  if (FOutputWin64) FZipWin64->AddFile(entry, installer);
 }
 
 void TCompilerModule::PrepareOutput(bool Win64) {
@@ -314,10 +300,10 @@ void TCompilerModule::PrepareOutput(bool Win64) {
 void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
   const QString projectFile = CanonicalPath(FAppFilePath);
   // The program's own user folders are never app files, even where they lie inside the app
-  // folder (an app kept in the documents folder itself): the Temp folder holds this compile's
-  // archives, one of them already written when the other is filled, and the Config folder the
-  // program's configuration. This compile's own folder is named too, for an app folder that is
-  // the Temp folder itself.
+  // folder (an app kept in the documents folder itself): the Temp folder holds the working
+  // files of compiles, and the Config folder the program's configuration. This compile's own
+  // folder is named too, for an app folder that is the Temp folder itself. (The outputs, one
+  // of them already carrying its archive when the other is filled, are left out by name.)
   const QStringList ownFolders = {CanonicalPath(TProgramPaths::GetUserTempDir()),
                                   CanonicalPath(FCompileTempDir),
                                   CanonicalPath(TProgramPaths::GetUserConfigDir())};
@@ -337,7 +323,8 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
         continue;
       // The project file holds the app password in clear: it is never packed.
       if (CanonicalPath(info.absoluteFilePath()) == projectFile) continue;
-      Archive.AddFile(FDirName + QLatin1Char('/') + Relative + name, info.absoluteFilePath());
+      Archive.AddFile(TAppArchiveLayout::AppFileEntry(FDirName, Relative + name),
+                      info.absoluteFilePath());
     }
     const QFileInfoList folders = dir.entryInfoList(
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
@@ -359,12 +346,24 @@ void TCompilerModule::AddAppIniToArchive(TCompilerArchive& Archive) {
   TAppSettings settings;
   if (!TAppSettingsFile::FromProject(FXMLDoc, values, settings))
     throw std::runtime_error("Cannot make the password verifier of the app settings");
-  Archive.AddBytes(QString::fromLatin1(TAppSettingsFile::EntryName),
+  Archive.AddBytes(QString::fromLatin1(TAppArchiveLayout::SettingsEntry),
                    TAppSettingsFile::SaveToBytes(settings));
 }
 
-void TCompilerModule::CloseArchive(std::unique_ptr<TCompilerArchive>& Archive) {
-  if (Archive->Close() == TCompilerArchive::TCloseResult::Written) return;
+void TCompilerModule::WriteArchive(std::unique_ptr<TCompilerArchive>& Archive) {
+  AddAppFilesToArchive(*Archive);
+  AddAppIniToArchive(*Archive);
+  Archive->AddBytes(QString::fromLatin1(TAppArchiveLayout::PageScriptEntry), FWebviewJavascript);
+  TCompilerArchive::TCloseResult result;
+  try {
+    result = Archive->Close();
+  } catch (...) {
+    // The writer leaves the output as it was before the archive; an output without its
+    // archive is no app, so none is left.
+    DeleteOutputs();
+    throw;
+  }
+  if (result == TCompilerArchive::TCloseResult::Written) return;
   // The user cancelled while the archive was written.
   DeleteUserTempDir();
   FCancelled = true;
@@ -372,17 +371,13 @@ void TCompilerModule::CloseArchive(std::unique_ptr<TCompilerArchive>& Archive) {
   throw TCompileStop();
 }
 
-void TCompilerModule::AppendArchive(bool Win64) {
-  const QString& output = Win64 ? FOutputWin64FilePath : FOutputWin32FilePath;
+// The output carries its archive already; what stays of the append is its announcement.
+void TCompilerModule::FinishOutput(bool Win64) {
   DoCompilerStatus(Win64 ? T("Compiling the app for Windows 64 bits")
                          : T("Compiling the app for Windows 32 bits"));
   CheckCancelled();
-  try {
-    FExeUtils.AppendZipToExe(Win64 ? FTempZipWin64Path : FTempZipWin32Path, output);
-  } catch (const std::exception&) {
-    AppendFailure(Win64);
-  }
-  DoCompilerStatus(FormatText(T("Output at: %s"), output));
+  DoCompilerStatus(
+      FormatText(T("Output at: %s"), Win64 ? FOutputWin64FilePath : FOutputWin32FilePath));
 }
 
 void TCompilerModule::SignOutput(bool Win64) {
@@ -457,9 +452,11 @@ void TCompilerModule::CheckCancelled() {
 }
 
 void TCompilerModule::ResetAnnouncedEntries() {
-  FZipAddedFiles = {QString::fromLatin1(TAppSettingsFile::EntryName),
-                    QString::fromLatin1(KScriptEntry), QString::fromLatin1(KInstallerEntry),
-                    QString::fromLatin1(KLoaderWin64Entry), QString::fromLatin1(KLoaderWin32Entry)};
+  FZipAddedFiles = {QString::fromLatin1(TAppArchiveLayout::SettingsEntry),
+                    QString::fromLatin1(TAppArchiveLayout::PageScriptEntry),
+                    QString::fromLatin1(TAppArchiveLayout::InstallerEntry),
+                    QString::fromLatin1(TAppArchiveLayout::LoaderWin64Entry),
+                    QString::fromLatin1(TAppArchiveLayout::LoaderWin32Entry)};
 }
 
 void TCompilerModule::DeleteUserTempDir() {

@@ -1,7 +1,9 @@
 // The app compiler: turns one app project file into one or two standalone executables beside
 // the start page, "<Name>_Win32.exe" and "<Name>_Win64.exe". Each is a copy of the runtime host
 // program of that build carrying the author's version details and icon, followed by the app's
-// archive (stored entries under the traditional PKWARE encryption with the archive password).
+// archive (stored entries under the traditional PKWARE encryption with the archive password,
+// laid out as TAppArchiveLayout says). The archive is written once, straight after the
+// prepared program, never through a temporary file.
 //
 // The module talks to its caller through two events (a status event that can cancel, and an
 // error event for a project that cannot be compiled) and the flags Success and Cancelled. All
@@ -12,8 +14,10 @@
 // - `ID` must be one safe path component and `Name` a usable file name (see IsValidAppID and
 //   IsValidAppName); otherwise the compile stops with a project error before anything is
 //   written.
-// - Each compile writes its archives into a folder of its own inside the user Temp folder and
-//   deletes only that folder.
+// - Each compile has a folder of its own inside the user Temp folder and deletes only that
+//   folder.
+// - An archive that cannot be written completely (a file that cannot be read, a full disk)
+//   leaves no output.
 // - The project file being compiled is never packed, whatever its name, nor are the program's
 //   own user folders (Temp and Config) where they lie inside the app folder.
 // - A runtime host program that cannot be copied stops the compile like a failed append.
@@ -99,11 +103,20 @@ class TCompilerModule : public QObject {
  private:
   void Compile();
   void CompileSteps();
+  // The steps of the compile, in their order.
+  void MakeCompileTempDirPath();
+  void LoadProject();
+  void ReadProjectValues();
+  void MakeOutputPaths();
+  void StartArchives();
   void PrepareOutput(bool Win64);
+  void AddLoadersToArchives();
+  void AddInstallerToArchives();
+  // Adds the app files, the settings and the page script, and writes the archive.
+  void WriteArchive(std::unique_ptr<TCompilerArchive>& Archive);
   void AddAppFilesToArchive(TCompilerArchive& Archive);
   void AddAppIniToArchive(TCompilerArchive& Archive);
-  void CloseArchive(std::unique_ptr<TCompilerArchive>& Archive);
-  void AppendArchive(bool Win64);
+  void FinishOutput(bool Win64);
   void SignOutput(bool Win64);
   void ArchiveProgress();
   void ArchiveItemProgress(const QString& EntryName);
@@ -142,10 +155,8 @@ class TCompilerModule : public QObject {
   QStringList FExcludeMasks;
   QStringList FZipAddedFiles;
   TExeUtils FExeUtils;
-  // This compile's own folder inside the user Temp folder, and its two archives.
+  // This compile's own folder inside the user Temp folder, and the two archives.
   QString FCompileTempDir;
-  QString FTempZipWin32Path;
-  QString FTempZipWin64Path;
   std::unique_ptr<TCompilerArchive> FZipWin32;
   std::unique_ptr<TCompilerArchive> FZipWin64;
   QByteArray FWebviewJavascript;

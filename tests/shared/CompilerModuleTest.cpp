@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -573,6 +574,75 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
       EXPECT_EQ(run.Statuses.size(), n) << run.Statuses.last().toStdString();
     }
   }
+}
+
+// A cancel from outside while the archives are written (the designer's cancel button, seen
+// while the writer lets events run between its blocks and entries) stops the compile inside
+// either archive and leaves neither an output nor a temporary folder.
+TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
+  // One turn of the event loop each time the writer lets events run: the n-th turn cancels.
+  struct TTicker {
+    TCompilerModule* Module = nullptr;
+    int Turns = 0;
+    int CancelAt = 0;  // 0: never
+  };
+  const auto tick = [](std::shared_ptr<TTicker> Ticker, auto& Self) -> void {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [Ticker, &Self] {
+      if (!Ticker->Module) return;  // the compile is over
+      if (++Ticker->Turns == Ticker->CancelAt) Ticker->Module->SetCancelled(true);
+      else Self(Ticker, Self);
+    }, Qt::QueuedConnection);
+  };
+  const auto compile = [&](int CancelAt, TApp& App, TRun& Run) {
+    App = MakeApp();
+    WriteFileBytes(App.AppDir + QStringLiteral("large.bin"), Bytes(3 << 20, 3));  // many blocks
+    auto ticker = std::make_shared<TTicker>();
+    ticker->CancelAt = CancelAt;
+    Run.Compile(App.ProjectPath, [&](TCompilerModule& M) {
+      ticker->Module = &M;
+      const TOnCompilerStatus record = M.OnCompilerStatus;
+      M.OnCompilerStatus = [&, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
+        record(S, Msg, Cancel);
+        if (Msg == QStringLiteral("Compiling app files")) tick(ticker, tick);
+      };
+    });
+    ticker->Module = nullptr;
+    return ticker->Turns;
+  };
+  TApp app;
+  TRun full;
+  const int turns = compile(0, app, full);
+  ASSERT_TRUE(full.Success);
+  ASSERT_GT(turns, 2 * int(AppEntries().size()));
+  for (int at = 1; at <= turns; at += std::max(1, turns / 8)) {
+    SCOPED_TRACE(at);
+    TRun run;
+    compile(at, app, run);
+    EXPECT_FALSE(run.Success);
+    EXPECT_TRUE(run.Cancelled);
+    EXPECT_FALSE(run.Statuses.contains(QStringLiteral("Compiling the app for Windows 64 bits")));
+    EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
+    EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
+  }
+}
+
+// An archive that cannot be written completely leaves no output: here an app file that can
+// no longer be read when its turn comes.
+TEST_F(CompilerModuleTest, AnAppFileThatCannotBeReadLeavesNoOutput) {
+  TApp app = MakeApp();
+  TRun run;
+  EXPECT_THROW(run.Compile(app.ProjectPath, [&](TCompilerModule& M) {
+    const TOnCompilerStatus record = M.OnCompilerStatus;
+    M.OnCompilerStatus = [&, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
+      record(S, Msg, Cancel);
+      if (Msg == QStringLiteral("Adding \"myapp/.hidden\"")) QFile::remove(app.AppDir + QStringLiteral("data.bin"));
+    };
+  }), TStreamError);
+  EXPECT_FALSE(run.Success);
+  EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
+  EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
+  EXPECT_TRUE(TempEntries().isEmpty());
 }
 
 // Another compile's files in the user Temp folder are left alone.
