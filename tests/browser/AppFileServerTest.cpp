@@ -10,7 +10,7 @@
 
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
-#include "browser/TestArchive.h"
+#include "shared/TestArchive.h"
 #include "shared/Calculations.h"
 #include "shared/StrUtils.h"
 #include "support/QtPrinters.h"

@@ -12,7 +12,7 @@
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/PageServer.h"
-#include "browser/TestArchive.h"
+#include "shared/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
 #include "support/EventLoopWait.h"

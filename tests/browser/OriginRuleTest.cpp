@@ -16,7 +16,7 @@
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
 #include "browser/SiteServer.h"
-#include "browser/TestArchive.h"
+#include "shared/TestArchive.h"
 #include "platform/webview/QtWebView.h"
 #include "shared/Calculations.h"
 #include "shared/DefaultBrowserArguments.h"

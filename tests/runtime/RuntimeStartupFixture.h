@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "StubPaths.h"
-#include "browser/TestArchive.h"
+#include "shared/TestArchive.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>

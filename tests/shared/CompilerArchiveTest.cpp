@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "browser/TestArchive.h"
+#include "shared/TestArchive.h"
 #include "shared/CompilerArchive.h"
 #include "shared/CompilerArchiveCipher.h"
 #include "shared/CompilerArchiveCrc32.h"
