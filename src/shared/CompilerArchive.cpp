@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "platform/files/AtomicFile.h"
 #include "shared/CompilerArchiveCipher.h"
 #include "shared/CompilerArchiveCrc32.h"
 #include "shared/StreamError.h"
@@ -116,15 +116,16 @@ struct TCompilerArchive::TEntry {
 class TCompilerArchive::TOutput {
  public:
   TOutput(const QString& Path, TTarget Target) : FPath(Path) {
+    QString error;
     if (Target == TTarget::NewFile) {
-      FFile = std::make_unique<QSaveFile>(Path);
-      if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail();
+      FNewFile = std::make_unique<Platform::TAtomicFile>(Path);
+      if (!FNewFile->Open(error)) Fail(error);
     } else {
-      FFile = std::make_unique<QFile>(Path);
-      if (!FFile->open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        Fail();
-      FBase = FFile->size();
-      if (!FFile->seek(FBase)) Fail();
+      FFileEnd = std::make_unique<QFile>(Path);
+      if (!FFileEnd->open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        Fail(FFileEnd->errorString());
+      FBase = FFileEnd->size();
+      if (!FFileEnd->seek(FBase)) Fail(FFileEnd->errorString());
     }
     FBuffer.resize(size_t(WriteBufferSize));
   }
@@ -150,48 +151,62 @@ class TCompilerArchive::TOutput {
       std::memcpy(FBuffer.data() + (At - FFlushed), Bytes.constData(), size_t(Bytes.size()));
       return;
     }
-    if (!FFile->seek(FBase + qint64(At)) || FFile->write(Bytes) != Bytes.size() ||
-        !FFile->seek(FBase + qint64(FFlushed)))
-      Fail();
+    QString error;
+    if (FNewFile) {
+      if (!FNewFile->WriteAt(qint64(At), Bytes.constData(), Bytes.size(), error)) Fail(error);
+    } else if (!FFileEnd->seek(FBase + qint64(At)) || FFileEnd->write(Bytes) != Bytes.size() ||
+               !FFileEnd->seek(FBase + qint64(FFlushed))) {
+      Fail(FFileEnd->errorString());
+    }
   }
 
   void Finish() {
     Flush();
-    if (auto* saveFile = qobject_cast<QSaveFile*>(FFile.get())) {
-      if (!saveFile->commit()) Fail();
+    if (FNewFile) {
+      QString error;
+      if (!FNewFile->Commit(error)) Fail(error);
+      FNewFile.reset();
     } else {
-      FFile->close();
-      if (FFile->error() != QFileDevice::NoError) Fail();
+      FFileEnd->close();
+      if (FFileEnd->error() != QFileDevice::NoError) Fail(FFileEnd->errorString());
+      FFileEnd.reset();
     }
-    FFile.reset();
   }
 
-  // Nothing of an unfinished archive stays: a new file is removed, a file the archive was to
-  // follow is cut back to its former length.
+  // Nothing of an unfinished archive stays: a new file is never put in place, a file the
+  // archive was to follow is cut back to its former length.
   void Discard() {
-    if (!FFile) return;
-    if (auto* saveFile = qobject_cast<QSaveFile*>(FFile.get()))
-      saveFile->cancelWriting();
-    else
-      FFile->resize(FBase);
-    FFile.reset();
+    if (FNewFile) {
+      FNewFile->Cancel();
+      FNewFile.reset();
+    }
+    if (FFileEnd) {
+      FFileEnd->resize(FBase);
+      FFileEnd.reset();
+    }
   }
 
  private:
   void Flush() {
     if (FUsed == 0) return;
-    if (FFile->write(FBuffer.data(), FUsed) != FUsed) Fail();
+    QString error;
+    if (FNewFile) {
+      if (!FNewFile->Write(FBuffer.data(), FUsed, error)) Fail(error);
+    } else if (FFileEnd->write(FBuffer.data(), FUsed) != FUsed) {
+      Fail(FFileEnd->errorString());
+    }
     FFlushed += quint64(FUsed);
     FUsed = 0;
   }
-  [[noreturn]] void Fail() {
-    throw TStreamError(QStringLiteral("Cannot write the archive \"%1\": %2")
-                           .arg(Native(FPath), FFile->errorString()),
-                       FPath);
+  [[noreturn]] void Fail(const QString& Reason) {
+    throw TStreamError(
+        QStringLiteral("Cannot write the archive \"%1\": %2").arg(Native(FPath), Reason), FPath);
   }
 
   QString FPath;
-  std::unique_ptr<QFileDevice> FFile;
+  // One of the two: a new file, replaced atomically, or the file the archive follows.
+  std::unique_ptr<Platform::TAtomicFile> FNewFile;
+  std::unique_ptr<QFile> FFileEnd;
   qint64 FBase = 0;         // the archive's first byte in the file
   quint64 FFlushed = 0;     // archive bytes written to the file
   std::vector<char> FBuffer;

@@ -129,6 +129,23 @@ bool TAtomicFile::Write(const char* Data, qsizetype Size, QString& Error) {
   return true;
 }
 
+bool TAtomicFile::WriteAt(qint64 Offset, const char* Data, qsizetype Size, QString& Error) {
+  if (FHandle < 0 || FFailed)
+    return Fail(QStringLiteral("the file is not open for writing"), Error);
+  while (Size > 0) {
+    const ssize_t count = ::pwrite(FHandle, Data, static_cast<size_t>(Size), Offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0)
+      return Fail(QStringLiteral("cannot write its contents: %1")
+                      .arg(ErrnoText(count < 0 ? errno : ENOSPC)),
+                  Error);
+    Data += count;
+    Size -= count;
+    Offset += count;
+  }
+  return true;
+}
+
 bool TAtomicFile::Commit(QString& Error) {
   if (FHandle < 0 || FFailed)
     return Fail(QStringLiteral("the file is not open for writing"), Error);

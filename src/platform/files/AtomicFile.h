@@ -59,6 +59,9 @@ class TAtomicFile {
   bool Write(const QByteArray& Bytes, QString& Error) {
     return Write(Bytes.constData(), Bytes.size(), Error);
   }
+  // Overwrites `Size` bytes already written, from `Offset` on (a header completed once its
+  // contents are known); the next Write still appends at the end.
+  bool WriteAt(qint64 Offset, const char* Data, qsizetype Size, QString& Error);
   // The last-write time the new file will carry (nanoseconds since the epoch), set on Commit.
   void SetModificationTime(qint64 Nanoseconds) { FModified = Nanoseconds; }
   // Syncs the contents, sets the permission bits and renames the file into place.

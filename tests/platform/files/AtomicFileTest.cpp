@@ -280,6 +280,15 @@ TEST(AtomicFile, AStreamedWriteThatStopsHalfWayChangesNothing) {
               file.Commit(error));
   EXPECT_EQ(ReadFileBytes(path), block + block);
   EXPECT_EQ(EntriesOf(dir), QStringList{"file"});
+
+  // A header completed after its contents: the patch lands in place, writing goes on at the end.
+  TAtomicFile patched(path);
+  ASSERT_TRUE(patched.Open(error) && patched.Write(QByteArray("head:????|"), error) &&
+              patched.Write(QByteArray("body"), error) &&
+              patched.WriteAt(5, "1234", 4, error) && patched.Write(QByteArray("!"), error) &&
+              patched.Commit(error))
+      << error.toStdString();
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("head:1234|body!"));
 }
 
 // A copy takes the source's bytes, bits and last-write time, and replaces a link at the
