@@ -45,7 +45,7 @@ void TMainModule::RequisitesError() {
       QStringLiteral("Ostrand Lumetra detect a problem with the program requisites and cannot "
                      "solve it. Please, reinstall Ostrand Lumetra. The program cannot continue "
                      "and must be terminated now."),
-      Shared::TMsgDlgType::Custom, Shared::TMsgDlgBtn::mbOK, Shared::TMsgDlgBtn::mbNone,
+      Shared::TMsgDlgType::Custom, Shared::TMsgDlgBtn::OK, Shared::TMsgDlgBtn::None,
       QStringLiteral("Fatal error"));
 }
 

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::pkCommandLineCompiler);
+  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::CommandLineCompiler);
   try {
     return lifetime.Run([] {
       Lumetra::Command::TMainModule mainModule(QCoreApplication::arguments());

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::pkIconChanger);
+  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::IconChanger);
   return lifetime.Run([&] {
     Lumetra::IconChanger::TMainModule mainModule(arguments);
     mainModule.Init();

@@ -32,13 +32,13 @@ TActivityIndicator::TActivityIndicator(QWidget* Parent) : QWidget(Parent) {
 
 int TActivityIndicator::EdgeLength(TActivityIndicatorSize Size) {
   switch (Size) {
-    case TActivityIndicatorSize::aisSmall:
+    case TActivityIndicatorSize::Small:
       return 24;
-    case TActivityIndicatorSize::aisMedium:
+    case TActivityIndicatorSize::Medium:
       return 32;
-    case TActivityIndicatorSize::aisLarge:
+    case TActivityIndicatorSize::Large:
       return 48;
-    case TActivityIndicatorSize::aisXLarge:
+    case TActivityIndicatorSize::XLarge:
       break;
   }
   return 64;
@@ -93,14 +93,14 @@ void TActivityIndicator::paintEvent(QPaintEvent* /*Event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor ink =
-      FIndicatorColor == TActivityIndicatorColor::aicWhite ? QColor(Qt::white) : QColor(Qt::black);
+      FIndicatorColor == TActivityIndicatorColor::White ? QColor(Qt::white) : QColor(Qt::black);
   const double edge = std::min(width(), height());
   const QPointF centre(width() / 2.0, height() / 2.0);
   const double progress = double(FFrame) / FrameCount;  // of one turn
   painter.setPen(Qt::NoPen);
 
   switch (FIndicatorType) {
-    case TActivityIndicatorType::aitMomentumDots: {
+    case TActivityIndicatorType::MomentumDots: {
       const double radius = edge * 0.38;
       const double dot = edge * 0.055;
       for (int i = 0; i < DotCount; ++i) {
@@ -113,10 +113,10 @@ void TActivityIndicator::paintEvent(QPaintEvent* /*Event*/) {
       }
       break;
     }
-    case TActivityIndicatorType::aitRotatingSector:
-    case TActivityIndicatorType::aitSectorRing: {
+    case TActivityIndicatorType::RotatingSector:
+    case TActivityIndicatorType::SectorRing: {
       // Twelve sectors; the leading one is full ink and those behind it fade.
-      const bool ring = FIndicatorType == TActivityIndicatorType::aitSectorRing;
+      const bool ring = FIndicatorType == TActivityIndicatorType::SectorRing;
       const double outer = edge * 0.45;
       const double inner = ring ? edge * 0.30 : 0.0;
       const int lead = int(progress * SectorCount) % SectorCount;

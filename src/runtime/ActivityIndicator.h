@@ -7,10 +7,10 @@
 
 namespace Lumetra::Runtime {
 
-enum class TActivityIndicatorColor { aicBlack = 0, aicWhite = 1 };
-enum class TActivityIndicatorType { aitMomentumDots = 0, aitRotatingSector = 1, aitSectorRing = 2 };
+enum class TActivityIndicatorColor { Black = 0, White = 1 };
+enum class TActivityIndicatorType { MomentumDots = 0, RotatingSector = 1, SectorRing = 2 };
 // Edge lengths 24, 32, 48 and 64 pixels.
-enum class TActivityIndicatorSize { aisSmall, aisMedium, aisLarge, aisXLarge };
+enum class TActivityIndicatorSize { Small, Medium, Large, XLarge };
 
 class TActivityIndicator : public QWidget {
   Q_OBJECT
@@ -46,9 +46,9 @@ class TActivityIndicator : public QWidget {
   void NextFrame();
 
   bool FAnimate = false;
-  TActivityIndicatorColor FIndicatorColor = TActivityIndicatorColor::aicBlack;
-  TActivityIndicatorType FIndicatorType = TActivityIndicatorType::aitMomentumDots;
-  TActivityIndicatorSize FIndicatorSize = TActivityIndicatorSize::aisMedium;
+  TActivityIndicatorColor FIndicatorColor = TActivityIndicatorColor::Black;
+  TActivityIndicatorType FIndicatorType = TActivityIndicatorType::MomentumDots;
+  TActivityIndicatorSize FIndicatorSize = TActivityIndicatorSize::Medium;
   int FFrame = 0;
   QTimer FTimer;
 };

@@ -14,13 +14,13 @@ TEdgeInstallerForm::TEdgeInstallerForm(QWidget* Parent)
   setFixedSize(ClientSize, ClientSize);
   setCursor(Qt::BusyCursor);
   setAutoFillBackground(true);
-  SetPosition(Shared::TFormPosition::poMainFormCenter);
+  SetPosition(Shared::TFormStartPosition::MainFormCenter);
 
   ActivityIndicator->setObjectName(QStringLiteral("ActivityIndicator"));
   ActivityIndicator->move(9, 8);
   ActivityIndicator->setCursor(Qt::BusyCursor);
-  ActivityIndicator->SetIndicatorColor(TActivityIndicatorColor::aicWhite);
-  ActivityIndicator->SetIndicatorSize(TActivityIndicatorSize::aisXLarge);
+  ActivityIndicator->SetIndicatorColor(TActivityIndicatorColor::White);
+  ActivityIndicator->SetIndicatorSize(TActivityIndicatorSize::XLarge);
   ActivityIndicator->SetAnimate(true);
 
   SetColor(clHotLight);
@@ -39,20 +39,20 @@ void TEdgeInstallerForm::SetColor(TColor Value) {
 }
 
 void TEdgeInstallerForm::SetIndicatorColor(int Value) {
-  ActivityIndicator->SetIndicatorColor(Value == 0 ? TActivityIndicatorColor::aicBlack
-                                                  : TActivityIndicatorColor::aicWhite);
+  ActivityIndicator->SetIndicatorColor(Value == 0 ? TActivityIndicatorColor::Black
+                                                  : TActivityIndicatorColor::White);
 }
 
 void TEdgeInstallerForm::SetIndicatorType(int Value) {
   switch (Value) {
     case 1:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitRotatingSector);
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::RotatingSector);
       break;
     case 2:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitSectorRing);
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::SectorRing);
       break;
     default:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::aitMomentumDots);
+      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::MomentumDots);
       break;
   }
 }

@@ -32,7 +32,7 @@ constexpr char InstallerArguments[] = "/silent /install";
 
 [[noreturn]] void Stop() { throw Shared::TProgramExit(0); }
 
-[[noreturn]] void StopWithError(int MessageIndex) {
+[[noreturn]] void StopWithError(TLocalizedMessageIndex MessageIndex) {
   TStartupDialogs::ShowError(MessageIndex);
   Stop();
 }
@@ -100,13 +100,13 @@ void OpenArchive(TAppState& State) {
     try {
       State.AppExeUtils->GetZipFromExe(*State.AppZipStream);
     } catch (const Shared::TStreamError&) {
-      StopWithError(lmNotValidApplication);
+      StopWithError(TLocalizedMessageIndex::NotValidApplication);
     }
   }
   State.AppZipStream->seek(0);
   if (State.AppZip->Open(State.AppZipStream->data(), Shared::GetArchivePassword()) !=
       Browser::TAppArchiveResult::Success)
-    StopWithError(lmNotValidApplication);
+    StopWithError(TLocalizedMessageIndex::NotValidApplication);
 }
 
 void ReadIdentity(TAppState& State) {
@@ -123,25 +123,25 @@ void ReadIdentity(TAppState& State) {
 
 void PrepareLocalFolder(TAppState& State) {
   const QString localAppData = TSysUtils::GetLocalAppDataDirPath();
-  if (localAppData.isEmpty()) StopWithError(lmCannotContinue);
+  if (localAppData.isEmpty()) StopWithError(TLocalizedMessageIndex::CannotContinue);
   State.AppLocalDir = localAppData + State.AppID + QLatin1Char('/');
   State.AppDataDir = State.AppLocalDir + QLatin1String(State.Build.DataSubfolder);
   State.LoaderPath = State.AppDataDir + QLatin1String(State.Build.LoaderEntryName);
   TStartupLeftovers& leftovers = Leftovers();
   if (!MakeFolder(State.AppLocalDir, leftovers.CreatedLocalDir) ||
       !MakeFolder(State.AppDataDir, leftovers.CreatedDataDir))
-    StopWithError(lmCannotContinue);
+    StopWithError(TLocalizedMessageIndex::CannotContinue);
   // The loader comes from the app's own archive; a file that differs from it (left half
   // written, or from an older build of the app) is replaced.
   QByteArray loader;
   if (State.AppZip->Extract(QLatin1String(State.Build.LoaderEntryName), loader) !=
       Browser::TAppArchiveResult::Success)
-    StopWithError(lmNotValidApplication);
+    StopWithError(TLocalizedMessageIndex::NotValidApplication);
   if (!FileHolds(State.LoaderPath, loader) &&
       !WriteWholeFile(State.LoaderPath, loader,
                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
-    StopWithError(lmCannotContinue);
+    StopWithError(TLocalizedMessageIndex::CannotContinue);
 }
 
 void SetEngineEnvironment(const TAppState& State) {
@@ -154,7 +154,7 @@ void SetEngineEnvironment(const TAppState& State) {
   qunsetenv("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
 }
 
-[[noreturn]] void StopForMissingEngine(const TAppState& State, int MessageIndex) {
+[[noreturn]] void StopForMissingEngine(const TAppState& State, TLocalizedMessageIndex MessageIndex) {
   Leftovers().Remove(State);
   StopWithError(MessageIndex);
 }
@@ -162,9 +162,9 @@ void SetEngineEnvironment(const TAppState& State) {
 // The engine is missing: offer the installer the app carries, run it, and start the app anew
 // when the engine is there afterwards. Never returns.
 [[noreturn]] void InstallEngine(TAppState& State) {
-  if (!State.AppIni.EdgeInstaller) StopWithError(lmRuntimeRequired);
-  if (!TStartupDialogs::Confirm(lmInstallRuntimeQuestion))
-    StopForMissingEngine(State, lmCannotContinue);
+  if (!State.AppIni.EdgeInstaller) StopWithError(TLocalizedMessageIndex::RuntimeRequired);
+  if (!TStartupDialogs::Confirm(TLocalizedMessageIndex::InstallRuntimeQuestion))
+    StopForMissingEngine(State, TLocalizedMessageIndex::CannotContinue);
   // Only the installer of the app's own archive is run, written afresh: a file found at its
   // place is never run elevated.
   const QString installer =
@@ -172,10 +172,10 @@ void SetEngineEnvironment(const TAppState& State) {
   QByteArray bytes;
   if (State.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::InstallerEntry), bytes) !=
       Browser::TAppArchiveResult::Success)
-    StopForMissingEngine(State, lmNotValidApplication);
+    StopForMissingEngine(State, TLocalizedMessageIndex::NotValidApplication);
   Leftovers().InstallerPath = installer;
   if (!WriteWholeFile(installer, bytes, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-    StopForMissingEngine(State, lmCannotContinue);
+    StopForMissingEngine(State, TLocalizedMessageIndex::CannotContinue);
   const std::unique_ptr<QWidget> busy = TStartupDialogs::ShowInstallerProgress(State.AppIni);
   TSysUtils::ShellExecAsAdminAndWait(QApplication::activeWindow(), installer,
                                      QLatin1String(InstallerArguments));
@@ -184,7 +184,7 @@ void SetEngineEnvironment(const TAppState& State) {
     TSysUtils::ShellExec(State.AppExeUtils->ExePath(), QString());
     Stop();
   }
-  StopForMissingEngine(State, lmInstallationCancelled);
+  StopForMissingEngine(State, TLocalizedMessageIndex::InstallationCancelled);
 }
 
 void CheckPassword(TAppState& State) {
@@ -258,11 +258,11 @@ void LoadAppFromExe() {
   state.AppZip = std::make_unique<Browser::TAppArchive>();
   state.AppIni = Shared::TAppSettings();
 
-  if (!state.AppExeUtils->ExeHasAttachedStub()) StopWithError(lmNotValidApplication);
+  if (!state.AppExeUtils->ExeHasAttachedStub()) StopWithError(TLocalizedMessageIndex::NotValidApplication);
   OpenArchive(state);
   // Settings that fail their check are a damaged app, as a damaged loader is; settings that
   // lack the identity end the start silently.
-  if (!LoadProjectIni()) StopWithError(lmNotValidApplication);
+  if (!LoadProjectIni()) StopWithError(TLocalizedMessageIndex::NotValidApplication);
   ReadIdentity(state);
   TStartupDialogs::ApplyTheme(state.AppIni.Theme);
   PrepareLocalFolder(state);

@@ -19,41 +19,41 @@ namespace {
 
 // The kinds of button in the order a message box lays them out.
 constexpr TMsgDlgBtn ButtonKindOrder[] = {
-    TMsgDlgBtn::mbYes,     TMsgDlgBtn::mbNo,       TMsgDlgBtn::mbOK,     TMsgDlgBtn::mbCancel,
-    TMsgDlgBtn::mbAbort,   TMsgDlgBtn::mbRetry,    TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
-    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,   TMsgDlgBtn::mbClose,
+    TMsgDlgBtn::Yes,     TMsgDlgBtn::No,       TMsgDlgBtn::OK,     TMsgDlgBtn::Cancel,
+    TMsgDlgBtn::Abort,   TMsgDlgBtn::Retry,    TMsgDlgBtn::Ignore, TMsgDlgBtn::All,
+    TMsgDlgBtn::NoToAll, TMsgDlgBtn::YesToAll, TMsgDlgBtn::Help,   TMsgDlgBtn::Close,
 };
 
 TModalResult ModalResultOf(TMsgDlgBtn Button) {
   switch (Button) {
-    case TMsgDlgBtn::mbYes:
-      return Shared::mrYes;
-    case TMsgDlgBtn::mbNo:
-      return Shared::mrNo;
-    case TMsgDlgBtn::mbOK:
-      return Shared::mrOk;
-    case TMsgDlgBtn::mbCancel:
-      return Shared::mrCancel;
-    case TMsgDlgBtn::mbAbort:
-      return Shared::mrAbort;
-    case TMsgDlgBtn::mbRetry:
-      return Shared::mrRetry;
-    case TMsgDlgBtn::mbIgnore:
-      return Shared::mrIgnore;
-    case TMsgDlgBtn::mbAll:
-      return Shared::mrAll;
-    case TMsgDlgBtn::mbNoToAll:
-      return Shared::mrNoToAll;
-    case TMsgDlgBtn::mbYesToAll:
-      return Shared::mrYesToAll;
-    case TMsgDlgBtn::mbHelp:
-      return Shared::mrHelp;
-    case TMsgDlgBtn::mbClose:
-      return Shared::mrClose;
-    case TMsgDlgBtn::mbNone:
+    case TMsgDlgBtn::Yes:
+      return Shared::TModalResult::Yes;
+    case TMsgDlgBtn::No:
+      return Shared::TModalResult::No;
+    case TMsgDlgBtn::OK:
+      return Shared::TModalResult::Ok;
+    case TMsgDlgBtn::Cancel:
+      return Shared::TModalResult::Cancel;
+    case TMsgDlgBtn::Abort:
+      return Shared::TModalResult::Abort;
+    case TMsgDlgBtn::Retry:
+      return Shared::TModalResult::Retry;
+    case TMsgDlgBtn::Ignore:
+      return Shared::TModalResult::Ignore;
+    case TMsgDlgBtn::All:
+      return Shared::TModalResult::All;
+    case TMsgDlgBtn::NoToAll:
+      return Shared::TModalResult::NoToAll;
+    case TMsgDlgBtn::YesToAll:
+      return Shared::TModalResult::YesToAll;
+    case TMsgDlgBtn::Help:
+      return Shared::TModalResult::Help;
+    case TMsgDlgBtn::Close:
+      return Shared::TModalResult::Close;
+    case TMsgDlgBtn::None:
       break;
   }
-  return Shared::mrCancel;
+  return Shared::TModalResult::Cancel;
 }
 
 // The message box of the start-up: the box of the localized dialogs, run the same way. The
@@ -212,10 +212,10 @@ TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType
                                  const QString& Caption) {
   TStartUpMessageDialog dialog;
   if (!Shared::TLocalizedDialog::CanShowWindows())
-    return ModalResultOf(dialog.Execute(Msg, DlgType, Buttons, TMsgDlgBtn::mbNone, Caption));
+    return ModalResultOf(dialog.Execute(Msg, DlgType, Buttons, TMsgDlgBtn::None, Caption));
 
   const std::unique_ptr<QMessageBox> box =
-      dialog.CreateDialog(Msg, DlgType, Buttons, TMsgDlgBtn::mbNone, Caption);
+      dialog.CreateDialog(Msg, DlgType, Buttons, TMsgDlgBtn::None, Caption);
   box->setWindowTitle(Caption);
   // The buttons in the order of their kinds whatever the desktop's own button order.
   box->setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: 0; }"));
@@ -228,12 +228,12 @@ TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType
   TDismissWatcher watcher;
   box->installEventFilter(&watcher);
   dialog.Run(*box);
-  if (watcher.Dismissed) return Shared::mrCancel;
+  if (watcher.Dismissed) return Shared::TModalResult::Cancel;
   QAbstractButton* pressed = box->clickedButton();
   for (TMsgDlgBtn kind : ButtonKindOrder)
     if (pressed && pressed == Shared::TMessageDialog::FindButton(*box, kind))
       return ModalResultOf(kind);
-  return Shared::mrCancel;
+  return Shared::TModalResult::Cancel;
 }
 
 }  // namespace Lumetra::Runtime

@@ -24,17 +24,17 @@ extern const TMessageTable DefaultMessages;
 extern const std::array<TMessageTable, TranslatedMessageTableCount> TranslatedMessages;
 
 // The indices the start-up uses.
-enum TLocalizedMessageIndex {
-  lmLanguageCode = 0,
-  lmErrorCaption = 1,
-  lmConfirmCaption = 2,
-  lmAcceptButton = 3,
-  lmCancelButton = 4,
-  lmNotValidApplication = 5,
-  lmRuntimeRequired = 6,
-  lmInstallRuntimeQuestion = 7,
-  lmCannotContinue = 8,
-  lmInstallationCancelled = 9,
+enum class TLocalizedMessageIndex {
+  LanguageCode = 0,
+  ErrorCaption = 1,
+  ConfirmCaption = 2,
+  AcceptButton = 3,
+  CancelButton = 4,
+  NotValidApplication = 5,
+  RuntimeRequired = 6,
+  InstallRuntimeQuestion = 7,
+  CannotContinue = 8,
+  InstallationCancelled = 9,
 };
 
 // The ISO 639 language code of the user's locale (the application's default QLocale): two
@@ -45,12 +45,15 @@ QString GetUserLanguageCode();
 // user's code exactly, English when none does. Any other index throws std::out_of_range with
 // the text "MessageIndex is out of range!".
 QString GetLocalizedMessage(int MessageIndex);
+inline QString GetLocalizedMessage(TLocalizedMessageIndex MessageIndex) {
+  return GetLocalizedMessage(static_cast<int>(MessageIndex));
+}
 
 // Shows `Msg` modally in a message box of kind `DlgType` (its icon) with the `Buttons` and the
 // title `Caption`. The buttons, laid out in the order of their kinds (Yes first, Close last),
 // take the texts of `ButtonCaptions` in that order while texts remain; the others keep their
 // standard captions. Returns the modal result of the button pressed; Esc and the window's
-// close box give mrCancel. The modal run is that of the localized dialogs (tests replace it
+// close box give TModalResult::Cancel. The modal run is that of the localized dialogs (tests replace it
 // with TLocalizedDialog::SetRunner); a program without a widget application answers through
 // the message box service instead.
 Shared::TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType,

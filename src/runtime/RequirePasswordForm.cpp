@@ -50,7 +50,7 @@ TRequirePasswordForm::TRequirePasswordForm(QWidget* Parent)
   setObjectName(QStringLiteral("RequirePasswordForm"));
   setWindowTitle(QStringLiteral("[App Name]"));
   setFixedSize(ClientWidth, ClientHeight);
-  SetPosition(Shared::TFormPosition::poMainFormCenter);
+  SetPosition(Shared::TFormStartPosition::MainFormCenter);
 
   PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
   PasswordEdit->setGeometry(24, 24, 257, 21);
@@ -76,7 +76,7 @@ bool TRequirePasswordForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TRequirePasswordForm::PasswordEditKeyUp() {
   if (Shared::TPasswordVerifier::Verify(FPassword, PasswordEdit->text()))
-    SetModalResult(Shared::mrOk);
+    SetModalResult(Shared::TModalResult::Ok);
 }
 
 }  // namespace Lumetra::Runtime

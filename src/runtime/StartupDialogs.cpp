@@ -13,16 +13,16 @@ namespace Lumetra::Runtime {
 using Shared::TMsgDlgBtn;
 using Shared::TMsgDlgType;
 
-void TStartupDialogs::ShowError(int MessageIndex) {
-  LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Error, TMsgDlgBtn::mbYes,
-                      {GetLocalizedMessage(lmAcceptButton)}, GetLocalizedMessage(lmErrorCaption));
+void TStartupDialogs::ShowError(TLocalizedMessageIndex MessageIndex) {
+  LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Error, TMsgDlgBtn::Yes,
+                      {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton)}, GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption));
 }
 
-bool TStartupDialogs::Confirm(int MessageIndex) {
+bool TStartupDialogs::Confirm(TLocalizedMessageIndex MessageIndex) {
   return LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Confirmation,
-                             TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel,
-                             {GetLocalizedMessage(lmAcceptButton), GetLocalizedMessage(lmCancelButton)},
-                             GetLocalizedMessage(lmConfirmCaption)) == Shared::mrYes;
+                             TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel,
+                             {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
+                             GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption)) == Shared::TModalResult::Yes;
 }
 
 std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings& Settings) {
@@ -38,7 +38,7 @@ bool TStartupDialogs::AskPassword(const QString& AppName, const QString& Passwor
   TRequirePasswordForm form;
   form.setWindowTitle(AppName);
   form.SetPassword(Password);
-  return form.ShowModal() == Shared::mrOk;
+  return form.ShowModal() == Shared::TModalResult::Ok;
 }
 
 void TStartupDialogs::ApplyTheme(const QString& Theme) {

@@ -22,10 +22,10 @@ class TStartupDialogs {
 
   // The error dialog with the message `MessageIndex`: the error kind, one button of the Yes
   // kind captioned "Accept", the caption "Error" (each in the user's language).
-  static void ShowError(int MessageIndex);
+  static void ShowError(TLocalizedMessageIndex MessageIndex);
   // The confirmation with the message `MessageIndex` and the buttons "Accept" and "Cancel";
   // true for Accept (Cancel, Esc and the close box give false).
-  static bool Confirm(int MessageIndex);
+  static bool Confirm(TLocalizedMessageIndex MessageIndex);
   // The busy window with the colours and indicator of `Settings`, shown without waiting; it
   // stays until the returned object goes.
   static std::unique_ptr<QWidget> ShowInstallerProgress(const Shared::TAppSettings& Settings);

@@ -14,19 +14,19 @@ namespace Lumetra::Shared {
 
 namespace {
 
-using TTextMember = QString TAppSettings::*;
-using TIntegerMember = int TAppSettings::*;
-using TBooleanMember = bool TAppSettings::*;
+using TSettingsText = QString TAppSettings::*;
+using TSettingsInteger = int TAppSettings::*;
+using TSettingsBoolean = bool TAppSettings::*;
 
-struct TKey {
+struct TSettingsKey {
   const char* Name;
-  std::variant<TTextMember, TIntegerMember, TBooleanMember> Member;
+  std::variant<TSettingsText, TSettingsInteger, TSettingsBoolean> Member;
 };
 
 using S = TAppSettings;
 
 // The keys in the order they are written.
-const TKey KKeys[] = {
+const TSettingsKey SettingsKeys[] = {
     {"ID", &S::ID},
     {"Name", &S::Name},
     {"DirName", &S::DirName},
@@ -59,7 +59,7 @@ const TKey KKeys[] = {
     {"InstallIndicatorColor", &S::InstallIndicatorColor},
     {"InstallIndicatorType", &S::InstallIndicatorType},
 };
-static_assert(std::size(KKeys) == TAppSettingsFile::KeyCount);
+static_assert(std::size(SettingsKeys) == TAppSettingsFile::KeyCount);
 
 const QLatin1String KLineEnd("\r\n");
 const QLatin1Char KSlash('/');
@@ -76,13 +76,13 @@ QString ReplaceLineBreaks(const QString& Text, QChar With) {
   return result;
 }
 
-QString ValueText(const TAppSettings& Settings, const TKey& Key) {
+QString ValueText(const TAppSettings& Settings, const TSettingsKey& Key) {
   // A line break would end the value's line: it becomes one blank.
-  if (const auto* text = std::get_if<TTextMember>(&Key.Member))
+  if (const auto* text = std::get_if<TSettingsText>(&Key.Member))
     return ReplaceLineBreaks(Settings.*(*text), QLatin1Char(' '));
-  if (const auto* integer = std::get_if<TIntegerMember>(&Key.Member))
+  if (const auto* integer = std::get_if<TSettingsInteger>(&Key.Member))
     return QString::number(Settings.*(*integer));
-  return QLatin1String(Settings.*std::get<TBooleanMember>(Key.Member) ? "1" : "0");
+  return QLatin1String(Settings.*std::get<TSettingsBoolean>(Key.Member) ? "1" : "0");
 }
 
 QString DecodeText(const QByteArray& Bytes) {
@@ -181,7 +181,7 @@ bool TAppSettingsFile::FromProject(const TProjectFileData& Project,
 
 QByteArray TAppSettingsFile::SaveToBytes(const TAppSettings& Settings) {
   QString text = QLatin1Char('[') + QLatin1String(SectionName) + QLatin1Char(']') + KLineEnd;
-  for (const TKey& key : KKeys)
+  for (const TSettingsKey& key : SettingsKeys)
     text += QLatin1String(key.Name) + QLatin1Char('=') + ValueText(Settings, key) + KLineEnd;
   text += KLineEnd;
   QByteArray bytes = ByteOrderMark(TTextEncoding::Utf16LE);
@@ -196,19 +196,19 @@ QByteArray TAppSettingsFile::SaveToBytes(const TAppSettings& Settings) {
 TAppSettings TAppSettingsFile::LoadFromBytes(const QByteArray& Bytes) {
   const QHash<QString, QString> values = ReadSection(DecodeText(Bytes));
   TAppSettings settings;
-  for (const TKey& key : KKeys) {
+  for (const TSettingsKey& key : SettingsKeys) {
     const auto found = values.constFind(QLatin1String(key.Name).toString().toCaseFolded());
     if (found == values.constEnd()) continue;
-    if (const auto* text = std::get_if<TTextMember>(&key.Member)) {
+    if (const auto* text = std::get_if<TSettingsText>(&key.Member)) {
       settings.*(*text) = *found;
       continue;
     }
     const std::optional<int> number = ReadInt(*found, {.Blanks = true});
     if (!number) continue;
-    if (const auto* integer = std::get_if<TIntegerMember>(&key.Member))
+    if (const auto* integer = std::get_if<TSettingsInteger>(&key.Member))
       settings.*(*integer) = *number;
     else
-      settings.*std::get<TBooleanMember>(key.Member) = *number != 0;
+      settings.*std::get<TSettingsBoolean>(key.Member) = *number != 0;
   }
   return settings;
 }

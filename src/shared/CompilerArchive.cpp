@@ -50,12 +50,12 @@ constexpr quint64 Max16 = 0xFFFFu;
 QString Native(const QString& Path) { return QDir::toNativeSeparators(Path); }
 
 // Little-endian fields appended to a record.
-class TRecord {
+class TZipRecord {
  public:
-  TRecord& U16(quint64 Value) { return Put<quint16>(quint16(Value)); }
-  TRecord& U32(quint64 Value) { return Put<quint32>(quint32(Value)); }
-  TRecord& U64(quint64 Value) { return Put<quint64>(Value); }
-  TRecord& Bytes(const QByteArray& Value) {
+  TZipRecord& U16(quint64 Value) { return Put<quint16>(quint16(Value)); }
+  TZipRecord& U32(quint64 Value) { return Put<quint32>(quint32(Value)); }
+  TZipRecord& U64(quint64 Value) { return Put<quint64>(Value); }
+  TZipRecord& Bytes(const QByteArray& Value) {
     FBytes.append(Value);
     return *this;
   }
@@ -63,7 +63,7 @@ class TRecord {
 
  private:
   template <typename T>
-  TRecord& Put(T Value) {
+  TZipRecord& Put(T Value) {
     char bytes[sizeof(T)];
     qToLittleEndian<T>(Value, bytes);
     FBytes.append(bytes, sizeof(T));
@@ -218,7 +218,7 @@ namespace {
 bool IsZip64Local(quint64 Size) { return Size + TCompilerArchiveCipher::HeaderSize >= Max32; }
 
 QByteArray LocalHeader(const TCompilerArchive::TEntry& Entry) {
-  TRecord record;
+  TZipRecord record;
   record.U32(LocalHeaderSignature)
       .U16(Entry.Zip64Local ? VersionNeededZip64 : VersionNeeded)
       .U16(Entry.Flags)
@@ -236,7 +236,7 @@ QByteArray LocalHeader(const TCompilerArchive::TEntry& Entry) {
 }
 
 QByteArray DataDescriptor(const TCompilerArchive::TEntry& Entry) {
-  TRecord record;
+  TZipRecord record;
   record.U32(DataDescriptorSignature).U32(Entry.Crc);
   if (Entry.Zip64Local)
     record.U64(Entry.StoredSize()).U64(Entry.Size);
@@ -247,12 +247,12 @@ QByteArray DataDescriptor(const TCompilerArchive::TEntry& Entry) {
 
 QByteArray CentralHeader(const TCompilerArchive::TEntry& Entry) {
   // Only the fields that outgrow theirs go into the Zip64 record, in this order.
-  TRecord extra;
+  TZipRecord extra;
   if (Entry.Size >= Max32) extra.U64(Entry.Size);
   if (Entry.StoredSize() >= Max32) extra.U64(Entry.StoredSize());
   if (Entry.Offset >= Max32) extra.U64(Entry.Offset);
   const QByteArray fields = extra.Data();
-  TRecord record;
+  TZipRecord record;
   record.U32(CentralHeaderSignature)
       .U16(VersionMadeBy)
       .U16(fields.isEmpty() ? VersionNeeded : VersionNeededZip64)
@@ -413,7 +413,7 @@ void TCompilerArchive::WriteCentralDirectory(TOutput& Output) {
   const quint64 count = quint64(FEntries.size());
   if (count >= Max16 || size >= Max32 || start >= Max32) {
     const quint64 zip64End = Output.Position();
-    TRecord zip64;
+    TZipRecord zip64;
     zip64.U32(Zip64EndSignature)
         .U64(44)  // the size of the rest of this record
         .U16(VersionMadeBy)
@@ -430,7 +430,7 @@ void TCompilerArchive::WriteCentralDirectory(TOutput& Output) {
         .U32(1);
     Output.Append(zip64.Data());
   }
-  TRecord end;
+  TZipRecord end;
   end.U32(EndSignature)
       .U16(0)
       .U16(0)

@@ -68,14 +68,14 @@ bool TForm::CanClose() {
 
 void TForm::SetModalResult(TModalResult Value) {
   FModalResult = Value;
-  if (FModalLoop && Value != mrNone) FModalLoop->quit();
+  if (FModalLoop && Value != TModalResult::None) FModalLoop->quit();
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
   if (FModalLoop) {
     // A modal form closes by its result; the run asks whether it may.
     Event->ignore();
-    SetModalResult(FModalResult != mrNone ? FModalResult : mrCancel);
+    SetModalResult(FModalResult != TModalResult::None ? FModalResult : TModalResult::Cancel);
     return;
   }
   if (CanClose()) {
@@ -100,10 +100,10 @@ void TForm::PlaceOnFirstShow() {
   FPlaced = true;
   QRect area;
   QWidget* mainForm = MainForm();
-  if (FPosition == TFormPosition::poMainFormCenter && mainForm && mainForm != this &&
+  if (FPosition == TFormStartPosition::MainFormCenter && mainForm && mainForm != this &&
       mainForm->isVisible()) {
     area = mainForm->frameGeometry();
-  } else if (FPosition != TFormPosition::poDesigned) {
+  } else if (FPosition != TFormStartPosition::Designed) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       area = screen->availableGeometry();
   }
@@ -113,8 +113,8 @@ void TForm::PlaceOnFirstShow() {
 }
 
 TModalResult TForm::ShowModal() {
-  if (FModalLoop) return mrNone;  // already running modally
-  FModalResult = mrNone;
+  if (FModalLoop) return TModalResult::None;  // already running modally
+  FModalResult = TModalResult::None;
   if (ModalRunner()) {
     const TModalResult result = ModalRunner()(*this);
     FModalResult = result;
@@ -134,17 +134,17 @@ TModalResult TForm::RunModalLoop() {
   activateWindow();
   QPointer<TForm> self(this);
   for (;;) {
-    if (FModalResult == mrNone && isVisible()) loop.exec(QEventLoop::DialogExec);
-    if (!self) return mrCancel;  // destroyed while running
-    if (FModalResult == mrNone) {
+    if (FModalResult == TModalResult::None && isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (!self) return TModalResult::Cancel;  // destroyed while running
+    if (FModalResult == TModalResult::None) {
       if (!isVisible()) {
-        FModalResult = mrCancel;  // hidden from outside
+        FModalResult = TModalResult::Cancel;  // hidden from outside
         break;
       }
       continue;
     }
     if (CanClose()) break;
-    FModalResult = mrNone;  // the form refused: the run goes on
+    FModalResult = TModalResult::None;  // the form refused: the run goes on
     if (!isVisible()) show();
   }
   FModalLoop = nullptr;

@@ -20,29 +20,29 @@ enum class TRoundedCornerType { rcDefault = 0, rcOff = 1, rcOn = 2, rcSmall = 3 
 inline TRoundedCornerType DefaultRoundedCorners = TRoundedCornerType::rcOn;
 
 // How a modal run ended.
-enum TModalResult : int {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrAbort = 3,
-  mrRetry = 4,
-  mrIgnore = 5,
-  mrYes = 6,
-  mrNo = 7,
-  mrClose = 8,
-  mrHelp = 9,
-  mrTryAgain = 10,
-  mrContinue = 11,
-  mrAll = 12,
-  mrNoToAll = 13,
-  mrYesToAll = 14,
+enum class TModalResult : int {
+  None = 0,
+  Ok = 1,
+  Cancel = 2,
+  Abort = 3,
+  Retry = 4,
+  Ignore = 5,
+  Yes = 6,
+  No = 7,
+  Close = 8,
+  Help = 9,
+  TryAgain = 10,
+  Continue = 11,
+  All = 12,
+  NoToAll = 13,
+  YesToAll = 14,
 };
 
 // Where a form appears when it is first shown.
-enum class TFormPosition {
-  poDesigned,        // where it was put
-  poMainFormCenter,  // centred on the main form, on the screen while there is none
-  poScreenCenter,    // centred on the primary screen
+enum class TFormStartPosition {
+  Designed,        // where it was put
+  MainFormCenter,  // centred on the main form, on the screen while there is none
+  ScreenCenter,    // centred on the primary screen
 };
 
 class TForm : public QWidget {
@@ -68,17 +68,17 @@ class TForm : public QWidget {
   int CornerPreferenceSendCount() const { return FCornerPreferenceSendCount; }
 
   // Shows the form modally and returns how the run ended: the result set with
-  // SetModalResult, or mrCancel when the window was closed (or hidden) without one.
+  // SetModalResult, or TModalResult::Cancel when the window was closed (or hidden) without one.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return FModalResult; }
-  // During a modal run any result but mrNone ends the run once the form agrees to close.
+  // During a modal run any result but TModalResult::None ends the run once the form agrees to close.
   void SetModalResult(TModalResult Value);
   bool IsModalRunning() const { return FModalLoop != nullptr; }
 
-  TFormPosition Position() const { return FPosition; }
-  void SetPosition(TFormPosition Value) { FPosition = Value; }
+  TFormStartPosition Position() const { return FPosition; }
+  void SetPosition(TFormStartPosition Value) { FPosition = Value; }
 
-  // The program's main form, the one poMainFormCenter refers to (none until it is set).
+  // The program's main form, the one MainFormCenter refers to (none until it is set).
   static QWidget* MainForm();
   static void SetMainForm(QWidget* Form);
   // Puts `Runner` in place of every form's modal loop (tests); an empty one restores it.
@@ -101,9 +101,9 @@ class TForm : public QWidget {
   TRoundedCornerType FRoundedCorners = TRoundedCornerType::rcDefault;
   int FSentCornerPreference = -1;
   int FCornerPreferenceSendCount = 0;
-  TModalResult FModalResult = mrNone;
+  TModalResult FModalResult = TModalResult::None;
   QEventLoop* FModalLoop = nullptr;
-  TFormPosition FPosition = TFormPosition::poDesigned;
+  TFormStartPosition FPosition = TFormStartPosition::Designed;
   bool FPlaced = false;
 };
 

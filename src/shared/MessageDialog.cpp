@@ -20,28 +20,28 @@ struct TButtonKind {
 
 // In the order the buttons are offered.
 const TButtonKind ButtonKinds[] = {
-    {TMsgDlgBtn::mbYes, "Yes", QMessageBox::Yes, QMessageBox::YesRole,
+    {TMsgDlgBtn::Yes, "Yes", QMessageBox::Yes, QMessageBox::YesRole,
      Platform::TMessageButton::Yes},
-    {TMsgDlgBtn::mbNo, "No", QMessageBox::No, QMessageBox::NoRole, Platform::TMessageButton::No},
-    {TMsgDlgBtn::mbOK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole,
+    {TMsgDlgBtn::No, "No", QMessageBox::No, QMessageBox::NoRole, Platform::TMessageButton::No},
+    {TMsgDlgBtn::OK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole,
      Platform::TMessageButton::Ok},
-    {TMsgDlgBtn::mbCancel, "Cancel", QMessageBox::Cancel, QMessageBox::RejectRole,
+    {TMsgDlgBtn::Cancel, "Cancel", QMessageBox::Cancel, QMessageBox::RejectRole,
      Platform::TMessageButton::Cancel},
-    {TMsgDlgBtn::mbAbort, "Abort", QMessageBox::Abort, QMessageBox::RejectRole,
+    {TMsgDlgBtn::Abort, "Abort", QMessageBox::Abort, QMessageBox::RejectRole,
      Platform::TMessageButton::Abort},
-    {TMsgDlgBtn::mbRetry, "Retry", QMessageBox::Retry, QMessageBox::AcceptRole,
+    {TMsgDlgBtn::Retry, "Retry", QMessageBox::Retry, QMessageBox::AcceptRole,
      Platform::TMessageButton::Retry},
-    {TMsgDlgBtn::mbIgnore, "Ignore", QMessageBox::Ignore, QMessageBox::AcceptRole,
+    {TMsgDlgBtn::Ignore, "Ignore", QMessageBox::Ignore, QMessageBox::AcceptRole,
      Platform::TMessageButton::Ignore},
-    {TMsgDlgBtn::mbAll, "All", QMessageBox::NoButton, QMessageBox::YesRole,
+    {TMsgDlgBtn::All, "All", QMessageBox::NoButton, QMessageBox::YesRole,
      Platform::TMessageButton::None},
-    {TMsgDlgBtn::mbNoToAll, "No to All", QMessageBox::NoToAll, QMessageBox::NoRole,
+    {TMsgDlgBtn::NoToAll, "No to All", QMessageBox::NoToAll, QMessageBox::NoRole,
      Platform::TMessageButton::None},
-    {TMsgDlgBtn::mbYesToAll, "Yes to All", QMessageBox::YesToAll, QMessageBox::YesRole,
+    {TMsgDlgBtn::YesToAll, "Yes to All", QMessageBox::YesToAll, QMessageBox::YesRole,
      Platform::TMessageButton::None},
-    {TMsgDlgBtn::mbHelp, "Help", QMessageBox::Help, QMessageBox::HelpRole,
+    {TMsgDlgBtn::Help, "Help", QMessageBox::Help, QMessageBox::HelpRole,
      Platform::TMessageButton::Help},
-    {TMsgDlgBtn::mbClose, "Close", QMessageBox::Close, QMessageBox::RejectRole,
+    {TMsgDlgBtn::Close, "Close", QMessageBox::Close, QMessageBox::RejectRole,
      Platform::TMessageButton::Close},
 };
 
@@ -71,7 +71,7 @@ TMsgDlgButtons OfferedButtons(TMsgDlgButtons Buttons) {
   TMsgDlgButtons known;
   for (const TButtonKind& kind : ButtonKinds)
     if (Buttons.testFlag(kind.Button)) known |= kind.Button;
-  return known ? known : TMsgDlgButtons(TMsgDlgBtn::mbOK);
+  return known ? known : TMsgDlgButtons(TMsgDlgBtn::OK);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ std::unique_ptr<QMessageBox> TMessageDialog::CreateDialog(const QString& Msg, TM
 }
 
 QAbstractButton* TMessageDialog::FindButton(const QMessageBox& Box, TMsgDlgBtn Button) {
-  if (Button == TMsgDlgBtn::mbNone) return nullptr;
+  if (Button == TMsgDlgBtn::None) return nullptr;
   for (QAbstractButton* button : Box.buttons())
     if (button->property(ButtonProperty).toInt() == static_cast<int>(Button)) return button;
   return nullptr;
@@ -141,14 +141,14 @@ TMsgDlgBtn TMessageDialog::Execute(const QString& Msg, TMsgDlgType DlgType, TMsg
       if (kind.Console == answer && answer != Platform::TMessageButton::None &&
           offered.testFlag(kind.Button))
         return kind.Button;
-    return offered.testFlag(DefaultButton) ? DefaultButton : TMsgDlgBtn::mbNone;
+    return offered.testFlag(DefaultButton) ? DefaultButton : TMsgDlgBtn::None;
   }
   const std::unique_ptr<QMessageBox> box =
       CreateDialog(Msg, DlgType, Buttons, DefaultButton, Caption, QApplication::activeWindow());
   Run(*box);
   QAbstractButton* pressed = box->clickedButton();
   return pressed ? static_cast<TMsgDlgBtn>(pressed->property(ButtonProperty).toInt())
-                 : TMsgDlgBtn::mbNone;
+                 : TMsgDlgBtn::None;
 }
 
 }  // namespace Lumetra::Shared

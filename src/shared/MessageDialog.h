@@ -19,19 +19,19 @@ namespace Lumetra::Shared {
 using TMsgDlgType = Platform::TMessageKind;
 
 enum class TMsgDlgBtn {
-  mbNone = 0,  // as a result: the box was closed without a button
-  mbYes = 0x1,
-  mbNo = 0x2,
-  mbOK = 0x4,
-  mbCancel = 0x8,
-  mbAbort = 0x10,
-  mbRetry = 0x20,
-  mbIgnore = 0x40,
-  mbAll = 0x80,
-  mbNoToAll = 0x100,
-  mbYesToAll = 0x200,
-  mbHelp = 0x400,
-  mbClose = 0x800,
+  None = 0,  // as a result: the box was closed without a button
+  Yes = 0x1,
+  No = 0x2,
+  OK = 0x4,
+  Cancel = 0x8,
+  Abort = 0x10,
+  Retry = 0x20,
+  Ignore = 0x40,
+  All = 0x80,
+  NoToAll = 0x100,
+  YesToAll = 0x200,
+  Help = 0x400,
+  Close = 0x800,
 };
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
@@ -45,7 +45,7 @@ class TMessageDialog : public TLocalizedDialog {
   // `Caption`, or when that is empty the translated title of the kind (the application's name
   // for Custom). Returns the button pressed.
   TMsgDlgBtn Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                     TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbNone,
+                     TMsgDlgBtn DefaultButton = TMsgDlgBtn::None,
                      const QString& Caption = QString()) const;
 
   // The box that Execute shows, not shown yet. Needs a widget application.

@@ -17,13 +17,13 @@ namespace Lumetra::Shared {
 class TPersistent;
 
 enum class TPropertyKind {
-  tkText,           // QString; left out when empty
-  tkProtectedText,  // QString kept protected for the current user at rest; left out when empty
-  tkInteger,        // 32-bit integer; always stored
-  tkInt64,          // 64-bit integer; left out when 0
-  tkBoolean,        // "1" or "0"; always stored
-  tkObject,         // an owned TPersistent; left out when it would hold nothing
-  tkStrings,        // a list of texts with its line count; always stored
+  Text,           // QString; left out when empty
+  ProtectedText,  // QString kept protected for the current user at rest; left out when empty
+  Integer,        // 32-bit integer; always stored
+  Int64,          // 64-bit integer; left out when 0
+  Boolean,        // "1" or "0"; always stored
+  Object,         // an owned TPersistent; left out when it would hold nothing
+  Strings,        // a list of texts with its line count; always stored
 };
 
 // Where a property's value lives inside one object.
@@ -64,12 +64,12 @@ TPropertyRef RefTo(const std::unique_ptr<TObject>& Value) {
 
 template <class TValue>
 constexpr TPropertyKind KindOf() {
-  if constexpr (std::is_same_v<TValue, QString>) return TPropertyKind::tkText;
-  else if constexpr (std::is_same_v<TValue, qint32>) return TPropertyKind::tkInteger;
-  else if constexpr (std::is_same_v<TValue, qint64>) return TPropertyKind::tkInt64;
-  else if constexpr (std::is_same_v<TValue, bool>) return TPropertyKind::tkBoolean;
-  else if constexpr (std::is_same_v<TValue, QStringList>) return TPropertyKind::tkStrings;
-  else return TPropertyKind::tkObject;  // std::unique_ptr of a TPersistent
+  if constexpr (std::is_same_v<TValue, QString>) return TPropertyKind::Text;
+  else if constexpr (std::is_same_v<TValue, qint32>) return TPropertyKind::Integer;
+  else if constexpr (std::is_same_v<TValue, qint64>) return TPropertyKind::Int64;
+  else if constexpr (std::is_same_v<TValue, bool>) return TPropertyKind::Boolean;
+  else if constexpr (std::is_same_v<TValue, QStringList>) return TPropertyKind::Strings;
+  else return TPropertyKind::Object;  // std::unique_ptr of a TPersistent
 }
 
 }  // namespace Detail
@@ -87,7 +87,7 @@ TPropertyDescriptor Property(const char* Name, TValue TOwner::*Field) {
 template <class TOwner>
 TPropertyDescriptor ProtectedProperty(const char* Name, QString TOwner::*Field) {
   TPropertyDescriptor descriptor = Property(Name, Field);
-  descriptor.Kind = TPropertyKind::tkProtectedText;
+  descriptor.Kind = TPropertyKind::ProtectedText;
   return descriptor;
 }
 

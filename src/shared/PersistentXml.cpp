@@ -26,16 +26,16 @@ bool HasContent(const TPersistent& Object);
 bool IsWritten(const TPropertyDescriptor& Property, const TPersistent& Object) {
   const TPropertyRef ref = RefOf(Property, Object);
   switch (Property.Kind) {
-    case TPropertyKind::tkText:
-    case TPropertyKind::tkProtectedText:
+    case TPropertyKind::Text:
+    case TPropertyKind::ProtectedText:
       return !std::get<QString*>(ref)->isEmpty();
-    case TPropertyKind::tkInt64:
+    case TPropertyKind::Int64:
       return *std::get<qint64*>(ref) != 0;
-    case TPropertyKind::tkObject:
+    case TPropertyKind::Object:
       return HasContent(*std::get<TPersistent*>(ref));
-    case TPropertyKind::tkInteger:
-    case TPropertyKind::tkBoolean:
-    case TPropertyKind::tkStrings:
+    case TPropertyKind::Integer:
+    case TPropertyKind::Boolean:
+    case TPropertyKind::Strings:
       return true;
   }
   return false;
@@ -52,12 +52,12 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
     if (!IsWritten(property, Object)) continue;
     const TPropertyRef ref = RefOf(property, Object);
     switch (property.Kind) {
-      case TPropertyKind::tkText:
+      case TPropertyKind::Text:
         // A character XML cannot hold would make the whole file unreadable: it is left out.
         Writer.TextElement(property.Name,
                            TXmlTextWriter::WithoutNonXmlChars(*std::get<QString*>(ref)));
         break;
-      case TPropertyKind::tkProtectedText: {
+      case TPropertyKind::ProtectedText: {
         const std::optional<QByteArray> blob =
             Platform::UserDataProtection().Protect(std::get<QString*>(ref)->toUtf8());
         if (!blob) {
@@ -69,22 +69,22 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
         Writer.TextElement(property.Name, QString::fromLatin1(blob->toBase64()));
         break;
       }
-      case TPropertyKind::tkInteger:
+      case TPropertyKind::Integer:
         Writer.TextElement(property.Name, QString::number(*std::get<qint32*>(ref)));
         break;
-      case TPropertyKind::tkInt64:
+      case TPropertyKind::Int64:
         Writer.TextElement(property.Name, QString::number(*std::get<qint64*>(ref)));
         break;
-      case TPropertyKind::tkBoolean:
+      case TPropertyKind::Boolean:
         Writer.TextElement(property.Name,
                            *std::get<bool*>(ref) ? QStringLiteral("1") : QStringLiteral("0"));
         break;
-      case TPropertyKind::tkObject:
+      case TPropertyKind::Object:
         Writer.StartElement(property.Name);
         if (!WriteProperties(Writer, *std::get<TPersistent*>(ref), Error)) return false;
         Writer.EndElement();
         break;
-      case TPropertyKind::tkStrings: {
+      case TPropertyKind::Strings: {
         const QStringList& lines = *std::get<QStringList*>(ref);
         const QList<QPair<QString, QString>> count = {
             {QStringLiteral("Count"), QString::number(lines.size())}};
@@ -147,7 +147,7 @@ struct TXmlDocument {
 
 using TReadResult = TPersistentXml::TReadResult;
 
-// Parses `Document` into `Parsed`: rrRead, rrNotWellFormed, or rrRefused when elements nest
+// Parses `Document` into `Parsed`: Read, NotWellFormed, or Refused when elements nest
 // deeper than MaxDepth (the tree is then never built that deep).
 TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
   QXmlStreamReader reader(Document);
@@ -157,7 +157,7 @@ TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
-        if (qint64(open.size()) >= TPersistentXml::MaxDepth) return TReadResult::rrRefused;
+        if (qint64(open.size()) >= TPersistentXml::MaxDepth) return TReadResult::Refused;
         TXmlNode* node = &Parsed.Root;
         if (!open.empty()) node = &open.back()->Children.emplace_back();
         haveRoot = true;
@@ -178,8 +178,8 @@ TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
         break;
     }
   }
-  if (reader.hasError() || !haveRoot) return TReadResult::rrNotWellFormed;
-  return TReadResult::rrRead;
+  if (reader.hasError() || !haveRoot) return TReadResult::NotWellFormed;
+  return TReadResult::Read;
 }
 
 std::optional<bool> ParseBoolean(const QString& Text) {
@@ -235,10 +235,10 @@ bool ListsFit(const TXmlNode& Element, const TPersistent& Object) {
   for (const TPropertyDescriptor& property : Object.Properties()) {
     const TXmlNode* child = Element.Child(property.Name);
     if (!child) continue;
-    if (property.Kind == TPropertyKind::tkStrings &&
+    if (property.Kind == TPropertyKind::Strings &&
         ListLines(*child).Size > TPersistentXml::MaxListLines)
       return false;
-    if (property.Kind == TPropertyKind::tkObject &&
+    if (property.Kind == TPropertyKind::Object &&
         !ListsFit(*child, *std::get<TPersistent*>(RefOf(property, Object))))
       return false;
   }
@@ -263,19 +263,19 @@ void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPers
     const auto text = [&] { return child ? Document.TextOf(*child) : QString(); };
     const TPropertyRef ref = property.Get(Object);
     switch (property.Kind) {
-      case TPropertyKind::tkText:
+      case TPropertyKind::Text:
         *std::get<QString*>(ref) = text();
         break;
-      case TPropertyKind::tkProtectedText:
+      case TPropertyKind::ProtectedText:
         *std::get<QString*>(ref) = child ? ReadProtectedText(text()) : QString();
         break;
-      case TPropertyKind::tkInteger: {
+      case TPropertyKind::Integer: {
         if (!child) break;
         if (const std::optional<int> value = ReadInt(text().trimmed()))
           *std::get<qint32*>(ref) = *value;
         break;
       }
-      case TPropertyKind::tkInt64: {
+      case TPropertyKind::Int64: {
         if (!child) {
           *std::get<qint64*>(ref) = 0;
           break;
@@ -286,15 +286,15 @@ void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPers
           *std::get<qint64*>(ref) = *value;
         break;
       }
-      case TPropertyKind::tkBoolean:
+      case TPropertyKind::Boolean:
         if (child)
           if (const std::optional<bool> value = ParseBoolean(text()))
             *std::get<bool*>(ref) = *value;
         break;
-      case TPropertyKind::tkObject:
+      case TPropertyKind::Object:
         if (child) ReadProperties(Document, *child, *std::get<TPersistent*>(ref));
         break;
-      case TPropertyKind::tkStrings:
+      case TPropertyKind::Strings:
         if (child) ReadLines(Document, *child, *std::get<QStringList*>(ref));
         break;
     }
@@ -320,13 +320,13 @@ TPersistentXml::TReadResult TPersistentXml::Read(const QByteArray& Document,
   TXmlDocument parsed;
   const TReadResult parse = Parse(Document, parsed);
   if (Footprint) Footprint->TextChars = parsed.Text.size();
-  if (parse != TReadResult::rrRead) return parse;
+  if (parse != TReadResult::Read) return parse;
   // The document element's own name and its PropFormat are not checked.
   const TXmlNode* element = parsed.Root.Child(ClassName);
-  if (!element) return TReadResult::rrNoObject;
-  if (!ListsFit(*element, Object)) return TReadResult::rrRefused;
+  if (!element) return TReadResult::NoObject;
+  if (!ListsFit(*element, Object)) return TReadResult::Refused;
   ReadProperties(parsed, *element, Object);
-  return TReadResult::rrRead;
+  return TReadResult::Read;
 }
 
 }  // namespace Lumetra::Shared

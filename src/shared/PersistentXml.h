@@ -26,10 +26,10 @@ class TPersistentXml {
                                          QString* Error = nullptr);
 
   enum class TReadResult {
-    rrRead,          // the document was applied to the object
-    rrNotWellFormed, // not well-formed XML: the object is untouched
-    rrNoObject,      // no element named `ClassName` below the document element: untouched
-    rrRefused,       // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
+    Read,          // the document was applied to the object
+    NotWellFormed, // not well-formed XML: the object is untouched
+    NoObject,      // no element named `ClassName` below the document element: untouched
+    Refused,       // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
                      // line at an index of MaxListLines or more): untouched
   };
 

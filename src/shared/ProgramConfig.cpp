@@ -181,7 +181,7 @@ TProgramConfig::TProgramConfig() {
     QFile file(path);
     const bool read = file.open(QIODevice::ReadOnly) &&
                       TPersistentXml::Read(file.readAll(), ClassName, *this) ==
-                          TPersistentXml::TReadResult::rrRead;
+                          TPersistentXml::TReadResult::Read;
     file.close();
     if (!read) KeepAside(path);
   }

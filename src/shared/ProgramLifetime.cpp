@@ -41,7 +41,7 @@ void ReportEndFailure(const QString& Step, const char* Reason) {
 
 std::vector<TProgramLifetime::TStep> TProgramLifetime::StepsOf(TProgramKind Kind) {
   const bool withConfiguration =
-      Kind == TProgramKind::pkDesigner || Kind == TProgramKind::pkCommandLineCompiler;
+      Kind == TProgramKind::Designer || Kind == TProgramKind::CommandLineCompiler;
   std::vector<TStep> steps;
   // First: the form base's default corner preference (designer and runtime host).
   // The system utilities' window-title list is made on its first use and needs no step.

@@ -11,10 +11,10 @@
 namespace Lumetra::Shared {
 
 enum class TProgramKind {
-  pkDesigner,
-  pkCommandLineCompiler,
-  pkRuntimeHost,
-  pkIconChanger,
+  Designer,
+  CommandLineCompiler,
+  RuntimeHost,
+  IconChanger,
 };
 
 class TProgramLifetime {

@@ -129,7 +129,7 @@ std::optional<bool> ParseBoolean(const QString& Text) {
 QString ToSlashes(QString Path) { return Path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 QString ToBackslashes(QString Path) { return Path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
-enum class TKind {
+enum class TMemberKind {
   Text,       // trimmed on reading
   Path,       // a text with "\" in the file and "/" in memory
   Integer,    // signed 32-bit decimal
@@ -144,7 +144,7 @@ using TBooleanMember = bool TProjectFileData::*;
 
 struct TElement {
   const char* Name;
-  TKind Kind;
+  TMemberKind Kind;
   std::variant<TTextMember, TIntegerMember, TBooleanMember> Member;
   bool AlwaysWritten = false;  // else written only when the value differs from its default
 };
@@ -153,77 +153,77 @@ using D = TProjectFileData;
 
 // The elements of `App` in the order they are written.
 const TElement KElements[] = {
-    {"ID", TKind::Text, &D::ID, true},
-    {"Name", TKind::Text, &D::AppName},
-    {"IndexHtml", TKind::StartPage, &D::IndexHtmlFilePath, true},
-    {"CompanyName", TKind::Text, &D::CompanyName},
-    {"FileDescription", TKind::Text, &D::FileDescription},
-    {"FileVersion", TKind::Text, &D::FileVersion},
-    {"InternalName", TKind::Text, &D::InternalName},
-    {"LegalCopyright", TKind::Text, &D::LegalCopyright},
-    {"LegalTrademarks", TKind::Text, &D::LegalTrademarks},
-    {"OriginalFileName", TKind::Text, &D::OriginalFileName},
-    {"ProgramID", TKind::Text, &D::ProgramID},
-    {"ProductVersion", TKind::Text, &D::ProductVersion},
-    {"Comments", TKind::Text, &D::Comments},
-    {"Top", TKind::Integer, &D::Top},
-    {"Left", TKind::Integer, &D::Left},
-    {"Width", TKind::Integer, &D::Width},
-    {"Height", TKind::Integer, &D::Height},
-    {"MaxWidth", TKind::Integer, &D::MaxWidth},
-    {"MaxHeight", TKind::Integer, &D::MaxHeight},
-    {"MinWidth", TKind::Integer, &D::MinWidth},
-    {"MinHeight", TKind::Integer, &D::MinHeight},
-    {"Theme", TKind::Text, &D::Theme},
-    {"WindowStyle", TKind::Integer, &D::WindowStyle},
-    {"WindowBorder", TKind::Integer, &D::WindowBorder},
-    {"WindowOrder", TKind::Integer, &D::WindowOrder},
-    {"WindowState", TKind::Integer, &D::WindowState},
-    {"WindowPosition", TKind::Integer, &D::WindowPosition},
-    {"ShowBrowserProgressBar", TKind::Boolean, &D::ShowBrowserProgressBar},
-    {"InstallFormColor", TKind::Integer, &D::EdgeInstallFormColor},
-    {"InstallIndicatorColor", TKind::Integer, &D::EdgeInstallIndicatorColor},
-    {"InstallIndicatorType", TKind::Integer, &D::EdgeInstallIndicatorType},
-    {"IcoPath", TKind::Path, &D::IcoPath},
-    {"AllowDebug", TKind::Boolean, &D::AllowDebug},
-    {"AllowZoom", TKind::Boolean, &D::AllowZoom},
-    {"AllowContextMenu", TKind::Boolean, &D::AllowContextMenu},
-    {"DynamicAppTitle", TKind::Boolean, &D::DynamicAppTitle},
-    {"Password", TKind::Text, &D::Password},
-    {"EdgeInstaller", TKind::Boolean, &D::IncludeEdgeInstaller},
-    {"OutputWin32", TKind::Boolean, &D::OutputWin32},
-    {"OutputWin64", TKind::Boolean, &D::OutputWin64},
-    {"AllowInstances", TKind::Boolean, &D::AllowInstances},
-    {"ExcludeMasks", TKind::Text, &D::ExcludeMasks},
-    {"SigningToolName", TKind::Text, &D::SigningToolName},
-    {"WebviewJavascript", TKind::CData, &D::WebviewJavascript},
-    {"WebviewArguments", TKind::CData, &D::WebviewArguments},
+    {"ID", TMemberKind::Text, &D::ID, true},
+    {"Name", TMemberKind::Text, &D::AppName},
+    {"IndexHtml", TMemberKind::StartPage, &D::IndexHtmlFilePath, true},
+    {"CompanyName", TMemberKind::Text, &D::CompanyName},
+    {"FileDescription", TMemberKind::Text, &D::FileDescription},
+    {"FileVersion", TMemberKind::Text, &D::FileVersion},
+    {"InternalName", TMemberKind::Text, &D::InternalName},
+    {"LegalCopyright", TMemberKind::Text, &D::LegalCopyright},
+    {"LegalTrademarks", TMemberKind::Text, &D::LegalTrademarks},
+    {"OriginalFileName", TMemberKind::Text, &D::OriginalFileName},
+    {"ProgramID", TMemberKind::Text, &D::ProgramID},
+    {"ProductVersion", TMemberKind::Text, &D::ProductVersion},
+    {"Comments", TMemberKind::Text, &D::Comments},
+    {"Top", TMemberKind::Integer, &D::Top},
+    {"Left", TMemberKind::Integer, &D::Left},
+    {"Width", TMemberKind::Integer, &D::Width},
+    {"Height", TMemberKind::Integer, &D::Height},
+    {"MaxWidth", TMemberKind::Integer, &D::MaxWidth},
+    {"MaxHeight", TMemberKind::Integer, &D::MaxHeight},
+    {"MinWidth", TMemberKind::Integer, &D::MinWidth},
+    {"MinHeight", TMemberKind::Integer, &D::MinHeight},
+    {"Theme", TMemberKind::Text, &D::Theme},
+    {"WindowStyle", TMemberKind::Integer, &D::WindowStyle},
+    {"WindowBorder", TMemberKind::Integer, &D::WindowBorder},
+    {"WindowOrder", TMemberKind::Integer, &D::WindowOrder},
+    {"WindowState", TMemberKind::Integer, &D::WindowState},
+    {"WindowPosition", TMemberKind::Integer, &D::WindowPosition},
+    {"ShowBrowserProgressBar", TMemberKind::Boolean, &D::ShowBrowserProgressBar},
+    {"InstallFormColor", TMemberKind::Integer, &D::EdgeInstallFormColor},
+    {"InstallIndicatorColor", TMemberKind::Integer, &D::EdgeInstallIndicatorColor},
+    {"InstallIndicatorType", TMemberKind::Integer, &D::EdgeInstallIndicatorType},
+    {"IcoPath", TMemberKind::Path, &D::IcoPath},
+    {"AllowDebug", TMemberKind::Boolean, &D::AllowDebug},
+    {"AllowZoom", TMemberKind::Boolean, &D::AllowZoom},
+    {"AllowContextMenu", TMemberKind::Boolean, &D::AllowContextMenu},
+    {"DynamicAppTitle", TMemberKind::Boolean, &D::DynamicAppTitle},
+    {"Password", TMemberKind::Text, &D::Password},
+    {"EdgeInstaller", TMemberKind::Boolean, &D::IncludeEdgeInstaller},
+    {"OutputWin32", TMemberKind::Boolean, &D::OutputWin32},
+    {"OutputWin64", TMemberKind::Boolean, &D::OutputWin64},
+    {"AllowInstances", TMemberKind::Boolean, &D::AllowInstances},
+    {"ExcludeMasks", TMemberKind::Text, &D::ExcludeMasks},
+    {"SigningToolName", TMemberKind::Text, &D::SigningToolName},
+    {"WebviewJavascript", TMemberKind::CData, &D::WebviewJavascript},
+    {"WebviewArguments", TMemberKind::CData, &D::WebviewArguments},
 };
 
 // Takes one value from its element into Data; a value the element cannot give is left as it is.
 void ReadElement(const TElement& Element, const TElementContent& Content, const QString& FilePath,
                  TProjectFileData& Data) {
   switch (Element.Kind) {
-    case TKind::Text:
+    case TMemberKind::Text:
       Data.*std::get<TTextMember>(Element.Member) = TrimText(Content.Text);
       break;
-    case TKind::Path:
+    case TMemberKind::Path:
       Data.*std::get<TTextMember>(Element.Member) = ToSlashes(TrimText(Content.Text));
       break;
-    case TKind::StartPage:
+    case TMemberKind::StartPage:
       Data.*std::get<TTextMember>(Element.Member) =
           TProjectFile::ResolvePath(TrimText(Content.Text), FilePath);
       break;
-    case TKind::Integer:
+    case TMemberKind::Integer:
       // A signed 32-bit decimal number, the whole text and nothing else (no blanks).
       if (const std::optional<int> v = ReadInt(Content.Text))
         Data.*std::get<TIntegerMember>(Element.Member) = *v;
       break;
-    case TKind::Boolean:
+    case TMemberKind::Boolean:
       if (const std::optional<bool> v = ParseBoolean(Content.Text))
         Data.*std::get<TBooleanMember>(Element.Member) = *v;
       break;
-    case TKind::CData:
+    case TMemberKind::CData:
       if (Content.HasCData) Data.*std::get<TTextMember>(Element.Member) = Content.CData;
       break;
   }
@@ -256,17 +256,17 @@ class TAppWriter {
     if (!Element.AlwaysWritten && !std::visit(differs, Element.Member)) return;
     const char* name = Element.Name;
     switch (Element.Kind) {
-      case TKind::Text: Text(name, Data.*std::get<TTextMember>(Element.Member)); break;
-      case TKind::Path:
+      case TMemberKind::Text: Text(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TMemberKind::Path:
         Text(name, ToBackslashes(Data.*std::get<TTextMember>(Element.Member)));
         break;
-      case TKind::StartPage:
+      case TMemberKind::StartPage:
         Text(name, ToBackslashes(TProjectFile::ToStoredPath(
                        Data.*std::get<TTextMember>(Element.Member), FilePath)));
         break;
-      case TKind::Integer: Integer(name, Data.*std::get<TIntegerMember>(Element.Member)); break;
-      case TKind::Boolean: Boolean(name, Data.*std::get<TBooleanMember>(Element.Member)); break;
-      case TKind::CData: CData(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TMemberKind::Integer: Integer(name, Data.*std::get<TIntegerMember>(Element.Member)); break;
+      case TMemberKind::Boolean: Boolean(name, Data.*std::get<TBooleanMember>(Element.Member)); break;
+      case TMemberKind::CData: CData(name, Data.*std::get<TTextMember>(Element.Member)); break;
     }
   }
 
@@ -346,7 +346,7 @@ bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePat
     const auto it = elements.constFind(QString::fromLatin1(element.Name));
     if (it != elements.constEnd())
       ReadElement(element, *it, FilePath, Data);
-    else if (element.Kind == TKind::StartPage)
+    else if (element.Kind == TMemberKind::StartPage)
       ReadElement(element, TElementContent(), FilePath, Data);  // the folder itself
   }
 

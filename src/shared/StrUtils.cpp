@@ -21,7 +21,7 @@ struct TMimePair {
   const char* Type;
 };
 
-constexpr TMimePair kBuiltInMimeTypes[] = {
+constexpr TMimePair BuiltInMimeTypes[] = {
     // Pages, styles, scripts and data.
     {".html", "text/html"},
     {".htm", "text/html"},
@@ -139,7 +139,7 @@ void AddMimeTypesFile(TMimeTable& table, const QString& filePath) {
 
 std::shared_ptr<const TMimeTable> BuildMimeTable(const QString& mimeTypesFilePath) {
   auto table = std::make_shared<TMimeTable>();
-  for (const TMimePair& pair : kBuiltInMimeTypes)
+  for (const TMimePair& pair : BuiltInMimeTypes)
     AddMimePair(*table, QString::fromLatin1(pair.Extension), QString::fromLatin1(pair.Type));
   AddMimeTypesFile(*table, mimeTypesFilePath);
   return table;

@@ -398,9 +398,9 @@ bool TSysUtils::RemoveUTFBoomFromFile(const QString& FilePath) {
   Platform::TAtomicFile out(FilePath);
   QString error;
   if (!out.Open(error)) return false;
-  constexpr qint64 kBlockSize = 1024 * 1024;
+  constexpr qint64 BlockSize = 1024 * 1024;
   while (!in.atEnd()) {
-    const QByteArray block = in.read(kBlockSize);
+    const QByteArray block = in.read(BlockSize);
     if (block.isEmpty() && in.error() != QFileDevice::NoError) return false;  // out discarded
     if (!out.Write(block, error)) return false;
   }
@@ -408,10 +408,10 @@ bool TSysUtils::RemoveUTFBoomFromFile(const QString& FilePath) {
 }
 
 QString TSysUtils::FormatByteSize(qint64 Bytes) {
-  constexpr qint64 kKB = 1024, kMB = 1048576, kGB = 1073741824;
-  if (Bytes > kGB) return FormatTwoDecimals(double(Bytes) / kGB) + QStringLiteral(" GB");
-  if (Bytes > kMB) return FormatTwoDecimals(double(Bytes) / kMB) + QStringLiteral(" MB");
-  if (Bytes > kKB) return FormatTwoDecimals(double(Bytes) / kKB) + QStringLiteral(" KB");
+  constexpr qint64 KB = 1024, MB = 1048576, GB = 1073741824;
+  if (Bytes > GB) return FormatTwoDecimals(double(Bytes) / GB) + QStringLiteral(" GB");
+  if (Bytes > MB) return FormatTwoDecimals(double(Bytes) / MB) + QStringLiteral(" MB");
+  if (Bytes > KB) return FormatTwoDecimals(double(Bytes) / KB) + QStringLiteral(" KB");
   return FormatTwoDecimals(double(Bytes)) + QStringLiteral(" bytes");
 }
 

@@ -400,12 +400,12 @@ class TPasswordTyping {
     Lumetra::Shared::TForm::SetModalRunner([this](Lumetra::Shared::TForm& Form) {
       auto* prompt = qobject_cast<TRequirePasswordForm*>(&Form);
       EXPECT_NE(prompt, nullptr);
-      if (!prompt) return Lumetra::Shared::mrCancel;
+      if (!prompt) return Lumetra::Shared::TModalResult::Cancel;
       Titles << prompt->windowTitle();
       prompt->show();
       QTest::keyClicks(prompt->PasswordEdit, FText);
-      return prompt->ModalResult() == Lumetra::Shared::mrOk ? Lumetra::Shared::mrOk
-                                                            : Lumetra::Shared::mrCancel;
+      return prompt->ModalResult() == Lumetra::Shared::TModalResult::Ok ? Lumetra::Shared::TModalResult::Ok
+                                                            : Lumetra::Shared::TModalResult::Cancel;
     });
   }
   ~TPasswordTyping() { Lumetra::Shared::TForm::SetModalRunner({}); }

@@ -84,16 +84,16 @@ TEST(LocalizedMessages, LanguageOfTheUserPicksTheTable) {
     SCOPED_TRACE(c.Locale);
     TLocaleScope scope(QString::fromLatin1(c.Locale));
     EXPECT_EQ(GetUserLanguageCode(), QString::fromLatin1(c.Code));
-    EXPECT_EQ(GetLocalizedMessage(lmErrorCaption), QString::fromUtf8(c.Caption));
-    EXPECT_EQ(GetLocalizedMessage(lmAcceptButton), QString::fromUtf8(c.Accept));
-    EXPECT_EQ(GetLocalizedMessage(lmLanguageCode),
+    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), QString::fromUtf8(c.Accept));
+    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::LanguageCode),
               QString::fromLatin1(c.Code) == "pt" ? QString("en") : QString::fromLatin1(c.Code));
   }
 }
 
 TEST(LocalizedMessages, ChineseTextsKeepTheirBlank) {
   TLocaleScope scope("zh_CN");
-  EXPECT_EQ(GetLocalizedMessage(lmInstallRuntimeQuestion),
+  EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::InstallRuntimeQuestion),
             QString::fromUtf8("运行此应用程序需要Microsoft WebView2运行时。 您要立即安装吗？"));
 }
 
@@ -176,7 +176,7 @@ TEST(LocalizedMessageDlg, ButtonsTakeTheCaptionsInKindOrder) {
     QStringList Shown;
     TModalResult Result;
   };
-  const TMsgDlgButtons yesCancel = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel;
+  const TMsgDlgButtons yesCancel = TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel;
   const TCase cases[] = {
       {"confirm-accept",
        TMsgDlgType::Confirmation,
@@ -184,50 +184,50 @@ TEST(LocalizedMessageDlg, ButtonsTakeTheCaptionsInKindOrder) {
        {"Accept", "Cancel"},
        TAnswer::FirstButton,
        {"Accept", "Cancel"},
-       Lumetra::Shared::mrYes},
+       Lumetra::Shared::TModalResult::Yes},
       {"confirm-cancel",
        TMsgDlgType::Confirmation,
        yesCancel,
        {"Accept", "Cancel"},
        TAnswer::LastButton,
        {"Accept", "Cancel"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"confirm-escape",
        TMsgDlgType::Confirmation,
        yesCancel,
        {"Accept", "Cancel"},
        TAnswer::Escape,
        {"Accept", "Cancel"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"confirm-close",
        TMsgDlgType::Confirmation,
        yesCancel,
        {"Accept", "Cancel"},
        TAnswer::CloseBox,
        {"Accept", "Cancel"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"error-accept",
        TMsgDlgType::Error,
-       TMsgDlgBtn::mbYes,
+       TMsgDlgBtn::Yes,
        {"J'accepte"},
        TAnswer::FirstButton,
        {"J'accepte"},
-       Lumetra::Shared::mrYes},
+       Lumetra::Shared::TModalResult::Yes},
       // A box with one button: Esc and the close box are still no answer.
       {"error-escape",
        TMsgDlgType::Error,
-       TMsgDlgBtn::mbYes,
+       TMsgDlgBtn::Yes,
        {"Accept"},
        TAnswer::Escape,
        {"Accept"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"error-close",
        TMsgDlgType::Error,
-       TMsgDlgBtn::mbYes,
+       TMsgDlgBtn::Yes,
        {"Accept"},
        TAnswer::CloseBox,
        {"Accept"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       // Fewer texts than buttons: the rest keep their standard captions; extra texts are unused.
       {"fewer-texts",
        TMsgDlgType::Confirmation,
@@ -235,21 +235,21 @@ TEST(LocalizedMessageDlg, ButtonsTakeTheCaptionsInKindOrder) {
        {"Accept"},
        TAnswer::LastButton,
        {"Accept", "Cancel"},
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"no-texts",
        TMsgDlgType::Warning,
-       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
+       TMsgDlgBtn::Yes | TMsgDlgBtn::No,
        {},
        TAnswer::LastButton,
        {"Yes", "No"},
-       Lumetra::Shared::mrNo},
+       Lumetra::Shared::TModalResult::No},
       {"more-texts",
        TMsgDlgType::Information,
-       TMsgDlgBtn::mbOK,
+       TMsgDlgBtn::OK,
        {"Fine", "Unused"},
        TAnswer::FirstButton,
        {"Fine"},
-       Lumetra::Shared::mrOk},
+       Lumetra::Shared::TModalResult::Ok},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -274,7 +274,7 @@ TEST(LocalizedMessageDlg, IconOfTheKind) {
   };
   for (const auto& [kind, icon] : cases) {
     TBoxAnswerer answerer(TAnswer::FirstButton);
-    LocalizedMessageDlg("Text", kind, TMsgDlgBtn::mbYes, {"Accept"}, "Caption");
+    LocalizedMessageDlg("Text", kind, TMsgDlgBtn::Yes, {"Accept"}, "Caption");
     EXPECT_EQ(answerer.Shown.Icon, icon);
   }
 }
@@ -300,11 +300,11 @@ TEST(LocalizedMessageDlg, FrenchConfirmationInARealModalRun) {
   });
   timer.start();
   const TModalResult result = LocalizedMessageDlg(
-      GetLocalizedMessage(lmInstallRuntimeQuestion), TMsgDlgType::Confirmation,
-      TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel,
-      {GetLocalizedMessage(lmAcceptButton), GetLocalizedMessage(lmCancelButton)},
-      GetLocalizedMessage(lmConfirmCaption));
-  EXPECT_EQ(result, Lumetra::Shared::mrCancel);
+      GetLocalizedMessage(TLocalizedMessageIndex::InstallRuntimeQuestion), TMsgDlgType::Confirmation,
+      TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel,
+      {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
+      GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption));
+  EXPECT_EQ(result, Lumetra::Shared::TModalResult::Cancel);
   EXPECT_EQ(title, QStringLiteral("Confirmer"));
   EXPECT_EQ(captions, QStringList({"J'accepte", "Annuler"}));
 }

@@ -73,8 +73,8 @@ TEST(EdgeInstallerForm, BorderlessBusySquareWithAnAnimatingIndicator) {
 
   TActivityIndicator& indicator = *form.ActivityIndicator;
   EXPECT_EQ(indicator.geometry(), QRect(9, 8, 64, 64));
-  EXPECT_EQ(indicator.IndicatorColor(), TActivityIndicatorColor::aicWhite);
-  EXPECT_EQ(indicator.IndicatorSize(), TActivityIndicatorSize::aisXLarge);
+  EXPECT_EQ(indicator.IndicatorColor(), TActivityIndicatorColor::White);
+  EXPECT_EQ(indicator.IndicatorSize(), TActivityIndicatorSize::XLarge);
   EXPECT_TRUE(indicator.Animate());
   EXPECT_EQ(indicator.cursor().shape(), Qt::BusyCursor);
 
@@ -135,11 +135,11 @@ TEST(EdgeInstallerForm, ColourAndIndicatorFromTheSettings) {
     TActivityIndicatorType ShownType;
   };
   const TCase cases[] = {
-      {0, 0, TActivityIndicatorColor::aicBlack, TActivityIndicatorType::aitMomentumDots},
-      {1, 1, TActivityIndicatorColor::aicWhite, TActivityIndicatorType::aitRotatingSector},
-      {1, 2, TActivityIndicatorColor::aicWhite, TActivityIndicatorType::aitSectorRing},
-      {7, 9, TActivityIndicatorColor::aicWhite, TActivityIndicatorType::aitMomentumDots},
-      {-1, -1, TActivityIndicatorColor::aicWhite, TActivityIndicatorType::aitMomentumDots},
+      {0, 0, TActivityIndicatorColor::Black, TActivityIndicatorType::MomentumDots},
+      {1, 1, TActivityIndicatorColor::White, TActivityIndicatorType::RotatingSector},
+      {1, 2, TActivityIndicatorColor::White, TActivityIndicatorType::SectorRing},
+      {7, 9, TActivityIndicatorColor::White, TActivityIndicatorType::MomentumDots},
+      {-1, -1, TActivityIndicatorColor::White, TActivityIndicatorType::MomentumDots},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Colour << "/" << c.Type);
@@ -155,12 +155,12 @@ TEST(EdgeInstallerForm, ColourAndIndicatorFromTheSettings) {
 // Each kind and each colour of indicator draws a picture of its own, in its own ink.
 TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
   TActivityIndicator indicator;
-  indicator.SetIndicatorSize(TActivityIndicatorSize::aisXLarge);
+  indicator.SetIndicatorSize(TActivityIndicatorSize::XLarge);
   QList<QImage> pictures;
   for (auto type :
-       {TActivityIndicatorType::aitMomentumDots, TActivityIndicatorType::aitRotatingSector,
-        TActivityIndicatorType::aitSectorRing}) {
-    for (auto colour : {TActivityIndicatorColor::aicBlack, TActivityIndicatorColor::aicWhite}) {
+       {TActivityIndicatorType::MomentumDots, TActivityIndicatorType::RotatingSector,
+        TActivityIndicatorType::SectorRing}) {
+    for (auto colour : {TActivityIndicatorColor::Black, TActivityIndicatorColor::White}) {
       indicator.SetIndicatorType(type);
       indicator.SetIndicatorColor(colour);
       const QImage picture = ImageOf(indicator);
@@ -171,7 +171,7 @@ TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
           const QColor pixel = picture.pixelColor(x, y);
           if (pixel.alpha() < 250) continue;
           ++inked;
-          EXPECT_EQ(pixel.rgb(), colour == TActivityIndicatorColor::aicWhite ? qRgb(255, 255, 255)
+          EXPECT_EQ(pixel.rgb(), colour == TActivityIndicatorColor::White ? qRgb(255, 255, 255)
                                                                              : qRgb(0, 0, 0));
         }
       EXPECT_GT(inked, 10);
@@ -179,10 +179,10 @@ TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
       pictures << picture;
     }
   }
-  const std::pair<TActivityIndicatorSize, int> sizes[] = {{TActivityIndicatorSize::aisSmall, 24},
-                                                          {TActivityIndicatorSize::aisMedium, 32},
-                                                          {TActivityIndicatorSize::aisLarge, 48},
-                                                          {TActivityIndicatorSize::aisXLarge, 64}};
+  const std::pair<TActivityIndicatorSize, int> sizes[] = {{TActivityIndicatorSize::Small, 24},
+                                                          {TActivityIndicatorSize::Medium, 32},
+                                                          {TActivityIndicatorSize::Large, 48},
+                                                          {TActivityIndicatorSize::XLarge, 64}};
   for (const auto& [size, edge] : sizes) {
     indicator.SetIndicatorSize(size);
     EXPECT_EQ(indicator.size(), QSize(edge, edge));
@@ -277,7 +277,7 @@ TEST_F(RequirePasswordForm, RightPasswordClosesAtTheLastKeyRelease) {
       },
   });
   EXPECT_TRUE(openBeforeLastRelease);
-  EXPECT_EQ(result, Lumetra::Shared::mrOk);
+  EXPECT_EQ(result, Lumetra::Shared::TModalResult::Ok);
   EXPECT_FALSE(Form.isVisible());
 }
 
@@ -293,34 +293,34 @@ TEST_F(RequirePasswordForm, OnlyAKeyReleaseChecksThePassword) {
   };
   const TCase cases[] = {
       // Pasted with the mouse: nothing until a key is released in the box, whatever key.
-      {"pasted", [](QLineEdit& Edit) { Edit.setText("Sesame7"); }, Lumetra::Shared::mrCancel},
+      {"pasted", [](QLineEdit& Edit) { Edit.setText("Sesame7"); }, Lumetra::Shared::TModalResult::Cancel},
       {"pasted-then-shift",
        [](QLineEdit& Edit) {
          Edit.setText("Sesame7");
          QTest::keyClick(&Edit, Qt::Key_Shift);
        },
-       Lumetra::Shared::mrOk},
+       Lumetra::Shared::TModalResult::Ok},
       {"pasted-then-repeat",
        [&](QLineEdit& Edit) {
          Edit.setText("Sesame7");
          autoRepeatRelease(Edit);
        },
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       // Wrong or incomplete passwords, Enter and Esc: the prompt just stays.
       {"wrong", [](QLineEdit& Edit) { QTest::keyClicks(&Edit, "sesame7"); },
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       {"prefix", [](QLineEdit& Edit) { QTest::keyClicks(&Edit, "Sesame"); },
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
       // The prompt closes as soon as the text matches: a further key comes too late.
       {"longer", [](QLineEdit& Edit) { QTest::keyClicks(&Edit, "Sesame77"); },
-       Lumetra::Shared::mrOk},
+       Lumetra::Shared::TModalResult::Ok},
       {"enter-escape",
        [](QLineEdit& Edit) {
          QTest::keyClicks(&Edit, "Sesame");
          QTest::keyClick(&Edit, Qt::Key_Return);
          QTest::keyClick(&Edit, Qt::Key_Escape);
        },
-       Lumetra::Shared::mrCancel},
+       Lumetra::Shared::TModalResult::Cancel},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -334,7 +334,7 @@ TEST_F(RequirePasswordForm, OnlyAKeyReleaseChecksThePassword) {
         },
     });
     EXPECT_EQ(result, c.Result);
-    EXPECT_EQ(openAfterAct, c.Result == Lumetra::Shared::mrCancel);
+    EXPECT_EQ(openAfterAct, c.Result == Lumetra::Shared::TModalResult::Cancel);
   }
 }
 
@@ -344,5 +344,5 @@ TEST_F(RequirePasswordForm, NoStoredPasswordMatchesNothing) {
       [&] { QTest::keyClick(Form.PasswordEdit, Qt::Key_Shift); },
       [&] { Form.close(); },
   });
-  EXPECT_EQ(result, Lumetra::Shared::mrCancel);
+  EXPECT_EQ(result, Lumetra::Shared::TModalResult::Cancel);
 }

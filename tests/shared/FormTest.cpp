@@ -108,21 +108,21 @@ TEST(Form, ModalRunEndsWithTheResultSet) {
   bool visibleDuringRun = false;
   Later([&] {
     visibleDuringRun = form.isVisible() && form.IsModalRunning();
-    form.SetModalResult(mrOk);
+    form.SetModalResult(TModalResult::Ok);
   });
-  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(form.ShowModal(), TModalResult::Ok);
   EXPECT_TRUE(visibleDuringRun);
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(form.IsModalRunning());
-  EXPECT_EQ(form.ModalResult(), mrOk);
+  EXPECT_EQ(form.ModalResult(), TModalResult::Ok);
   EXPECT_EQ(form.Queries, 1);
 }
 
 TEST(Form, ClosingAModalFormGivesCancel) {
   TQueryForm form;
-  form.SetModalResult(mrYes);  // a result left from before does not end the next run
+  form.SetModalResult(TModalResult::Yes);  // a result left from before does not end the next run
   Later([&] { form.close(); });
-  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.ShowModal(), TModalResult::Cancel);
   EXPECT_FALSE(form.isVisible());
 }
 
@@ -133,7 +133,7 @@ TEST(Form, RefusedCloseKeepsTheModalRunGoing) {
   bool visibleAfterRefusals = false;
   Later([&] {
     form.close();
-    form.SetModalResult(mrOk);
+    form.SetModalResult(TModalResult::Ok);
     // Started from here, so it comes after the run has asked and been refused, however late
     // the run started (two steps due at once would run before the run asks).
     Later(
@@ -141,11 +141,11 @@ TEST(Form, RefusedCloseKeepsTheModalRunGoing) {
           queriesAfterRefusals = form.Queries;
           visibleAfterRefusals = form.isVisible();
           form.AllowClose = true;
-          form.SetModalResult(mrRetry);
+          form.SetModalResult(TModalResult::Retry);
         },
         50);
   });
-  EXPECT_EQ(form.ShowModal(), mrRetry);
+  EXPECT_EQ(form.ShowModal(), TModalResult::Retry);
   EXPECT_GE(queriesAfterRefusals, 1);
   EXPECT_TRUE(visibleAfterRefusals);
 }
@@ -165,7 +165,7 @@ TEST(Form, RefusedCloseKeepsAModelessFormOpen) {
 TEST(Form, HidingAModalFormFromOutsideGivesCancel) {
   TForm form;
   Later([&] { form.hide(); });
-  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.ShowModal(), TModalResult::Cancel);
 }
 
 TEST(Form, ModalRunnerTakesThePlaceOfTheLoop) {
@@ -174,12 +174,12 @@ TEST(Form, ModalRunnerTakesThePlaceOfTheLoop) {
   TForm::SetModalRunner([&](TForm& Run) {
     ++runs;
     EXPECT_EQ(&Run, &form);
-    return mrAbort;
+    return TModalResult::Abort;
   });
-  EXPECT_EQ(form.ShowModal(), mrAbort);
+  EXPECT_EQ(form.ShowModal(), TModalResult::Abort);
   TForm::SetModalRunner({});
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(form.ModalResult(), mrAbort);
+  EXPECT_EQ(form.ModalResult(), TModalResult::Abort);
 }
 
 TEST(Form, CentredOnTheScreenOrTheMainForm) {
@@ -188,14 +188,14 @@ TEST(Form, CentredOnTheScreenOrTheMainForm) {
   mainForm.setGeometry(screen.left() + 10, screen.top() + 20, 400, 300);
 
   struct TCase {
-    TFormPosition Position;
+    TFormStartPosition Position;
     bool MainFormShown;
     QPoint Centre;
   };
   const TCase cases[] = {
-      {TFormPosition::poScreenCenter, true, screen.center()},
-      {TFormPosition::poMainFormCenter, false, screen.center()},
-      {TFormPosition::poMainFormCenter, true,
+      {TFormStartPosition::ScreenCenter, true, screen.center()},
+      {TFormStartPosition::MainFormCenter, false, screen.center()},
+      {TFormStartPosition::MainFormCenter, true,
        QRect(screen.topLeft() + QPoint(10, 20), QSize(400, 300)).center()},
   };
   for (const TCase& c : cases) {

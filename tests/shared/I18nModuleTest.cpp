@@ -133,7 +133,7 @@ TEST_F(I18nModuleTest, MissingCatalogLeavesEveryTextEnglish) {
   StartModule(0, QStringLiteral("es-ES"));
   EXPECT_TRUE(I18nModule->Localizer->URI().isEmpty());
   EXPECT_EQ(TTranslator().GetText(QStringLiteral("Success.")), QStringLiteral("Success."));
-  EXPECT_EQ(I18nModule->MessageDlg().ButtonCaption(TMsgDlgBtn::mbYes), QStringLiteral("Yes"));
+  EXPECT_EQ(I18nModule->MessageDlg().ButtonCaption(TMsgDlgBtn::Yes), QStringLiteral("Yes"));
 }
 
 TEST_F(I18nModuleTest, SetupLanguageIsReadWithoutCreatingTheKey) {
@@ -152,25 +152,25 @@ TEST_F(I18nModuleTest, SetupLanguageIsReadWithoutCreatingTheKey) {
 TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
   StartModule(1, QStringLiteral("es-ES"));
   TMessageDialog& dialog = I18nModule->MessageDlg();
-  const TMsgDlgButtons all = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbOK |
-                             TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbAbort | TMsgDlgBtn::mbRetry |
-                             TMsgDlgBtn::mbIgnore | TMsgDlgBtn::mbAll | TMsgDlgBtn::mbNoToAll |
-                             TMsgDlgBtn::mbYesToAll | TMsgDlgBtn::mbHelp | TMsgDlgBtn::mbClose;
+  const TMsgDlgButtons all = TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::OK |
+                             TMsgDlgBtn::Cancel | TMsgDlgBtn::Abort | TMsgDlgBtn::Retry |
+                             TMsgDlgBtn::Ignore | TMsgDlgBtn::All | TMsgDlgBtn::NoToAll |
+                             TMsgDlgBtn::YesToAll | TMsgDlgBtn::Help | TMsgDlgBtn::Close;
   const std::unique_ptr<QMessageBox> box = dialog.CreateDialog(
-      QStringLiteral("Text"), TMsgDlgType::Warning, all, TMsgDlgBtn::mbNo, QString());
+      QStringLiteral("Text"), TMsgDlgType::Warning, all, TMsgDlgBtn::No, QString());
   const std::pair<TMsgDlgBtn, const char*> buttons[] = {
-      {TMsgDlgBtn::mbYes, "Sí"},
-      {TMsgDlgBtn::mbNo, "No"},
-      {TMsgDlgBtn::mbOK, "Aceptar"},
-      {TMsgDlgBtn::mbCancel, "Cancelar"},
-      {TMsgDlgBtn::mbAbort, "Anular"},
-      {TMsgDlgBtn::mbRetry, "Reintentar"},
-      {TMsgDlgBtn::mbIgnore, "Omitir"},
-      {TMsgDlgBtn::mbAll, "Todo"},
-      {TMsgDlgBtn::mbNoToAll, "No a todo"},
-      {TMsgDlgBtn::mbYesToAll, "Sí a todo"},
-      {TMsgDlgBtn::mbHelp, "Ayuda"},
-      {TMsgDlgBtn::mbClose, "Cerrar"},
+      {TMsgDlgBtn::Yes, "Sí"},
+      {TMsgDlgBtn::No, "No"},
+      {TMsgDlgBtn::OK, "Aceptar"},
+      {TMsgDlgBtn::Cancel, "Cancelar"},
+      {TMsgDlgBtn::Abort, "Anular"},
+      {TMsgDlgBtn::Retry, "Reintentar"},
+      {TMsgDlgBtn::Ignore, "Omitir"},
+      {TMsgDlgBtn::All, "Todo"},
+      {TMsgDlgBtn::NoToAll, "No a todo"},
+      {TMsgDlgBtn::YesToAll, "Sí a todo"},
+      {TMsgDlgBtn::Help, "Ayuda"},
+      {TMsgDlgBtn::Close, "Cerrar"},
   };
   EXPECT_EQ(box->buttons().size(), 12);
   for (const auto& [button, caption] : buttons) {
@@ -179,7 +179,7 @@ TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
     EXPECT_EQ(found->text(), QString::fromUtf8(caption));
   }
   EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
-            TMessageDialog::FindButton(*box, TMsgDlgBtn::mbNo));
+            TMessageDialog::FindButton(*box, TMsgDlgBtn::No));
   EXPECT_EQ(box->text(), QStringLiteral("Text"));
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
 
@@ -189,13 +189,13 @@ TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
       {TMsgDlgType::Information, "Información"},
       {TMsgDlgType::Confirmation, "Confirmación"}};
   for (const auto& [kind, title] : titles) {
-    const auto titled = dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::mbOK,
-                                            TMsgDlgBtn::mbNone, QString());
+    const auto titled = dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::OK,
+                                            TMsgDlgBtn::None, QString());
     EXPECT_EQ(titled->windowTitle(), QString::fromUtf8(title));
   }
   // A caption of its own is kept as given; no buttons means OK; a custom box has no icon.
   const auto custom = dialog.CreateDialog(QStringLiteral("t"), TMsgDlgType::Custom, {},
-                                          TMsgDlgBtn::mbNone, QStringLiteral("Fatal error"));
+                                          TMsgDlgBtn::None, QStringLiteral("Fatal error"));
   EXPECT_EQ(custom->windowTitle(), QStringLiteral("Fatal error"));
   EXPECT_EQ(custom->icon(), QMessageBox::NoIcon);
   ASSERT_EQ(custom->buttons().size(), 1);
@@ -217,7 +217,7 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
   QApplication::setActiveWindow(&active);
 
   for (const TMsgDlgBtn pressed :
-       {TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbAll, TMsgDlgBtn::mbCancel}) {
+       {TMsgDlgBtn::NoToAll, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}) {
     int runs = 0;
     TScriptedRun run([&](QDialog& Window) {
       ++runs;
@@ -231,9 +231,9 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
     });
     const TMsgDlgBtn answer = I18nModule->MessageDlg().Execute(
         QStringLiteral("Modified. Save?"), TMsgDlgType::Warning,
-        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel | TMsgDlgBtn::mbAll |
-            TMsgDlgBtn::mbNoToAll,
-        TMsgDlgBtn::mbCancel);
+        TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel | TMsgDlgBtn::All |
+            TMsgDlgBtn::NoToAll,
+        TMsgDlgBtn::Cancel);
     EXPECT_EQ(answer, pressed);
     EXPECT_EQ(runs, 1);
   }
@@ -241,8 +241,8 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
   // Closed without pressing a button.
   TScriptedRun escape([](QDialog& Window) { Window.reject(); });
   EXPECT_EQ(I18nModule->MessageDlg().Execute(QStringLiteral("t"), TMsgDlgType::Information,
-                                             TMsgDlgBtn::mbOK, TMsgDlgBtn::mbNone),
-            TMsgDlgBtn::mbNone);
+                                             TMsgDlgBtn::OK, TMsgDlgBtn::None),
+            TMsgDlgBtn::None);
 }
 
 TEST_F(I18nModuleTest, InputPromptHasTranslatedButtonsAndStaysOnTop) {
@@ -281,7 +281,7 @@ TEST_F(I18nModuleTest, InputPromptHasTranslatedButtonsAndStaysOnTop) {
 TEST_F(I18nModuleTest, LivesRightAfterTheConfigurationInTheProgramsThatCarryIt) {
   ASSERT_TRUE(
       Registry().WriteString(OptionsKey, QStringLiteral("Language"), QStringLiteral("es-ES")));
-  for (const TProgramKind kind : {TProgramKind::pkDesigner, TProgramKind::pkCommandLineCompiler}) {
+  for (const TProgramKind kind : {TProgramKind::Designer, TProgramKind::CommandLineCompiler}) {
     QStringList names;
     for (const auto& step : TProgramLifetime::StepsOf(kind)) names << step.Name;
     EXPECT_EQ(names, QStringList({"program configuration", "localisation module"}));
@@ -296,7 +296,7 @@ TEST_F(I18nModuleTest, LivesRightAfterTheConfigurationInTheProgramsThatCarryIt) 
   // The first run's language was stored before the configuration was written.
   EXPECT_TRUE(
       ReadFileBytes(TProgramConfig::GetConfigFilePath()).contains("<Language>es-ES</Language>"));
-  for (const TProgramKind kind : {TProgramKind::pkRuntimeHost, TProgramKind::pkIconChanger})
+  for (const TProgramKind kind : {TProgramKind::RuntimeHost, TProgramKind::IconChanger})
     EXPECT_EQ(TProgramLifetime(kind).Run([] { return I18nModule ? 1 : 0; }), 0);
 }
 

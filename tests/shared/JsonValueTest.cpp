@@ -32,11 +32,11 @@ TEST(BridgeJson, NumbersKeepTheirTextAsWritten) {
 }
 
 TEST(BridgeJson, StringsAreUnescaped) {
-  struct Case {
+  struct TCase {
     QString Literal;
     QString Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {QStringLiteral("\"\""), QString()},
       {QStringLiteral("\"a\\\"b\\\\c\\/d\""), QStringLiteral("a\"b\\c/d")},
       {QStringLiteral("\"\\b\\f\\n\\r\\t\""), QStringLiteral("\b\f\n\r\t")},
@@ -47,7 +47,7 @@ TEST(BridgeJson, StringsAreUnescaped) {
       // A lone escaped surrogate stays the unit it is.
       {QStringLiteral("\"\\uD800x\""), QString(QChar(0xD800)) + QLatin1Char('x')},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const std::optional<TJsonValue> value = TJsonValue::Parse(c.Literal);
     ASSERT_TRUE(value) << c.Literal.toStdString();
     EXPECT_TRUE(value->IsString());

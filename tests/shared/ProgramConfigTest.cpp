@@ -364,7 +364,7 @@ TEST_F(ProgramConfigTest, TextHeldWhileReadingGrowsWithTheFileNotWithItsDepth) {
   TProgramConfig config;
   TPersistentXml::TReadFootprint footprint;
   ASSERT_EQ(TPersistentXml::Read(file, QStringLiteral("TProgramConfig"), config, &footprint),
-            TPersistentXml::TReadResult::rrRead);
+            TPersistentXml::TReadResult::Read);
   EXPECT_EQ(config.GUI->Language, QStringLiteral("de-DE"));
   EXPECT_GE(footprint.TextChars, 200 * 500);
   EXPECT_LE(footprint.TextChars, file.size());

@@ -90,7 +90,7 @@ TEST(ProgramLifetime, OtherFailuresRunTheEndsAndGoOn) {
 
 TEST(ProgramLifetime, ConfigurationLivesAroundTheBodyOfTheProgramsThatCarryIt) {
   const QString file = TProgramConfig::GetConfigFilePath();
-  for (const TProgramKind kind : {TProgramKind::pkDesigner, TProgramKind::pkCommandLineCompiler}) {
+  for (const TProgramKind kind : {TProgramKind::Designer, TProgramKind::CommandLineCompiler}) {
     const qint64 before = QFileInfo::exists(file) ? 1 : 0;
     const int code = TProgramLifetime(kind).Run([&] {
       EXPECT_NE(ProgramConfig, nullptr);
@@ -106,7 +106,7 @@ TEST(ProgramLifetime, ConfigurationLivesAroundTheBodyOfTheProgramsThatCarryIt) {
         QStringLiteral("<ExecCount>%1</ExecCount>").arg(before + 1).toUtf8()));
   }
   QFile::remove(file);
-  for (const TProgramKind kind : {TProgramKind::pkRuntimeHost, TProgramKind::pkIconChanger}) {
+  for (const TProgramKind kind : {TProgramKind::RuntimeHost, TProgramKind::IconChanger}) {
     EXPECT_EQ(TProgramLifetime(kind).Run([] { return ProgramConfig ? 9 : 0; }), 0);
     EXPECT_FALSE(QFileInfo::exists(file));
   }

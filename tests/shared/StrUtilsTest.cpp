@@ -31,11 +31,11 @@ QString ParseJsonString(const QString& literal) {
 }  // namespace
 
 TEST(StrUtilsJson, EscapesByTheTableAndParsesBack) {
-  struct Case {
+  struct TCase {
     QString Value;
     QString Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {QString(), QStringLiteral("\"\"")},
       {QStringLiteral("a/b\tc\u20AC\u00E9"), QStringLiteral("\"a\\/b\\tc\\u20ACé\"")},
       {QStringLiteral("say \"hi\" \\ bye"), QStringLiteral("\"say \\\"hi\\\" \\\\ bye\"")},
@@ -51,7 +51,7 @@ TEST(StrUtilsJson, EscapesByTheTableAndParsesBack) {
       {QString::fromUcs4(U"\U0001F600"), QStringLiteral("\"\\uD83D\\uDE00\"")},
       {QStringLiteral("<\u00FF>"), QStringLiteral("\"<\u00FF>\"")},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const QString literal = TStrUtils::StringToJsonString(c.Value);
     EXPECT_EQ(literal, c.Expected) << c.Value.toStdString();
     EXPECT_EQ(ParseJsonString(literal), c.Value) << literal.toStdString();
@@ -74,12 +74,12 @@ TEST(StrUtilsJson, EscapesEveryUnitThatNeedsIt) {
 }
 
 TEST(StrUtilsExplode, SplitsAtEveryOccurrenceAndKeepsEmptyParts) {
-  struct Case {
+  struct TCase {
     QString Separator;
     QString Value;
     TArrayStrings Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {";", "a;;b;", {"a", "", "b", ""}},
       {";", "", {""}},
       {";", ";", {"", ""}},
@@ -90,7 +90,7 @@ TEST(StrUtilsExplode, SplitsAtEveryOccurrenceAndKeepsEmptyParts) {
       {QStringLiteral("\u00B6"), QStringLiteral("tool\u00B6/a b\u00B6"), {"tool", "/a b", ""}},
       {"x", "aXbxc", {"aXb", "c"}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     EXPECT_EQ(TStrUtils::ExplodeStrings(c.Separator, c.Value), c.Expected)
         << c.Separator.toStdString() << " | " << c.Value.toStdString();
     if (!c.Separator.isEmpty()) {
@@ -248,11 +248,11 @@ TEST(StrUtilsQuoting, JavascriptAndArguments) {
 }
 
 TEST(StrUtilsUrl, ArgumentsAreSplitAtAmpersandAndDecoded) {
-  struct Case {
+  struct TCase {
     QString Url;
     QStringList Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"http://h/p?a=1&b=two+words&c=%C3%A9t%C3%A9",
        {"a=1", "b=two words", "c=\u00E9t\u00E9"}},
       // "+" becomes a blank before decoding, so an encoded plus stays a plus.
@@ -262,7 +262,7 @@ TEST(StrUtilsUrl, ArgumentsAreSplitAtAmpersandAndDecoded) {
       {"http://h/p", {}},
       {"http://h/p?", {}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     QStringList arguments{QStringLiteral("stale")};
     TStrUtils::GetUrlArguments(c.Url, arguments);
     EXPECT_EQ(arguments, c.Expected) << c.Url.toStdString();
@@ -270,12 +270,12 @@ TEST(StrUtilsUrl, ArgumentsAreSplitAtAmpersandAndDecoded) {
 }
 
 TEST(StrUtilsParsing, ResolutionZeroesAndCapitals) {
-  struct Case {
+  struct TCase {
     QString Value;
     int Width;
     int Height;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"1920x1080", 1920, 1080},
       {"size: 800x600 px", 800, 600},
       {"1024X768", -1, -1},
@@ -283,7 +283,7 @@ TEST(StrUtilsParsing, ResolutionZeroesAndCapitals) {
       {"", -1, -1},
       {"99999999999x10", -1, -1},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     int width = 7;
     int height = 7;
     TStrUtils::StrToResolution(c.Value, width, height);
@@ -329,13 +329,13 @@ TEST(StrUtilsPaths, Prefixes) {
 
 TEST(StrUtilsSearch, OptionsAndWholeWords) {
   using O = TStringSearchOption;
-  struct Case {
+  struct TCase {
     const char* Text;
     const char* Sub;
     TStringSearchOptions Options;
     bool Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"Hello World", "world", O::Down, true},
       {"Hello World", "world", O::Down | O::MatchCase, false},
       {"Hello World", "World", O::Down | O::MatchCase, true},
@@ -346,7 +346,7 @@ TEST(StrUtilsSearch, OptionsAndWholeWords) {
       {"concat cat2 (cat)", "cat", O::Down | O::WholeWord, true},
       {"a_cat_b", "cat", O::Down | O::WholeWord, true},
   };
-  for (const Case& c : cases)
+  for (const TCase& c : cases)
     EXPECT_EQ(TStrUtils::SubStringExists(c.Text, c.Sub, c.Options), c.Expected)
         << c.Text << " / " << c.Sub;
 }

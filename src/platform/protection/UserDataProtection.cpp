@@ -27,12 +27,12 @@ constexpr char Header[] = {'L', 'U', 'D', 'P', 1};
 constexpr int HeaderSize = sizeof(Header);
 
 // The key bytes, wiped when they go out of scope.
-struct TKey {
+struct TProtectionKey {
   std::array<unsigned char, KeySize> Bytes{};
-  TKey() = default;
-  TKey(const TKey&) = delete;
-  TKey& operator=(const TKey&) = delete;
-  ~TKey() { OPENSSL_cleanse(Bytes.data(), Bytes.size()); }
+  TProtectionKey() = default;
+  TProtectionKey(const TProtectionKey&) = delete;
+  TProtectionKey& operator=(const TProtectionKey&) = delete;
+  ~TProtectionKey() { OPENSSL_cleanse(Bytes.data(), Bytes.size()); }
 };
 
 struct TCipherContextFree {
@@ -77,7 +77,7 @@ bool MakeOwnerFolders(const QByteArray& Path) {
   }
 }
 
-bool ReadKey(const QString& KeyFilePath, TKey& Key) {
+bool ReadKey(const QString& KeyFilePath, TProtectionKey& Key) {
   const TFileDescriptor fd(::open(QFile::encodeName(KeyFilePath).constData(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -95,7 +95,7 @@ bool CreateKey(const QString& KeyFilePath) {
   QByteArray temporary = path + ".XXXXXX";
   const TFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.Get() < 0) return false;
-  TKey key;
+  TProtectionKey key;
   bool ok = ::fchmod(fd.Get(), 0600) == 0 && RAND_bytes(key.Bytes.data(), KeySize) == 1 &&
             TransferAll(fd.Get(), key.Bytes.data(), key.Bytes.size(), ::write) && ::fsync(fd.Get()) == 0;
   if (ok) ok = ::link(temporary.constData(), path.constData()) == 0 || errno == EEXIST;
@@ -103,7 +103,7 @@ bool CreateKey(const QString& KeyFilePath) {
   return ok;
 }
 
-std::optional<QByteArray> Encrypt(const TKey& Key, const QByteArray& Data) {
+std::optional<QByteArray> Encrypt(const TProtectionKey& Key, const QByteArray& Data) {
   std::array<unsigned char, NonceSize> nonce{};
   if (RAND_bytes(nonce.data(), NonceSize) != 1) return std::nullopt;
   const TCipherContext context(EVP_CIPHER_CTX_new());
@@ -130,7 +130,7 @@ std::optional<QByteArray> Encrypt(const TKey& Key, const QByteArray& Data) {
   return blob;
 }
 
-std::optional<QByteArray> Decrypt(const TKey& Key, const QByteArray& Blob) {
+std::optional<QByteArray> Decrypt(const TProtectionKey& Key, const QByteArray& Blob) {
   const qsizetype dataSize = Blob.size() - HeaderSize - NonceSize - TagSize;
   const auto* in = reinterpret_cast<const unsigned char*>(Blob.constData());
   if (dataSize < 0 || !std::equal(Header, Header + HeaderSize, in)) return std::nullopt;
@@ -176,14 +176,14 @@ QString TUserDataProtection::DefaultKeyFilePath() {
 std::optional<QByteArray> TUserDataProtection::Protect(const QByteArray& Data) {
   const QString path = KeyFilePath();
   if (path.isEmpty()) return std::nullopt;
-  TKey key;
+  TProtectionKey key;
   if (!ReadKey(path, key) && !(CreateKey(path) && ReadKey(path, key))) return std::nullopt;
   return Encrypt(key, Data);
 }
 
 std::optional<QByteArray> TUserDataProtection::Unprotect(const QByteArray& Blob) {
   const QString path = KeyFilePath();
-  TKey key;
+  TProtectionKey key;
   if (path.isEmpty() || !ReadKey(path, key)) return std::nullopt;
   return Decrypt(key, Blob);
 }

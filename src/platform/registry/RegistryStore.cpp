@@ -54,14 +54,14 @@ class TLockFile {
   int FError = 0;
 };
 
-enum class TReadResult { Ok, Missing, Failed };
+enum class TFileReadResult { Ok, Missing, Failed };
 
-TReadResult ReadWholeFile(const QString& path, QByteArray& bytes, int& error) {
+TFileReadResult ReadWholeFile(const QString& path, QByteArray& bytes, int& error) {
   bytes.clear();
   const int handle = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) {
     error = errno;
-    return error == ENOENT ? TReadResult::Missing : TReadResult::Failed;
+    return error == ENOENT ? TFileReadResult::Missing : TFileReadResult::Failed;
   }
   char buffer[65536];
   for (;;) {
@@ -70,13 +70,13 @@ TReadResult ReadWholeFile(const QString& path, QByteArray& bytes, int& error) {
     if (count < 0) {
       error = errno;
       ::close(handle);
-      return TReadResult::Failed;
+      return TFileReadResult::Failed;
     }
     if (count == 0) break;
     bytes.append(buffer, count);
   }
   ::close(handle);
-  return TReadResult::Ok;
+  return TFileReadResult::Ok;
 }
 
 void SyncFolder(const QString& folder) {
@@ -157,13 +157,13 @@ bool TRegistryStore::Load(const QString& File, TRegistryTree& Tree, bool SetAsid
   int error = 0;
   QString problem;
   switch (ReadWholeFile(File, bytes, error)) {
-    case TReadResult::Missing:
+    case TFileReadResult::Missing:
       Tree = TRegistryTree();
       return true;
-    case TReadResult::Failed:
+    case TFileReadResult::Failed:
       SetError(QStringLiteral("cannot read the registry store %1: %2").arg(File, ErrnoText(error)));
       return false;
-    case TReadResult::Ok:
+    case TFileReadResult::Ok:
       break;
   }
   // A file of no bytes holds nothing that could be kept.

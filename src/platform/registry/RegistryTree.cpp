@@ -12,14 +12,14 @@ namespace Lumetra::Platform {
 
 namespace {
 
-const QLatin1String kFormat("lumetra-registry");
-const QLatin1String kFormatMember("format");
-const QLatin1String kVersionMember("version");
-const QLatin1String kRootMember("root");
-const QLatin1String kKeysMember("keys");
-const QLatin1String kValuesMember("values");
-const QLatin1String kTypeMember("type");
-const QLatin1String kDataMember("data");
+const QLatin1String FormatName("lumetra-registry");
+const QLatin1String FormatMember("format");
+const QLatin1String VersionMember("version");
+const QLatin1String RootMember("root");
+const QLatin1String KeysMember("keys");
+const QLatin1String ValuesMember("values");
+const QLatin1String TypeMember("type");
+const QLatin1String DataMember("data");
 
 bool IsHexDigit(QChar c) {
   return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -96,13 +96,13 @@ QJsonValue EncodeData(const TRegistryValue& value) {
 bool DecodeKey(const QJsonObject& object, const QString& where, TRegistryTree::TKey& key,
                QString& error) {
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it.key() != kKeysMember && it.key() != kValuesMember) {
+    if (it.key() != KeysMember && it.key() != ValuesMember) {
       error = QStringLiteral("unknown member \"%1\" in key \"%2\"").arg(it.key(), where);
       return false;
     }
   }
-  const QJsonValue keys = object.value(kKeysMember);
-  const QJsonValue values = object.value(kValuesMember);
+  const QJsonValue keys = object.value(KeysMember);
+  const QJsonValue values = object.value(ValuesMember);
   if ((!keys.isUndefined() && !keys.isObject()) || (!values.isUndefined() && !values.isObject())) {
     error = QStringLiteral("key \"%1\" is not of the store's form").arg(where);
     return false;
@@ -136,8 +136,8 @@ bool DecodeKey(const QJsonObject& object, const QString& where, TRegistryTree::T
     TRegistryValueType type;
     TRegistryValue value;
     if (!it.value().isObject() || entry.size() != 2 ||
-        !TRegistryValue::TypeFromName(entry.value(kTypeMember).toString(), type) ||
-        !DecodeData(type, entry.value(kDataMember), value)) {
+        !TRegistryValue::TypeFromName(entry.value(TypeMember).toString(), type) ||
+        !DecodeData(type, entry.value(DataMember), value)) {
       error = QStringLiteral("invalid value \"%1\" in key \"%2\"").arg(name, where);
       return false;
     }
@@ -155,17 +155,17 @@ QJsonObject EncodeKey(const TRegistryTree::TKey& key) {
   if (!key.SubKeys.empty()) {
     QJsonObject keys;
     for (const TRegistryTree::TKey& sub : key.SubKeys) keys.insert(sub.Name, EncodeKey(sub));
-    object.insert(kKeysMember, keys);
+    object.insert(KeysMember, keys);
   }
   if (!key.Values.empty()) {
     QJsonObject values;
     for (const auto& [folded, named] : key.Values) {
       QJsonObject entry;
-      entry.insert(kTypeMember, TRegistryValue::TypeName(named.Value.Type()));
-      entry.insert(kDataMember, EncodeData(named.Value));
+      entry.insert(TypeMember, TRegistryValue::TypeName(named.Value.Type()));
+      entry.insert(DataMember, EncodeData(named.Value));
       values.insert(named.Name, entry);
     }
-    object.insert(kValuesMember, values);
+    object.insert(ValuesMember, values);
   }
   return object;
 }
@@ -213,23 +213,23 @@ TRegistryTree::TDecodeResult TRegistryTree::Decode(const QByteArray& Json, QStri
     return TDecodeResult::Damaged;
   }
   const QJsonObject top = document.object();
-  if (!document.isObject() || top.value(kFormatMember).toString() != kFormat) {
+  if (!document.isObject() || top.value(FormatMember).toString() != FormatName) {
     Error = QStringLiteral("not a registry store file");
     return TDecodeResult::Damaged;
   }
-  const QJsonValue version = top.value(kVersionMember);
+  const QJsonValue version = top.value(VersionMember);
   if (!version.isDouble() || version.toDouble() < 1 ||
       version.toDouble() != std::floor(version.toDouble())) {
     Error = QStringLiteral("the store file has no valid version");
     return TDecodeResult::Damaged;
   }
-  if (version.toDouble() > kVersion) {
+  if (version.toDouble() > FormatVersion) {
     Error = QStringLiteral("the store file has version %1, this program knows version %2")
                 .arg(version.toDouble())
-                .arg(kVersion);
+                .arg(FormatVersion);
     return TDecodeResult::Newer;
   }
-  const QJsonValue root = top.value(kRootMember);
+  const QJsonValue root = top.value(RootMember);
   if (!root.isUndefined() && !root.isObject()) {
     Error = QStringLiteral("the store file's root key is not of the store's form");
     return TDecodeResult::Damaged;
@@ -243,9 +243,9 @@ TRegistryTree::TDecodeResult TRegistryTree::Decode(const QByteArray& Json, QStri
 
 QByteArray TRegistryTree::Encode() const {
   QJsonObject top;
-  top.insert(kFormatMember, kFormat);
-  top.insert(kVersionMember, kVersion);
-  top.insert(kRootMember, EncodeKey(FRoot));
+  top.insert(FormatMember, FormatName);
+  top.insert(VersionMember, FormatVersion);
+  top.insert(RootMember, EncodeKey(FRoot));
   return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 

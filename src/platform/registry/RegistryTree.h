@@ -30,7 +30,7 @@ namespace Lumetra::Platform {
 
 class TRegistryTree {
  public:
-  static constexpr int kVersion = 1;
+  static constexpr int FormatVersion = 1;
 
   struct TNamedValue {
     QString Name;  // as spelled when created

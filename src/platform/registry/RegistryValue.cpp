@@ -7,7 +7,7 @@ namespace Lumetra::Platform {
 
 namespace {
 
-const std::array<std::pair<TRegistryValueType, const char*>, 6> kTypeNames = {{
+const std::array<std::pair<TRegistryValueType, const char*>, 6> TypeNames = {{
     {TRegistryValueType::String, "REG_SZ"},
     {TRegistryValueType::ExpandString, "REG_EXPAND_SZ"},
     {TRegistryValueType::DWord, "REG_DWORD"},
@@ -64,13 +64,13 @@ bool TRegistryValue::IsText() const {
 }
 
 QString TRegistryValue::TypeName(TRegistryValueType Type) {
-  for (const auto& [type, name] : kTypeNames)
+  for (const auto& [type, name] : TypeNames)
     if (type == Type) return QString::fromLatin1(name);
   return QString();
 }
 
 bool TRegistryValue::TypeFromName(const QString& Name, TRegistryValueType& Type) {
-  for (const auto& [type, name] : kTypeNames) {
+  for (const auto& [type, name] : TypeNames) {
     if (Name == QLatin1String(name)) {
       Type = type;
       return true;

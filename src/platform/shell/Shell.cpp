@@ -15,11 +15,11 @@ namespace Lumetra::Platform {
 namespace {
 
 // How long the file manager may take to answer (it may first have to be started).
-constexpr int kFileManagerTimeoutMs = 5000;
+constexpr int FileManagerTimeoutMs = 5000;
 // pkexec's own exit codes: the authentication dialog was dismissed, or the user is not
 // authorised.
-constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorised = 127;
+constexpr int PkexecDismissed = 126;
+constexpr int PkexecNotAuthorised = 127;
 
 bool Exists(const QFileInfo& info) { return info.exists() || info.isSymLink(); }
 
@@ -41,7 +41,7 @@ bool ShowItemInFileManager(const QString& absolutePath) {
       QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
-  const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
+  const QDBusMessage reply = bus.call(call, QDBus::Block, FileManagerTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -97,7 +97,7 @@ TElevationResult TShell::RunElevatedAndWait(const QString& FilePath, const QStri
     case TProcessOutcome::Exited:
     case TProcessOutcome::Signalled:
       if (run.Outcome == TProcessOutcome::Exited &&
-          (run.ExitCode == kPkexecDismissed || run.ExitCode == kPkexecNotAuthorised)) {
+          (run.ExitCode == PkexecDismissed || run.ExitCode == PkexecNotAuthorised)) {
         result.Outcome = TElevationOutcome::Declined;
       } else {
         result.Outcome = TElevationOutcome::Finished;

@@ -11,13 +11,13 @@ namespace Lumetra::Platform {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.login1");
-const QString kPath = QStringLiteral("/org/freedesktop/login1");
-const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString LogindService = QStringLiteral("org.freedesktop.login1");
+const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString LogindInterface = QStringLiteral("org.freedesktop.login1.Manager");
 
 QDBusMessage Request(uint32_t flags) {
   auto call = [](const char* method) {
-    return QDBusMessage::createMethodCall(kService, kPath, kInterface, QLatin1String(method));
+    return QDBusMessage::createMethodCall(LogindService, LogindPath, LogindInterface, QLatin1String(method));
   };
   // Asking interactively would wait for an authentication dialog; the request is either
   // allowed to this user or refused.

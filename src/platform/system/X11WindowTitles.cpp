@@ -15,7 +15,7 @@ namespace Lumetra::Platform {
 namespace {
 
 // Properties longer than this (in 32-bit units) are read only up to it.
-constexpr uint32_t kMaxPropertyLength = 0x4000;
+constexpr uint32_t MaxPropertyLength = 0x4000;
 
 template <typename T>
 using TReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -40,7 +40,7 @@ xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) {
 }
 
 xcb_get_property_cookie_t AskProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
-  return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyLength);
+  return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxPropertyLength);
 }
 
 TReply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,

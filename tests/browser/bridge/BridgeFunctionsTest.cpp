@@ -52,13 +52,13 @@ TEST(BridgeFunctionTable, EveryFunctionOnceWithItsGroup) {
 }
 
 TEST(BridgeFunctionTable, SpotChecksOfIdentifiersAndMembers) {
-  struct Case {
+  struct TCase {
     TBridgeFunctionId Id;
     int Number;
     QString Path;
     QStringList Members;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {TBridgeFunctionId::Hello, 10001, QStringLiteral("hello"), {}},
       {TBridgeFunctionId::IsRuntime, 10002, QStringLiteral("isRuntime"), {}},
       {TBridgeFunctionId::SystemNotification, 11005, QStringLiteral("system.notification"),
@@ -85,7 +85,7 @@ TEST(BridgeFunctionTable, SpotChecksOfIdentifiersAndMembers) {
       {TBridgeFunctionId::Base64DecodeToFile, 90001, QStringLiteral("base64.decodeToFile"),
        {QStringLiteral("filePath"), QStringLiteral("contents")}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const TBridgeFunction* function = TBridgeFunctions::Find(c.Id);
     ASSERT_NE(function, nullptr) << c.Number;
     EXPECT_EQ(function->IdNumber(), c.Number);

@@ -13,13 +13,13 @@ using Lumetra::Browser::TBridgeRequest;
 using Lumetra::Shared::TJsonValue;
 
 TEST(BridgeReplyFormat, BytesForEachKindOfResult) {
-  struct Case {
+  struct TCase {
     QString Uuid;
     bool Success;
     QString Result;
     QByteArray Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {QStringLiteral("a1"), true, TBridgeReply::BooleanResult(true),
        R"({"uuid": "a1", "success": true, "result": true})"},
       {QStringLiteral("a1"), true, TBridgeReply::BooleanResult(false),
@@ -41,7 +41,7 @@ TEST(BridgeReplyFormat, BytesForEachKindOfResult) {
        R"({"uuid": "0f8c2a1e-3b4d-4a5e-9c7b-1d2e3f405162", "success": true, )"
        R"("result": {"top": 10, "left": 20, "width": 640, "height": 480}})"},
   };
-  for (const Case& c : cases)
+  for (const TCase& c : cases)
     EXPECT_EQ(TBridgeReply::Format(c.Uuid, c.Success, c.Result).toUtf8(), c.Expected);
 }
 

@@ -8,13 +8,13 @@ using Lumetra::Browser::TBridgeRequest;
 using Lumetra::Shared::TJsonLimits;
 
 TEST(BridgeRequestParse, ReadsOrDropsByTheRules) {
-  struct Case {
+  struct TCase {
     QString Text;
     bool Read;
     int Id = 0;
     QString Uuid = QString();
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {QStringLiteral("{\"id\": \"10002\", \"uuid\": \"a1\", \"data\": {}}"), true, 10002,
        QStringLiteral("a1")},
       {QStringLiteral("{\"id\": 10002, \"uuid\": \"a1\", \"data\": {}}"), true, 10002,
@@ -77,7 +77,7 @@ TEST(BridgeRequestParse, ReadsOrDropsByTheRules) {
       {QStringLiteral("kvo-webbrowser-clicked"), false},
       {QString(), false},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const std::optional<TBridgeRequest> request = TBridgeRequest::Parse(c.Text);
     ASSERT_EQ(request.has_value(), c.Read) << c.Text.toStdString();
     if (!request)
@@ -107,12 +107,12 @@ TEST(BridgeRequestParse, MembersOfDataAsTexts) {
       "\"f\": 1.50, \"x\": 1e3, \"z\": -0, \"t\": true, \"fa\": false, \"nul\": null, "
       "\"e\": \"\", \"a\": [\"x\"], \"o\": {}}}"));
   ASSERT_TRUE(request);
-  struct Case {
+  struct TCase {
     const char16_t* Name;
     QString Default;
     std::optional<QString> Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {u"s", QString(), QStringLiteral("text \u00E9")},
       {u"n", QString(), QStringLiteral("5")},
       {u"f", QString(), QStringLiteral("1.50")},
@@ -131,7 +131,7 @@ TEST(BridgeRequestParse, MembersOfDataAsTexts) {
       {u"a", QString(), std::nullopt},
       {u"o", QStringLiteral("x"), std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     const QString name = QString::fromUtf16(c.Name);
     EXPECT_EQ(request->MemberText(name, c.Default), c.Expected) << name.toStdString();
   }

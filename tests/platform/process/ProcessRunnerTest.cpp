@@ -25,7 +25,7 @@ TProcessResult RunShell(const QString& script, TProcessOptions options = {}) {
 }
 
 // "<pid> <process group> <session>" of the shell that runs this, from /proc.
-const QString kPrintIds = QStringLiteral("echo $$ $(cut -d' ' -f5,6 /proc/$$/stat)");
+const QString PrintIds = QStringLiteral("echo $$ $(cut -d' ' -f5,6 /proc/$$/stat)");
 
 QStringList Ids(const QByteArray& output) {
   return QString::fromUtf8(output).trimmed().split(QLatin1Char(' '));
@@ -34,7 +34,7 @@ QStringList Ids(const QByteArray& output) {
 }  // namespace
 
 TEST(ProcessRunner, ReportsHowTheProgramEnded) {
-  struct Case {
+  struct TCase {
     QString Program;
     QStringList Arguments;
     TProcessOutcome Outcome;
@@ -58,7 +58,7 @@ TEST(ProcessRunner, ReportsHowTheProgramEnded) {
       {QStringLiteral("no-such-program-on-path"), {}, TProcessOutcome::NotStarted, -1},
       {QString(), {}, TProcessOutcome::NotStarted, -1},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Program.toStdString() + " " + c.Arguments.join(' ').toStdString());
     const TProcessResult result = RunWithRunner(c.Program, c.Arguments);
     EXPECT_EQ(result.Outcome, c.Outcome);
@@ -117,12 +117,12 @@ TEST(ProcessRunner, ClosedStandardInputReadsEndOfFile) {
 TEST(ProcessRunner, NewProcessGroupOnlyWhenAsked) {
   TProcessOptions options;
   options.CaptureOutput = true;
-  QStringList ids = Ids(RunShell(kPrintIds, options).Output);
+  QStringList ids = Ids(RunShell(PrintIds, options).Output);
   ASSERT_EQ(ids.size(), 3);
   EXPECT_EQ(ids[1].toLongLong(), getpgrp());
 
   options.NewProcessGroup = true;
-  ids = Ids(RunShell(kPrintIds, options).Output);
+  ids = Ids(RunShell(PrintIds, options).Output);
   ASSERT_EQ(ids.size(), 3);
   EXPECT_EQ(ids[1], ids[0]);  // the child leads a group of its own
   EXPECT_EQ(ids[2], ids[0]);  // in a session of its own, away from the caller's terminal
@@ -185,7 +185,7 @@ TEST(ProcessRunner, StartsDetachedInItsOwnGroupAndFolder) {
   TProcessRunner runner;
   ASSERT_TRUE(runner.StartDetached(
       QStringLiteral("/bin/sh"),
-      {QStringLiteral("-c"), kPrintIds + QStringLiteral(" $(pwd) > ids.part && mv ids.part ids")},
+      {QStringLiteral("-c"), PrintIds + QStringLiteral(" $(pwd) > ids.part && mv ids.part ids")},
       options, &pid));
   ASSERT_TRUE(WaitForFile(record));
   const QStringList ids = Ids(ReadFileBytes(record));

@@ -387,9 +387,9 @@ QByteArray DWordKey(int Number) {
 
 TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
   // Spellings vary in case and go beyond ASCII; no two fold to the same name.
-  constexpr int kKeys = 20000;
+  constexpr int KeyCount = 20000;
   std::vector<std::pair<QString, QByteArray>> keys;
-  for (int i = 0; i < kKeys; ++i)
+  for (int i = 0; i < KeyCount; ++i)
     keys.emplace_back((i % 3 == 0 ? S("KEY") : i % 3 == 1 ? S("key") : S("Äpfel-")) +
                           QString::number(i),
                       i % 1000 == 0 ? DWordKey(i) : QByteArray("{}"));
@@ -398,7 +398,7 @@ TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
   TRegistryStore store(file);
   QStringList names;
   ASSERT_TRUE(store.GetKeyNames(S("software\\BENCH"), names)) << qPrintable(store.LastError());
-  ASSERT_EQ(names.size(), kKeys);
+  ASSERT_EQ(names.size(), KeyCount);
   QStringList spelled;
   for (const auto& key : keys) spelled.append(key.first);
   EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
@@ -438,7 +438,7 @@ TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
           << qPrintable(hostileStore.LastError());
       continue;
     }
-    EXPECT_EQ(names.size(), kKeys);
+    EXPECT_EQ(names.size(), KeyCount);
     ASSERT_EQ(hostileStore.ReadValue(S("Software\\Bench\\KEY1"), S("N"), value),
               TRegistryStatus::Ok);
     EXPECT_EQ(value, TRegistryValue::DWord(2));
@@ -467,14 +467,14 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoChange) {
   const QString go = dir + S("go");
   const QString stop = dir + S("stop");
   const QString key = S("Software\\Shared");
-  constexpr int kWriters = 4;
-  constexpr int kCount = 250;
+  constexpr int WriterCount = 4;
+  constexpr int WritesPerWriter = 250;
 
   std::vector<std::unique_ptr<QProcess>> writers;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < WriterCount; ++w) {
     auto& process = writers.emplace_back(std::make_unique<QProcess>());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(program, {S("write"), file, key, S("P%1").arg(w), QString::number(kCount), go});
+    process->start(program, {S("write"), file, key, S("P%1").arg(w), QString::number(WritesPerWriter), go});
     ASSERT_TRUE(process->waitForStarted()) << qPrintable(process->errorString());
   }
   QProcess reader;
@@ -495,12 +495,12 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoChange) {
   TRegistryStore store(file);
   QStringList names;
   ASSERT_TRUE(store.GetValueNames(key, names));
-  EXPECT_EQ(names.size(), kWriters * kCount);
+  EXPECT_EQ(names.size(), WriterCount * WritesPerWriter);
   ASSERT_TRUE(store.GetKeyNames(key, names));
-  EXPECT_EQ(names.size(), kWriters);
-  for (int w = 0; w < kWriters; ++w) {
+  EXPECT_EQ(names.size(), WriterCount);
+  for (int w = 0; w < WriterCount; ++w) {
     const QString prefix = S("P%1").arg(w);
-    for (int n = 0; n < kCount; ++n) {
+    for (int n = 0; n < WritesPerWriter; ++n) {
       QString text;
       ASSERT_EQ(store.ReadString(key, prefix + S("-%1").arg(n), text), TRegistryStatus::Ok)
           << qPrintable(prefix) << " " << n;
