@@ -114,26 +114,21 @@ bool TAtomicFile::Open(QString& Error) {
 }
 
 bool TAtomicFile::Write(const char* Data, qsizetype Size, QString& Error) {
-  if (FHandle < 0 || FFailed)
-    return Fail(QStringLiteral("the file is not open for writing"), Error);
-  while (Size > 0) {
-    const ssize_t count = ::write(FHandle, Data, static_cast<size_t>(Size));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0)
-      return Fail(QStringLiteral("cannot write its contents: %1")
-                      .arg(ErrnoText(count < 0 ? errno : ENOSPC)),
-                  Error);
-    Data += count;
-    Size -= count;
-  }
-  return true;
+  return WriteBytes(std::nullopt, Data, Size, Error);
 }
 
 bool TAtomicFile::WriteAt(qint64 Offset, const char* Data, qsizetype Size, QString& Error) {
+  return WriteBytes(Offset, Data, Size, Error);
+}
+
+bool TAtomicFile::WriteBytes(std::optional<qint64> Offset, const char* Data, qsizetype Size,
+                             QString& Error) {
   if (FHandle < 0 || FFailed)
     return Fail(QStringLiteral("the file is not open for writing"), Error);
   while (Size > 0) {
-    const ssize_t count = ::pwrite(FHandle, Data, static_cast<size_t>(Size), Offset);
+    const size_t length = static_cast<size_t>(Size);
+    const ssize_t count = Offset ? ::pwrite(FHandle, Data, length, *Offset)
+                                 : ::write(FHandle, Data, length);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0)
       return Fail(QStringLiteral("cannot write its contents: %1")
@@ -141,7 +136,7 @@ bool TAtomicFile::WriteAt(qint64 Offset, const char* Data, qsizetype Size, QStri
                   Error);
     Data += count;
     Size -= count;
-    Offset += count;
+    if (Offset) *Offset += count;
   }
   return true;
 }

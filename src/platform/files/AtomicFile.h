@@ -74,6 +74,8 @@ class TAtomicFile {
 
  private:
   bool Fail(const QString& Text, QString& Error);
+  // Writes all of `Data`: at the end, or from `Offset` on.
+  bool WriteBytes(std::optional<qint64> Offset, const char* Data, qsizetype Size, QString& Error);
 
   QString FPath;
   TAtomicWriteOptions FOptions;
