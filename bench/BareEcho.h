@@ -17,7 +17,8 @@ class TBareEcho : public QObject {
   Q_INVOKABLE QString echo(const QString& Text) const { return Text; }
   Q_INVOKABLE void echoBack(const QString& Text) { emit echoed(Text); }
   Q_INVOKABLE void echoBackLater(const QString& Text) {
-    QMetaObject::invokeMethod(this, [this, Text] { emit echoed(Text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, Text] { emit echoed(Text); }, Qt::QueuedConnection);
   }
 
  signals:

@@ -3,8 +3,8 @@
 //   BareWebWindow <page file> <profile folder>
 #include <QApplication>
 #include <QUrl>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
 

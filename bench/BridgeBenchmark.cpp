@@ -12,6 +12,8 @@
 // Each figure is the median of R (or L) runs after one warm-up run. Everything is written
 // under a fresh temporary folder, which also serves as HOME and XDG folders; it is removed at
 // the end.
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -31,14 +33,12 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 #include "BareEcho.h"
@@ -137,7 +137,8 @@ window.benchRun = function (call, calls, inFlight) {
 )JS";
 
 // Runs a script in a page; `Done` receives its result as JSON text.
-using TRunScript = std::function<void(const QString& Script, std::function<void(const QString&)> Done)>;
+using TRunScript =
+    std::function<void(const QString& Script, std::function<void(const QString&)> Done)>;
 
 std::optional<QString> Evaluate(const TRunScript& Run, const QString& Script) {
   std::optional<QString> result;
@@ -173,17 +174,20 @@ class TBenchHost {
     FExternal.SetExeZip(ExeZip);
     FExternal.SetAppDirPath(AppDirPath);
     FExternal.SetAppOrigin(AppOrigin());
-    FExternal.PostWebMessageAsJson = [this](const QString& Json) { FView.PostWebMessageAsJson(Json); };
-    FView.SetFileHandler([this](const QString& FileAddress) -> std::optional<Platform::TWebResponse> {
-      QElapsedTimer timer;
-      timer.start();
-      const std::optional<Browser::TAppFileResponse> response = Browser::TAppFileServer::Serve(
-          true, FExeZip, FExeZip ? AppDirName : QString(), FAppDirPath, FileAddress);
-      ServingNs += timer.nsecsElapsed();
-      ++Requests;
-      if (!response) return std::nullopt;
-      return Browser::TAppFileServer::ToWebResponse(*response);
-    });
+    FExternal.PostWebMessageAsJson = [this](const QString& Json) {
+      FView.PostWebMessageAsJson(Json);
+    };
+    FView.SetFileHandler(
+        [this](const QString& FileAddress) -> std::optional<Platform::TWebResponse> {
+          QElapsedTimer timer;
+          timer.start();
+          const std::optional<Browser::TAppFileResponse> response = Browser::TAppFileServer::Serve(
+              true, FExeZip, FExeZip ? AppDirName : QString(), FAppDirPath, FileAddress);
+          ServingNs += timer.nsecsElapsed();
+          ++Requests;
+          if (!response) return std::nullopt;
+          return Browser::TAppFileServer::ToWebResponse(*response);
+        });
     FView.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
       if (Message.WebMessageAsString && OnNotice && OnNotice(*Message.WebMessageAsString)) return;
       Browser::TBridgeMessage message;
@@ -247,8 +251,8 @@ class TEchoPage {
   void Open() {
     bool loaded = false;
     QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [&](bool) { loaded = true; });
-    FPage->setHtml(QStringLiteral(
-                       "<!DOCTYPE html><html><head><title>Echo</title><script>%1"
+    FPage->setHtml(
+        QStringLiteral("<!DOCTYPE html><html><head><title>Echo</title><script>%1"
                        "var counter = 0, pending = {};"
                        "new QWebChannel(qt.webChannelTransport, function (channel) {"
                        "  var echo = channel.objects.echo;"
@@ -272,9 +276,10 @@ class TEchoPage {
                        "  };"
                        "});"
                        "</script></head><body>echo</body></html>")
-                       .arg(QLatin1String(DriverScript)),
-                   QUrl(QStringLiteral("https://echo.invalid/")));
-    if (!WaitUntil([&] { return loaded; }, 30000)) Fail(QStringLiteral("the echo page did not load"));
+            .arg(QLatin1String(DriverScript)),
+        QUrl(QStringLiteral("https://echo.invalid/")));
+    if (!WaitUntil([&] { return loaded; }, 30000))
+      Fail(QStringLiteral("the echo page did not load"));
     if (!WaitUntil(
             [&] {
               return Evaluate(Runner(), QStringLiteral("typeof window.echoBackCall")) ==
@@ -304,7 +309,8 @@ class TEchoPage {
 QByteArray ArchiveOf(const QString& Folder, const QStringList& Files, const QString& Path) {
   try {
     Shared::TCompilerArchive archive(Path, Shared::GetArchivePassword());
-    for (const QString& name : Files) archive.AddFile(AppDirName + QLatin1Char('/') + name, Folder + name);
+    for (const QString& name : Files)
+      archive.AddFile(AppDirName + QLatin1Char('/') + name, Folder + name);
     archive.Close();
   } catch (const std::exception& error) {
     Fail(QStringLiteral("cannot write the archive: %1").arg(QString::fromUtf8(error.what())));
@@ -372,15 +378,19 @@ double TimeDispatcher(int Calls, int InFlight) {
   QEventLoop loop;
   auto send = [&] {
     Browser::TBridgeMessage message;
-    message.JsonText = QStringLiteral("{\"id\":10001,\"uuid\":\"%1\",\"data\":{}}")
-                           .arg(QStringLiteral("2f1c9a3e-5b7d-4c21-9e8f-%1").arg(++sent, 12, 10, QLatin1Char('0')));
+    message.JsonText =
+        QStringLiteral("{\"id\":10001,\"uuid\":\"%1\",\"data\":{}}")
+            .arg(
+                QStringLiteral("2f1c9a3e-5b7d-4c21-9e8f-%1").arg(++sent, 12, 10, QLatin1Char('0')));
     message.SourceOrigin = TBenchHost::AppOrigin();
     message.FromAppDocument = true;
     module.BrowserWebMessageReceived(message);
   };
   module.PostWebMessageAsJson = [&](const QString&) {
-    if (++answered == Calls) loop.quit();
-    else if (sent < Calls) send();
+    if (++answered == Calls)
+      loop.quit();
+    else if (sent < Calls)
+      send();
   };
   QElapsedTimer timer;
   timer.start();
@@ -399,11 +409,13 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
                 .arg(QLatin1String(DriverScript), BridgeReady)
                 .toUtf8());
   Browser::TAppArchive archive;
-  if (archive.Open(ArchiveOf(folder, {QStringLiteral("index.html")}, Work + QStringLiteral("/bridge.zip")),
-                   Shared::GetArchivePassword()) != Browser::TAppArchiveResult::Success)
+  if (archive.Open(
+          ArchiveOf(folder, {QStringLiteral("index.html")}, Work + QStringLiteral("/bridge.zip")),
+          Shared::GetArchivePassword()) != Browser::TAppArchiveResult::Success)
     Fail(QStringLiteral("cannot open the bridge archive"));
 
-  TBenchHost host(Work + QStringLiteral("/bridge-profile/"), &archive, Work + QStringLiteral("/empty/"));
+  TBenchHost host(Work + QStringLiteral("/bridge-profile/"), &archive,
+                  Work + QStringLiteral("/empty/"));
   bool ready = false;
   host.OnNotice = [&](const QString& Text) {
     if (Text.startsWith(PingPrefix)) {
@@ -413,15 +425,21 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
     return Text == BridgeReady && (ready = true);
   };
   host.View().Navigate(QStringLiteral("file:///index.html"));
-  if (!WaitUntil([&] { return ready; }, 30000)) Fail(QStringLiteral("the bridge page did not come up"));
+  if (!WaitUntil([&] { return ready; }, 30000))
+    Fail(QStringLiteral("the bridge page did not come up"));
   const TRunScript bridge = host.Runner();
   Evaluate(bridge, QStringLiteral("kvo.hello().then(function (v) { window.helloReply = v; }); 0"));
   std::optional<QString> reply;
-  WaitUntil([&] { return (reply = Evaluate(bridge, QStringLiteral("window.helloReply"))) != QStringLiteral("null"); },
-            10000);
+  WaitUntil(
+      [&] {
+        return (reply = Evaluate(bridge, QStringLiteral("window.helloReply"))) !=
+               QStringLiteral("null");
+      },
+      10000);
   const QString expected =
       QStringLiteral("\"%1\"").arg(QString::fromUtf8(Shared::BuildSettings::ProductVersion));
-  if (reply != expected) Fail(QStringLiteral("kvo.hello() answered %1").arg(reply.value_or(QString())));
+  if (reply != expected)
+    Fail(QStringLiteral("kvo.hello() answered %1").arg(reply.value_or(QString())));
 
   TEchoPage echo;
   echo.Open();
@@ -441,16 +459,32 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
     QString Before, After;
   };
   const std::vector<TContender> contenders = {
-      {QStringLiteral("bridge kvo.hello()"), TRole::Bridge, bridge,
-       QStringLiteral("function () { return kvo.hello(); }"), {}, {}},
-      {QStringLiteral("bare echo, return value"), TRole::Reference, bare,
-       QStringLiteral("window.echoCall"), {}, {}},
-      {QStringLiteral("bare echo, signal back"), TRole::Reference, bare,
-       QStringLiteral("window.echoBackCall"), {}, {}},
-      {QStringLiteral("bare echo, signal back from the event loop"), TRole::Breakdown, bare,
-       QStringLiteral("window.echoBackLaterCall"), {}, {}},
-      {QStringLiteral("messaging object alone (string echo, no dispatcher)"), TRole::Breakdown, bridge,
-       QStringLiteral("window.pingCall"),
+      {QStringLiteral("bridge kvo.hello()"),
+       TRole::Bridge,
+       bridge,
+       QStringLiteral("function () { return kvo.hello(); }"),
+       {},
+       {}},
+      {QStringLiteral("bare echo, return value"),
+       TRole::Reference,
+       bare,
+       QStringLiteral("window.echoCall"),
+       {},
+       {}},
+      {QStringLiteral("bare echo, signal back"),
+       TRole::Reference,
+       bare,
+       QStringLiteral("window.echoBackCall"),
+       {},
+       {}},
+      {QStringLiteral("bare echo, signal back from the event loop"),
+       TRole::Breakdown,
+       bare,
+       QStringLiteral("window.echoBackLaterCall"),
+       {},
+       {}},
+      {QStringLiteral("messaging object alone (string echo, no dispatcher)"), TRole::Breakdown,
+       bridge, QStringLiteral("window.pingCall"),
        QStringLiteral("window.chrome.webview.addEventListener('message', pingListener)"),
        QStringLiteral("window.chrome.webview.removeEventListener('message', pingListener)")},
       {QStringLiteral("page script alone (stand-in host in the page)"), TRole::Breakdown, bridge,
@@ -468,14 +502,16 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
     for (int repeat = -1; repeat < Options.Repeats; ++repeat) {
       for (size_t i = 0; i < contenders.size(); ++i) {
         const TContender& contender = contenders[i];
-        if (!contender.Before.isEmpty()) Evaluate(contender.Run, contender.Before + QStringLiteral("; 0"));
+        if (!contender.Before.isEmpty())
+          Evaluate(contender.Run, contender.Before + QStringLiteral("; 0"));
         const double ms = TimeRun(contender.Run,
                                   QStringLiteral("benchRun(%1, %2, %3)")
                                       .arg(contender.Call)
                                       .arg(Options.Calls)
                                       .arg(inFlight),
                                   120000);
-        if (!contender.After.isEmpty()) Evaluate(contender.Run, contender.After + QStringLiteral("; 0"));
+        if (!contender.After.isEmpty())
+          Evaluate(contender.Run, contender.After + QStringLiteral("; 0"));
         if (repeat >= 0) rates[i].push_back(Options.Calls * 1000.0 / ms);
       }
       const double ms = TimeDispatcher(Options.Calls, inFlight);
@@ -504,7 +540,8 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
               .arg(ratio >= 0.8 ? QStringLiteral("met") : QStringLiteral("NOT met")));
     // The echo whose messages have the bridge's shape: a call without a return value, and
     // the answer sent from the event loop as a signal.
-    Print(QStringLiteral("  bridge / bare echo of the same shape (signal back from the event loop), %1: %2")
+    Print(QStringLiteral(
+              "  bridge / bare echo of the same shape (signal back from the event loop), %1: %2")
               .arg(mode)
               .arg(Median(rates[0]) / Median(rates[SameShapeEcho]), 0, 'f', 2));
   }
@@ -540,12 +577,15 @@ TImageApp MakeImageApp(const QString& Folder, int Images) {
     app.ImageBytes += buffer.data().size();
     page += "<img src=\"" + name.toUtf8() + "\">\n";
   }
-  page += "<script>window.addEventListener('load', function () {"
-          "  var loaded = 0;"
-          "  for (var i = 0; i < document.images.length; i++)"
-          "    if (document.images[i].complete && document.images[i].naturalWidth > 0) loaded++;"
-          "  window.chrome.webview.postMessage('" + ImagesLoaded.toUtf8() + "' + loaded);"
-          "});</script></body></html>\n";
+  page +=
+      "<script>window.addEventListener('load', function () {"
+      "  var loaded = 0;"
+      "  for (var i = 0; i < document.images.length; i++)"
+      "    if (document.images[i].complete && document.images[i].naturalWidth > 0) loaded++;"
+      "  window.chrome.webview.postMessage('" +
+      ImagesLoaded.toUtf8() +
+      "' + loaded);"
+      "});</script></body></html>\n";
   WriteFile(Folder + QStringLiteral("index.html"), page);
   app.Files.prepend(QStringLiteral("index.html"));
   return app;
@@ -621,9 +661,8 @@ void BenchmarkPageLoad(const TOptions& Options, const QString& Work) {
   int profile = 0;
   for (int repeat = -1; repeat < Options.Loads; ++repeat) {
     for (TSource& source : sources) {
-      const TLoad load =
-          LoadOnce(Work + QStringLiteral("/load-profile-%1/").arg(++profile), source.ExeZip,
-                   source.AppDirPath, Options.Images);
+      const TLoad load = LoadOnce(Work + QStringLiteral("/load-profile-%1/").arg(++profile),
+                                  source.ExeZip, source.AppDirPath, Options.Images);
       if (repeat >= 0) source.Loads.push_back(load);
     }
   }
@@ -641,37 +680,43 @@ void BenchmarkPageLoad(const TOptions& Options, const QString& Work) {
               .arg(Median(times), 0, 'f', 1)
               .arg(Options.Loads)
               .arg(Runs(times, 1)));
-    Print(QStringLiteral("  time inside the file server, from the %1: %2 ms for %3 requests (median)")
-              .arg(source.Label)
-              .arg(Median(serving), 0, 'f', 1)
-              .arg(source.Loads.empty() ? 0 : source.Loads.front().Requests));
+    Print(
+        QStringLiteral("  time inside the file server, from the %1: %2 ms for %3 requests (median)")
+            .arg(source.Label)
+            .arg(Median(serving), 0, 'f', 1)
+            .arg(source.Loads.empty() ? 0 : source.Loads.front().Requests));
   }
   const double ratio = medians[0] / medians[1];
   Print(QStringLiteral("page load archive / folder: %1 (target <= 1.20: %2)")
             .arg(ratio, 0, 'f', 2)
             .arg(ratio <= 1.2 ? QStringLiteral("met") : QStringLiteral("NOT met")));
-  Print(QStringLiteral("cache: every load in a new profile with an empty cache folder (cold), whose "
-                       "first page (about:blank) is up before the clock starts; the folder's files "
-                       "are in the system's page cache"));
+  Print(
+      QStringLiteral("cache: every load in a new profile with an empty cache folder (cold), whose "
+                     "first page (about:blank) is up before the clock starts; the folder's files "
+                     "are in the system's page cache"));
 }
 
 QString CpuModel() {
   QFile file(QStringLiteral("/proc/cpuinfo"));
   if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown CPU");
   for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith("model name")) return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+    if (line.startsWith("model name"))
+      return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
   return QStringLiteral("unknown CPU");
 }
 
 std::optional<TOptions> ParseOptions(const QStringList& Arguments) {
   TOptions options;
   const std::vector<std::pair<QString, int*>> names = {
-      {QStringLiteral("--calls"), &options.Calls},   {QStringLiteral("--in-flight"), &options.InFlight},
-      {QStringLiteral("--repeats"), &options.Repeats}, {QStringLiteral("--images"), &options.Images},
+      {QStringLiteral("--calls"), &options.Calls},
+      {QStringLiteral("--in-flight"), &options.InFlight},
+      {QStringLiteral("--repeats"), &options.Repeats},
+      {QStringLiteral("--images"), &options.Images},
       {QStringLiteral("--loads"), &options.Loads},
   };
   for (int i = 1; i < Arguments.size(); i += 2) {
-    auto found = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == Arguments[i]; });
+    auto found = std::find_if(names.begin(), names.end(),
+                              [&](const auto& n) { return n.first == Arguments[i]; });
     bool ok = false;
     const int value = i + 1 < Arguments.size() ? Arguments[i + 1].toInt(&ok) : 0;
     if (found == names.end() || !ok || value < 1) return std::nullopt;
@@ -690,11 +735,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QByteArray root = QFile::encodeName(work.path());
-  for (const char* dir : {"/home/.config", "/home/.local/share", "/home/.cache", "/runtime", "/empty"})
+  for (const char* dir :
+       {"/home/.config", "/home/.local/share", "/home/.cache", "/runtime", "/empty"})
     QDir().mkpath(work.path() + QLatin1String(dir));
-  QFile::setPermissions(work.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
-                                                                      QFileDevice::WriteOwner |
-                                                                      QFileDevice::ExeOwner);
+  QFile::setPermissions(work.path() + QStringLiteral("/runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   setenv("HOME", (root + "/home").constData(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/home/.config").constData(), 1);
   setenv("XDG_DATA_HOME", (root + "/home/.local/share").constData(), 1);
@@ -707,8 +752,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::optional<TOptions> options = ParseOptions(QApplication::arguments());
   if (!options) {
-    std::fprintf(stderr, "usage: BridgeBenchmark [--calls N] [--in-flight K] [--repeats R] "
-                         "[--images M] [--loads L]\n");
+    std::fprintf(stderr,
+                 "usage: BridgeBenchmark [--calls N] [--in-flight K] [--repeats R] "
+                 "[--images M] [--loads L]\n");
     return 2;
   }
 

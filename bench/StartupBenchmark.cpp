@@ -5,6 +5,7 @@
 //   StartupBenchmark <label> <runs> <program> [arguments...]
 // Prints one line per run and one summary line:
 //   RESULT <label> <median ms to first paint> <median peak MiB>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/system/WindowTitles.h"
@@ -28,7 +28,8 @@ const QString PaintedMarker = QStringLiteral("lumetra-bench-painted");
 // found by their session id.
 std::vector<pid_t> SessionProcesses(pid_t Session) {
   std::vector<pid_t> Result;
-  const QStringList Entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  const QStringList Entries =
+      QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& Entry : Entries) {
     bool IsPid = false;
     const pid_t Pid = Entry.toInt(&IsPid);

@@ -27,8 +27,9 @@ struct TIconImage {
 };
 
 // The images in the order they are written; the resource compiler numbers them 1 to 9.
-constexpr TIconImage IconImages[] = {{16, false}, {20, false}, {24, false}, {32, false}, {48, false},
-                                     {64, false}, {96, true},  {128, true}, {256, true}};
+constexpr TIconImage IconImages[] = {{16, false}, {20, false}, {24, false},
+                                     {32, false}, {48, false}, {64, false},
+                                     {96, true},  {128, true}, {256, true}};
 
 struct TColour {
   double R = 0, G = 0, B = 0, A = 0;  // premultiplied by A
@@ -110,13 +111,16 @@ QImage Draw(TArtwork Artwork, int Size) {
       TColour sum;
       for (int sy = 0; sy < Samples; ++sy)
         for (int sx = 0; sx < Samples; ++sx) {
-          const TColour c = Sample(Artwork, (x + (sx + 0.5) / Samples) / Size, (y + (sy + 0.5) / Samples) / Size);
+          const TColour c =
+              Sample(Artwork, (x + (sx + 0.5) / Samples) / Size, (y + (sy + 0.5) / Samples) / Size);
           sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B, sum.A + c.A};
         }
       const double n = Samples * Samples;
       const double a = sum.A / n;
       auto channel = [&](double Premultiplied) {
-        return a > 0 ? std::clamp(static_cast<int>(std::lround(Premultiplied / n / a * 255)), 0, 255) : 0;
+        return a > 0
+                   ? std::clamp(static_cast<int>(std::lround(Premultiplied / n / a * 255)), 0, 255)
+                   : 0;
       };
       image.setPixel(x, y,
                      qRgba(channel(sum.R), channel(sum.G), channel(sum.B),
@@ -157,7 +161,8 @@ QByteArray Bitmap(const QImage& Image) {
   for (int y = size - 1; y >= 0; --y) {
     QByteArray row(maskStride, '\0');
     for (int x = 0; x < size; ++x)
-      if (qAlpha(Image.pixel(x, y)) == 0) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+      if (qAlpha(Image.pixel(x, y)) == 0)
+        row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
     out.append(row);
   }
   return out;

@@ -47,8 +47,7 @@ std::optional<QString> ResolvedSteps(const QString& Path) {
 bool IsInsideFolder(const QString& FilePath, const QString& Folder) {
   const std::optional<QString> folder = ResolvedSteps(Folder);
   if (!folder || folder->isEmpty()) return false;
-  const QString prefix =
-      folder->endsWith(QLatin1Char('/')) ? *folder : *folder + QLatin1Char('/');
+  const QString prefix = folder->endsWith(QLatin1Char('/')) ? *folder : *folder + QLatin1Char('/');
   return FilePath.startsWith(prefix);
 }
 
@@ -145,8 +144,8 @@ std::optional<TAppFileResponse> TAppFileServer::Serve(bool HandleRequests,
   response.Content = std::move(found->Content);
   response.FilePath = found->FilePath;
   // A compiled app's own files are its archive's; the preview's are its folder's.
-  response.FromAppFiles = ExeZip ? response.FilePath.isEmpty()
-                                 : IsInsideFolder(response.FilePath, AppDirPath);
+  response.FromAppFiles =
+      ExeZip ? response.FilePath.isEmpty() : IsInsideFolder(response.FilePath, AppDirPath);
   return response;
 }
 

@@ -12,8 +12,7 @@ namespace {
 // The template as compiled into the program (resources/scripts/kvo.js).
 QString ScriptTemplate() {
   QFile file(QStringLiteral(":/lumetra/scripts/kvo.js"));
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
+  if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(Shared::WithoutUtf8ByteOrderMark(file.readAll()));
 }
 
@@ -24,8 +23,7 @@ QString TBridgeScript::WrapperMarker() { return QStringLiteral("//@kvo-functions
 QString TBridgeScript::SharedJavascript() {
   QString script = ScriptTemplate();
   const qsizetype marker = script.indexOf(WrapperMarker());
-  if (marker < 0)
-    return {};
+  if (marker < 0) return {};
   script.replace(marker, WrapperMarker().size(), TBridgeFunctions::WrapperScript());
   return script;
 }

@@ -44,19 +44,15 @@ bool TBrowserExternalModule::IsClickedNotice(const TBridgeMessage& Message) cons
 }
 
 void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
-  if (!IsServedSender(Message))
-    return;
+  if (!IsServedSender(Message)) return;
   if (!FExeZip && IsClickedNotice(Message)) {
-    if (FocusBrowser)
-      FocusBrowser();
+    if (FocusBrowser) FocusBrowser();
     return;
   }
   const std::optional<TBridgeRequest> request = TBridgeRequest::Parse(Message.JsonText);
-  if (!request)
-    return;
+  if (!request) return;
   const TBridgeFunction* function = TBridgeFunctions::Find(request->FunctionId());
-  if (!function)
-    return;
+  if (!function) return;
   // A failure the handler does not answer itself ends the request without a reply; it never
   // reaches the user or the browser. Nothing here touches the module after the handler: it may
   // have been freed (app.close).
@@ -77,20 +73,17 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
 }
 
 TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {
-  if (!Call.Function().Handler)
-    return Call.NoReply();
+  if (!Call.Function().Handler) return Call.NoReply();
   return Call.Function().Handler(Call);
 }
 
 void TBrowserExternalModule::PostBridgeReply(const QString& Uuid, const QString& Result,
                                              bool Success) {
-  if (PostWebMessageAsJson)
-    PostWebMessageAsJson(TBridgeReply::Format(Uuid, Success, Result));
+  if (PostWebMessageAsJson) PostWebMessageAsJson(TBridgeReply::Format(Uuid, Success, Result));
 }
 
 QString TBrowserExternalModule::ResolvePath(const QString& Path) const {
-  if (Path.startsWith(QLatin1Char('/')))
-    return Path;
+  if (Path.startsWith(QLatin1Char('/'))) return Path;
   return FAppDirPath + Path;
 }
 

@@ -81,10 +81,9 @@ void TBrowserForm::InitializeBrowser() {
   if (FBrowser) return;
   Platform::TWVLoader& loader = Platform::TWVLoader::Global();
   if (loader.InitializationError()) {
-    Platform::MessageDialogs().ShowMessage(loader.ErrorMessage(),
-                                           QCoreApplication::applicationName(),
-                                           Platform::TMessageKind::Custom,
-                                           Platform::TMessageButton::Ok);
+    Platform::MessageDialogs().ShowMessage(
+        loader.ErrorMessage(), QCoreApplication::applicationName(), Platform::TMessageKind::Custom,
+        Platform::TMessageButton::Ok);
     return;
   }
   if (loader.Initialized()) {

@@ -154,9 +154,9 @@ void TMainModule::Init() {
     WriteConsoleLog(Translator.GetText(QStringLiteral("Failed.")));
   }
   WriteConsoleLine(QString());
-  WriteConsoleLine(Translator.GetText(QStringLiteral("Elapsed time: %s"))
-                       .replace(QLatin1String("%s"),
-                                TimeText(QTime(0, 0).addMSecs(int(elapsed.elapsed())))));
+  WriteConsoleLine(
+      Translator.GetText(QStringLiteral("Elapsed time: %s"))
+          .replace(QLatin1String("%s"), TimeText(QTime(0, 0).addMSecs(int(elapsed.elapsed())))));
   ShowFooter();
 }
 

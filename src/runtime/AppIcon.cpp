@@ -50,8 +50,8 @@ QIcon TAppIcon::FromExecutable(const QString& ExePath) {
     if (!image || image->isEmpty()) continue;
     QByteArray file(GroupHeaderSize + FileEntrySize, '\0');
     uchar* out = reinterpret_cast<uchar*>(file.data());
-    qToLittleEndian<quint16>(1, out + 2);  // type: icon
-    qToLittleEndian<quint16>(1, out + 4);  // one image
+    qToLittleEndian<quint16>(1, out + 2);          // type: icon
+    qToLittleEndian<quint16>(1, out + 4);          // one image
     std::memcpy(out + GroupHeaderSize, entry, 8);  // size, colours, planes, bits
     qToLittleEndian<quint32>(quint32(image->size()), out + GroupHeaderSize + 8);
     qToLittleEndian<quint32>(quint32(file.size()), out + GroupHeaderSize + 12);

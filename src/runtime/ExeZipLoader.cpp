@@ -154,7 +154,8 @@ void SetEngineEnvironment(const TAppState& State) {
   qunsetenv("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
 }
 
-[[noreturn]] void StopForMissingEngine(const TAppState& State, TLocalizedMessageIndex MessageIndex) {
+[[noreturn]] void StopForMissingEngine(const TAppState& State,
+                                       TLocalizedMessageIndex MessageIndex) {
   Leftovers().Remove(State);
   StopWithError(MessageIndex);
 }
@@ -198,8 +199,7 @@ void CheckPassword(TAppState& State) {
     qunsetenv(TSecondWindowVerifier::TokenVariable);
   }
   if (password.isEmpty()) return;
-  if (!State.VerifiedSecondWindow && !TStartupDialogs::AskPassword(State.AppName, password))
-    Stop();
+  if (!State.VerifiedSecondWindow && !TStartupDialogs::AskPassword(State.AppName, password)) Stop();
   // Unlocked: the windows this instance starts may skip the password.
   State.InstanceServer = std::make_unique<TSecondWindowVerifier>();
   State.InstanceServer->Start(State.AppID);
@@ -258,7 +258,8 @@ void LoadAppFromExe() {
   state.AppZip = std::make_unique<Browser::TAppArchive>();
   state.AppIni = Shared::TAppSettings();
 
-  if (!state.AppExeUtils->ExeHasAttachedStub()) StopWithError(TLocalizedMessageIndex::NotValidApplication);
+  if (!state.AppExeUtils->ExeHasAttachedStub())
+    StopWithError(TLocalizedMessageIndex::NotValidApplication);
   OpenArchive(state);
   // Settings that fail their check are a damaged app, as a damaged loader is; settings that
   // lack the identity end the start silently.

@@ -53,9 +53,9 @@ inline QString GetLocalizedMessage(TLocalizedMessageIndex MessageIndex) {
 // title `Caption`. The buttons, laid out in the order of their kinds (Yes first, Close last),
 // take the texts of `ButtonCaptions` in that order while texts remain; the others keep their
 // standard captions. Returns the modal result of the button pressed; Esc and the window's
-// close box give TModalResult::Cancel. The modal run is that of the localized dialogs (tests replace it
-// with TLocalizedDialog::SetRunner); a program without a widget application answers through
-// the message box service instead.
+// close box give TModalResult::Cancel. The modal run is that of the localized dialogs (tests
+// replace it with TLocalizedDialog::SetRunner); a program without a widget application answers
+// through the message box service instead.
 Shared::TModalResult LocalizedMessageDlg(const QString& Msg, Shared::TMsgDlgType DlgType,
                                          Shared::TMsgDlgButtons Buttons,
                                          const QStringList& ButtonCaptions, const QString& Caption);

@@ -107,7 +107,8 @@ void TMainForm::FormCreate() {
   };
 
   QByteArray script;
-  if (state.AppZip) state.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::PageScriptEntry), script);
+  if (state.AppZip)
+    state.AppZip->Extract(QLatin1String(Shared::TAppArchiveLayout::PageScriptEntry), script);
   FBrowserForm->SetWebviewJavascript(QString::fromUtf8(script));
 
   setWindowTitle(state.AppName);

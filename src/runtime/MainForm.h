@@ -57,9 +57,7 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   ~TMainForm() override;
 
   Browser::TBrowserForm* BrowserForm() const { return FBrowserForm; }
-  Browser::TBrowserExternalModule* BrowserExternalModule() const {
-    return FBrowserExternalModule;
-  }
+  Browser::TBrowserExternalModule* BrowserExternalModule() const { return FBrowserExternalModule; }
   bool CanClose() const { return FCanClose; }
 
   // --- IBridgeHost ---

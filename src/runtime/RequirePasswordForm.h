@@ -1,6 +1,6 @@
 // The password prompt of an app that has one: a single password box, checked after every key
-// released in it. The right password closes the prompt with TModalResult::Ok; there is no button, and
-// closing the window gives TModalResult::Cancel. A wrong password gives no feedback.
+// released in it. The right password closes the prompt with TModalResult::Ok; there is no button,
+// and closing the window gives TModalResult::Cancel. A wrong password gives no feedback.
 #pragma once
 
 #include <QLineEdit>

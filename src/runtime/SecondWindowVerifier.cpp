@@ -1,14 +1,14 @@
 #include "runtime/SecondWindowVerifier.h"
 
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/folders/SpecialFolders.h"
 
@@ -68,8 +68,8 @@ bool TSecondWindowVerifier::Start(const QString& AppID) {
   delete FServer;
   FServer = new QLocalServer(this);
   FServer->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString path = prefix + QString::number(QCoreApplication::applicationPid()) +
-                       QStringLiteral(".socket");
+  const QString path =
+      prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".socket");
   // A file left by an ended process of the same id would block the name.
   QLocalServer::removeServer(path);
   if (!FServer->listen(path)) {
@@ -101,9 +101,9 @@ void TSecondWindowVerifier::HandleConnection(QLocalSocket* Socket) {
     }
     const QByteArray line = Socket->readLine(MaxRequestLength);
     const QByteArray expected = Request(FAppID, FToken);
-    const bool match = line.size() == expected.size() &&
-                       CRYPTO_memcmp(line.constData(), expected.constData(),
-                                     size_t(expected.size())) == 0;
+    const bool match =
+        line.size() == expected.size() &&
+        CRYPTO_memcmp(line.constData(), expected.constData(), size_t(expected.size())) == 0;
     Socket->write(match ? "yes\n" : "no\n");
     Socket->disconnectFromServer();
   });

@@ -15,17 +15,21 @@ using Shared::TMsgDlgType;
 
 void TStartupDialogs::ShowError(TLocalizedMessageIndex MessageIndex) {
   LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Error, TMsgDlgBtn::Yes,
-                      {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton)}, GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption));
+                      {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton)},
+                      GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption));
 }
 
 bool TStartupDialogs::Confirm(TLocalizedMessageIndex MessageIndex) {
   return LocalizedMessageDlg(GetLocalizedMessage(MessageIndex), TMsgDlgType::Confirmation,
                              TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel,
-                             {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
-                             GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption)) == Shared::TModalResult::Yes;
+                             {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton),
+                              GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
+                             GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption)) ==
+         Shared::TModalResult::Yes;
 }
 
-std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(const Shared::TAppSettings& Settings) {
+std::unique_ptr<QWidget> TStartupDialogs::ShowInstallerProgress(
+    const Shared::TAppSettings& Settings) {
   auto form = std::make_unique<TEdgeInstallerForm>();
   form->SetColor(Settings.InstallFormColor);
   form->SetIndicatorColor(Settings.InstallIndicatorColor);

@@ -207,10 +207,10 @@ class TCompilerArchive::TOutput {
   // One of the two: a new file, replaced atomically, or the file the archive follows.
   std::unique_ptr<Platform::TAtomicFile> FNewFile;
   std::unique_ptr<QFile> FFileEnd;
-  qint64 FBase = 0;         // the archive's first byte in the file
-  quint64 FFlushed = 0;     // archive bytes written to the file
+  qint64 FBase = 0;      // the archive's first byte in the file
+  quint64 FFlushed = 0;  // archive bytes written to the file
   std::vector<char> FBuffer;
-  qint64 FUsed = 0;         // bytes waiting in the buffer
+  qint64 FUsed = 0;  // bytes waiting in the buffer
 };
 
 namespace {
@@ -265,9 +265,9 @@ QByteArray CentralHeader(const TCompilerArchive::TEntry& Entry) {
       .U32(std::min(Entry.Size, Max32))
       .U16(quint64(Entry.NameUtf8.size()))
       .U16(fields.isEmpty() ? 0 : 4 + quint64(fields.size()))
-      .U16(0)   // comment
-      .U16(0)   // disk
-      .U16(0)   // internal attributes
+      .U16(0)  // comment
+      .U16(0)  // disk
+      .U16(0)  // internal attributes
       .U32(ExternalAttributes)
       .U32(std::min(Entry.Offset, Max32))
       .Bytes(Entry.NameUtf8);

@@ -85,8 +85,8 @@ bool TCompilerModule::IsValidAppID(const QString& ID) {
   if (ID.isEmpty() || ID == QLatin1String(".") || ID == QLatin1String("..")) return false;
   return std::all_of(ID.begin(), ID.end(), [](QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '-' || u == '_' || u == '{' || u == '}' || u == '.';
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+           u == '_' || u == '{' || u == '}' || u == '.';
   });
 }
 
@@ -289,8 +289,8 @@ void TCompilerModule::PrepareOutput(bool Win64) {
                            : T("Adding the icon for the Windows 32 bits app"));
     CheckCancelled();
     // A changer that cannot be started (ExecFailed) failed as much as one that says so.
-    const quint32 exitCode = TSysUtils::ExecAndWait(TProgramPaths::GetLumetraIconChangerExePath(),
-                                                    {output, FIcoPath});
+    const quint32 exitCode =
+        TSysUtils::ExecAndWait(TProgramPaths::GetLumetraIconChangerExePath(), {output, FIcoPath});
     if (exitCode != 0)
       DoCompilerStatus(Win64 ? T("Error adding the icon for the Windows 64 bits app")
                              : T("Error adding the icon for the Windows 32 bits app"));
@@ -313,8 +313,8 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
   const std::function<void(const QString&, const QString&)> walk = [&](const QString& Folder,
                                                                        const QString& Relative) {
     const QDir dir(Folder);
-    const QFileInfoList files = dir.entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : files) {
       if (!info.isFile()) continue;
       const QString name = info.fileName();
@@ -390,8 +390,8 @@ void TCompilerModule::SignOutput(bool Win64) {
   if (exitCode == TSysUtils::ExecFailed)
     DoCompilerStatus(T("The signing tool could not be started"));
   else if (exitCode != 0)
-    DoCompilerStatus(FormatText(T("The signing tool ended with exit code %d"),
-                                QString::number(exitCode)));
+    DoCompilerStatus(
+        FormatText(T("The signing tool ended with exit code %d"), QString::number(exitCode)));
 }
 
 QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
@@ -402,7 +402,8 @@ QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
     // The command line is split first; the executable's path then takes the place of every
     // "%EXE%" inside its argument, so no character of the path can change the command.
     QStringList command = QProcess::splitCommand(parts[1]);
-    for (QString& argument : command) argument.replace(KExePlaceholder, ExePath, Qt::CaseInsensitive);
+    for (QString& argument : command)
+      argument.replace(KExePlaceholder, ExePath, Qt::CaseInsensitive);
     return command;
   }
   return {};
@@ -437,8 +438,10 @@ void TCompilerModule::ProjectError(const char* ErrorMsg) {
 
 void TCompilerModule::AppendFailure(bool Win64) {
   DoCompilerStatus(
-      Win64 ? QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again")
-            : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+      Win64 ? QStringLiteral(
+                  "Sorry, an error occur and the 64 bits compilation fails, please, try again")
+            : QStringLiteral(
+                  "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
   FSuccess = false;
   DeleteOutputs();
   throw TCompileStop();

@@ -14,8 +14,8 @@
 
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/executable/ExecutableImage.h"
-#include "platform/resources/ResourceSection.h"
 #include "platform/resources/ResourceModule.h"
+#include "platform/resources/ResourceSection.h"
 #include "platform/resources/ResourceUpdate.h"
 #include "platform/resources/VersionInfo.h"
 #include "shared/ExeIconError.h"

@@ -71,7 +71,8 @@ class TForm : public QWidget {
   // SetModalResult, or TModalResult::Cancel when the window was closed (or hidden) without one.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return FModalResult; }
-  // During a modal run any result but TModalResult::None ends the run once the form agrees to close.
+  // During a modal run any result but TModalResult::None ends the run once the form agrees to
+  // close.
   void SetModalResult(TModalResult Value);
   bool IsModalRunning() const { return FModalLoop != nullptr; }
 

@@ -10,8 +10,7 @@ class TJsonReader {
 
   bool ReadDocument(TJsonValue& Value) {
     SkipBlanks();
-    if (!ReadValue(Value, 0))
-      return false;
+    if (!ReadValue(Value, 0)) return false;
     SkipBlanks();
     return FPos == FText.size();
   }
@@ -28,15 +27,13 @@ class TJsonReader {
   void SkipBlanks() {
     while (!AtEnd()) {
       const char16_t c = Peek();
-      if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
-        return;
+      if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return;
       ++FPos;
     }
   }
 
   bool Expect(QStringView Word) {
-    if (FText.size() - FPos < Word.size() || FText.mid(FPos, Word.size()) != Word)
-      return false;
+    if (FText.size() - FPos < Word.size() || FText.mid(FPos, Word.size()) != Word) return false;
     FPos += Word.size();
     return true;
   }
@@ -44,11 +41,12 @@ class TJsonReader {
   static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
   bool ReadValue(TJsonValue& Value, int Depth) {
-    if (++FValueCount > FLimits.MaxValues)
-      return false;
+    if (++FValueCount > FLimits.MaxValues) return false;
     switch (Peek()) {
-      case u'{': return ReadObject(Value, Depth + 1);
-      case u'[': return ReadArray(Value, Depth + 1);
+      case u'{':
+        return ReadObject(Value, Depth + 1);
+      case u'[':
+        return ReadArray(Value, Depth + 1);
       case u'"':
         Value.FKind = TJsonValue::TKind::String;
         return ReadString(Value.FText);
@@ -59,7 +57,8 @@ class TJsonReader {
       case u'f':
         Value.FKind = TJsonValue::TKind::Boolean;
         return Expect(u"false");
-      case u'n': return Expect(u"null");
+      case u'n':
+        return Expect(u"null");
       default:
         Value.FKind = TJsonValue::TKind::Number;
         return ReadNumber(Value.FText);
@@ -67,8 +66,7 @@ class TJsonReader {
   }
 
   bool ReadObject(TJsonValue& Value, int Depth) {
-    if (Depth > FLimits.MaxDepth)
-      return false;
+    if (Depth > FLimits.MaxDepth) return false;
     Value.FKind = TJsonValue::TKind::Object;
     ++FPos;  // "{"
     SkipBlanks();
@@ -77,33 +75,26 @@ class TJsonReader {
       return true;
     }
     for (;;) {
-      if (Peek() != u'"')
-        return false;
+      if (Peek() != u'"') return false;
       TJsonValue::TMember member;
-      if (!ReadString(member.first))
-        return false;
+      if (!ReadString(member.first)) return false;
       SkipBlanks();
-      if (Peek() != u':')
-        return false;
+      if (Peek() != u':') return false;
       ++FPos;
       SkipBlanks();
-      if (!ReadValue(member.second, Depth))
-        return false;
+      if (!ReadValue(member.second, Depth)) return false;
       Value.FMembers.push_back(std::move(member));
       SkipBlanks();
       const char16_t c = Peek();
       ++FPos;
-      if (c == u'}')
-        return true;
-      if (c != u',')
-        return false;
+      if (c == u'}') return true;
+      if (c != u',') return false;
       SkipBlanks();
     }
   }
 
   bool ReadArray(TJsonValue& Value, int Depth) {
-    if (Depth > FLimits.MaxDepth)
-      return false;
+    if (Depth > FLimits.MaxDepth) return false;
     Value.FKind = TJsonValue::TKind::Array;
     ++FPos;  // "["
     SkipBlanks();
@@ -113,16 +104,13 @@ class TJsonReader {
     }
     for (;;) {
       TJsonValue element;
-      if (!ReadValue(element, Depth))
-        return false;
+      if (!ReadValue(element, Depth)) return false;
       Value.FElements.push_back(std::move(element));
       SkipBlanks();
       const char16_t c = Peek();
       ++FPos;
-      if (c == u']')
-        return true;
-      if (c != u',')
-        return false;
+      if (c == u']') return true;
+      if (c != u',') return false;
       SkipBlanks();
     }
   }
@@ -130,31 +118,24 @@ class TJsonReader {
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, kept as written.
   bool ReadNumber(QString& Text) {
     const qsizetype start = FPos;
-    if (Peek() == u'-')
-      ++FPos;
+    if (Peek() == u'-') ++FPos;
     if (Peek() == u'0') {
       ++FPos;
     } else if (IsDigit(Peek())) {
-      while (IsDigit(Peek()))
-        ++FPos;
+      while (IsDigit(Peek())) ++FPos;
     } else {
       return false;
     }
     if (Peek() == u'.') {
       ++FPos;
-      if (!IsDigit(Peek()))
-        return false;
-      while (IsDigit(Peek()))
-        ++FPos;
+      if (!IsDigit(Peek())) return false;
+      while (IsDigit(Peek())) ++FPos;
     }
     if (Peek() == u'e' || Peek() == u'E') {
       ++FPos;
-      if (Peek() == u'+' || Peek() == u'-')
-        ++FPos;
-      if (!IsDigit(Peek()))
-        return false;
-      while (IsDigit(Peek()))
-        ++FPos;
+      if (Peek() == u'+' || Peek() == u'-') ++FPos;
+      if (!IsDigit(Peek())) return false;
+      while (IsDigit(Peek())) ++FPos;
     }
     Text = FText.mid(start, FPos - start).toString();
     return true;
@@ -162,8 +143,7 @@ class TJsonReader {
 
   // Four hexadecimal digits after "\u".
   bool ReadHex4(char16_t& Unit) {
-    if (FText.size() - FPos < 4)
-      return false;
+    if (FText.size() - FPos < 4) return false;
     unsigned value = 0;
     for (int i = 0; i < 4; ++i) {
       const char16_t c = FText[FPos + i].unicode();
@@ -187,60 +167,69 @@ class TJsonReader {
     ++FPos;  // opening quote
     Text.clear();
     for (;;) {
-      if (AtEnd())
-        return false;
+      if (AtEnd()) return false;
       const char16_t c = Peek();
       ++FPos;
-      if (c == u'"')
-        return true;
-      if (c < 0x20)
-        return false;
+      if (c == u'"') return true;
+      if (c < 0x20) return false;
       if (c != u'\\') {
         Text += QChar(c);
         continue;
       }
-      if (AtEnd())
-        return false;
+      if (AtEnd()) return false;
       const char16_t escape = Peek();
       ++FPos;
       switch (escape) {
-        case u'"': Text += QLatin1Char('"'); break;
-        case u'\\': Text += QLatin1Char('\\'); break;
-        case u'/': Text += QLatin1Char('/'); break;
-        case u'b': Text += QChar(0x08); break;
-        case u'f': Text += QChar(0x0C); break;
-        case u'n': Text += QChar(0x0A); break;
-        case u'r': Text += QChar(0x0D); break;
-        case u't': Text += QChar(0x09); break;
+        case u'"':
+          Text += QLatin1Char('"');
+          break;
+        case u'\\':
+          Text += QLatin1Char('\\');
+          break;
+        case u'/':
+          Text += QLatin1Char('/');
+          break;
+        case u'b':
+          Text += QChar(0x08);
+          break;
+        case u'f':
+          Text += QChar(0x0C);
+          break;
+        case u'n':
+          Text += QChar(0x0A);
+          break;
+        case u'r':
+          Text += QChar(0x0D);
+          break;
+        case u't':
+          Text += QChar(0x09);
+          break;
         case u'u': {
           // Surrogate pairs arrive as two escapes and come out as the two units they stand
           // for; a lone surrogate stays the unit it is.
           char16_t unit;
-          if (!ReadHex4(unit))
-            return false;
+          if (!ReadHex4(unit)) return false;
           Text += QChar(unit);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
   }
 };
 
 std::optional<TJsonValue> TJsonValue::Parse(QStringView Text, const TJsonLimits& Limits) {
-  if (Text.size() > Limits.MaxLength)
-    return std::nullopt;
+  if (Text.size() > Limits.MaxLength) return std::nullopt;
   TJsonValue value;
   TJsonReader reader(Text, Limits);
-  if (!reader.ReadDocument(value))
-    return std::nullopt;
+  if (!reader.ReadDocument(value)) return std::nullopt;
   return value;
 }
 
 const TJsonValue* TJsonValue::Member(QStringView Name) const {
   for (const TMember& member : FMembers) {
-    if (member.first == Name)
-      return &member.second;
+    if (member.first == Name) return &member.second;
   }
   return nullptr;
 }
@@ -248,9 +237,12 @@ const TJsonValue* TJsonValue::Member(QStringView Name) const {
 std::optional<QString> TJsonValue::ScalarText() const {
   switch (FKind) {
     case TKind::String:
-    case TKind::Number: return FText;
-    case TKind::Boolean: return FBoolean ? QStringLiteral("true") : QStringLiteral("false");
-    default: return std::nullopt;
+    case TKind::Number:
+      return FText;
+    case TKind::Boolean:
+      return FBoolean ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+      return std::nullopt;
   }
 }
 

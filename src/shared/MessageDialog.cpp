@@ -20,11 +20,9 @@ struct TButtonKind {
 
 // In the order the buttons are offered.
 const TButtonKind ButtonKinds[] = {
-    {TMsgDlgBtn::Yes, "Yes", QMessageBox::Yes, QMessageBox::YesRole,
-     Platform::TMessageButton::Yes},
+    {TMsgDlgBtn::Yes, "Yes", QMessageBox::Yes, QMessageBox::YesRole, Platform::TMessageButton::Yes},
     {TMsgDlgBtn::No, "No", QMessageBox::No, QMessageBox::NoRole, Platform::TMessageButton::No},
-    {TMsgDlgBtn::OK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole,
-     Platform::TMessageButton::Ok},
+    {TMsgDlgBtn::OK, "OK", QMessageBox::Ok, QMessageBox::AcceptRole, Platform::TMessageButton::Ok},
     {TMsgDlgBtn::Cancel, "Cancel", QMessageBox::Cancel, QMessageBox::RejectRole,
      Platform::TMessageButton::Cancel},
     {TMsgDlgBtn::Abort, "Abort", QMessageBox::Abort, QMessageBox::RejectRole,

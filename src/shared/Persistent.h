@@ -27,8 +27,7 @@ enum class TPropertyKind {
 };
 
 // Where a property's value lives inside one object.
-using TPropertyRef =
-    std::variant<QString*, qint32*, qint64*, bool*, TPersistent*, QStringList*>;
+using TPropertyRef = std::variant<QString*, qint32*, qint64*, bool*, TPersistent*, QStringList*>;
 
 struct TPropertyDescriptor {
   QString Name;
@@ -57,19 +56,25 @@ inline TPropertyRef RefTo(qint64& Value) { return &Value; }
 inline TPropertyRef RefTo(bool& Value) { return &Value; }
 inline TPropertyRef RefTo(QStringList& Value) { return &Value; }
 template <class TObject>
-  requires std::is_base_of_v<TPersistent, TObject>
-TPropertyRef RefTo(const std::unique_ptr<TObject>& Value) {
+requires std::is_base_of_v<TPersistent, TObject> TPropertyRef
+RefTo(const std::unique_ptr<TObject>& Value) {
   return static_cast<TPersistent*>(Value.get());
 }
 
 template <class TValue>
 constexpr TPropertyKind KindOf() {
-  if constexpr (std::is_same_v<TValue, QString>) return TPropertyKind::Text;
-  else if constexpr (std::is_same_v<TValue, qint32>) return TPropertyKind::Integer;
-  else if constexpr (std::is_same_v<TValue, qint64>) return TPropertyKind::Int64;
-  else if constexpr (std::is_same_v<TValue, bool>) return TPropertyKind::Boolean;
-  else if constexpr (std::is_same_v<TValue, QStringList>) return TPropertyKind::Strings;
-  else return TPropertyKind::Object;  // std::unique_ptr of a TPersistent
+  if constexpr (std::is_same_v<TValue, QString>)
+    return TPropertyKind::Text;
+  else if constexpr (std::is_same_v<TValue, qint32>)
+    return TPropertyKind::Integer;
+  else if constexpr (std::is_same_v<TValue, qint64>)
+    return TPropertyKind::Int64;
+  else if constexpr (std::is_same_v<TValue, bool>)
+    return TPropertyKind::Boolean;
+  else if constexpr (std::is_same_v<TValue, QStringList>)
+    return TPropertyKind::Strings;
+  else
+    return TPropertyKind::Object;  // std::unique_ptr of a TPersistent
 }
 
 }  // namespace Detail
@@ -79,8 +84,9 @@ constexpr TPropertyKind KindOf() {
 template <class TOwner, class TValue>
 TPropertyDescriptor Property(const char* Name, TValue TOwner::*Field) {
   static_assert(std::is_base_of_v<TPersistent, TOwner>);
-  return {QString::fromLatin1(Name), Detail::KindOf<TValue>(),
-          [Field](TPersistent& Object) { return Detail::RefTo(static_cast<TOwner&>(Object).*Field); }};
+  return {QString::fromLatin1(Name), Detail::KindOf<TValue>(), [Field](TPersistent& Object) {
+            return Detail::RefTo(static_cast<TOwner&>(Object).*Field);
+          }};
 }
 
 // A text that is stored protected for the current user and is plain in memory.

@@ -97,7 +97,8 @@ bool WriteProperties(TXmlTextWriter& Writer, const TPersistent& Object, QString*
         Writer.StartElement(property.Name, count);
         for (qsizetype i = 0; i < lines.size(); ++i)
           if (!lines[i].isEmpty())
-            Writer.TextElement(QLatin1Char('l') + QString::number(i), TXmlTextWriter::WithoutNonXmlChars(lines[i]));
+            Writer.TextElement(QLatin1Char('l') + QString::number(i),
+                               TXmlTextWriter::WithoutNonXmlChars(lines[i]));
         Writer.EndElement();
         break;
       }
@@ -248,7 +249,8 @@ bool ListsFit(const TXmlNode& Element, const TPersistent& Object) {
 QString ReadProtectedText(const QString& Text) {
   const auto decoded = QByteArray::fromBase64Encoding(
       Text.toUtf8(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && !decoded.decoded.isEmpty()) {
+  if (decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok &&
+      !decoded.decoded.isEmpty()) {
     if (const std::optional<QByteArray> plain = Platform::UserDataProtection().Unprotect(*decoded))
       return QString::fromUtf8(*plain);
   }
@@ -306,7 +308,8 @@ void ReadProperties(const TXmlDocument& Document, const TXmlNode& Element, TPers
 std::optional<QByteArray> TPersistentXml::Write(const QString& ClassName, const TPersistent& Object,
                                                 QString* Error) {
   TXmlTextWriter writer;
-  writer.StartElement(QStringLiteral("data"), {{QStringLiteral("PropFormat"), QStringLiteral("node")}});
+  writer.StartElement(QStringLiteral("data"),
+                      {{QStringLiteral("PropFormat"), QStringLiteral("node")}});
   writer.StartElement(ClassName);
   if (!WriteProperties(writer, Object, Error)) return std::nullopt;
   writer.EndElement();

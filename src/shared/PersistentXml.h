@@ -26,11 +26,11 @@ class TPersistentXml {
                                          QString* Error = nullptr);
 
   enum class TReadResult {
-    Read,          // the document was applied to the object
-    NotWellFormed, // not well-formed XML: the object is untouched
-    NoObject,      // no element named `ClassName` below the document element: untouched
-    Refused,       // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
-                     // line at an index of MaxListLines or more): untouched
+    Read,           // the document was applied to the object
+    NotWellFormed,  // not well-formed XML: the object is untouched
+    NoObject,       // no element named `ClassName` below the document element: untouched
+    Refused,        // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
+                    // line at an index of MaxListLines or more): untouched
   };
 
   // What a read held in memory, for callers that watch the reader's bounds.

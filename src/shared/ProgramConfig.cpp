@@ -34,7 +34,8 @@ void KeepAside(const QString& Path) {
             .arg(Path, aside));
   else
     ReportOnStandardError(
-        QStringLiteral("The configuration file %1 could not be read; the defaults are used.").arg(Path));
+        QStringLiteral("The configuration file %1 could not be read; the defaults are used.")
+            .arg(Path));
 }
 
 }  // namespace
@@ -113,10 +114,8 @@ const TPropertyList& TOpenAIToolConfig::Properties() const {
 
 const TPropertyList& TFormPosition::Properties() const {
   static const TPropertyList properties = {
-      Property("Top", &TFormPosition::Top),
-      Property("Left", &TFormPosition::Left),
-      Property("Width", &TFormPosition::Width),
-      Property("Height", &TFormPosition::Height),
+      Property("Top", &TFormPosition::Top),     Property("Left", &TFormPosition::Left),
+      Property("Width", &TFormPosition::Width), Property("Height", &TFormPosition::Height),
       Property("State", &TFormPosition::State),
   };
   return properties;
@@ -179,9 +178,9 @@ TProgramConfig::TProgramConfig() {
   const QString path = GetConfigFilePath();
   if (QFileInfo::exists(path)) {
     QFile file(path);
-    const bool read = file.open(QIODevice::ReadOnly) &&
-                      TPersistentXml::Read(file.readAll(), ClassName, *this) ==
-                          TPersistentXml::TReadResult::Read;
+    const bool read =
+        file.open(QIODevice::ReadOnly) &&
+        TPersistentXml::Read(file.readAll(), ClassName, *this) == TPersistentXml::TReadResult::Read;
     file.close();
     if (!read) KeepAside(path);
   }
@@ -203,8 +202,9 @@ TProgramConfig::~TProgramConfig() {
 void TProgramConfig::SaveConfig() {
   const QString path = GetConfigFilePath();
   const auto failure = [&path](const QString& Reason) {
-    return TConfigWriteError(
-        QStringLiteral("The configuration file %1 cannot be written: %2").arg(path, Reason).toStdString());
+    return TConfigWriteError(QStringLiteral("The configuration file %1 cannot be written: %2")
+                                 .arg(path, Reason)
+                                 .toStdString());
   };
   QString error;
   const std::optional<QByteArray> bytes = TPersistentXml::Write(ClassName, *this, &error);

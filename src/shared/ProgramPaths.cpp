@@ -134,17 +134,23 @@ QString TProgramPaths::GetAppEdgeInstallerPath() {
   return ProgramFile(QStringLiteral("Binaries/Win32/WebView2Installer.exe"));
 }
 
-QString TProgramPaths::GetSSLLibrariesPath() { return ProgramFile(QStringLiteral("Binaries/Win64/")); }
+QString TProgramPaths::GetSSLLibrariesPath() {
+  return ProgramFile(QStringLiteral("Binaries/Win64/"));
+}
 
 QString TProgramPaths::GetI18nDirPath() { return ProgramFile(QStringLiteral("I18n/")); }
 
-QString TProgramPaths::GetProgramI18nFile() { return GetI18nDirPath() + QStringLiteral("Lumetra.i18n"); }
+QString TProgramPaths::GetProgramI18nFile() {
+  return GetI18nDirPath() + QStringLiteral("Lumetra.i18n");
+}
 
 QString TProgramPaths::GetI18nEditorPath() {
   return ProgramFile(QStringLiteral("Binaries/I18nEditor/i18nEditor.exe"));
 }
 
-QString TProgramPaths::GetDefaultAppSamplesDirPath() { return ProgramFile(QStringLiteral("Samples/")); }
+QString TProgramPaths::GetDefaultAppSamplesDirPath() {
+  return ProgramFile(QStringLiteral("Samples/"));
+}
 
 QString TProgramPaths::GetProgramHistoryPath() {
   return ProgramFile(QStringLiteral("Documents/History.txt"));
@@ -154,15 +160,21 @@ QString TProgramPaths::GetProgramLicensePath() {
   return ProgramFile(QStringLiteral("Documents/License.txt"));
 }
 
-QString TProgramPaths::GetAppsDefaultIcoFilePath() { return ProgramFile(QStringLiteral("Images/Apps.ico")); }
+QString TProgramPaths::GetAppsDefaultIcoFilePath() {
+  return ProgramFile(QStringLiteral("Images/Apps.ico"));
+}
 
 QString TProgramPaths::GetProjectsIconFilePath() {
   return ProgramFile(QStringLiteral("Images/Projects.ico"));
 }
 
-QString TProgramPaths::GetWelcomeIndexHtml() { return LocalisedPage(ProgramFile(QStringLiteral("Welcome/"))); }
+QString TProgramPaths::GetWelcomeIndexHtml() {
+  return LocalisedPage(ProgramFile(QStringLiteral("Welcome/")));
+}
 
-QString TProgramPaths::GetAboutIndexHtml() { return LocalisedPage(ProgramFile(QStringLiteral("About/"))); }
+QString TProgramPaths::GetAboutIndexHtml() {
+  return LocalisedPage(ProgramFile(QStringLiteral("About/")));
+}
 
 QString TProgramPaths::GetAIToolsChatIndexHtml() {
   return LocalisedPage(ProgramFile(QStringLiteral("AITools/Chat/")));

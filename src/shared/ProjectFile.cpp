@@ -58,8 +58,7 @@ TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement:
         ++depth;
-        if (appDepth == 0 && !appDone && reader.qualifiedName() == KAppElement &&
-            depth <= 2) {
+        if (appDepth == 0 && !appDone && reader.qualifiedName() == KAppElement && depth <= 2) {
           appDepth = depth;
         } else if (appDepth != 0 && depth == appDepth + 1) {
           const QString name = reader.qualifiedName().toString();
@@ -256,7 +255,9 @@ class TAppWriter {
     if (!Element.AlwaysWritten && !std::visit(differs, Element.Member)) return;
     const char* name = Element.Name;
     switch (Element.Kind) {
-      case TMemberKind::Text: Text(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TMemberKind::Text:
+        Text(name, Data.*std::get<TTextMember>(Element.Member));
+        break;
       case TMemberKind::Path:
         Text(name, ToBackslashes(Data.*std::get<TTextMember>(Element.Member)));
         break;
@@ -264,9 +265,15 @@ class TAppWriter {
         Text(name, ToBackslashes(TProjectFile::ToStoredPath(
                        Data.*std::get<TTextMember>(Element.Member), FilePath)));
         break;
-      case TMemberKind::Integer: Integer(name, Data.*std::get<TIntegerMember>(Element.Member)); break;
-      case TMemberKind::Boolean: Boolean(name, Data.*std::get<TBooleanMember>(Element.Member)); break;
-      case TMemberKind::CData: CData(name, Data.*std::get<TTextMember>(Element.Member)); break;
+      case TMemberKind::Integer:
+        Integer(name, Data.*std::get<TIntegerMember>(Element.Member));
+        break;
+      case TMemberKind::Boolean:
+        Boolean(name, Data.*std::get<TBooleanMember>(Element.Member));
+        break;
+      case TMemberKind::CData:
+        CData(name, Data.*std::get<TTextMember>(Element.Member));
+        break;
     }
   }
 
@@ -305,8 +312,8 @@ QString TProjectFileData::NewAppID() {
 
 TProjectFileGenerator TProjectFileGenerator::FromBuildSettings() {
   namespace B = BuildSettings;
-  return {QString::fromUtf8(B::MakerName),  QString::fromUtf8(B::MakerWebsite),
-          QString::fromUtf8(B::MakerOrders), QString::fromUtf8(B::MakerEMail),
+  return {QString::fromUtf8(B::MakerName),      QString::fromUtf8(B::MakerWebsite),
+          QString::fromUtf8(B::MakerOrders),    QString::fromUtf8(B::MakerEMail),
           QString::fromUtf8(B::MakerCopyright), 0};
 }
 
@@ -337,9 +344,12 @@ bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePat
   TElements elements;
   QString errorText;
   switch (ParseDocument(Bytes, elements, errorText)) {
-    case TParseResult::NotWellFormed: return Fail(TProjectFileError::NotWellFormed, errorText);
-    case TParseResult::NoAppElement: return Fail(TProjectFileError::NoAppElement, errorText);
-    case TParseResult::Found: break;
+    case TParseResult::NotWellFormed:
+      return Fail(TProjectFileError::NotWellFormed, errorText);
+    case TParseResult::NoAppElement:
+      return Fail(TProjectFileError::NoAppElement, errorText);
+    case TParseResult::Found:
+      break;
   }
 
   for (const TElement& element : KElements) {
@@ -371,8 +381,8 @@ bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& File
   w.Text("Website", FGenerator.Website);
   w.Text("Orders", FGenerator.Orders);
   w.Text("EMail", FGenerator.EMail);
-  w.Text("Copyright", QString(FGenerator.Copyright).replace(QLatin1String("%1"),
-                                                             QString::number(year)));
+  w.Text("Copyright",
+         QString(FGenerator.Copyright).replace(QLatin1String("%1"), QString::number(year)));
   xml.EndElement();
 
   if (w.Failed()) return Fail(TProjectFileError::InvalidValue, w.ErrorText());

@@ -107,33 +107,26 @@ using TMimeTable = QHash<QString, QString>;
 // Enters one pair the way every source does: both lower-cased, a point put in front of the
 // extension when it lacks one, replacing what the table held for that extension.
 void AddMimePair(TMimeTable& table, const QString& extension, const QString& type) {
-  if (extension.isEmpty() || type.isEmpty())
-    return;
+  if (extension.isEmpty() || type.isEmpty()) return;
   QString key = extension.toLower();
-  if (!key.startsWith(QLatin1Char('.')))
-    key.prepend(QLatin1Char('.'));
+  if (!key.startsWith(QLatin1Char('.'))) key.prepend(QLatin1Char('.'));
   table.insert(key, type.toLower());
 }
 
 // Lays the pairs of an extension table file over `table`: each line names a type followed by
 // its extensions, separated by blanks; "#" starts a comment.
 void AddMimeTypesFile(TMimeTable& table, const QString& filePath) {
-  if (filePath.isEmpty())
-    return;
+  if (filePath.isEmpty()) return;
   QFile file(filePath);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-    return;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
   while (!file.atEnd()) {
     QString line = QString::fromUtf8(file.readLine());
     const qsizetype comment = line.indexOf(QLatin1Char('#'));
-    if (comment >= 0)
-      line.truncate(comment);
+    if (comment >= 0) line.truncate(comment);
     const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
-    if (fields.size() < 2 || !fields.first().contains(QLatin1Char('/')))
-      continue;
-    for (qsizetype i = 1; i < fields.size(); ++i)
-      AddMimePair(table, fields.at(i), fields.first());
+    if (fields.size() < 2 || !fields.first().contains(QLatin1Char('/'))) continue;
+    for (qsizetype i = 1; i < fields.size(); ++i) AddMimePair(table, fields.at(i), fields.first());
   }
 }
 
@@ -160,8 +153,7 @@ TMimeTableCache& MimeTableCache() {
 std::shared_ptr<const TMimeTable> CurrentMimeTable() {
   TMimeTableCache& cache = MimeTableCache();
   QMutexLocker locker(&cache.Lock);
-  if (!cache.Table)
-    cache.Table = BuildMimeTable(cache.FilePath);
+  if (!cache.Table) cache.Table = BuildMimeTable(cache.FilePath);
   return cache.Table;
 }
 
@@ -173,8 +165,7 @@ QString HexEscape(char16_t unit) {
 // A delimiter of whole-word search: below U+0100 and not an ASCII letter or digit.
 bool IsWordDelimiter(QChar c) {
   const char16_t u = c.unicode();
-  if (u >= 0x100)
-    return false;
+  if (u >= 0x100) return false;
   return !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'));
 }
 
@@ -187,14 +178,30 @@ QString TStrUtils::StringToJsonString(const QString& value) {
   for (const QChar c : value) {
     const char16_t u = c.unicode();
     switch (u) {
-      case u'"': result += QLatin1String("\\\""); break;
-      case u'\\': result += QLatin1String("\\\\"); break;
-      case u'/': result += QLatin1String("\\/"); break;
-      case 0x08: result += QLatin1String("\\b"); break;
-      case 0x09: result += QLatin1String("\\t"); break;
-      case 0x0A: result += QLatin1String("\\n"); break;
-      case 0x0C: result += QLatin1String("\\f"); break;
-      case 0x0D: result += QLatin1String("\\r"); break;
+      case u'"':
+        result += QLatin1String("\\\"");
+        break;
+      case u'\\':
+        result += QLatin1String("\\\\");
+        break;
+      case u'/':
+        result += QLatin1String("\\/");
+        break;
+      case 0x08:
+        result += QLatin1String("\\b");
+        break;
+      case 0x09:
+        result += QLatin1String("\\t");
+        break;
+      case 0x0A:
+        result += QLatin1String("\\n");
+        break;
+      case 0x0C:
+        result += QLatin1String("\\f");
+        break;
+      case 0x0D:
+        result += QLatin1String("\\r");
+        break;
       default:
         if (u < 0x20 || u >= 0x20AC)
           result += HexEscape(u);
@@ -208,8 +215,7 @@ QString TStrUtils::StringToJsonString(const QString& value) {
 
 QString TStrUtils::GetFileMIMEType(const QString& FileName) {
   const qsizetype point = FileName.lastIndexOf(QLatin1Char('.'));
-  if (point < 0)
-    return OctetStream();
+  if (point < 0) return OctetStream();
   const std::shared_ptr<const TMimeTable> table = CurrentMimeTable();
   return table->value(FileName.mid(point).toLower(), OctetStream());
 }
@@ -224,8 +230,7 @@ void TStrUtils::SetMimeTypesFilePath(const QString& FilePath) {
 }
 
 TArrayStrings TStrUtils::ExplodeStrings(const QString& Separator, const QString& Value) {
-  if (Separator.isEmpty())
-    return {Value};
+  if (Separator.isEmpty()) return {Value};
   TArrayStrings result;
   qsizetype start = 0;
   for (qsizetype found = Value.indexOf(Separator); found >= 0;
@@ -246,13 +251,11 @@ QString TStrUtils::RepeatString(const QString& Value, quint32 Count) {
 }
 
 QString TStrUtils::GetRandomString(int ALength, const QString& ACharSequence) {
-  if (ALength <= 0 || ACharSequence.isEmpty())
-    return {};
+  if (ALength <= 0 || ACharSequence.isEmpty()) return {};
   QString result(ALength, Qt::Uninitialized);
   QRandomGenerator* generator = QRandomGenerator::global();
   const auto count = static_cast<quint32>(ACharSequence.size());
-  for (int i = 0; i < ALength; ++i)
-    result[i] = ACharSequence.at(generator->bounded(count));
+  for (int i = 0; i < ALength; ++i) result[i] = ACharSequence.at(generator->bounded(count));
   return result;
 }
 
@@ -311,26 +314,21 @@ QString TStrUtils::GetCompilerCacheDir(const QString& AppFilePath, const QString
     const QString appDir = AppFilePath.left(slash + 1);
     QString baseName = AppFilePath.mid(slash + 1);
     const qsizetype point = baseName.lastIndexOf(QLatin1Char('.'));
-    if (point >= 0)
-      baseName.truncate(point);
+    if (point >= 0) baseName.truncate(point);
     name = baseName + Suffix;
-    if (!appDir.isEmpty() && QFileInfo(appDir).isDir())
-      folder = appDir;
+    if (!appDir.isEmpty() && QFileInfo(appDir).isDir()) folder = appDir;
   }
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-    folder += QLatin1Char('/');
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder + name + QLatin1Char('/');
 }
 
 void TStrUtils::GetUrlArguments(const QString& URL, QStringList& Arguments) {
   Arguments.clear();
   const qsizetype question = URL.indexOf(QLatin1Char('?'));
-  if (question < 0)
-    return;
+  if (question < 0) return;
   QString query = URL.mid(question + 1);
   const qsizetype hash = query.indexOf(QLatin1Char('#'));
-  if (hash >= 0)
-    query.truncate(hash);
+  if (hash >= 0) query.truncate(hash);
   for (QString item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
     item.replace(QLatin1Char('+'), QLatin1Char(' '));
     Arguments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(item.toUtf8())));
@@ -340,21 +338,18 @@ void TStrUtils::GetUrlArguments(const QString& URL, QStringList& Arguments) {
 bool TStrUtils::SubStringExists(const QString& AString, const QString& ASubString,
                                 TStringSearchOptions ASearchOptions) {
   // Searching towards the start from the very start covers no position at all.
-  if (ASubString.isEmpty() || !ASearchOptions.testFlag(TStringSearchOption::Down))
-    return false;
+  if (ASubString.isEmpty() || !ASearchOptions.testFlag(TStringSearchOption::Down)) return false;
   const Qt::CaseSensitivity sensitivity = ASearchOptions.testFlag(TStringSearchOption::MatchCase)
                                               ? Qt::CaseSensitive
                                               : Qt::CaseInsensitive;
   const bool wholeWord = ASearchOptions.testFlag(TStringSearchOption::WholeWord);
   for (qsizetype found = AString.indexOf(ASubString, 0, sensitivity); found >= 0;
        found = AString.indexOf(ASubString, found + 1, sensitivity)) {
-    if (!wholeWord)
-      return true;
+    if (!wholeWord) return true;
     const qsizetype end = found + ASubString.size();
     const bool startsWord = found == 0 || IsWordDelimiter(AString.at(found - 1));
     const bool endsWord = end >= AString.size() || IsWordDelimiter(AString.at(end));
-    if (startsWord && endsWord)
-      return true;
+    if (startsWord && endsWord) return true;
   }
   return false;
 }
@@ -396,8 +391,7 @@ void TStrUtils::StrToResolution(const QString& Value, int& Width, int& Height) {
   Height = -1;
   static const QRegularExpression pattern(QStringLiteral("([0-9]+)x([0-9]+)"));
   const QRegularExpressionMatch match = pattern.match(Value);
-  if (!match.hasMatch())
-    return;
+  if (!match.hasMatch()) return;
   bool widthOk = false;
   bool heightOk = false;
   const int width = match.captured(1).toInt(&widthOk);
@@ -409,11 +403,9 @@ void TStrUtils::StrToResolution(const QString& Value, int& Width, int& Height) {
 }
 
 QString TStrUtils::Capitalize(const QString& Value) {
-  if (Value.isEmpty())
-    return Value;
+  if (Value.isEmpty()) return Value;
   const char16_t first = Value.at(0).unicode();
-  if (first < u'a' || first > u'z')
-    return Value;
+  if (first < u'a' || first > u'z') return Value;
   QString result = Value;
   result[0] = QChar(first - u'a' + u'A');
   return result;

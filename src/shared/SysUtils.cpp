@@ -137,8 +137,8 @@ bool PathExists(const fs::path& path) {
 // target as it was. The permission bits and the last-write time go along.
 bool CopyOneFile(const fs::path& from, const fs::path& to) {
   QString error;
-  return Platform::CopyFileAtomically(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()),
-                                      error);
+  return Platform::CopyFileAtomically(QFile::decodeName(from.c_str()),
+                                      QFile::decodeName(to.c_str()), error);
 }
 
 bool CopySymlink(const fs::path& from, const fs::path& to) {

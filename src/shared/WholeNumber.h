@@ -25,8 +25,8 @@ std::optional<qint64> ReadWholeNumber(QStringView Text, qint64 Min, qint64 Max,
 
 // The number `Text` holds, when it is an int.
 inline std::optional<int> ReadInt(QStringView Text, TWholeNumberForm Form = {}) {
-  const std::optional<qint64> value = ReadWholeNumber(Text, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max(), Form);
+  const std::optional<qint64> value =
+      ReadWholeNumber(Text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), Form);
   return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 

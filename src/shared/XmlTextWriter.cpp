@@ -53,13 +53,24 @@ QString TXmlTextWriter::Escape(const QString& Text) {
   result.reserve(Text.size());
   for (const QChar c : Text) {
     switch (c.unicode()) {
-      case '&': result += QLatin1String("&amp;"); break;
-      case '<': result += QLatin1String("&lt;"); break;
-      case '>': result += QLatin1String("&gt;"); break;
+      case '&':
+        result += QLatin1String("&amp;");
+        break;
+      case '<':
+        result += QLatin1String("&lt;");
+        break;
+      case '>':
+        result += QLatin1String("&gt;");
+        break;
       // Line breaks stay inside their element's line.
-      case '\r': result += QLatin1String("&#13;"); break;
-      case '\n': result += QLatin1String("&#10;"); break;
-      default: result += c;
+      case '\r':
+        result += QLatin1String("&#13;");
+        break;
+      case '\n':
+        result += QLatin1String("&#10;");
+        break;
+      default:
+        result += c;
     }
   }
   return result;
@@ -104,7 +115,8 @@ QString TXmlTextWriter::Indent() const { return QString(FOpen.size() * 2, QLatin
 QString TXmlTextWriter::Tag(const QString& Name, const QList<QPair<QString, QString>>& Attributes) {
   QString tag = Name;
   for (const auto& [name, value] : Attributes)
-    tag += QLatin1Char(' ') + name + QStringLiteral("=\"") + EscapeAttribute(value) + QLatin1Char('"');
+    tag +=
+        QLatin1Char(' ') + name + QStringLiteral("=\"") + EscapeAttribute(value) + QLatin1Char('"');
   return tag;
 }
 

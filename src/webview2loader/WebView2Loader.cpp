@@ -1,12 +1,12 @@
 // The engine loader library. It answers the engine's version when the engine can start: its
 // libraries are loaded (this library links them, so it does not load without them), and the
 // engine's helper process and its resource file are where the engine looks for them.
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,9 +64,8 @@ GetAvailableCoreWebView2BrowserVersionString(const char16_t* browserExecutableFo
   constexpr int32_t Failure = 1;
   if (!versionInfo) return Failure;
   *versionInfo = nullptr;
-  const QString privateFolder = browserExecutableFolder
-                                    ? QString::fromUtf16(browserExecutableFolder)
-                                    : QString();
+  const QString privateFolder =
+      browserExecutableFolder ? QString::fromUtf16(browserExecutableFolder) : QString();
   if (!HasHelperProcess(privateFolder) || !HasResources()) return Failure;
   const QString version = QString::fromLatin1(qWebEngineChromiumVersion());
   if (version.isEmpty()) return Failure;

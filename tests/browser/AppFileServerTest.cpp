@@ -10,9 +10,9 @@
 
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
-#include "shared/TestArchive.h"
 #include "shared/Calculations.h"
 #include "shared/StrUtils.h"
+#include "shared/TestArchive.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -305,9 +305,9 @@ TEST_F(AppFileServerTest, DotStepsInAnySpellingStayInsideTheArchiveAndTheFolder)
            TCase{true, "file:///..%2fsecret.txt", nullptr},
        }) {
     SCOPED_TRACE(c.Address);
-    const auto response = TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
-                                                c.WithArchive ? app : QString(), FAppDir,
-                                                QLatin1String(c.Address));
+    const auto response =
+        TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
+                              c.WithArchive ? app : QString(), FAppDir, QLatin1String(c.Address));
     ASSERT_EQ(response.has_value(), c.Expected != nullptr);
     if (response) {
       EXPECT_EQ(response->Content, QByteArray(c.Expected));
@@ -349,9 +349,9 @@ TEST_F(AppFileServerTest, OnlyTheAppsOwnFilesAreServedAsTheApps) {
                  elsewhere},
        }) {
     SCOPED_TRACE(std::string(c.Name) + ": " + c.Address.toStdString());
-    const auto response = TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
-                                                c.WithArchive ? app : QString(), FAppDir,
-                                                c.Address);
+    const auto response =
+        TAppFileServer::Serve(true, c.WithArchive ? &FArchive : nullptr,
+                              c.WithArchive ? app : QString(), FAppDir, c.Address);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->FromAppFiles, c.FromAppFiles);
     EXPECT_EQ(response->FilePath, c.FilePath);

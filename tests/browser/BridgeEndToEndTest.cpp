@@ -12,9 +12,9 @@
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/PageServer.h"
-#include "shared/TestArchive.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
+#include "shared/TestArchive.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "support/WebEngineTests.h"
@@ -81,7 +81,8 @@ class BridgeEndToEndTest : public ::testing::Test {
   QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   QString Version() const {
-    return QStringLiteral("\"%1\"").arg(QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
+    return QStringLiteral("\"%1\"").arg(
+        QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
   }
 
   TRecordingDialogs FDialogs;
@@ -110,8 +111,9 @@ TEST_F(BridgeEndToEndTest, TwoCallsInFlightResolveTheirOwnPromises) {
   ServeFromArchive();
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   // Both requests are posted before either reply comes back.
-  Evaluate(QStringLiteral("Promise.all([kvo.isRuntime(), kvo.hello()])"
-                          ".then(function (v) { window.both = v; }); 0"));
+  Evaluate(
+      QStringLiteral("Promise.all([kvo.isRuntime(), kvo.hello()])"
+                     ".then(function (v) { window.both = v; }); 0"));
   EXPECT_EQ(WaitForValue(QStringLiteral("window.both")),
             QStringLiteral("[true,%1]").arg(Version()));
 }
@@ -119,10 +121,11 @@ TEST_F(BridgeEndToEndTest, TwoCallsInFlightResolveTheirOwnPromises) {
 TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoReply) {
   ServeFromFolder();
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
-  Evaluate(QStringLiteral(
-      "window.setSizeSettled = false;"
-      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200}).then(function () { setSizeSettled = true; },"
-      " function () { setSizeSettled = true; }); 0"));
+  Evaluate(
+      QStringLiteral("window.setSizeSettled = false;"
+                     "kvo.window.setSize({top: 10, left: 20, width: 300, height: "
+                     "200}).then(function () { setSizeSettled = true; },"
+                     " function () { setSizeSettled = true; }); 0"));
   ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts.isEmpty(); }));
   EXPECT_EQ(FDialogs.Texts,
             QStringList{QStringLiteral("Calls to kvo.window.setSize() works only at runtime.")});
@@ -142,10 +145,11 @@ TEST_F(BridgeEndToEndTest, ACallIsAnsweredWhileTheDialogOfAnotherCallIsOpen) {
     answeredWhileOpen = WaitForValue(QStringLiteral("window.during"));
   };
   // The notice of this call is the dialog that stays open while the next call is made.
-  Evaluate(QStringLiteral(
-      "window.setSizeSettled = false;"
-      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200}).then(function () { setSizeSettled = true; },"
-      " function () { setSizeSettled = true; }); 0"));
+  Evaluate(
+      QStringLiteral("window.setSizeSettled = false;"
+                     "kvo.window.setSize({top: 10, left: 20, width: 300, height: "
+                     "200}).then(function () { setSizeSettled = true; },"
+                     " function () { setSizeSettled = true; }); 0"));
   ASSERT_TRUE(WaitUntil([&] { return answeredWhileOpen.has_value(); }));
   EXPECT_EQ(*answeredWhileOpen, Version());
   EXPECT_EQ(Evaluate(QStringLiteral("window.setSizeSettled")), QStringLiteral("false"));

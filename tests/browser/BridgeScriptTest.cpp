@@ -10,9 +10,9 @@
 #include "browser/bridge/BridgeFunctions.h"
 #include "support/TestSupport.h"
 
-using Lumetra::Browser::TBridgeScript;
 using Lumetra::Browser::TBridgeFunction;
 using Lumetra::Browser::TBridgeFunctions;
+using Lumetra::Browser::TBridgeScript;
 using namespace Lumetra::Tests;
 
 namespace {
@@ -56,8 +56,7 @@ QByteArray FunctionTableJson() {
 // Runs the complete page script in node against a fake window.chrome.webview.
 TEST(BridgeScriptTest, PageScriptBehavesInAFakeBrowser) {
   const QString node = QStringLiteral("/usr/bin/node");
-  if (!QFileInfo(node).isExecutable())
-    GTEST_SKIP() << "node is not installed";
+  if (!QFileInfo(node).isExecutable()) GTEST_SKIP() << "node is not installed";
   const QString dir = NewTempDir(QStringLiteral("script"));
   WriteFileBytes(dir + QStringLiteral("kvo.js"), TBridgeScript::SharedJavascript().toUtf8());
   WriteFileBytes(dir + QStringLiteral("functions.json"), FunctionTableJson());

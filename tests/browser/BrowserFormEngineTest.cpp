@@ -98,8 +98,8 @@ class BrowserFormEngineTest : public ::testing::Test {
 
 void SendCtrlWheel(QWidget* Target) {
   const QPointF position(Target->width() / 2.0, Target->height() / 2.0);
-  QWheelEvent wheel(position, Target->mapToGlobal(position), QPoint(), QPoint(0, 120),
-                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(position, Target->mapToGlobal(position), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(Target, &wheel);
 }
 
@@ -109,8 +109,9 @@ TEST_F(BrowserFormEngineTest, TheUserZoomsOnlyWhenZoomIsAllowed) {
     bool AllowZoom;
     bool ByWheel;
   };
-  for (const TCase& c : {TCase{"wheel, zoom off", false, true}, TCase{"keys, zoom off", false, false},
-                         TCase{"wheel, zoom on", true, true}, TCase{"keys, zoom on", true, false}}) {
+  for (const TCase& c :
+       {TCase{"wheel, zoom off", false, true}, TCase{"keys, zoom off", false, false},
+        TCase{"wheel, zoom on", true, true}, TCase{"keys, zoom on", true, false}}) {
     SCOPED_TRACE(c.Name);
     SetUp();
     FForm->SetAllowZoom(c.AllowZoom);
@@ -186,7 +187,8 @@ TEST_F(BrowserFormEngineTest, PermissionsAreGrantedToTheAppsPagesAndDeniedToOthe
 }
 
 TEST_F(BrowserFormEngineTest, APopupOfAnotherAddressOpensItsOwnWindowThatClosesItself) {
-  TPageServer server("<!DOCTYPE html><html><head><title>Remote</title></head><body>x</body></html>");
+  TPageServer server(
+      "<!DOCTYPE html><html><head><title>Remote</title></head><body>x</body></html>");
   for (bool runtime : {false, true}) {
     SCOPED_TRACE(runtime);
     SetUp();
@@ -217,8 +219,9 @@ TEST_F(BrowserFormEngineTest, AnAppPagePopupAtRunTimeStartsASecondWindowOfTheApp
   Evaluate(QStringLiteral("window.open('second%20page.html?x=1'); 0"));
   ASSERT_TRUE(WaitUntil([&] { return !FShell.Programs.isEmpty(); }));
   EXPECT_EQ(FShell.Programs, QStringList{QCoreApplication::applicationFilePath()});
-  EXPECT_EQ(FShell.ProgramArguments.at(0),
-            (QStringList{QStringLiteral("app-id"), QStringLiteral("file:///second%20page.html?x=1")}));
+  EXPECT_EQ(
+      FShell.ProgramArguments.at(0),
+      (QStringList{QStringLiteral("app-id"), QStringLiteral("file:///second%20page.html?x=1")}));
   GraceTime();
   EXPECT_TRUE(View().PopupWindows().isEmpty());
 }
@@ -242,9 +245,9 @@ TEST_F(BrowserFormEngineTest, APageKeepsItsStateWhenTheHostWindowChangesItsBorde
   CreateAndOpen();
   Evaluate(QStringLiteral("window.kept = 42; 0"));
   const size_t loads = FPage->Completed.size();
-  for (Qt::WindowFlags flags : {Qt::Window | Qt::FramelessWindowHint, Qt::Tool | Qt::WindowFlags(),
-                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
-                                Qt::Window | Qt::WindowFlags()}) {
+  for (Qt::WindowFlags flags :
+       {Qt::Window | Qt::FramelessWindowHint, Qt::Tool | Qt::WindowFlags(),
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, Qt::Window | Qt::WindowFlags()}) {
     FHost->setWindowFlags(flags);
     FHost->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FHost.get()));
@@ -262,9 +265,8 @@ TEST_F(BrowserFormEngineTest, ADownloadGoesToTheDownloadFolderBesideAnExistingFi
   CreateAndOpen();
   Evaluate(QStringLiteral("document.getElementById('download').click(); 0"));
   const QString saved = folder + QStringLiteral("data (1).bin");
-  ASSERT_TRUE(WaitUntil([&] {
-    return QFileInfo::exists(saved) && ReadFileBytes(saved) == "downloaded bytes";
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return QFileInfo::exists(saved) && ReadFileBytes(saved) == "downloaded bytes"; }));
   EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("data.bin")), QByteArray("already there"));
 }
 
@@ -276,8 +278,8 @@ TEST_F(BrowserFormEngineTest, TheTitleIsThePagesOrItsFileAddress) {
   EXPECT_TRUE(WaitUntil([&] { return FForm->DocumentTitle() == QStringLiteral("App"); }));
   EXPECT_GT(changes, 0);
   ASSERT_TRUE(Open(QStringLiteral("file:///untitled.html")));
-  EXPECT_TRUE(WaitUntil(
-      [&] { return FForm->DocumentTitle() == QStringLiteral("file:///untitled.html"); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return FForm->DocumentTitle() == QStringLiteral("file:///untitled.html"); }));
 }
 
 TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItBack) {
@@ -290,12 +292,11 @@ TEST_F(BrowserFormEngineTest, AnElementInFullScreenTakesTheHostWindowAndGivesItB
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FHost.get()));
   // A click is the user's gesture that full screen needs (clicked again until the page takes
   // its input).
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        if (!changes.empty()) return true;
-        QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
-        return WaitUntil([&] { return !changes.empty(); }, 500);
-      }));
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!changes.empty()) return true;
+    QTest::mouseClick(InputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+    return WaitUntil([&] { return !changes.empty(); }, 500);
+  }));
   EXPECT_TRUE(FHost->isFullScreen());
   EXPECT_EQ(changes, std::vector<bool>{true});
   ASSERT_EQ(WaitForValue(QStringLiteral("document.fullscreenElement ? 1 : null")),
@@ -326,7 +327,8 @@ TEST_F(BrowserFormEngineTest, TwoFormsInOneProgramServeTheirOwnApps) {
 
 TEST(DownloadNameTest, AnExistingFileGetsANumberedNeighbour) {
   const QString folder = NewTempDir(QStringLiteral("downloads"));
-  for (const char* existing : {"report.pdf", "report (1).pdf", "archive.tar.gz", "README", ".profile"})
+  for (const char* existing :
+       {"report.pdf", "report (1).pdf", "archive.tar.gz", "README", ".profile"})
     WriteFileBytes(folder + QLatin1String(existing), "x");
   struct TCase {
     const char* Name;

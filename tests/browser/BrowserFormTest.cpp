@@ -152,9 +152,9 @@ TEST_F(BrowserFormTest, TheBrowserGetsTheSettingsOfTheAllowFlags) {
     bool Debug, Zoom, ContextMenu;
   };
   ASSERT_TRUE(FLoader.StartAndWait());
-  for (const TCase& c : {TCase{false, false, false}, TCase{true, false, false},
-                         TCase{false, true, false}, TCase{false, false, true},
-                         TCase{true, true, true}}) {
+  for (const TCase& c :
+       {TCase{false, false, false}, TCase{true, false, false}, TCase{false, true, false},
+        TCase{false, false, true}, TCase{true, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.Debug << c.Zoom << c.ContextMenu);
     FViews.clear();
     TBrowserForm form;
@@ -318,10 +318,10 @@ TEST_F(BrowserFormTest, PermissionsAreGrantedToTheAppsOwnPagesOnly) {
   };
   for (bool runtime : {false, true}) {
     FForm->SetIsRuntime(runtime);
-    for (const TCase& c : {TCase{"kvo-app://app", true}, TCase{"KVO-APP://APP", true},
-                           TCase{"kvo-app://other", false}, TCase{"http://127.0.0.1:8080", false},
-                           TCase{"https://example.org", false}, TCase{"file://", false},
-                           TCase{"", false}}) {
+    for (const TCase& c :
+         {TCase{"kvo-app://app", true}, TCase{"KVO-APP://APP", true},
+          TCase{"kvo-app://other", false}, TCase{"http://127.0.0.1:8080", false},
+          TCase{"https://example.org", false}, TCase{"file://", false}, TCase{"", false}}) {
       SCOPED_TRACE(testing::Message() << c.Origin << " runtime " << runtime);
       TPermissionRequest request;
       request.Origin = QString::fromLatin1(c.Origin);

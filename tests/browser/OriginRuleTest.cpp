@@ -16,10 +16,10 @@
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
 #include "browser/SiteServer.h"
-#include "shared/TestArchive.h"
 #include "platform/webview/QtWebView.h"
 #include "shared/Calculations.h"
 #include "shared/DefaultBrowserArguments.h"
+#include "shared/TestArchive.h"
 #include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -130,10 +130,10 @@ class OriginRuleTest : public ::testing::Test {
   void ExpectNothingReached() {
     ExpectHostileReachedNothing(FSite, Tag);
     EXPECT_EQ(FCloseRequests, 0);
-    EXPECT_TRUE(FShell.Programs.isEmpty()) << FShell.ProgramArguments.value(0).join(' ').toStdString();
+    EXPECT_TRUE(FShell.Programs.isEmpty())
+        << FShell.ProgramArguments.value(0).join(' ').toStdString();
     EXPECT_TRUE(View().PopupWindows().isEmpty());
-    const QStringList saved =
-        QDir(FDownloads).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList saved = QDir(FDownloads).entryList(QDir::Files | QDir::NoDotAndDotDot);
     EXPECT_TRUE(saved.isEmpty()) << saved.join(QLatin1Char(' ')).toStdString();
   }
   QString Report(const char* What) const {

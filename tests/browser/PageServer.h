@@ -19,9 +19,10 @@ class TPageServer {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, Page] {
           if (!socket->peek(65536).contains("\r\n\r\n")) return;
           socket->readAll();
-          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: " + QByteArray::number(Page.size()) +
-                        "\r\nConnection: close\r\n\r\n" + Page);
+          socket->write(
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+              "Content-Length: " +
+              QByteArray::number(Page.size()) + "\r\nConnection: close\r\n\r\n" + Page);
           socket->disconnectFromHost();
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -29,15 +29,16 @@ class TSiteServer {
     FServer.listen(QHostAddress::LocalHost);
     QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket] { Answer(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       }
     });
   }
 
   // Serves `Body` at `Path` ("/frame.html").
-  void Add(const QString& Path, const QByteArray& Body, const QByteArray& ContentType =
-                                                            "text/html; charset=utf-8",
+  void Add(const QString& Path, const QByteArray& Body,
+           const QByteArray& ContentType = "text/html; charset=utf-8",
            const QByteArray& Headers = {}) {
     FResources[Path] = {ContentType, Body, Headers};
   }

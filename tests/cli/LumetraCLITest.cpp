@@ -51,7 +51,8 @@ TCliRun RunCli(const QStringList& Arguments, const QString& Program = Cli) {
 
 // The texts of the "hh:nn:ss.zzz :: text" lines, in order.
 QStringList LogTexts(const QStringList& Lines) {
-  static const QRegularExpression log(QStringLiteral("^ \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d :: (.*)$"));
+  static const QRegularExpression log(
+      QStringLiteral("^ \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d :: (.*)$"));
   QStringList texts;
   for (const QString& line : Lines)
     if (const auto match = log.match(line); match.hasMatch()) texts << match.captured(1);
@@ -73,9 +74,9 @@ const QStringList Banner = {" ", Rule, QLatin1Char(' ') + Title, Rule, " ", " "}
 // A copy of the staged sample in a folder of its own; the path of its project file.
 QString SampleProject() {
   const QString folder = NewTempDir(QStringLiteral("sample")) + QStringLiteral("HelloLumetra/");
-  EXPECT_EQ(QProcess::execute(QStringLiteral("cp"),
-                              {QStringLiteral("-a"), Tree + QStringLiteral("Samples/HelloLumetra/."),
-                               folder}),
+  EXPECT_EQ(QProcess::execute(
+                QStringLiteral("cp"),
+                {QStringLiteral("-a"), Tree + QStringLiteral("Samples/HelloLumetra/."), folder}),
             0);
   return folder + QStringLiteral("HelloLumetra.kvo");
 }
@@ -92,8 +93,8 @@ TEST(LumetraCLI, WithoutAProjectShowsTheUsage) {
       {{}, 0},
       {{TestRoot() + QStringLiteral("/missing.kvo")}, 1},
       {{QStringLiteral("typo.kvo")}, 1},
-      {{QString()}, 1},     // an empty variable in a batch file
-      {{TestRoot()}, 1},    // a folder is no project file
+      {{QString()}, 1},   // an empty variable in a batch file
+      {{TestRoot()}, 1},  // a folder is no project file
       {{QStringLiteral("/debug"), SampleProject()}, 1},
   };
   for (const auto& [arguments, exitCode] : cases) {
@@ -105,7 +106,8 @@ TEST(LumetraCLI, WithoutAProjectShowsTheUsage) {
     EXPECT_EQ(run.Lines.at(6), QStringLiteral(" Usage:"));
     EXPECT_EQ(run.Lines.at(8), QStringLiteral(" LumetraCLI.exe \"Path\""));
     EXPECT_EQ(run.Lines.at(20),
-              QStringLiteral(" the provided app's project file, which is the only one required argument."));
+              QStringLiteral(
+                  " the provided app's project file, which is the only one required argument."));
     EXPECT_TRUE(LogTexts(run.Lines).isEmpty());
     ExpectOneLeadingBlank(run.Lines);
   }
@@ -185,7 +187,8 @@ TEST(LumetraCLI, WithoutAUserFolderItStopsWithExitCodeOne) {
   process.closeWriteChannel();
   ASSERT_TRUE(process.waitForFinished(180000));
   const QString errors = QString::fromUtf8(process.readAllStandardError());
-  EXPECT_EQ(process.exitCode(), 1) << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+  EXPECT_EQ(process.exitCode(), 1)
+      << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
   EXPECT_TRUE(errors.contains(QStringLiteral("The user's documents folder cannot be determined")))
       << errors.toStdString();
   EXPECT_EQ(entries(work), before);
@@ -207,13 +210,16 @@ TEST(LumetraCLI, ProjectErrorsFailWithExitCodeOne) {
 // still written with the run counter raised.
 TEST(LumetraCLI, IncompleteInstallationStopsWithExitCodeOne) {
   const QString tree = NewTempDir(QStringLiteral("tree"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}), 0);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}),
+            0);
   ASSERT_TRUE(QFile::remove(tree + QStringLiteral("Binaries/Win64/LumetraRuntime.dll")));
   const TCliRun run = RunCli({}, tree + QStringLiteral("LumetraCLI.exe"));
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.Lines.isEmpty()) << run.Lines.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(run.Errors.contains(QStringLiteral("Fatal error"))) << run.Errors.toStdString();
-  const QString config = qEnvironmentVariable("HOME") + QStringLiteral("/Documents/Ostrand/Lumetra/Config/General.xml");
+  const QString config = qEnvironmentVariable("HOME") +
+                         QStringLiteral("/Documents/Ostrand/Lumetra/Config/General.xml");
   EXPECT_TRUE(ReadFileBytes(config).contains("<ExecCount>1</ExecCount>"));
 }
 
@@ -221,7 +227,9 @@ TEST(LumetraCLI, IncompleteInstallationStopsWithExitCodeOne) {
 // Info-ZIP's unzip for the archive, windres for the version texts, wrestool for the icon.
 TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
   const QString tree = NewTempDir(QStringLiteral("tree"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}), 0);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}),
+            0);
   for (const auto& [stub, target] :
        {std::pair{LUMETRA_PE64_TEST_STUB_PATH, "Binaries/Win64/LumetraRuntime.dll"},
         std::pair{LUMETRA_PE32_TEST_STUB_PATH, "Binaries/Win32/LumetraRuntime.dll"}})
@@ -234,8 +242,9 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
                              QStringLiteral("Sub Folder/.cache/deep.js")};
   for (const QString& file : files) WriteFileBytes(app + file, ("content of " + file).toUtf8());
   const QString icon = root + QStringLiteral("app.ico");
-  WriteFileBytes(icon, Resources::MakeIconFile({{16, 16, Resources::MakeDibImage(16, 0xFF2060A0)},
-                                                {32, 32, Resources::MakeDibImage(32, 0xFF20A060)}}));
+  WriteFileBytes(icon,
+                 Resources::MakeIconFile({{16, 16, Resources::MakeDibImage(16, 0xFF2060A0)},
+                                          {32, 32, Resources::MakeDibImage(32, 0xFF20A060)}}));
   TProjectFileData data;
   data.ID = QStringLiteral("{0DF79C26-9DAD-45C1-B79E-F8192038A845}");
   data.AppName = QStringLiteral("Office Tool");
@@ -261,14 +270,15 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
     utils.SetExePath(exe);
     utils.ExtractZipFromExe(zip);
     const TProgramRun test =
-        RunProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), GetArchivePassword(), zip});
+        RunProgram(QStringLiteral("unzip"),
+                   {QStringLiteral("-t"), QStringLiteral("-P"), GetArchivePassword(), zip});
     EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString();
     QStringList names = ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip})
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(names.size(), 3);
-    EXPECT_EQ(names.first(), QString::fromLatin1(QByteArray(ending) == "_Win64.exe"
-                                                     ? "WebView2LoaderWin64.dll"
-                                                     : "WebView2LoaderWin32.dll"));
+    EXPECT_EQ(names.first(),
+              QString::fromLatin1(QByteArray(ending) == "_Win64.exe" ? "WebView2LoaderWin64.dll"
+                                                                     : "WebView2LoaderWin32.dll"));
     EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"kvo.ini", "kvo-webviewjs"}));
     QStringList appEntries = names.mid(1, names.size() - 3);
     appEntries.sort();
@@ -280,14 +290,15 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
     // The edited version block is the neutral-language copy (windres cannot decompile slots
     // that end in zeros, so its bytes are taken out with wrestool and searched).
     const QString block = NewTempDir(QStringLiteral("version")) + QStringLiteral("version.bin");
-    ToolOutput(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-x"), QStringLiteral("--raw"),
-                                                  QStringLiteral("--type=16"), QStringLiteral("--language=0"),
-                                                  QStringLiteral("-o"), block, exe});
+    ToolOutput(QStringLiteral(LUMETRA_WRESTOOL),
+               {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=16"),
+                QStringLiteral("--language=0"), QStringLiteral("-o"), block, exe});
     const QString company = QStringLiteral("Ostrand Samples");
     EXPECT_TRUE(ReadFileBytes(block).contains(
         QByteArray(reinterpret_cast<const char*>(company.utf16()), company.size() * 2)));
     const QString list = ToolOutput(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), exe});
-    EXPECT_TRUE(list.contains(QStringLiteral("--type=3 --name=100 ")) && list.contains(QStringLiteral("--type=3 --name=101 ")))
+    EXPECT_TRUE(list.contains(QStringLiteral("--type=3 --name=100 ")) &&
+                list.contains(QStringLiteral("--type=3 --name=101 ")))
         << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("--type=3 --name=1 ")));
   }

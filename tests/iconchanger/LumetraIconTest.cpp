@@ -101,7 +101,8 @@ TEST(LumetraIcon, RefusedIconsAnswerOneAndChangeNothing) {
   } cases[] = {
       {"too large", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), tooLarge},
       {"invalid", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), QByteArray("MZ\x90\x00\x03\x00", 6)},
-      {"invalid on the ELF stub", QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH), QByteArray(5, '\1')},
+      {"invalid on the ELF stub", QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH),
+       QByteArray(5, '\1')},
       {"images larger than the file", QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH), sharedImages},
       {"images larger than the file, ELF stub", QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH),
        sharedImages},

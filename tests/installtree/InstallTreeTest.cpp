@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include "platform/system/DlEngineLoader.h"
 #include "platform/system/EngineLoader.h"
@@ -86,11 +86,15 @@ TEST_F(InstallTree, HoldsEveryFileTheProgramsLookFor) {
     ASSERT_TRUE(path.startsWith(TreeDir)) << entry.Name << ": " << qPrintable(path);
     const QFileInfo info(path);
     switch (entry.Kind) {
-      case TKind::Folder: EXPECT_TRUE(info.isDir()) << entry.Name << ": " << qPrintable(path); break;
+      case TKind::Folder:
+        EXPECT_TRUE(info.isDir()) << entry.Name << ": " << qPrintable(path);
+        break;
       case TKind::Program:
         EXPECT_TRUE(info.isFile() && info.isExecutable()) << entry.Name << ": " << qPrintable(path);
         break;
-      case TKind::File: EXPECT_TRUE(info.isFile()) << entry.Name << ": " << qPrintable(path); break;
+      case TKind::File:
+        EXPECT_TRUE(info.isFile()) << entry.Name << ": " << qPrintable(path);
+        break;
     }
   }
 }
@@ -106,7 +110,7 @@ TEST_F(InstallTree, IconsAreIconFilesOfTheirOwn) {
   const QByteArray projects = ReadFileBytes(TProgramPaths::GetProjectsIconFilePath());
   for (const QByteArray& icon : {apps, projects}) {
     ASSERT_GE(icon.size(), 6);
-    EXPECT_EQ(icon.left(4), QByteArray("\0\0\1\0", 4));  // reserved, type 1: icon
+    EXPECT_EQ(icon.left(4), QByteArray("\0\0\1\0", 4));    // reserved, type 1: icon
     EXPECT_GT(static_cast<unsigned char>(icon.at(4)), 0);  // at least one image
   }
   EXPECT_NE(apps, projects);
@@ -116,10 +120,12 @@ TEST_F(InstallTree, SamplesAreTheSourceSamples) {
   const QString source = QStringLiteral(LUMETRA_SAMPLES_SOURCE_PATH "/");
   const QString staged = TProgramPaths::GetDefaultAppSamplesDirPath();
   for (const QString& relative :
-       {QStringLiteral("HelloLumetra/HelloLumetra.kvo"), QStringLiteral("HelloLumetra/app/index.html"),
-        QStringLiteral("HelloLumetra/app/app.js"), QStringLiteral("HelloLumetra/app/style.css"),
+       {QStringLiteral("HelloLumetra/HelloLumetra.kvo"),
+        QStringLiteral("HelloLumetra/app/index.html"), QStringLiteral("HelloLumetra/app/app.js"),
+        QStringLiteral("HelloLumetra/app/style.css"),
         QStringLiteral("HelloLumetra/app/images/logo.svg")}) {
-    EXPECT_EQ(ReadFileBytes(staged + relative), ReadFileBytes(source + relative)) << qPrintable(relative);
+    EXPECT_EQ(ReadFileBytes(staged + relative), ReadFileBytes(source + relative))
+        << qPrintable(relative);
   }
 }
 
@@ -131,8 +137,9 @@ TEST_F(InstallTree, BothStagedLoadersPassTheEngineCheck) {
 }
 
 TEST_F(InstallTree, LoaderAnswersTheEngineVersionOnlyWhereItsHelperProcessIs) {
-  void* library = dlopen(QFile::encodeName(TProgramPaths::GetWebView2LoaderDllWin64Path()).constData(),
-                         RTLD_NOW | RTLD_LOCAL);
+  void* library =
+      dlopen(QFile::encodeName(TProgramPaths::GetWebView2LoaderDllWin64Path()).constData(),
+             RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   auto* getVersion =
       reinterpret_cast<TGetEngineVersionFunc>(dlsym(library, LUMETRA_ENGINE_VERSION_EXPORT));
@@ -175,7 +182,8 @@ TEST_F(InstallTree, SampleProjectReadsBackAndIsWrittenAsTheCodecWritesIt) {
   EXPECT_FALSE(data.ProductVersion.isEmpty());
   EXPECT_TRUE(QFileInfo(data.IndexHtmlFilePath).isFile()) << qPrintable(data.IndexHtmlFilePath);
   // The app folder holds the app's files only; the project file lies outside it.
-  EXPECT_NE(QFileInfo(data.IndexHtmlFilePath).absolutePath(), QFileInfo(projectPath).absolutePath());
+  EXPECT_NE(QFileInfo(data.IndexHtmlFilePath).absolutePath(),
+            QFileInfo(projectPath).absolutePath());
 
   TProjectFileGenerator generator = TProjectFileGenerator::FromBuildSettings();
   generator.Year = 2026;
@@ -196,13 +204,14 @@ class InstallTreeInstaller : public InstallTree {
   // A stand-in apt-get that logs "<DEBIAN_FRONTEND>|<arguments>" and ends with `installExit`
   // for an install and `updateExit` for an update.
   void PutFakeAptGet(int installExit, int updateExit = 0) {
-    WriteScript(FBinDir + QStringLiteral("apt-get"),
-                QStringLiteral("printf '%s|%s\\n' \"$DEBIAN_FRONTEND\" \"$*\" >> '%1'\n"
-                               "case \" $* \" in *' install '*) exit %2;; *' update '*) exit %3;; esac\n"
-                               "exit 0")
-                    .arg(FLog)
-                    .arg(installExit)
-                    .arg(updateExit));
+    WriteScript(
+        FBinDir + QStringLiteral("apt-get"),
+        QStringLiteral("printf '%s|%s\\n' \"$DEBIAN_FRONTEND\" \"$*\" >> '%1'\n"
+                       "case \" $* \" in *' install '*) exit %2;; *' update '*) exit %3;; esac\n"
+                       "exit 0")
+            .arg(FLog)
+            .arg(installExit)
+            .arg(updateExit));
   }
   TProgramRun RunInstaller(const QStringList& arguments) {
     return RunWithPath(TProgramPaths::GetAppEdgeInstallerPath(), arguments, FBinDir);
@@ -229,9 +238,9 @@ TEST_F(InstallTreeInstaller, InstallsTheEnginePackagesWithoutQuestions) {
   const QStringList install = calls[1].section(QLatin1Char('|'), 1).split(QLatin1Char(' '));
   EXPECT_TRUE(install.contains(QStringLiteral("install")));
   EXPECT_TRUE(install.contains(QStringLiteral("-y")));
-  for (const char* package : {"libqt6webenginecore6", "libqt6webenginecore6-bin",
-                              "libqt6webengine6-data", "libqt6webenginewidgets6",
-                              "libqt6webchannel6"})
+  for (const char* package :
+       {"libqt6webenginecore6", "libqt6webenginecore6-bin", "libqt6webengine6-data",
+        "libqt6webenginewidgets6", "libqt6webchannel6"})
     EXPECT_TRUE(install.contains(QString::fromLatin1(package))) << package;
   // No argument reaches apt-get from the command line.
   EXPECT_FALSE(calls.join(QLatin1Char(' ')).contains(QStringLiteral("norestart")));

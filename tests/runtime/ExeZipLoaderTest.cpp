@@ -36,7 +36,8 @@ const QString NotValid = QStringLiteral("This is not a valid Windows application
 const QString RuntimeRequired = QStringLiteral(
     "The Microsoft WebView2 runtime is required to run this application. This application "
     "cannot continue and will be closed now.");
-const QString CannotContinue = QStringLiteral("This application cannot continue and will be closed now.");
+const QString CannotContinue =
+    QStringLiteral("This application cannot continue and will be closed now.");
 const QString InstallCancelled = QStringLiteral(
     "You cancel the installation of Microsoft WebView2 runtime, This application cannot "
     "continue and will be closed now.");
@@ -87,7 +88,8 @@ TEST_F(ExeZipLoaderTest, AProgramWithoutArchiveShowsNotValidAndStops) {
     const char* Name;
     QByteArray Appended;
   };
-  for (const TCase& c : {TCase{"nothing appended", {}}, TCase{"bytes that are no archive", "not a zip"}}) {
+  for (const TCase& c :
+       {TCase{"nothing appended", {}}, TCase{"bytes that are no archive", "not a zip"}}) {
     SCOPED_TRACE(c.Name);
     Dialogs.Shown.clear();
     const TStart start = Start(MakeAppExecutable(c.Appended));
@@ -115,9 +117,11 @@ TEST_F(ExeZipLoaderTest, MissingOrUnsafeIdentityStopsSilently) {
       {"ID with a slash", [](TAppSettings& s) { s.ID = "a/../../x"; }},
       {"ID with a blank", [](TAppSettings& s) { s.ID = "my app"; }},
       {"ID with a backslash", [](TAppSettings& s) { s.ID = "..\\x"; }},
-      {"ID with a non-ASCII letter", [](TAppSettings& s) { s.ID = QString::fromUtf8("caf\u00e9"); }},
+      {"ID with a non-ASCII letter",
+       [](TAppSettings& s) { s.ID = QString::fromUtf8("caf\u00e9"); }},
   };
-  const QStringList before = QDir(LocalAppData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  const QStringList before =
+      QDir(LocalAppData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TAppArchiveContent content;
@@ -165,7 +169,8 @@ TEST_F(ExeZipLoaderTest, AStartWithTheEngineSetsTheWholeState) {
   EXPECT_EQ(engine.Asked, (QStringList{state.LoaderPath, state.LoaderPath}));
   ASSERT_TRUE(state.AppZip);
   QByteArray page;
-  EXPECT_EQ(state.AppZip->Extract("MYAPP/index.html", page), Lumetra::Browser::TAppArchiveResult::Success);
+  EXPECT_EQ(state.AppZip->Extract("MYAPP/index.html", page),
+            Lumetra::Browser::TAppArchiveResult::Success);
   EXPECT_EQ(qgetenv("WEBVIEW2_USER_DATA_FOLDER"), DataDir().toUtf8());
   EXPECT_FALSE(QFileInfo::exists(LocalDir() + InstallerEntry));
 }
@@ -222,7 +227,8 @@ TEST_F(ExeZipLoaderTest, TheLoaderIsExtractedWhenMissingOrDifferent) {
   ASSERT_FALSE(Start(exe).Stopped);
   FreeAppState();
   EXPECT_EQ(QFileInfo(loader).lastModified(), written.addSecs(-100));
-  for (const QByteArray& damage : {QByteArray(), QByteArray("loader libr"), QByteArray("other loader 123")}) {
+  for (const QByteArray& damage :
+       {QByteArray(), QByteArray("loader libr"), QByteArray("other loader 123")}) {
     SCOPED_TRACE(damage.toStdString());
     if (damage.isEmpty())
       QFile::remove(loader);
@@ -371,8 +377,9 @@ TEST_F(ExeZipLoaderTest, TheThemeGoesToTheStyleManagerUnlessExactlyWindows) {
     QString ActiveAfter;
     int Messages;
   };
-  for (const TCase& c : {TCase{style, style, 0}, TCase{"Windows", style, 0}, TCase{"windows", "Windows", 0},
-                         TCase{style.toUpper(), style, 0}, TCase{"No Such Style", style, 1}}) {
+  for (const TCase& c :
+       {TCase{style, style, 0}, TCase{"Windows", style, 0}, TCase{"windows", "Windows", 0},
+        TCase{style.toUpper(), style, 0}, TCase{"No Such Style", style, 1}}) {
     SCOPED_TRACE(c.Theme.toStdString());
     messages.Texts.clear();
     TAppArchiveContent content;
@@ -404,8 +411,9 @@ class TPasswordTyping {
       Titles << prompt->windowTitle();
       prompt->show();
       QTest::keyClicks(prompt->PasswordEdit, FText);
-      return prompt->ModalResult() == Lumetra::Shared::TModalResult::Ok ? Lumetra::Shared::TModalResult::Ok
-                                                            : Lumetra::Shared::TModalResult::Cancel;
+      return prompt->ModalResult() == Lumetra::Shared::TModalResult::Ok
+                 ? Lumetra::Shared::TModalResult::Ok
+                 : Lumetra::Shared::TModalResult::Cancel;
     });
   }
   ~TPasswordTyping() { Lumetra::Shared::TForm::SetModalRunner({}); }
@@ -453,10 +461,11 @@ TEST_F(ExeZipLoaderTest, OnlyAVerifiedSecondWindowSkipsThePassword) {
     bool RunningInstance;
     bool Asked;
   };
-  for (const TCase& c : {TCase{"plain start", {}, true, true},
-                         TCase{"second-window line alone", {id, "file:///index.html"}, false, true},
-                         TCase{"second window of the unlocked instance", {id, "file:///other.html"}, true, false},
-                         TCase{"other app's ID", {"other", "file:///index.html"}, true, true}}) {
+  for (const TCase& c :
+       {TCase{"plain start", {}, true, true},
+        TCase{"second-window line alone", {id, "file:///index.html"}, false, true},
+        TCase{"second window of the unlocked instance", {id, "file:///other.html"}, true, false},
+        TCase{"other app's ID", {"other", "file:///index.html"}, true, true}}) {
     SCOPED_TRACE(c.Name);
     TScriptedEngineLoader engine({true});
     std::unique_ptr<TInstanceServerThread> instance;

@@ -52,13 +52,14 @@ TEST(InstanceLock, AHolderInAnotherProcessCounts) {
     SCOPED_TRACE(session ? "session runtime folder" : "no session runtime folder");
     if (!session) qunsetenv("XDG_RUNTIME_DIR");
     const QString path = TInstanceLock::LockFilePath(AppID);
-    EXPECT_EQ(QFileInfo(path).absolutePath(),
-              session ? qEnvironmentVariable("XDG_RUNTIME_DIR")
-                      : QDir::tempPath() + QStringLiteral("/lumetra-runtime-") +
-                            QString::number(::geteuid()));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), session ? qEnvironmentVariable("XDG_RUNTIME_DIR")
+                                                      : QDir::tempPath() +
+                                                            QStringLiteral("/lumetra-runtime-") +
+                                                            QString::number(::geteuid()));
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), path,
-                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("-c"),
+                  QStringLiteral("echo held; exec sleep 60")});
     ASSERT_TRUE(holder.waitForReadyRead(Lumetra::Tests::ReadyTimeoutMs));
     {
       TInstanceLock lock;
@@ -124,12 +125,13 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
        }},
   };
   if (::geteuid() == 0)
-    cases.push_back({"the lock file belongs to another user", [&] {
-                       const QString folder = privateFolder();
-                       Lumetra::Tests::WriteFileBytes(folder + lockName, QByteArray());
-                       EXPECT_EQ(::chown(QFile::encodeName(folder + lockName).constData(), 54321, 54321), 0);
-                       return folder;
-                     }});
+    cases.push_back(
+        {"the lock file belongs to another user", [&] {
+           const QString folder = privateFolder();
+           Lumetra::Tests::WriteFileBytes(folder + lockName, QByteArray());
+           EXPECT_EQ(::chown(QFile::encodeName(folder + lockName).constData(), 54321, 54321), 0);
+           return folder;
+         }});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     folders.Runtime = c.RuntimeFolder();

@@ -21,7 +21,8 @@ class TInstanceServerThread {
         Qt::BlockingQueuedConnection);
   }
   ~TInstanceServerThread() {
-    QMetaObject::invokeMethod(FVerifier, [this] { delete FVerifier; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FVerifier, [this] { delete FVerifier; }, Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
   }

@@ -84,8 +84,10 @@ TEST(LocalizedMessages, LanguageOfTheUserPicksTheTable) {
     SCOPED_TRACE(c.Locale);
     TLocaleScope scope(QString::fromLatin1(c.Locale));
     EXPECT_EQ(GetUserLanguageCode(), QString::fromLatin1(c.Code));
-    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption), QString::fromUtf8(c.Caption));
-    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), QString::fromUtf8(c.Accept));
+    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::ErrorCaption),
+              QString::fromUtf8(c.Caption));
+    EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton),
+              QString::fromUtf8(c.Accept));
     EXPECT_EQ(GetLocalizedMessage(TLocalizedMessageIndex::LanguageCode),
               QString::fromLatin1(c.Code) == "pt" ? QString("en") : QString::fromLatin1(c.Code));
   }
@@ -299,11 +301,12 @@ TEST(LocalizedMessageDlg, FrenchConfirmationInARealModalRun) {
     QTest::keyClick(box, Qt::Key_Escape);
   });
   timer.start();
-  const TModalResult result = LocalizedMessageDlg(
-      GetLocalizedMessage(TLocalizedMessageIndex::InstallRuntimeQuestion), TMsgDlgType::Confirmation,
-      TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel,
-      {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton), GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
-      GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption));
+  const TModalResult result =
+      LocalizedMessageDlg(GetLocalizedMessage(TLocalizedMessageIndex::InstallRuntimeQuestion),
+                          TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::Cancel,
+                          {GetLocalizedMessage(TLocalizedMessageIndex::AcceptButton),
+                           GetLocalizedMessage(TLocalizedMessageIndex::CancelButton)},
+                          GetLocalizedMessage(TLocalizedMessageIndex::ConfirmCaption));
   EXPECT_EQ(result, Lumetra::Shared::TModalResult::Cancel);
   EXPECT_EQ(title, QStringLiteral("Confirmer"));
   EXPECT_EQ(captions, QStringList({"J'accepte", "Annuler"}));

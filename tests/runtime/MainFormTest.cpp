@@ -54,13 +54,15 @@ TEST(MainFormStatic, TheStartPage) {
     QStringList Arguments;
     QString Expected;
   };
-  for (const TCase& c : {TCase{{}, "file:///index.html"},
-                         TCase{{id, "file:///sub/other.html?x=1#top"}, "file:///sub/other.html?x=1#top"},
-                         TCase{{id, "https://example.org/"}, "https://example.org/"},
-                         TCase{{"other-app", "file:///other.html"}, "file:///index.html"},
-                         TCase{{id}, "file:///index.html"},
-                         TCase{{id, "file:///other.html", "x"}, "file:///index.html"}}) {
-    EXPECT_EQ(TMainForm::StartPage(c.Arguments, id, "index.html"), c.Expected) << c.Arguments.join(' ').toStdString();
+  for (const TCase& c :
+       {TCase{{}, "file:///index.html"},
+        TCase{{id, "file:///sub/other.html?x=1#top"}, "file:///sub/other.html?x=1#top"},
+        TCase{{id, "https://example.org/"}, "https://example.org/"},
+        TCase{{"other-app", "file:///other.html"}, "file:///index.html"},
+        TCase{{id}, "file:///index.html"},
+        TCase{{id, "file:///other.html", "x"}, "file:///index.html"}}) {
+    EXPECT_EQ(TMainForm::StartPage(c.Arguments, id, "index.html"), c.Expected)
+        << c.Arguments.join(' ').toStdString();
   }
   EXPECT_EQ(TMainForm::StartPage({}, id, "My Page.html"), "file:///My Page.html");
 }
@@ -134,7 +136,11 @@ TEST_F(MainFormTest, TheWindowSettings) {
          EXPECT_FALSE(f.BrowserForm()->ShowProgressBar());
        }},
       {"full screen: no border, maximized, border not read",
-       [](TAppSettings& s) { s.WindowStyle = 1; s.WindowBorder = 3; s.WindowState = 0; },
+       [](TAppSettings& s) {
+         s.WindowStyle = 1;
+         s.WindowBorder = 3;
+         s.WindowState = 0;
+       },
        [](TMainForm& f) {
          EXPECT_TRUE(f.windowFlags().testFlag(Qt::FramelessWindowHint));
          EXPECT_EQ(f.windowFlags() & Qt::WindowType_Mask, Qt::Window);
@@ -145,17 +151,29 @@ TEST_F(MainFormTest, TheWindowSettings) {
        [](TMainForm& f) { EXPECT_TRUE(f.windowState().testFlag(Qt::WindowMaximized)); }},
       {"state 2 opens normal", [](TAppSettings& s) { s.WindowState = 2; },
        [](TMainForm& f) { EXPECT_EQ(f.windowState(), Qt::WindowNoState); }},
-      {"stays on top in full screen too", [](TAppSettings& s) { s.WindowOrder = 1; s.WindowStyle = 1; },
+      {"stays on top in full screen too",
+       [](TAppSettings& s) {
+         s.WindowOrder = 1;
+         s.WindowStyle = 1;
+       },
        [](TMainForm& f) { EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); }},
       {"limits, 0 meaning none",
-       [](TAppSettings& s) { s.MaxWidth = 1000; s.MinHeight = 300; },
+       [](TAppSettings& s) {
+         s.MaxWidth = 1000;
+         s.MinHeight = 300;
+       },
        [](TMainForm& f) {
          EXPECT_EQ(f.maximumWidth(), 1000);
          EXPECT_EQ(f.maximumHeight(), QWIDGETSIZE_MAX);
          EXPECT_EQ(f.minimumWidth(), 0);
          EXPECT_EQ(f.minimumHeight(), 300);
        }},
-      {"a fixed border keeps the size", [](TAppSettings& s) { s.WindowBorder = 1; s.Width = 640; s.Height = 480; },
+      {"a fixed border keeps the size",
+       [](TAppSettings& s) {
+         s.WindowBorder = 1;
+         s.Width = 640;
+         s.Height = 480;
+       },
        [](TMainForm& f) {
          EXPECT_EQ(f.minimumSize(), QSize(640, 480));
          EXPECT_EQ(f.maximumSize(), QSize(640, 480));
@@ -181,10 +199,12 @@ TEST_F(MainFormTest, TheWindowSettings) {
 // The window as the bridge's host: each primitive reaches the window, and a border change keeps
 // stay-on-top and brings the stored limits back when the border is sizeable again.
 TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
-  StartApp([](TAppSettings& s) {
-    s.MaxWidth = 1000;
-    s.MinHeight = 300;
-  }, {"one", "two words", "three"});
+  StartApp(
+      [](TAppSettings& s) {
+        s.MaxWidth = 1000;
+        s.MinHeight = 300;
+      },
+      {"one", "two words", "three"});
   TMainForm form;
   Lumetra::Browser::IBridgeHost& host = form;
   form.show();

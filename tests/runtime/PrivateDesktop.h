@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
 #include <QColor>
 #include <QFileInfo>
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <string>
-#include <xcb/xcb.h>
 
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
@@ -33,7 +33,8 @@ class TPrivateDesktop {
   TPrivateDesktop() : FServer(Width, Height) {
     for (const char* program : {LUMETRA_XPROP, LUMETRA_XWININFO})
       if (!QFileInfo(QString::fromLocal8Bit(program)).isExecutable()) {
-        FProblem = QStringLiteral("missing for the desktop tests: xprop and xwininfo (Debian package x11-utils)");
+        FProblem = QStringLiteral(
+            "missing for the desktop tests: xprop and xwininfo (Debian package x11-utils)");
         return;
       }
     FServer.StartWindowManager();
@@ -68,7 +69,8 @@ class TPrivateDesktop {
   QStringList WindowsTitled(const QString& Title) const {
     QStringList found;
     for (const QString& id : Clients())
-      if (Properties(id, {QStringLiteral("_NET_WM_NAME")}).contains("= \"" + Title + "\"")) found << id;
+      if (Properties(id, {QStringLiteral("_NET_WM_NAME")}).contains("= \"" + Title + "\""))
+        found << id;
     return found;
   }
   // The managed windows with their titles and places, one a line, for a failure's message.
@@ -78,18 +80,23 @@ class TPrivateDesktop {
       const QRect area = Geometry(id);
       text += QStringLiteral("\n  %1 %2 at %3,%4 %5x%6")
                   .arg(id, Properties(id, {QStringLiteral("_NET_WM_NAME")}).trimmed())
-                  .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+                  .arg(area.x())
+                  .arg(area.y())
+                  .arg(area.width())
+                  .arg(area.height());
     }
     return text.toStdString();
   }
   // Waits for one managed window titled `Title`; its id, or empty.
   QString WaitForWindow(const QString& Title, int TimeoutMs = ReadyTimeoutMs) const {
     QString id;
-    WaitUntil([&] {
-      const QStringList windows = WindowsTitled(Title);
-      if (!windows.isEmpty()) id = windows.first();
-      return !id.isEmpty();
-    }, TimeoutMs);
+    WaitUntil(
+        [&] {
+          const QStringList windows = WindowsTitled(Title);
+          if (!windows.isEmpty()) id = windows.first();
+          return !id.isEmpty();
+        },
+        TimeoutMs);
     return id;
   }
   // Waits for a managed window titled `Title` whose centre shows `Colour`: the page has been
@@ -98,15 +105,17 @@ class TPrivateDesktop {
   QString WaitForPaintedWindow(const QString& Title, const QColor& Colour,
                                int TimeoutMs = ReadyTimeoutMs) const {
     QString id;
-    WaitUntil([&] {
-      const QImage screen = Screenshot();
-      for (const QString& window : WindowsTitled(Title))
-        if (!screen.isNull() && screen.pixelColor(Geometry(window).center()) == Colour) {
-          id = window;
-          return true;
-        }
-      return false;
-    }, TimeoutMs);
+    WaitUntil(
+        [&] {
+          const QImage screen = Screenshot();
+          for (const QString& window : WindowsTitled(Title))
+            if (!screen.isNull() && screen.pixelColor(Geometry(window).center()) == Colour) {
+              id = window;
+              return true;
+            }
+          return false;
+        },
+        TimeoutMs);
     return id;
   }
 
@@ -145,9 +154,10 @@ class TPrivateDesktop {
                         screen->width_in_pixels, screen->height_in_pixels, ~0u),
           nullptr);
       if (reply && screen->root_depth == 24 &&
-          xcb_get_image_data_length(reply) >= screen->width_in_pixels * screen->height_in_pixels * 4)
-        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
-                       screen->height_in_pixels, QImage::Format_RGB32)
+          xcb_get_image_data_length(reply) >=
+              screen->width_in_pixels * screen->height_in_pixels * 4)
+        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                       QImage::Format_RGB32)
                     .copy();
       free(reply);
     }

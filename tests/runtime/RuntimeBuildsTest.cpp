@@ -32,14 +32,17 @@ TEST(RuntimeBuilds, EachCarriesTheStubResourcesAndTakesANewIcon) {
     const QByteArray bytes = ReadFileBytes(QString::fromLatin1(build.Program));
     // The version block's placeholder slots, in UTF-16.
     const QString version = QStringLiteral("FileVersion");
-    EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(version.utf16()), version.size() * 2)));
-    const QIcon before = Lumetra::Runtime::TAppIcon::FromExecutable(QString::fromLatin1(build.Program));
+    EXPECT_TRUE(bytes.contains(
+        QByteArray(reinterpret_cast<const char*>(version.utf16()), version.size() * 2)));
+    const QIcon before =
+        Lumetra::Runtime::TAppIcon::FromExecutable(QString::fromLatin1(build.Program));
     EXPECT_FALSE(before.isNull());
 
     const QString copy = NewTempDir(QStringLiteral("stub")) + "app.exe";
     WriteFileBytes(copy, bytes);
-    const TProgramRun run = RunProgram(QStringLiteral(INSTALL_TREE "/Binaries/Win32/LumetraIcon.exe"),
-                                       {copy, QStringLiteral(INSTALL_TREE "/Images/Projects.ico")});
+    const TProgramRun run =
+        RunProgram(QStringLiteral(INSTALL_TREE "/Binaries/Win32/LumetraIcon.exe"),
+                   {copy, QStringLiteral(INSTALL_TREE "/Images/Projects.ico")});
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString();
     const QIcon after = Lumetra::Runtime::TAppIcon::FromExecutable(copy);
@@ -53,7 +56,8 @@ TEST(RuntimeBuilds, EachCarriesTheStubResourcesAndTakesANewIcon) {
 }
 
 TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
-  const QString localDir = Lumetra::Shared::TSysUtils::GetLocalAppDataDirPath() + DefaultAppSettings().ID + "/";
+  const QString localDir =
+      Lumetra::Shared::TSysUtils::GetLocalAppDataDirPath() + DefaultAppSettings().ID + "/";
   for (const TBuild& build : Builds) {
     SCOPED_TRACE(build.Name);
     TAppArchiveContent content;
@@ -61,7 +65,8 @@ TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
     content.Loader.reset();
     const QByteArray loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
     content.Extra = {{"WebView2LoaderWin64.dll", loader}, {"WebView2LoaderWin32.dll", loader}};
-    const QString exe = MakeAppExecutable(MakeArchive(content.Entries()), QString::fromLatin1(build.Program));
+    const QString exe =
+        MakeAppExecutable(MakeArchive(content.Entries()), QString::fromLatin1(build.Program));
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -73,7 +78,8 @@ TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(own); }));
     app.kill();
     app.waitForFinished();
-    EXPECT_EQ(QDir(localDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{build.Subfolder});
+    EXPECT_EQ(QDir(localDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{build.Subfolder});
     EXPECT_EQ(QDir(localDir + build.Subfolder).entryList(QDir::Files), QStringList{build.Loader});
     Lumetra::Shared::TSysUtils::DeleteDirectory(localDir);
   }

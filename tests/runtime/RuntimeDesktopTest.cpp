@@ -70,8 +70,8 @@ bool IsLightBlue(const QColor& Colour) {
 // an icon and the loader of its build, and its window shows the start page.
 TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage) {
   const QString work = NewTempDir(QStringLiteral("sample"));
-  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"),
-                                                        work + "HelloLumetra"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
+      QStringLiteral(INSTALL_TREE "/Samples/HelloLumetra"), work + "HelloLumetra"));
   const TProgramRun compile = RunProgram(QStringLiteral(INSTALL_TREE "/LumetraCLI.exe"),
                                          {work + "HelloLumetra/HelloLumetra.kvo"}, 120000);
   ASSERT_TRUE(compile.Finished);
@@ -82,8 +82,8 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
     const QString output = work + "HelloLumetra/app/Hello Lumetra_" + build + ".exe";
     const QByteArray bytes = ReadFileBytes(output);
     const QString description = QStringLiteral("Hello Lumetra sample app");
-    EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(description.utf16()),
-                                          description.size() * 2)));
+    EXPECT_TRUE(bytes.contains(
+        QByteArray(reinterpret_cast<const char*>(description.utf16()), description.size() * 2)));
     EXPECT_FALSE(Lumetra::Runtime::TAppIcon::FromExecutable(output).isNull());
     Lumetra::Shared::TExeUtils utils;
     utils.SetExePath(output);
@@ -112,8 +112,9 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
       if (IsLightBlue(corner)) window = candidate;
     }
     return !window.isEmpty();
-  })) << "no window \"Hello Lumetra\" showed its page; the corner showed " << corner.name().toStdString()
-      << "\n" << desktop.DescribeClients();
+  })) << "no window \"Hello Lumetra\" showed its page; the corner showed "
+      << corner.name().toStdString() << "\n"
+      << desktop.DescribeClients();
   ASSERT_FALSE(window.isEmpty());
   EXPECT_EQ(Settled([&] { return desktop.FrameGeometry(window).size(); },
                     [](const QSize& Frame) { return Frame == QSize(900, 640); }),
@@ -128,7 +129,8 @@ struct TWindowCase {
 };
 
 bool Maximized(const QString& State) {
-  return State.contains("_NET_WM_STATE_MAXIMIZED_VERT") && State.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+  return State.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+         State.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 QString Prop(const TPrivateDesktop& Desktop, const QString& Window, const char* Name) {
@@ -144,7 +146,10 @@ bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
 
 // The text of a size hint as xprop prints it, such as "minimum size: 640 by 480".
 QString SizeHint(const char* Which, const QSize& Size) {
-  return QStringLiteral("%1 size: %2 by %3").arg(QString::fromLatin1(Which)).arg(Size.width()).arg(Size.height());
+  return QStringLiteral("%1 size: %2 by %3")
+      .arg(QString::fromLatin1(Which))
+      .arg(Size.width())
+      .arg(Size.height());
 }
 
 // WM_NORMAL_HINTS once the window has come to the size `Frame` with its frame and its `Which`
@@ -180,10 +185,13 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
   const std::vector<TWindowCase> cases = {
       {"defaults: sizeable, 800 x 600 with the frame, centred", [](TAppSettings&) {},
        [](const TPrivateDesktop& d, const QString& w) {
-         const QRect frame = Settled([&] { return d.FrameGeometry(w); }, [](const QRect& Frame) {
-           return Frame.size() == QSize(800, 600) && qAbs(Frame.center().x() - TPrivateDesktop::Width / 2) <= 2 &&
-                  qAbs(Frame.center().y() - TPrivateDesktop::Height / 2) <= 2;
-         });
+         const QRect frame =
+             Settled([&] { return d.FrameGeometry(w); },
+                     [](const QRect& Frame) {
+                       return Frame.size() == QSize(800, 600) &&
+                              qAbs(Frame.center().x() - TPrivateDesktop::Width / 2) <= 2 &&
+                              qAbs(Frame.center().y() - TPrivateDesktop::Height / 2) <= 2;
+                     });
          EXPECT_NE(frame, d.Geometry(w));
          EXPECT_EQ(frame.size(), QSize(800, 600));
          EXPECT_NEAR(frame.center().x(), TPrivateDesktop::Width / 2, 2);
@@ -193,17 +201,26 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
          EXPECT_FALSE(Prop(d, w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
        }},
       {"maximized", [](TAppSettings& s) { s.WindowState = 1; },
-       [](const TPrivateDesktop& d, const QString& w) { EXPECT_TRUE(Eventually(d, w, Maximized)); }},
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(d, w, Maximized));
+       }},
       {"state 2 opens normal", [](TAppSettings& s) { s.WindowState = 2; },
-       [](const TPrivateDesktop& d, const QString& w) { EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE"))); }},
-      {"full screen ignores the border", [](TAppSettings& s) { s.WindowStyle = 1; s.WindowBorder = 2; },
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+       }},
+      {"full screen ignores the border",
+       [](TAppSettings& s) {
+         s.WindowStyle = 1;
+         s.WindowBorder = 2;
+       },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Eventually(d, w, Maximized));
          EXPECT_TRUE(Frameless(d, w));
        }},
       {"stays on top", [](TAppSettings& s) { s.WindowOrder = 1; },
        [](const TPrivateDesktop& d, const QString& w) {
-         EXPECT_TRUE(Eventually(d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
+         EXPECT_TRUE(Eventually(
+             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
        }},
       {"no border", [](TAppSettings& s) { s.WindowBorder = 0; },
        [](const TPrivateDesktop& d, const QString& w) {
@@ -224,26 +241,40 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
          const QString hints = FixedSizeHints(d, w, QSize(800, 600), {"maximum"});
          EXPECT_EQ(d.FrameGeometry(w).size(), QSize(800, 600));
-         EXPECT_TRUE(hints.contains(SizeHint("maximum", d.Geometry(w).size()))) << hints.toStdString();
+         EXPECT_TRUE(hints.contains(SizeHint("maximum", d.Geometry(w).size())))
+             << hints.toStdString();
        }},
       {"sizeable tool window", [](TAppSettings& s) { s.WindowBorder = 5; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Prop(d, w, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
          EXPECT_FALSE(Prop(d, w, "WM_NORMAL_HINTS").contains("maximum size"));
        }},
-      {"size limits", [](TAppSettings& s) { s.MinWidth = 400; s.MinHeight = 300; s.MaxWidth = 1000; s.MaxHeight = 700; },
+      {"size limits",
+       [](TAppSettings& s) {
+         s.MinWidth = 400;
+         s.MinHeight = 300;
+         s.MaxWidth = 1000;
+         s.MaxHeight = 700;
+       },
        [](const TPrivateDesktop& d, const QString& w) {
          // The limits hold for the window with its frame.
          const auto frame = [&] { return d.FrameGeometry(w).size() - d.Geometry(w).size(); };
          const auto minimum = [&] { return SizeHint("minimum", QSize(400, 300) - frame()); };
          const auto maximum = [&] { return SizeHint("maximum", QSize(1000, 700) - frame()); };
-         const QString hints = Settled([&] { return Prop(d, w, "WM_NORMAL_HINTS"); }, [&](const QString& Hints) {
-           return Hints.contains(minimum()) && Hints.contains(maximum());
-         });
+         const QString hints =
+             Settled([&] { return Prop(d, w, "WM_NORMAL_HINTS"); },
+                     [&](const QString& Hints) {
+                       return Hints.contains(minimum()) && Hints.contains(maximum());
+                     });
          EXPECT_TRUE(hints.contains(minimum())) << hints.toStdString();
          EXPECT_TRUE(hints.contains(maximum())) << hints.toStdString();
        }},
-      {"placed by the window manager, size kept", [](TAppSettings& s) { s.WindowPosition = 1; s.Width = 500; s.Height = 400; },
+      {"placed by the window manager, size kept",
+       [](TAppSettings& s) {
+         s.WindowPosition = 1;
+         s.Width = 500;
+         s.Height = 400;
+       },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_EQ(Settled([&] { return d.FrameGeometry(w).size(); },
                            [](const QSize& Frame) { return Frame == QSize(500, 400); }),
@@ -261,11 +292,15 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
       if (entry.first == "myapp/index.html") entry.second = GreenPage;
     const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
     TRunning app(exe, DesktopEnvironment(desktop));
-    const QString window = desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
-    ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n" << desktop.DescribeClients();
+    const QString window =
+        desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
+    ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
+                                   << desktop.DescribeClients();
     // The window manager has taken the window once it has framed it.
-    ASSERT_TRUE(WaitUntil([&] { return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("="); }))
-        << "the window manager did not frame the window " << window.toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+      return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("=");
+    })) << "the window manager did not frame the window "
+        << window.toStdString();
     c.Check(desktop, window);
   }
 }
@@ -280,20 +315,21 @@ TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
     content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
     content.Settings.DynamicAppTitle = dynamic;
     content.Settings.AllowInstances = true;
-    content.Extra = {{QStringLiteral("myapp/index.html"),
-                      "<html><head><title>first</title><style>html,body{margin:0;height:100%;}</style>"
-                      "</head><body><script>setTimeout(function () { document.title = 'changed'; "
-                      "document.body.style.background = 'rgb(255,0,0)'; }, 300);</script></body></html>"}};
+    content.Extra = {
+        {QStringLiteral("myapp/index.html"),
+         "<html><head><title>first</title><style>html,body{margin:0;height:100%;}</style>"
+         "</head><body><script>setTimeout(function () { document.title = 'changed'; "
+         "document.body.style.background = 'rgb(255,0,0)'; }, 300);</script></body></html>"}};
     TEntries entries = content.Entries();
     entries.erase(std::find_if(entries.begin(), entries.end(),
                                [](const auto& e) { return e.first == "myapp/index.html"; }));
     const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
     TRunning app(exe, DesktopEnvironment(desktop));
     // The page turns red once it has changed its title.
-    const QString window =
-        desktop.WaitForPaintedWindow(dynamic ? QStringLiteral("changed") : QStringLiteral("Test App"),
-                                     QColor(255, 0, 0));
-    EXPECT_FALSE(window.isEmpty()) << "no window with that title turned red\n" << desktop.DescribeClients();
+    const QString window = desktop.WaitForPaintedWindow(
+        dynamic ? QStringLiteral("changed") : QStringLiteral("Test App"), QColor(255, 0, 0));
+    EXPECT_FALSE(window.isEmpty()) << "no window with that title turned red\n"
+                                   << desktop.DescribeClients();
   }
 }
 

@@ -57,7 +57,8 @@ QByteArray ArchiveOf(const TAppArchiveContent& Content) {
   TEntries entries = Content.Entries();
   TEntries unique;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (std::none_of(unique.begin(), unique.end(), [&](const auto& e) { return e.first == it->first; }))
+    if (std::none_of(unique.begin(), unique.end(),
+                     [&](const auto& e) { return e.first == it->first; }))
       unique.insert(unique.begin(), *it);
   return MakeArchive(unique);
 }
@@ -151,7 +152,8 @@ class TAppProcess {
   }
   // Waits for the end; the exit code, or -1 when it did not end in time.
   int WaitForExit(int TimeoutMs = StartTimeoutMs) {
-    if (!WaitUntil([this] { return FProcess.state() == QProcess::NotRunning; }, TimeoutMs)) return -1;
+    if (!WaitUntil([this] { return FProcess.state() == QProcess::NotRunning; }, TimeoutMs))
+      return -1;
     return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
   }
 
@@ -168,11 +170,12 @@ QString Dialog(int Caption, const QString& Text) {
 // --- Start page, bridge and screenshot -------------------------------------------------------
 
 TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
-  TAppArchiveContent content = TestApp(Page(
-      "<p>Hello</p>", "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"));
+  TAppArchiveContent content = TestApp(
+      Page("<p>Hello</p>", "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"));
   const QString shot = NewTempDir(QStringLiteral("shot")) + "window.png";
   TAppProcess app(TestHostApp(content), {},
-                  {{"LUMETRA_TEST_SHOT", shot}, {"LUMETRA_TEST_SHOT_TITLE", "hello 2026.10"},
+                  {{"LUMETRA_TEST_SHOT", shot},
+                   {"LUMETRA_TEST_SHOT_TITLE", "hello 2026.10"},
                    {"LUMETRA_TEST_QUIT_TITLE", "hello 2026.10"}});
   ASSERT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
   const QStringList events = app.Events();
@@ -242,15 +245,27 @@ TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
     };
   };
   const std::vector<TCase> cases = {
-      {"no archive", [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
-       {Dialog(1, notValid), "exit 0"}, {"window Test App"}},
+      {"no archive",
+       [] { return MakeAppExecutable({}, QStringLiteral(RUNTIME_TEST_HOST)); },
+       {Dialog(1, notValid), "exit 0"},
+       {"window Test App"}},
       // A damaged settings entry is a damaged app, as a damaged loader is.
-      {"damaged kvo.ini", [] { return DamagedApp("kvo.ini"); }, {Dialog(1, notValid), "exit 0"},
+      {"damaged kvo.ini",
+       [] { return DamagedApp("kvo.ini"); },
+       {Dialog(1, notValid), "exit 0"},
        {"window Test App"}},
-      {"damaged loader", [] { return DamagedApp(LoaderEntry64); }, {Dialog(1, notValid), "exit 0"},
+      {"damaged loader",
+       [] { return DamagedApp(LoaderEntry64); },
+       {Dialog(1, notValid), "exit 0"},
        {"window Test App"}},
-      {"empty ID", withSettings([](TAppSettings& s) { s.ID.clear(); }), {"exit 0"}, {"dialog", "window Test App"}},
-      {"unsafe ID", withSettings([](TAppSettings& s) { s.ID = "../.."; }), {"exit 0"}, {"dialog", "window Test App"}},
+      {"empty ID",
+       withSettings([](TAppSettings& s) { s.ID.clear(); }),
+       {"exit 0"},
+       {"dialog", "window Test App"}},
+      {"unsafe ID",
+       withSettings([](TAppSettings& s) { s.ID = "../.."; }),
+       {"exit 0"},
+       {"dialog", "window Test App"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -264,14 +279,16 @@ TEST(RuntimeEndToEnd, EveryStartUpStopEndsWithExitCodeZero) {
       if (found >= 0) at = found + 1;
     }
     for (const QString& absent : c.Absent)
-      for (const QString& event : events) EXPECT_FALSE(event.startsWith(absent)) << event.toStdString();
+      for (const QString& event : events)
+        EXPECT_FALSE(event.startsWith(absent)) << event.toStdString();
   }
 }
 
 // The engine is missing (a loader that finds it only once the installer has left its mark):
 // the installer the app carries, declined, failed or successful.
 TEST(RuntimeEndToEnd, TheEngineInstallerPaths) {
-  const QString cannotContinue = QStringLiteral("This application cannot continue and will be closed now.");
+  const QString cannotContinue =
+      QStringLiteral("This application cannot continue and will be closed now.");
   const QString cancelled = QStringLiteral(
       "You cancel the installation of Microsoft WebView2 runtime, This application cannot "
       "continue and will be closed now.");
@@ -288,7 +305,11 @@ TEST(RuntimeEndToEnd, TheEngineInstallerPaths) {
   const std::vector<TCase> cases = {
       {"installer off", false, "", false, {Dialog(1, required), "exit 0"}},
       {"declined", true, "Cancel", false, {"dialog-confirm", Dialog(1, cannotContinue), "exit 0"}},
-      {"failed", true, "Accept", false, {"dialog-confirm", "elevated", Dialog(1, cancelled), "exit 0"}},
+      {"failed",
+       true,
+       "Accept",
+       false,
+       {"dialog-confirm", "elevated", Dialog(1, cancelled), "exit 0"}},
       {"installed", true, "Accept", true, {"dialog-confirm", "elevated", "start", "exit 0"}},
   };
   for (const TCase& c : cases) {
@@ -297,21 +318,25 @@ TEST(RuntimeEndToEnd, TheEngineInstallerPaths) {
     TAppArchiveContent content = TestApp();
     content.Settings.EdgeInstaller = c.EdgeInstaller;
     content.Loader = ReadFileBytes(QStringLiteral(MARKER_ENGINE_LOADER));
-    content.Installer = QStringLiteral("#!/bin/sh\n[ \"$1 $2\" = \"/silent /install\" ] || exit 3\n%1\n")
-                            .arg(c.InstallerSucceeds ? QStringLiteral("touch '%1'").arg(marker)
-                                                     : QStringLiteral("exit 1"))
-                            .toUtf8();
+    content.Installer =
+        QStringLiteral("#!/bin/sh\n[ \"$1 $2\" = \"/silent /install\" ] || exit 3\n%1\n")
+            .arg(c.InstallerSucceeds ? QStringLiteral("touch '%1'").arg(marker)
+                                     : QStringLiteral("exit 1"))
+            .toUtf8();
     const QString exe = TestHostApp(content);
-    TAppProcess app(exe, {}, {{"LUMETRA_TEST_ENGINE_MARKER", marker}, {"LUMETRA_TEST_ANSWERS", c.Answer}});
+    TAppProcess app(exe, {},
+                    {{"LUMETRA_TEST_ENGINE_MARKER", marker}, {"LUMETRA_TEST_ANSWERS", c.Answer}});
     EXPECT_EQ(app.WaitForExit(), 0);
     QStringList events = app.Events();
     for (QString& event : events) {
       if (event.startsWith("dialog Confirm|")) {
-        EXPECT_TRUE(event.endsWith("Do you want to install it now?|Accept,Cancel")) << event.toStdString();
+        EXPECT_TRUE(event.endsWith("Do you want to install it now?|Accept,Cancel"))
+            << event.toStdString();
         event = "dialog-confirm";
       }
       if (event.startsWith("elevated ")) {
-        EXPECT_TRUE(event.endsWith("/WebView2Installer.exe|/silent|/install")) << event.toStdString();
+        EXPECT_TRUE(event.endsWith("/WebView2Installer.exe|/silent|/install"))
+            << event.toStdString();
         event = "elevated";
       }
       if (event.startsWith("start ")) {
@@ -337,9 +362,11 @@ TEST(RuntimeEndToEnd, APasswordProtectedAppOpensOnlyWithTheRightPassword) {
   {
     TAppProcess app(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesamE"}});
     EXPECT_EQ(app.WaitForExit(), 0);
-    EXPECT_EQ(app.Events().mid(1), (QStringList{"password Test App", "password refused", "exit 0"}));
+    EXPECT_EQ(app.Events().mid(1),
+              (QStringList{"password Test App", "password refused", "exit 0"}));
   }
-  TAppProcess app(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "ready"}});
+  TAppProcess app(exe, {},
+                  {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "ready"}});
   EXPECT_EQ(app.WaitForExit(), 0);
   EXPECT_EQ(app.Events().mid(1, 2), (QStringList{"password Test App", "window Test App"}));
   EXPECT_TRUE(app.Events().contains("title ready"));
@@ -350,7 +377,8 @@ TEST(RuntimeEndToEnd, APasswordProtectedAppOpensOnlyWithTheRightPassword) {
 // itself started it.
 TEST(RuntimeEndToEnd, ASecondStartWhileTheFirstRuns) {
   const QString id = DefaultAppSettings().ID;
-  const QByteArray index = Page("", "document.title = location.pathname == '/index.html' ? 'first' : 'second';");
+  const QByteArray index =
+      Page("", "document.title = location.pathname == '/index.html' ? 'first' : 'second';");
   TAppArchiveContent content = PasswordApp(index);
   content.Extra.emplace_back("myapp/other.html", index);
   const QString exe = TestHostApp(content);
@@ -363,12 +391,16 @@ TEST(RuntimeEndToEnd, ASecondStartWhileTheFirstRuns) {
     QStringList Expected;
   };
   for (const TCase& c : {TCase{"plain start", {}, {"password Test App", "exit 0"}},
-                         TCase{"second window", {id, "file:///other.html"},
+                         TCase{"second window",
+                               {id, "file:///other.html"},
                                {"password Test App", "window Test App", "title second", "exit 0"}},
-                         TCase{"another app's ID", {"other", "file:///other.html"}, {"password Test App", "exit 0"}}}) {
+                         TCase{"another app's ID",
+                               {"other", "file:///other.html"},
+                               {"password Test App", "exit 0"}}}) {
     SCOPED_TRACE(c.Name);
-    TAppProcess second(exe, c.Arguments,
-                       {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "second"}});
+    TAppProcess second(
+        exe, c.Arguments,
+        {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_QUIT_TITLE", "second"}});
     EXPECT_EQ(second.WaitForExit(), 0);
     QStringList events = second.Events().mid(1);
     // The titles before the page's own (the app's name, the page's address) do not matter here.
@@ -381,21 +413,27 @@ TEST(RuntimeEndToEnd, ASecondStartWhileTheFirstRuns) {
 // A pop-up window of the unlocked instance starts the app anew with the second-window command
 // line; that start skips the password.
 TEST(RuntimeEndToEnd, AWindowTheUnlockedInstanceStartsSkipsThePassword) {
-  const QByteArray index = Page(
-      "", "if (location.pathname == '/index.html') { document.title = 'first'; "
-          "window.open('file:///other.html'); } else { document.title = 'second'; }");
+  const QByteArray index =
+      Page("",
+           "if (location.pathname == '/index.html') { document.title = 'first'; "
+           "window.open('file:///other.html'); } else { document.title = 'second'; }");
   TAppArchiveContent content = PasswordApp(index);
   content.Extra.emplace_back("myapp/other.html", index);
   const QString exe = TestHostApp(content);
-  TAppProcess first(exe, {}, {{"LUMETRA_TEST_PASSWORD", "open sesame"}, {"LUMETRA_TEST_START_PROGRAMS", "1"},
-                              {"LUMETRA_TEST_QUIT_TITLE", "second"}});
+  TAppProcess first(exe, {},
+                    {{"LUMETRA_TEST_PASSWORD", "open sesame"},
+                     {"LUMETRA_TEST_START_PROGRAMS", "1"},
+                     {"LUMETRA_TEST_QUIT_TITLE", "second"}});
   ASSERT_TRUE(first.WaitForEvent("title first"));
   const QString id = DefaultAppSettings().ID;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TLogLine& line : first.Log())
-      if (line.Pid != first.Pid() && line.Event == "title" && line.Details == "second") return true;
-    return false;
-  }, StartTimeoutMs));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TLogLine& line : first.Log())
+          if (line.Pid != first.Pid() && line.Event == "title" && line.Details == "second")
+            return true;
+        return false;
+      },
+      StartTimeoutMs));
   for (const TLogLine& line : first.Log()) {
     if (line.Pid == first.Pid()) continue;
     EXPECT_NE(line.Event, "password") << "the second window asked for the password";
@@ -411,14 +449,16 @@ TEST(RuntimeEndToEnd, AWindowTheUnlockedInstanceStartsSkipsThePassword) {
 TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  const QByteArray page = Page("", "kvo.hello().then(function () { document.title = 'answered'; });"
-                                   "kvo.app.close(); document.title = 'asked';");
+  const QByteArray page = Page("",
+                               "kvo.hello().then(function () { document.title = 'answered'; });"
+                               "kvo.app.close(); document.title = 'asked';");
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, page] {
         socket->readAll();
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(page.size()) + "\r\n\r\n" + page);
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(page.size()) + "\r\n\r\n" + page);
         socket->disconnectFromHost();
       });
     }
@@ -444,18 +484,21 @@ TEST(RuntimeEndToEnd, ClosingGoesThroughThePage) {
   const std::vector<TCase> cases = {
       {"default hook", "", {"close attempt", "exit 0"}},
       {"the page confirms first",
-       "function () { document.title = 'confirm?'; setTimeout(function () { document.title = 'closing'; "
+       "function () { document.title = 'confirm?'; setTimeout(function () { document.title = "
+       "'closing'; "
        "setTimeout(function () { kvo.app.close(); }, 300); }, 700); }",
        {"close attempt", "title confirm?", "title closing", "exit 0"}},
       {"a hook that throws", "function () { throw new Error('no'); }", {"close attempt", "exit 0"}},
-      {"a page that never answers", "function () { document.title = 'busy'; for (;;) {} }",
+      {"a page that never answers",
+       "function () { document.title = 'busy'; for (;;) {} }",
        {"close attempt", "exit 0"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString script =
         (c.Hook.isEmpty() ? QString() : "kvo.events.onCloseQuery = " + c.Hook + ";") + ReadyScript;
-    TAppProcess app(TestHostApp(TestApp(Page("", script))), {}, {{"LUMETRA_TEST_CLOSE_TITLE", "ready"}});
+    TAppProcess app(TestHostApp(TestApp(Page("", script))), {},
+                    {{"LUMETRA_TEST_CLOSE_TITLE", "ready"}});
     EXPECT_EQ(app.WaitForExit(), 0);
     QStringList events = app.Events();
     events = events.mid(events.indexOf("close attempt"));
@@ -478,21 +521,22 @@ TEST(RuntimeEndToEnd, NoDocumentButTheAppsOwnReachesTheBridgeTheDiskOrANewWindow
   const QString outside = root + QStringLiteral("outside.html");
   WriteFileBytes(outside, HostilePage(site.Origin(), secret, QStringLiteral("outside.html"),
                                       QStringLiteral("outside")));
-  site.Add(QStringLiteral("/frame.html"),
-           HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("frame")));
+  site.Add(
+      QStringLiteral("/frame.html"),
+      HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("frame")));
   site.Add(QStringLiteral("/top.html"),
            HostilePage(site.Origin(), secret, QStringLiteral("/file.bin"), QStringLiteral("top")));
   site.Add(QStringLiteral("/file.bin"), "hostile", "application/octet-stream");
 
   // The app's page answers its own bridge call, then leaves for the site once the frame is
   // done.
-  TAppArchiveContent content = TestApp(Page(
-      QStringLiteral("<iframe allow=\"geolocation\" src=\"%1\"></iframe>")
-          .arg(site.Address(QStringLiteral("/frame.html"))),
-      QStringLiteral("window.appSecret = 'SECRET in the page';"
-                     "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"
-                     "addEventListener('message', function () { location.href = '%1'; });")
-          .arg(site.Address(QStringLiteral("/top.html")))));
+  TAppArchiveContent content = TestApp(
+      Page(QStringLiteral("<iframe allow=\"geolocation\" src=\"%1\"></iframe>")
+               .arg(site.Address(QStringLiteral("/frame.html"))),
+           QStringLiteral("window.appSecret = 'SECRET in the page';"
+                          "kvo.hello().then(function (v) { document.title = 'hello ' + v; });"
+                          "addEventListener('message', function () { location.href = '%1'; });")
+               .arg(site.Address(QStringLiteral("/top.html")))));
   content.Extra.emplace_back(QStringLiteral("myapp/secret.txt"), "SECRET of the app");
   const QString exe = TestHostApp(content);
   const QString downloads = QDir::homePath() + QStringLiteral("/Downloads/");
@@ -535,10 +579,13 @@ TEST(RuntimeEndToEnd, WebSecurityStaysOn) {
   // The engine takes switches from a program's arguments after this marker.
   TAppProcess app(TestHostApp(content),
                   {QStringLiteral("--webEngineArgs"), QStringLiteral("--disable-web-security")});
-  ASSERT_TRUE(WaitUntil([&] {
-    const QStringList events = app.Events();
-    return events.contains("title refused") || !events.filter("title read").isEmpty();
-  }, StartTimeoutMs)) << app.Events().join('\n').toStdString();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QStringList events = app.Events();
+        return events.contains("title refused") || !events.filter("title read").isEmpty();
+      },
+      StartTimeoutMs))
+      << app.Events().join('\n').toStdString();
   EXPECT_TRUE(app.Events().contains("title refused"));
   EXPECT_TRUE(site.Requested().contains(QStringLiteral("/data.txt")));
 }

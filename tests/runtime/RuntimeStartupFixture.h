@@ -15,17 +15,17 @@
 #include <optional>
 #include <vector>
 
-#include "StubPaths.h"
-#include "shared/TestArchive.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>
+#include "StubPaths.h"
+#include "shared/TestArchive.h"
 
 #include "platform/dialogs/MessageDialogs.h"
-#include "shared/LocalizedDialog.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/EngineLoader.h"
 #include "shared/AppSettingsFile.h"
+#include "shared/LocalizedDialog.h"
 #include "support/TestSupport.h"
 
 namespace Lumetra::Tests {
@@ -64,9 +64,9 @@ struct TAppArchiveContent {
 };
 
 // A copy of `Stub` with `Archive` appended, as the file `Name` in a fresh folder.
-inline QString MakeAppExecutable(const QByteArray& Archive,
-                                 const QString& Stub = QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH),
-                                 const QString& Name = QStringLiteral("Test App_Win64.exe")) {
+inline QString MakeAppExecutable(
+    const QByteArray& Archive, const QString& Stub = QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH),
+    const QString& Name = QStringLiteral("Test App_Win64.exe")) {
   const QString path = NewTempDir(QStringLiteral("app")) + Name;
   WriteFileBytes(path, ReadFileBytes(Stub) + Archive);
   QFile::setPermissions(path, QFile::permissions(Stub));
@@ -101,11 +101,20 @@ class TRecordingDialogs {
     ASSERT_NE(box, nullptr);
     TShownMessage shown{box->text(), box->windowTitle(), Platform::TMessageKind::Custom, {}};
     switch (box->icon()) {
-      case QMessageBox::Critical: shown.Kind = Platform::TMessageKind::Error; break;
-      case QMessageBox::Question: shown.Kind = Platform::TMessageKind::Confirmation; break;
-      case QMessageBox::Warning: shown.Kind = Platform::TMessageKind::Warning; break;
-      case QMessageBox::Information: shown.Kind = Platform::TMessageKind::Information; break;
-      default: break;
+      case QMessageBox::Critical:
+        shown.Kind = Platform::TMessageKind::Error;
+        break;
+      case QMessageBox::Question:
+        shown.Kind = Platform::TMessageKind::Confirmation;
+        break;
+      case QMessageBox::Warning:
+        shown.Kind = Platform::TMessageKind::Warning;
+        break;
+      case QMessageBox::Information:
+        shown.Kind = Platform::TMessageKind::Information;
+        break;
+      default:
+        break;
     }
     const QList<QAbstractButton*> buttons = box->buttons();
     for (QAbstractButton* button : buttons) shown.Buttons << button->text();
@@ -168,8 +177,8 @@ class TRecordingShell : public Platform::IShell {
   Platform::TElevationResult RunElevatedAndWait(const QString& FilePath,
                                                 const QStringList& Arguments) override {
     QFile file(FilePath);
-    Elevated.push_back({FilePath, Arguments,
-                        file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+    Elevated.push_back(
+        {FilePath, Arguments, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
     if (DuringElevation) DuringElevation();
     return ElevationResult;
   }

@@ -24,16 +24,24 @@ TEST(SecondWindowVerifier, OnlyTheInstancesOwnTokenForItsOwnAppIsAccepted) {
   const std::vector<TCase> cases = {
       {"the inherited token", [] {}, AppID, true},
       {"another app's ID", [] {}, QStringLiteral("other-app"), false},
-      {"a wrong token", [] { qputenv(TSecondWindowVerifier::TokenVariable, QByteArray(64, 'a')); }, AppID, false},
+      {"a wrong token", [] { qputenv(TSecondWindowVerifier::TokenVariable, QByteArray(64, 'a')); },
+       AppID, false},
       {"a shortened token",
-       [] { qputenv(TSecondWindowVerifier::TokenVariable, qgetenv(TSecondWindowVerifier::TokenVariable).left(10)); },
+       [] {
+         qputenv(TSecondWindowVerifier::TokenVariable,
+                 qgetenv(TSecondWindowVerifier::TokenVariable).left(10));
+       },
        AppID, false},
       {"no token", [] { qunsetenv(TSecondWindowVerifier::TokenVariable); }, AppID, false},
       {"no server", [] { qunsetenv(TSecondWindowVerifier::ServerVariable); }, AppID, false},
       {"a server outside the runtime folder",
-       [] { qputenv(TSecondWindowVerifier::ServerVariable, "/tmp/lumetra-app-x-1.socket"); }, AppID, false},
+       [] { qputenv(TSecondWindowVerifier::ServerVariable, "/tmp/lumetra-app-x-1.socket"); }, AppID,
+       false},
       {"a token with a line end",
-       [] { qputenv(TSecondWindowVerifier::TokenVariable, qgetenv(TSecondWindowVerifier::TokenVariable) + "\nx"); },
+       [] {
+         qputenv(TSecondWindowVerifier::TokenVariable,
+                 qgetenv(TSecondWindowVerifier::TokenVariable) + "\nx");
+       },
        AppID, false},
   };
   for (const TCase& c : cases) {

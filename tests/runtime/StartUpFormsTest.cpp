@@ -157,9 +157,8 @@ TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
   TActivityIndicator indicator;
   indicator.SetIndicatorSize(TActivityIndicatorSize::XLarge);
   QList<QImage> pictures;
-  for (auto type :
-       {TActivityIndicatorType::MomentumDots, TActivityIndicatorType::RotatingSector,
-        TActivityIndicatorType::SectorRing}) {
+  for (auto type : {TActivityIndicatorType::MomentumDots, TActivityIndicatorType::RotatingSector,
+                    TActivityIndicatorType::SectorRing}) {
     for (auto colour : {TActivityIndicatorColor::Black, TActivityIndicatorColor::White}) {
       indicator.SetIndicatorType(type);
       indicator.SetIndicatorColor(colour);
@@ -171,8 +170,8 @@ TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
           const QColor pixel = picture.pixelColor(x, y);
           if (pixel.alpha() < 250) continue;
           ++inked;
-          EXPECT_EQ(pixel.rgb(), colour == TActivityIndicatorColor::White ? qRgb(255, 255, 255)
-                                                                             : qRgb(0, 0, 0));
+          EXPECT_EQ(pixel.rgb(),
+                    colour == TActivityIndicatorColor::White ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         }
       EXPECT_GT(inked, 10);
       for (const QImage& other : pictures) EXPECT_NE(picture, other);
@@ -293,7 +292,8 @@ TEST_F(RequirePasswordForm, OnlyAKeyReleaseChecksThePassword) {
   };
   const TCase cases[] = {
       // Pasted with the mouse: nothing until a key is released in the box, whatever key.
-      {"pasted", [](QLineEdit& Edit) { Edit.setText("Sesame7"); }, Lumetra::Shared::TModalResult::Cancel},
+      {"pasted", [](QLineEdit& Edit) { Edit.setText("Sesame7"); },
+       Lumetra::Shared::TModalResult::Cancel},
       {"pasted-then-shift",
        [](QLineEdit& Edit) {
          Edit.setText("Sesame7");

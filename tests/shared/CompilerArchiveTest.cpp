@@ -9,11 +9,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "shared/TestArchive.h"
 #include "shared/CompilerArchive.h"
 #include "shared/CompilerArchiveCipher.h"
 #include "shared/CompilerArchiveCrc32.h"
 #include "shared/StreamError.h"
+#include "shared/TestArchive.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +34,8 @@ QByteArray Bytes(qsizetype Size, int Seed) {
 // table-driven cipher is checked against.
 quint32 BitwiseCrcStep(quint32 Register, quint8 Byte) {
   Register ^= Byte;
-  for (int bit = 0; bit < 8; ++bit) Register = (Register & 1) ? (Register >> 1) ^ 0xEDB88320u : Register >> 1;
+  for (int bit = 0; bit < 8; ++bit)
+    Register = (Register & 1) ? (Register >> 1) ^ 0xEDB88320u : Register >> 1;
   return Register;
 }
 
@@ -87,12 +88,15 @@ QList<TLocalEntry> LocalEntries(const QByteArray& Zip) {
 }
 
 // The entries of an archive as libzip reads them with the password (checking each CRC).
-QList<std::pair<QString, QByteArray>> ReadWithLibzip(const QByteArray& Zip, const QString& Pass = Password) {
+QList<std::pair<QString, QByteArray>> ReadWithLibzip(const QByteArray& Zip,
+                                                     const QString& Pass = Password) {
   QList<std::pair<QString, QByteArray>> entries;
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(Zip.constData(), zip_uint64_t(Zip.size()), 0, &error);
-  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  zip_source_t* source =
+      zip_source_buffer_create(Zip.constData(), zip_uint64_t(Zip.size()), 0, &error);
+  zip_t* archive =
+      source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
   EXPECT_NE(archive, nullptr) << zip_error_strerror(&error);
   zip_error_fini(&error);
   if (!archive) {
@@ -108,7 +112,8 @@ QList<std::pair<QString, QByteArray>> ReadWithLibzip(const QByteArray& Zip, cons
     if (file) {
       char block[65536];
       zip_int64_t got = 0;
-      while ((got = zip_fread(file, block, sizeof block)) > 0) content.append(block, qsizetype(got));
+      while ((got = zip_fread(file, block, sizeof block)) > 0)
+        content.append(block, qsizetype(got));
       EXPECT_EQ(got, 0) << zip_file_strerror(file);
       zip_fclose(file);
     }
@@ -167,7 +172,8 @@ TEST(CompilerArchiveCrc32, MatchesTheCheckValueAndTheBitwiseStepAtEveryLengthAnd
   for (int start = 0; start < 8; ++start) {
     for (int length = 0; length <= 40; ++length) {
       quint32 reference = 0xFFFFFFFF;
-      for (int i = 0; i < length; ++i) reference = BitwiseCrcStep(reference, quint8(data[start + i]));
+      for (int i = 0; i < length; ++i)
+        reference = BitwiseCrcStep(reference, quint8(data[start + i]));
       EXPECT_EQ(TCompilerArchiveCrc32::Update(0, data.constData() + start, length), ~reference)
           << start << " " << length;
     }
@@ -198,8 +204,10 @@ TEST(CompilerArchiveCipher, EncryptsAsLibzipDoesForTheSameHeader) {
     TCompilerArchiveCipher cipher(Password.toUtf8());
     std::array<char, TCompilerArchiveCipher::HeaderSize - 1> random;
     std::copy(plain.begin(), plain.begin() + random.size(), random.begin());
-    const auto header = cipher.EncryptHeader(random, quint8(plain[TCompilerArchiveCipher::HeaderSize - 1]));
-    EXPECT_EQ(QByteArray(header.data(), header.size()), stored.left(TCompilerArchiveCipher::HeaderSize));
+    const auto header =
+        cipher.EncryptHeader(random, quint8(plain[TCompilerArchiveCipher::HeaderSize - 1]));
+    EXPECT_EQ(QByteArray(header.data(), header.size()),
+              stored.left(TCompilerArchiveCipher::HeaderSize));
     // In two pieces, the second in place: the keys run on between calls.
     QByteArray data = contents[i].second;
     const qsizetype half = data.size() / 2;
@@ -257,7 +265,8 @@ TEST(CompilerArchive, MoreThan65535EntriesReadBack) {
   const QString path = NewTempDir() + QStringLiteral("many.zip");
   TCompilerArchive archive(path, Password);
   constexpr int count = 70000;
-  for (int i = 0; i < count; ++i) archive.AddBytes(QStringLiteral("f/%1").arg(i), QByteArray::number(i));
+  for (int i = 0; i < count; ++i)
+    archive.AddBytes(QStringLiteral("f/%1").arg(i), QByteArray::number(i));
   ASSERT_EQ(archive.Close(), TCompilerArchive::TCloseResult::Written);
   const auto entries = ReadWithLibzip(ReadFileBytes(path));
   ASSERT_EQ(entries.size(), count);
@@ -271,7 +280,8 @@ TEST(CompilerArchive, NamesAreUniqueAndFit) {
   EXPECT_THROW(archive.AddBytes(QStringLiteral("a"), "2"), TStreamError);
   EXPECT_THROW(archive.AddBytes(QString(), "2"), TStreamError);
   EXPECT_THROW(archive.AddBytes(QString(70000, QLatin1Char('n')), "2"), TStreamError);
-  EXPECT_THROW(archive.AddFile(QStringLiteral("b"), NewTempDir() + QStringLiteral("missing")), TStreamError);
+  EXPECT_THROW(archive.AddFile(QStringLiteral("b"), NewTempDir() + QStringLiteral("missing")),
+               TStreamError);
 }
 
 // --- Writing that stops ---
@@ -290,11 +300,13 @@ TEST(CompilerArchive, AnArchiveThatStopsLeavesNothing) {
     ASSERT_EQ(archive.Close(), TCompilerArchive::TCloseResult::Written);
   }
   ASSERT_GT(checks, int(MixedContents().size()));
-  for (const auto target : {TCompilerArchive::TTarget::NewFile, TCompilerArchive::TTarget::FileEnd}) {
+  for (const auto target :
+       {TCompilerArchive::TTarget::NewFile, TCompilerArchive::TTarget::FileEnd}) {
     for (const TStop stop : {TStop::Cancel, TStop::HookRaises, TStop::FileVanishes}) {
       for (int at = 1; at <= (stop == TStop::FileVanishes ? 1 : checks); ++at) {
-        SCOPED_TRACE(testing::Message() << (target == TCompilerArchive::TTarget::NewFile ? "new" : "after a file")
-                                        << ", stop " << int(stop) << " at " << at);
+        SCOPED_TRACE(testing::Message()
+                     << (target == TCompilerArchive::TTarget::NewFile ? "new" : "after a file")
+                     << ", stop " << int(stop) << " at " << at);
         const QString folder = NewTempDir(QStringLiteral("stop"));
         const QString path = folder + QStringLiteral("archive");
         if (target == TCompilerArchive::TTarget::FileEnd) WriteFileBytes(path, program);
@@ -317,7 +329,8 @@ TEST(CompilerArchive, AnArchiveThatStopsLeavesNothing) {
           EXPECT_THROW(archive.Close(), std::runtime_error);
         else
           EXPECT_THROW(archive.Close(), TStreamError);
-        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.removeAll(QStringLiteral("vanishing"));
         if (target == TCompilerArchive::TTarget::NewFile) {
           EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();

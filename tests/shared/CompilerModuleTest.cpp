@@ -94,11 +94,11 @@ const QList<TAppFile>& AppFiles() {
 // Entry names, in the order the compile adds them: the files of a folder by name, then its
 // subfolders by name.
 QStringList AppEntries() {
-  return {QStringLiteral("myapp/.hidden"),        QStringLiteral("myapp/alias.html"),
-          QStringLiteral("myapp/data.bin"),
-          QStringLiteral("myapp/empty.txt"),      QStringLiteral("myapp/index.html"),
-          QStringLiteral("myapp/css/Site.CSS"),   QStringLiteral("myapp/img/Bild grün.png"),
-          QStringLiteral("myapp/sub/.config/x.txt"), QStringLiteral("myapp/sub/deep/a/b.js")};
+  return {QStringLiteral("myapp/.hidden"),           QStringLiteral("myapp/alias.html"),
+          QStringLiteral("myapp/data.bin"),          QStringLiteral("myapp/empty.txt"),
+          QStringLiteral("myapp/index.html"),        QStringLiteral("myapp/css/Site.CSS"),
+          QStringLiteral("myapp/img/Bild grün.png"), QStringLiteral("myapp/sub/.config/x.txt"),
+          QStringLiteral("myapp/sub/deep/a/b.js")};
 }
 
 struct TApp {
@@ -108,7 +108,8 @@ struct TApp {
   TProjectFileData Data;
 
   QString Output(bool Win64) const {
-    return AppDir + Data.AppName + (Win64 ? QStringLiteral("_Win64.exe") : QStringLiteral("_Win32.exe"));
+    return AppDir + Data.AppName +
+           (Win64 ? QStringLiteral("_Win64.exe") : QStringLiteral("_Win32.exe"));
   }
   void Save() const { ASSERT_TRUE(TProjectFile().SaveToFile(Data, ProjectPath)); }
 };
@@ -125,11 +126,14 @@ TApp MakeApp() {
   }
   QDir().mkpath(app.WorkDir + QStringLiteral("Other"));
   WriteFileBytes(app.WorkDir + QStringLiteral("Other/outside.txt"), "outside");
-  EXPECT_TRUE(QFile::link(app.WorkDir + QStringLiteral("Other"), app.AppDir + QStringLiteral("linked")));
+  EXPECT_TRUE(
+      QFile::link(app.WorkDir + QStringLiteral("Other"), app.AppDir + QStringLiteral("linked")));
   // A link to a file is packed with the file's content; a named pipe has none and is skipped.
-  EXPECT_TRUE(QFile::link(app.AppDir + QStringLiteral("index.html"), app.AppDir + QStringLiteral("alias.html")));
+  EXPECT_TRUE(QFile::link(app.AppDir + QStringLiteral("index.html"),
+                          app.AppDir + QStringLiteral("alias.html")));
   EXPECT_EQ(::mkfifo(QFile::encodeName(app.AppDir + QStringLiteral("pipe")).constData(), 0600), 0);
-  WriteFileBytes(app.WorkDir + QStringLiteral("app.ico"), ReadFileBytes(QStringLiteral(LUMETRA_STUB_ICON_PATH)));
+  WriteFileBytes(app.WorkDir + QStringLiteral("app.ico"),
+                 ReadFileBytes(QStringLiteral(LUMETRA_STUB_ICON_PATH)));
   app.ProjectPath = app.WorkDir + QStringLiteral("project.kvo");
   app.Data.ID = AppID;
   app.Data.AppName = AppName;
@@ -209,7 +213,8 @@ QList<TEntryInfo> ReadArchive(const QString& ZipPath) {
     if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
       char block[8192];
       zip_int64_t got = 0;
-      while ((got = zip_fread(file, block, sizeof block)) > 0) entry.Content.append(block, qsizetype(got));
+      while ((got = zip_fread(file, block, sizeof block)) > 0)
+        entry.Content.append(block, qsizetype(got));
       EXPECT_EQ(got, 0) << "read error in " << stat.name;
       zip_fclose(file);
     } else {
@@ -230,18 +235,22 @@ QStringList NamesOf(const QList<TEntryInfo>& Entries) {
 // The names Info-ZIP's unzip lists, after it has tested every entry with the password.
 QStringList UnzipNames(const QString& ZipPath) {
   const QString password = GetArchivePassword();
-  const QString test = ToolOutput(QStringLiteral(LUMETRA_UNZIP), {QStringLiteral("-t"), QStringLiteral("-P"), password, ZipPath});
+  const QString test = ToolOutput(QStringLiteral(LUMETRA_UNZIP),
+                                  {QStringLiteral("-t"), QStringLiteral("-P"), password, ZipPath});
   EXPECT_TRUE(test.contains(QStringLiteral("No errors detected"))) << test.toStdString();
-  const QString listing = ToolOutput(QStringLiteral(LUMETRA_UNZIP), {QStringLiteral("-Z1"), ZipPath});
+  const QString listing =
+      ToolOutput(QStringLiteral(LUMETRA_UNZIP), {QStringLiteral("-Z1"), ZipPath});
   return listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString VersionText(const QString& Exe, const QString& Key) {
   QByteArray block;
-  if (!TVersionInfo::GetFileVersionInfo(Exe, TElfResourceSection(), block)) return QStringLiteral("<none>");
+  if (!TVersionInfo::GetFileVersionInfo(Exe, TElfResourceSection(), block))
+    return QStringLiteral("<none>");
   qsizetype offset = 0;
   quint32 length = 0;
-  if (!TVersionInfo::VerQueryValue(block, QStringLiteral("\\StringFileInfo\\040904E4\\") + Key, offset, length))
+  if (!TVersionInfo::VerQueryValue(block, QStringLiteral("\\StringFileInfo\\040904E4\\") + Key,
+                                   offset, length))
     return QStringLiteral("<missing>");
   QString text;
   for (qsizetype i = offset; i + 1 < block.size() && i < offset + 2 * qsizetype(length); i += 2) {
@@ -293,18 +302,18 @@ TEST_F(CompilerModuleTest, CompilesBothOutputsWithTheirArchives) {
   EXPECT_TRUE(run.Errors.isEmpty());
   EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
 
-  QStringList expectedStatuses = {
-      QStringLiteral("Loading app project file"),
-      QStringLiteral("Preparing the app for Windows 64 bits"),
-      QStringLiteral("Adding author information for Windows 64 bits"),
-      QStringLiteral("Adding the icon for the Windows 64 bits app"),
-      QStringLiteral("Preparing the app for Windows 32 bits"),
-      QStringLiteral("Adding author information for Windows 32 bits"),
-      QStringLiteral("Adding the icon for the Windows 32 bits app"),
-      QStringLiteral("Compiling the Edge WebView2 loader"),
-      QStringLiteral("Skipping the optional Edge WebView2 installer"),
-      QStringLiteral("Compiling app files")};
-  for (const QString& entry : AppEntries()) expectedStatuses << QStringLiteral("Adding \"%1\"").arg(entry);
+  QStringList expectedStatuses = {QStringLiteral("Loading app project file"),
+                                  QStringLiteral("Preparing the app for Windows 64 bits"),
+                                  QStringLiteral("Adding author information for Windows 64 bits"),
+                                  QStringLiteral("Adding the icon for the Windows 64 bits app"),
+                                  QStringLiteral("Preparing the app for Windows 32 bits"),
+                                  QStringLiteral("Adding author information for Windows 32 bits"),
+                                  QStringLiteral("Adding the icon for the Windows 32 bits app"),
+                                  QStringLiteral("Compiling the Edge WebView2 loader"),
+                                  QStringLiteral("Skipping the optional Edge WebView2 installer"),
+                                  QStringLiteral("Compiling app files")};
+  for (const QString& entry : AppEntries())
+    expectedStatuses << QStringLiteral("Adding \"%1\"").arg(entry);
   expectedStatuses << QStringLiteral("Compiling the app for Windows 64 bits")
                    << QStringLiteral("Output at: ") + app.Output(true)
                    << QStringLiteral("Compiling the app for Windows 32 bits")
@@ -327,15 +336,18 @@ TEST_F(CompilerModuleTest, CompilesBothOutputsWithTheirArchives) {
       EXPECT_EQ(entry.Encryption, ZIP_EM_TRAD_PKWARE) << entry.Name.toStdString();
     }
     ASSERT_EQ(entries.size(), expected.size());
-    EXPECT_EQ(entries[0].Content, ReadFileBytes(win64 ? TProgramPaths::GetWebView2LoaderDllWin64Path()
-                                                      : TProgramPaths::GetWebView2LoaderDllWin32Path()));
+    EXPECT_EQ(entries[0].Content,
+              ReadFileBytes(win64 ? TProgramPaths::GetWebView2LoaderDllWin64Path()
+                                  : TProgramPaths::GetWebView2LoaderDllWin32Path()));
     for (int i = 0; i < AppEntries().size(); ++i) {
       const QString relative = entries[1 + i].Name.mid(QStringLiteral("myapp/").size());
-      EXPECT_EQ(entries[1 + i].Content, ReadFileBytes(app.AppDir + relative)) << relative.toStdString();
+      EXPECT_EQ(entries[1 + i].Content, ReadFileBytes(app.AppDir + relative))
+          << relative.toStdString();
     }
     EXPECT_EQ(entries.last().Content, app.Data.WebviewJavascript.toUtf8());
 
-    const TAppSettings settings = TAppSettingsFile::LoadFromBytes(entries[entries.size() - 2].Content);
+    const TAppSettings settings =
+        TAppSettingsFile::LoadFromBytes(entries[entries.size() - 2].Content);
     EXPECT_EQ(settings.ID, AppID);
     EXPECT_EQ(settings.Name, AppName);
     EXPECT_EQ(settings.DirName, QStringLiteral("myapp"));
@@ -347,7 +359,8 @@ TEST_F(CompilerModuleTest, CompilesBothOutputsWithTheirArchives) {
 
     EXPECT_EQ(VersionText(exe, QStringLiteral("CompanyName")), QStringLiteral("Ostrand Samples"));
     EXPECT_EQ(VersionText(exe, QStringLiteral("ProductName")), AppName);
-    EXPECT_EQ(VersionText(exe, QStringLiteral("OriginalFileName")), AppName + QStringLiteral(".exe"));
+    EXPECT_EQ(VersionText(exe, QStringLiteral("OriginalFileName")),
+              AppName + QStringLiteral(".exe"));
     EXPECT_EQ(VersionText(exe, QStringLiteral("ProgramID")), QStringLiteral("Samples.Office"));
     const QString version = win64 ? QString() : QStringLiteral("1.0.0.0");
     EXPECT_EQ(VersionText(exe, QStringLiteral("FileVersion")), version);
@@ -371,7 +384,11 @@ TEST_F(CompilerModuleTest, OutputChoicesAndTheInstaller) {
       {true, true, true, true, true},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(QStringLiteral("Win32 %1 Win64 %2 installer %3").arg(c.Win32).arg(c.Win64).arg(c.Installer).toStdString());
+    SCOPED_TRACE(QStringLiteral("Win32 %1 Win64 %2 installer %3")
+                     .arg(c.Win32)
+                     .arg(c.Win64)
+                     .arg(c.Installer)
+                     .toStdString());
     TApp app = MakeApp();
     app.Data.OutputWin32 = c.Win32;
     app.Data.OutputWin64 = c.Win64;
@@ -381,14 +398,19 @@ TEST_F(CompilerModuleTest, OutputChoicesAndTheInstaller) {
     TRun run;
     run.Compile(app.ProjectPath);
     ASSERT_TRUE(run.Success);
-    EXPECT_EQ(run.Statuses.contains(QStringLiteral("Compiling the optional Edge WebView2 installer")), c.Installer);
-    EXPECT_EQ(run.Statuses.contains(QStringLiteral("Skipping the optional Edge WebView2 installer")), !c.Installer);
+    EXPECT_EQ(
+        run.Statuses.contains(QStringLiteral("Compiling the optional Edge WebView2 installer")),
+        c.Installer);
+    EXPECT_EQ(
+        run.Statuses.contains(QStringLiteral("Skipping the optional Edge WebView2 installer")),
+        !c.Installer);
     for (const bool win64 : {false, true}) {
       const bool expected = win64 ? c.ExpectWin64 : c.ExpectWin32;
       ASSERT_EQ(QFileInfo::exists(app.Output(win64)), expected) << win64;
       if (!expected) continue;
       QStringList names = NamesOf(ReadArchive(ArchiveOf(app.Output(win64))));
-      QStringList head = {win64 ? QStringLiteral("WebView2LoaderWin64.dll") : QStringLiteral("WebView2LoaderWin32.dll")};
+      QStringList head = {win64 ? QStringLiteral("WebView2LoaderWin64.dll")
+                                : QStringLiteral("WebView2LoaderWin32.dll")};
       if (c.Installer) head << QStringLiteral("WebView2Installer.exe");
       EXPECT_EQ(names.mid(0, head.size()), head);
       EXPECT_EQ(names.size(), head.size() + AppEntries().size() + 2);
@@ -399,7 +421,8 @@ TEST_F(CompilerModuleTest, OutputChoicesAndTheInstaller) {
 // The project file in the app folder is never packed, whatever its name; other project files
 // are, except the one named after the app; earlier outputs are left out and overwritten.
 TEST_F(CompilerModuleTest, ProjectFilesAndEarlierOutputsAreNotPacked) {
-  for (const QString& projectName : {AppName + QStringLiteral(".kvo"), QStringLiteral("renamed.KVO")}) {
+  for (const QString& projectName :
+       {AppName + QStringLiteral(".kvo"), QStringLiteral("renamed.KVO")}) {
     SCOPED_TRACE(projectName.toStdString());
     TApp app = MakeApp();
     app.ProjectPath = app.AppDir + projectName;
@@ -416,9 +439,13 @@ TEST_F(CompilerModuleTest, ProjectFilesAndEarlierOutputsAreNotPacked) {
       EXPECT_FALSE(names.contains(QStringLiteral("myapp/") + projectName));
       EXPECT_TRUE(names.contains(QStringLiteral("myapp/other.kvo")));
       EXPECT_TRUE(names.contains(QStringLiteral("myapp/") + AppName + QStringLiteral(".kvo.bak")));
-      EXPECT_FALSE(names.contains(QStringLiteral("myapp/") + AppName + QStringLiteral("_Win64.exe")));
-      EXPECT_FALSE(names.contains(QStringLiteral("myapp/") + AppName + QStringLiteral("_Win32.exe")));
-      EXPECT_TRUE(ReadFileBytes(app.Output(win64)).startsWith("\x7F" "ELF"));
+      EXPECT_FALSE(
+          names.contains(QStringLiteral("myapp/") + AppName + QStringLiteral("_Win64.exe")));
+      EXPECT_FALSE(
+          names.contains(QStringLiteral("myapp/") + AppName + QStringLiteral("_Win32.exe")));
+      EXPECT_TRUE(ReadFileBytes(app.Output(win64))
+                      .startsWith("\x7F"
+                                  "ELF"));
     }
   }
 }
@@ -484,21 +511,54 @@ TEST_F(CompilerModuleTest, ProjectErrorsStopTheCompileBeforeAnythingIsWritten) {
     return [Bytes](TApp& App) { WriteFileBytes(App.ProjectPath, Bytes); };
   };
   const QList<TCase> cases = {
-      {"not XML", writeRaw("<App><ID>x</App"), QStringLiteral("Missing \"App\" node in the app project file")},
-      {"no App", writeRaw("<Lumetra><Other/></Lumetra>"), QStringLiteral("Missing \"App\" node in the app project file")},
-      {"empty ID", [](TApp& A) { A.Data.ID.clear(); A.Save(); }, QStringLiteral("The App ID cannot be an empty string.")},
-      {"no start page", [](TApp& A) { A.Data.IndexHtmlFilePath = A.AppDir + QStringLiteral("missing.html"); A.Save(); },
+      {"not XML", writeRaw("<App><ID>x</App"),
+       QStringLiteral("Missing \"App\" node in the app project file")},
+      {"no App", writeRaw("<Lumetra><Other/></Lumetra>"),
+       QStringLiteral("Missing \"App\" node in the app project file")},
+      {"empty ID",
+       [](TApp& A) {
+         A.Data.ID.clear();
+         A.Save();
+       },
+       QStringLiteral("The App ID cannot be an empty string.")},
+      {"no start page",
+       [](TApp& A) {
+         A.Data.IndexHtmlFilePath = A.AppDir + QStringLiteral("missing.html");
+         A.Save();
+       },
        QStringLiteral("This app do not have any existing index.html file.")},
-      {"start page is a folder", [](TApp& A) { A.Data.IndexHtmlFilePath = A.AppDir + QStringLiteral("css"); A.Save(); },
+      {"start page is a folder",
+       [](TApp& A) {
+         A.Data.IndexHtmlFilePath = A.AppDir + QStringLiteral("css");
+         A.Save();
+       },
        QStringLiteral("This app do not have any existing index.html file.")},
   };
   QList<TCase> all = cases;
-  for (const QString& id : {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
-                            QStringLiteral("a\\b"), QStringLiteral("a b"), QStringLiteral("Büro"), QStringLiteral("a\tb")})
-    all << TCase{"bad ID", [id](TApp& A) { A.Data.ID = id; A.Save(); }, QString::fromUtf8(TCompilerModule::InvalidAppIDError)};
-  all << TCase{"empty name", [](TApp& A) { A.Data.AppName.clear(); A.Save(); }, QString::fromUtf8(TCompilerModule::EmptyAppNameError)};
-  for (const QString& name : {QStringLiteral("../up"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a\tb"), QStringLiteral("a\u0085b")})
-    all << TCase{"bad name", [name](TApp& A) { A.Data.AppName = name; A.Save(); }, QString::fromUtf8(TCompilerModule::InvalidAppNameError)};
+  for (const QString& id : {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"),
+                            QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a b"),
+                            QStringLiteral("Büro"), QStringLiteral("a\tb")})
+    all << TCase{"bad ID",
+                 [id](TApp& A) {
+                   A.Data.ID = id;
+                   A.Save();
+                 },
+                 QString::fromUtf8(TCompilerModule::InvalidAppIDError)};
+  all << TCase{"empty name",
+               [](TApp& A) {
+                 A.Data.AppName.clear();
+                 A.Save();
+               },
+               QString::fromUtf8(TCompilerModule::EmptyAppNameError)};
+  for (const QString& name :
+       {QStringLiteral("../up"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+        QStringLiteral("a\tb"), QStringLiteral("a\u0085b")})
+    all << TCase{"bad name",
+                 [name](TApp& A) {
+                   A.Data.AppName = name;
+                   A.Save();
+                 },
+                 QString::fromUtf8(TCompilerModule::InvalidAppNameError)};
   for (const TCase& c : all) {
     SCOPED_TRACE(c.What);
     TApp app = MakeApp();
@@ -515,9 +575,11 @@ TEST_F(CompilerModuleTest, ProjectErrorsStopTheCompileBeforeAnythingIsWritten) {
     EXPECT_TRUE(TempEntries().isEmpty());
   }
   // The three errors of the compile exactly as written.
-  EXPECT_STREQ(TCompilerModule::MissingAppNodeError, "Missing \"App\" node in the app project file");
+  EXPECT_STREQ(TCompilerModule::MissingAppNodeError,
+               "Missing \"App\" node in the app project file");
   EXPECT_STREQ(TCompilerModule::EmptyAppIDError, "The App ID cannot be an empty string.");
-  EXPECT_STREQ(TCompilerModule::MissingIndexHtmlError, "This app do not have any existing index.html file.");
+  EXPECT_STREQ(TCompilerModule::MissingIndexHtmlError,
+               "This app do not have any existing index.html file.");
 }
 
 TEST_F(CompilerModuleTest, AProjectFileThatCannotBeOpenedRaisesItsError) {
@@ -538,7 +600,8 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
   const QString tool = NewTempDir(QStringLiteral("tool")) + QStringLiteral("sign.sh");
   WriteScript(tool, QStringLiteral("exit 0"));
   TProgramConfig config;
-  config.SigningTools->SigningTools = {QStringLiteral("Sign\u00B6") + tool + QStringLiteral(" %EXE%")};
+  config.SigningTools->SigningTools = {QStringLiteral("Sign\u00B6") + tool +
+                                       QStringLiteral(" %EXE%")};
   ProgramConfig = &config;
   const auto prepare = [] {
     TApp app = MakeApp();
@@ -550,7 +613,8 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
   TRun full;
   full.Compile(prepare().ProjectPath);
   ASSERT_TRUE(full.Success);
-  ASSERT_TRUE(full.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")));
+  ASSERT_TRUE(
+      full.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")));
   const int count = int(full.Statuses.size());
   for (int n = 0; n <= count; ++n) {
     SCOPED_TRACE(n == 0 ? std::string("cancelled before the compile")
@@ -558,7 +622,9 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
     TApp app = prepare();
     TRun run;
     run.CancelAt = n;
-    run.Compile(app.ProjectPath, [n](TCompilerModule& M) { if (n == 0) M.SetCancelled(true); });
+    run.Compile(app.ProjectPath, [n](TCompilerModule& M) {
+      if (n == 0) M.SetCancelled(true);
+    });
     EXPECT_FALSE(run.Success);
     EXPECT_TRUE(run.Cancelled);
     EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
@@ -587,11 +653,16 @@ TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
     int CancelAt = 0;  // 0: never
   };
   const auto tick = [](std::shared_ptr<TTicker> Ticker, auto& Self) -> void {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [Ticker, &Self] {
-      if (!Ticker->Module) return;  // the compile is over
-      if (++Ticker->Turns == Ticker->CancelAt) Ticker->Module->SetCancelled(true);
-      else Self(Ticker, Self);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [Ticker, &Self] {
+          if (!Ticker->Module) return;  // the compile is over
+          if (++Ticker->Turns == Ticker->CancelAt)
+            Ticker->Module->SetCancelled(true);
+          else
+            Self(Ticker, Self);
+        },
+        Qt::QueuedConnection);
   };
   const auto compile = [&](int CancelAt, TApp& App, TRun& Run) {
     App = MakeApp();
@@ -632,13 +703,17 @@ TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
 TEST_F(CompilerModuleTest, AnAppFileThatCannotBeReadLeavesNoOutput) {
   TApp app = MakeApp();
   TRun run;
-  EXPECT_THROW(run.Compile(app.ProjectPath, [&](TCompilerModule& M) {
-    const TOnCompilerStatus record = M.OnCompilerStatus;
-    M.OnCompilerStatus = [&, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
-      record(S, Msg, Cancel);
-      if (Msg == QStringLiteral("Adding \"myapp/.hidden\"")) QFile::remove(app.AppDir + QStringLiteral("data.bin"));
-    };
-  }), TStreamError);
+  EXPECT_THROW(run.Compile(app.ProjectPath,
+                           [&](TCompilerModule& M) {
+                             const TOnCompilerStatus record = M.OnCompilerStatus;
+                             M.OnCompilerStatus = [&, record](TCompilerModule* S,
+                                                              const QString& Msg, bool& Cancel) {
+                               record(S, Msg, Cancel);
+                               if (Msg == QStringLiteral("Adding \"myapp/.hidden\""))
+                                 QFile::remove(app.AppDir + QStringLiteral("data.bin"));
+                             };
+                           }),
+               TStreamError);
   EXPECT_FALSE(run.Success);
   EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
   EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
@@ -657,13 +732,15 @@ TEST_F(CompilerModuleTest, OnlyTheCompilesOwnTemporaryFolderIsDeleted) {
     const TOnCompilerStatus record = M.OnCompilerStatus;
     M.OnCompilerStatus = [&, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
       record(S, Msg, Cancel);
-      if (Msg.startsWith(QStringLiteral("Compiling the app for Windows 64"))) tempDuringCompile = TempEntries();
+      if (Msg.startsWith(QStringLiteral("Compiling the app for Windows 64")))
+        tempDuringCompile = TempEntries();
     };
   });
   ASSERT_TRUE(run.Success);
   EXPECT_EQ(tempDuringCompile.size(), 2);  // this compile's folder beside the other one
   EXPECT_EQ(TempEntries(), QStringList{QStringLiteral("otherCompile")});
-  EXPECT_EQ(ReadFileBytes(foreign + QStringLiteral("abcdefghij")), QByteArray("another compile's archive"));
+  EXPECT_EQ(ReadFileBytes(foreign + QStringLiteral("abcdefghij")),
+            QByteArray("another compile's archive"));
   // And a project error deletes nothing of it either.
   app.Data.ID.clear();
   app.Save();
@@ -678,14 +755,17 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
   const QString toolDir = NewTempDir(QStringLiteral("tool"));
   const QString record = toolDir + QStringLiteral("record.txt");
   const QString tool = toolDir + QStringLiteral("sign tool.sh");
-  WriteScript(tool, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'; echo --- >> '%1'; exit ${SIGN_EXIT:-0}").arg(record));
+  WriteScript(tool, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'; echo "
+                                   "--- >> '%1'; exit ${SIGN_EXIT:-0}")
+                        .arg(record));
   const QString failing = toolDir + QStringLiteral("fail.sh");
   WriteScript(failing, QStringLiteral("exit 3"));
   TProgramConfig config;
   config.SigningTools->SigningTools = {
       QStringLiteral("Broken\u00B6x\u00B6y"),
       QStringLiteral("mytool\u00B6/bin/false %EXE%"),
-      QStringLiteral("MyTool\u00B6\"") + tool + QStringLiteral("\" --flag \"two words\" --in=%exe% %Exe%"),
+      QStringLiteral("MyTool\u00B6\"") + tool +
+          QStringLiteral("\" --flag \"two words\" --in=%exe% %Exe%"),
       QStringLiteral("MyTool\u00B6/bin/false %EXE%"),
       QStringLiteral("Failing\u00B6") + failing + QStringLiteral(" %EXE%"),
       QStringLiteral("Missing\u00B6") + toolDir + QStringLiteral("no-such-tool %EXE%"),
@@ -703,8 +783,10 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
       {QStringLiteral("MYTOOL"), AppName, false, QString()},
       {QStringLiteral("Broken"), AppName, false, QString()},
       {QString(), AppName, false, QString()},
-      {QStringLiteral("Failing"), AppName, false, QStringLiteral("The signing tool ended with exit code 3")},
-      {QStringLiteral("Missing"), AppName, false, QStringLiteral("The signing tool could not be started")},
+      {QStringLiteral("Failing"), AppName, false,
+       QStringLiteral("The signing tool ended with exit code 3")},
+      {QStringLiteral("Missing"), AppName, false,
+       QStringLiteral("The signing tool could not be started")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.ToolName.toStdString());
@@ -718,17 +800,27 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
     run.Compile(app.ProjectPath);
     ASSERT_TRUE(run.Success) << run.Statuses.join(QLatin1Char('\n')).toStdString();
     const bool signingStatus = !c.Signs && c.ExtraStatus.isEmpty();
-    EXPECT_EQ(run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 64 bits")), !signingStatus);
-    EXPECT_EQ(run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")), !signingStatus);
+    EXPECT_EQ(
+        run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 64 bits")),
+        !signingStatus);
+    EXPECT_EQ(
+        run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")),
+        !signingStatus);
     if (!c.ExtraStatus.isEmpty()) {
       EXPECT_EQ(run.Statuses.count(c.ExtraStatus), 2);
       EXPECT_EQ(run.Statuses.last(), c.ExtraStatus);
     }
     if (c.Signs) {
-      const QStringList expected = {QStringLiteral("--flag"), QStringLiteral("two words"),
-                                    QStringLiteral("--in=") + app.Output(true), app.Output(true), QStringLiteral("---"),
-                                    QStringLiteral("--flag"), QStringLiteral("two words"),
-                                    QStringLiteral("--in=") + app.Output(false), app.Output(false), QStringLiteral("---")};
+      const QStringList expected = {QStringLiteral("--flag"),
+                                    QStringLiteral("two words"),
+                                    QStringLiteral("--in=") + app.Output(true),
+                                    app.Output(true),
+                                    QStringLiteral("---"),
+                                    QStringLiteral("--flag"),
+                                    QStringLiteral("two words"),
+                                    QStringLiteral("--in=") + app.Output(false),
+                                    app.Output(false),
+                                    QStringLiteral("---")};
       EXPECT_EQ(RecordedLines(record), expected);
       EXPECT_FALSE(QFileInfo::exists(app.AppDir + QStringLiteral("x")));
     } else {
@@ -750,12 +842,16 @@ TEST_F(CompilerModuleTest, IconChangerFailuresShowAndTheCompileGoesOn) {
     TRun run;
     run.Compile(app.ProjectPath);
     ASSERT_TRUE(run.Success);
-    const int at64 = int(run.Statuses.indexOf(QStringLiteral("Adding the icon for the Windows 64 bits app")));
-    const int at32 = int(run.Statuses.indexOf(QStringLiteral("Adding the icon for the Windows 32 bits app")));
+    const int at64 =
+        int(run.Statuses.indexOf(QStringLiteral("Adding the icon for the Windows 64 bits app")));
+    const int at32 =
+        int(run.Statuses.indexOf(QStringLiteral("Adding the icon for the Windows 32 bits app")));
     ASSERT_GE(at64, 0);
     ASSERT_GE(at32, 0);
-    EXPECT_EQ(run.Statuses.value(at64 + 1), QStringLiteral("Error adding the icon for the Windows 64 bits app"));
-    EXPECT_EQ(run.Statuses.value(at32 + 1), QStringLiteral("Error adding the icon for the Windows 32 bits app"));
+    EXPECT_EQ(run.Statuses.value(at64 + 1),
+              QStringLiteral("Error adding the icon for the Windows 64 bits app"));
+    EXPECT_EQ(run.Statuses.value(at32 + 1),
+              QStringLiteral("Error adding the icon for the Windows 32 bits app"));
     EXPECT_TRUE(QFileInfo::exists(app.Output(true)));
     EXPECT_TRUE(QFileInfo::exists(app.Output(false)));
   }
@@ -774,9 +870,12 @@ TEST_F(CompilerModuleTest, ARuntimeThatCannotBeCopiedStopsAsAFailedAppend) {
     run.Compile(app.ProjectPath);
     EXPECT_FALSE(run.Success);
     EXPECT_FALSE(run.Cancelled);
-    EXPECT_EQ(run.Statuses.last(),
-              win64 ? QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again")
-                    : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+    EXPECT_EQ(
+        run.Statuses.last(),
+        win64 ? QStringLiteral(
+                    "Sorry, an error occur and the 64 bits compilation fails, please, try again")
+              : QStringLiteral(
+                    "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
     EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
     EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
     EXPECT_TRUE(TempEntries().isEmpty());
@@ -793,11 +892,15 @@ TEST_F(CompilerModuleTest, AnOutputPathThatIsAFolderStopsAsAFailedAppend) {
     TRun run;
     run.Compile(app.ProjectPath);
     EXPECT_FALSE(run.Success);
-    EXPECT_EQ(run.Statuses.last(),
-              win64 ? QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again")
-                    : QStringLiteral("Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+    EXPECT_EQ(
+        run.Statuses.last(),
+        win64 ? QStringLiteral(
+                    "Sorry, an error occur and the 64 bits compilation fails, please, try again")
+              : QStringLiteral(
+                    "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
     EXPECT_TRUE(QFileInfo(app.Output(win64)).isDir());
-    EXPECT_TRUE(QDir(app.Output(win64)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(app.Output(win64)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFileInfo::exists(app.Output(!win64)));
     EXPECT_TRUE(TempEntries().isEmpty());
   }

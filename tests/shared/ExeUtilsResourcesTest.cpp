@@ -302,8 +302,9 @@ TEST(ExeUtilsResourcesTest, UpdateExeInfoFillsABinaryTypedSlotWithinItsBytes) {
   const QByteArray slot(8, ' ');  // 8 bytes: room for 3 characters and the NUL
   const QByteArray block = VersionNode(
       QStringLiteral("VS_VERSION_INFO"), 0, 52, fixed,
-      {VersionNode(QStringLiteral("VarFileInfo"), 1, 0, {},
-                   {VersionNode(QStringLiteral("Translation"), 0, 4, QByteArray("\x09\x04\xE4\x04", 4))}),
+      {VersionNode(
+           QStringLiteral("VarFileInfo"), 1, 0, {},
+           {VersionNode(QStringLiteral("Translation"), 0, 4, QByteArray("\x09\x04\xE4\x04", 4))}),
        VersionNode(QStringLiteral("StringFileInfo"), 1, 0, {},
                    {VersionNode(QStringLiteral("040904E4"), 1, 0, {},
                                 {VersionNode(QStringLiteral("CompanyName"), 0, 8, slot)})})});

@@ -41,11 +41,13 @@ QByteArray MakeArchive(const std::vector<std::pair<QByteArray, QByteArray>>& Ent
   EXPECT_NE(archive, nullptr) << error;
   if (!archive) return {};
   for (const auto& [name, content] : Entries) {
-    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    zip_source_t* source =
+        zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
     EXPECT_GE(index, 0) << zip_strerror(archive);
     EXPECT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
-    EXPECT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, Password), 0);
+    EXPECT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, Password),
+              0);
   }
   EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
   return ReadFileBytes(path);
@@ -200,7 +202,8 @@ TEST(ExeUtils, EmptyArchiveLeavesTheExecutableUnchanged) {
 
 TEST(ExeUtils, AppendingTwiceConcatenatesTheArchives) {
   const QByteArray first = MakeArchive({{"kvo.ini", "[App]\r\nID=first\r\n"}});
-  const QByteArray second = MakeArchive({{"kvo.ini", "[App]\r\nID=second\r\n"}, {"kvo-webviewjs", "x"}});
+  const QByteArray second =
+      MakeArchive({{"kvo.ini", "[App]\r\nID=second\r\n"}, {"kvo-webviewjs", "x"}});
   const QString exe = CopyOfFixture(QStringLiteral("tiny-elf-stripped"));
   const qint64 stubSize = QFileInfo(exe).size();
   TExeUtils exeUtils;
@@ -215,12 +218,12 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
   const QString dir = NewTempDir(QStringLiteral("sign"));
   const QString key = dir + QStringLiteral("key.pem");
   const QString cert = dir + QStringLiteral("cert.pem");
-  const TProgramRun made =
-      RunProgram(QStringLiteral(LUMETRA_OPENSSL),
-                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
-                  QStringLiteral("/CN=Attached archive test"), QStringLiteral("-days"), QStringLiteral("2"),
-                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+  const TProgramRun made = RunProgram(
+      QStringLiteral(LUMETRA_OPENSSL),
+      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+       QStringLiteral("/CN=Attached archive test"), QStringLiteral("-days"), QStringLiteral("2"),
+       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
   ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
 
   const QByteArray zip = AppArchive();
@@ -233,8 +236,8 @@ TEST(ExeUtils, ASignatureAddedAfterTheArchiveIsCopiedWithIt) {
     const QString signedExe = dir + QStringLiteral("signed-") + QString::fromLatin1(name);
     const TProgramRun signing =
         RunProgram(QStringLiteral(LUMETRA_OSSLSIGNCODE),
-                   {QStringLiteral("sign"), QStringLiteral("-certs"), cert, QStringLiteral("-key"), key,
-                    QStringLiteral("-in"), exe, QStringLiteral("-out"), signedExe});
+                   {QStringLiteral("sign"), QStringLiteral("-certs"), cert, QStringLiteral("-key"),
+                    key, QStringLiteral("-in"), exe, QStringLiteral("-out"), signedExe});
     ASSERT_EQ(signing.ExitCode, 0) << signing.Out.toStdString() << signing.Err.toStdString();
     const qint64 signedSize = QFileInfo(signedExe).size();
     ASSERT_GT(signedSize, stubSize + zip.size());
@@ -290,10 +293,11 @@ TEST(ExeUtils, FilesThatCannotBeOpenedRaiseAStreamError) {
     QString Zip;
     QString Exe;
     QString Named;
-  } cases[] = {
-      {"missing archive", dir + QStringLiteral("missing.zip"), exe, dir + QStringLiteral("missing.zip")},
-      {"archive is a folder", dir, exe, dir},
-      {"missing executable", zip, dir + QStringLiteral("missing.exe"), dir + QStringLiteral("missing.exe")}};
+  } cases[] = {{"missing archive", dir + QStringLiteral("missing.zip"), exe,
+                dir + QStringLiteral("missing.zip")},
+               {"archive is a folder", dir, exe, dir},
+               {"missing executable", zip, dir + QStringLiteral("missing.exe"),
+                dir + QStringLiteral("missing.exe")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     try {
@@ -309,7 +313,8 @@ TEST(ExeUtils, FilesThatCannotBeOpenedRaiseAStreamError) {
 
   exeUtils.AppendZipToExe(zip, exe);
   exeUtils.SetExePath(exe);
-  EXPECT_THROW(exeUtils.ExtractZipFromExe(dir + QStringLiteral("no/such/folder/copy.zip")), TStreamError);
+  EXPECT_THROW(exeUtils.ExtractZipFromExe(dir + QStringLiteral("no/such/folder/copy.zip")),
+               TStreamError);
   exeUtils.SetExePath(dir + QStringLiteral("missing.exe"));
   EXPECT_FALSE(exeUtils.ExeHasAttachedStub());
   EXPECT_EQ(exeUtils.GetExeImageEnd(), -1);
@@ -337,21 +342,24 @@ TEST(ExeUtils, AProgramWithNothingAttachedSaysSoAndEndsWithExitCodeZero) {
   // What the message box is asked to show.
   const TProgramRun recorded = RunProgram(probe, {QStringLiteral("record")});
   EXPECT_EQ(recorded.ExitCode, 0);
-  EXPECT_EQ(recorded.Out, QStringLiteral("text=This is not a valid Windows application\ncaption=Error\n"
-                                         "error-kind=1\nok-only=1\n"));
+  EXPECT_EQ(recorded.Out,
+            QStringLiteral("text=This is not a valid Windows application\ncaption=Error\n"
+                           "error-kind=1\nok-only=1\n"));
 }
 
 TEST(ExeUtils, ARunningProgramReadsTheArchiveAttachedToItsOwnFile) {
   const QString dir = NewTempDir(QStringLiteral("self"));
   const QString program = dir + QStringLiteral("ExeUtilsProbe");
   WriteFileBytes(program, ReadFileBytes(QStringLiteral(LUMETRA_EXEUTILS_PROBE)));
-  ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_TRUE(
+      QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   const QByteArray zip = AppArchive();
   TExeUtils exeUtils;
   exeUtils.AppendZipToExe(QString::fromLocal8Bit(WriteTemp(zip)), program);
 
   const TProgramRun got = RunProgram(program, {QStringLiteral("get")});
-  EXPECT_EQ(got.Out, QStringLiteral("copied %1\nreturned\n").arg(zip.size())) << got.Err.toStdString();
+  EXPECT_EQ(got.Out, QStringLiteral("copied %1\nreturned\n").arg(zip.size()))
+      << got.Err.toStdString();
   const QString target = dir + QStringLiteral("copy.zip");
   const TProgramRun extracted = RunProgram(program, {QStringLiteral("extract"), target});
   EXPECT_EQ(extracted.Out, QStringLiteral("returned\n")) << extracted.Err.toStdString();

@@ -189,8 +189,8 @@ TEST_F(I18nModuleTest, MessageBoxHasTranslatedButtonsAndTitles) {
       {TMsgDlgType::Information, "Información"},
       {TMsgDlgType::Confirmation, "Confirmación"}};
   for (const auto& [kind, title] : titles) {
-    const auto titled = dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::OK,
-                                            TMsgDlgBtn::None, QString());
+    const auto titled =
+        dialog.CreateDialog(QStringLiteral("t"), kind, TMsgDlgBtn::OK, TMsgDlgBtn::None, QString());
     EXPECT_EQ(titled->windowTitle(), QString::fromUtf8(title));
   }
   // A caption of its own is kept as given; no buttons means OK; a custom box has no icon.
@@ -216,8 +216,7 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
   active.show();
   QApplication::setActiveWindow(&active);
 
-  for (const TMsgDlgBtn pressed :
-       {TMsgDlgBtn::NoToAll, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}) {
+  for (const TMsgDlgBtn pressed : {TMsgDlgBtn::NoToAll, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}) {
     int runs = 0;
     TScriptedRun run([&](QDialog& Window) {
       ++runs;
@@ -229,11 +228,11 @@ TEST_F(I18nModuleTest, MessageBoxIsShownOnTopOfTheActiveWindowAndAnswersThePress
       EXPECT_TRUE(box.isVisible());
       TMessageDialog::FindButton(box, pressed)->click();
     });
-    const TMsgDlgBtn answer = I18nModule->MessageDlg().Execute(
-        QStringLiteral("Modified. Save?"), TMsgDlgType::Warning,
-        TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel | TMsgDlgBtn::All |
-            TMsgDlgBtn::NoToAll,
-        TMsgDlgBtn::Cancel);
+    const TMsgDlgBtn answer =
+        I18nModule->MessageDlg().Execute(QStringLiteral("Modified. Save?"), TMsgDlgType::Warning,
+                                         TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel |
+                                             TMsgDlgBtn::All | TMsgDlgBtn::NoToAll,
+                                         TMsgDlgBtn::Cancel);
     EXPECT_EQ(answer, pressed);
     EXPECT_EQ(runs, 1);
   }

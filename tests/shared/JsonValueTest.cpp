@@ -15,9 +15,14 @@ QString Repeat(const QString& Text, int Count) { return Text.repeated(Count); }
 
 TEST(BridgeJson, NumbersKeepTheirTextAsWritten) {
   const QString texts[] = {
-      QStringLiteral("0"),    QStringLiteral("-0"),     QStringLiteral("10"),
-      QStringLiteral("1.50"), QStringLiteral("1e3"),    QStringLiteral("1E+3"),
-      QStringLiteral("-1.5e-7"), QStringLiteral("0.000"),
+      QStringLiteral("0"),
+      QStringLiteral("-0"),
+      QStringLiteral("10"),
+      QStringLiteral("1.50"),
+      QStringLiteral("1e3"),
+      QStringLiteral("1E+3"),
+      QStringLiteral("-1.5e-7"),
+      QStringLiteral("0.000"),
       QStringLiteral("123456789012345678901234567890"),  // beyond every machine integer
   };
   for (const QString& text : texts) {
@@ -124,14 +129,13 @@ TEST(BridgeJson, MalformedTextIsRefused) {
       QStringLiteral("\uFEFF{}"),  // a byte order mark
       QStringLiteral("\u00A01"),   // a blank JSON does not know
   };
-  for (const QString& text : texts)
-    EXPECT_FALSE(TJsonValue::Parse(text)) << text.toStdString();
+  for (const QString& text : texts) EXPECT_FALSE(TJsonValue::Parse(text)) << text.toStdString();
 }
 
 TEST(BridgeJson, NestingBeyondTheDepthLimitIsRefused) {
   const int depth = TJsonLimits().MaxDepth;
-  EXPECT_TRUE(TJsonValue::Parse(Repeat(QStringLiteral("["), depth) +
-                                Repeat(QStringLiteral("]"), depth)));
+  EXPECT_TRUE(
+      TJsonValue::Parse(Repeat(QStringLiteral("["), depth) + Repeat(QStringLiteral("]"), depth)));
   EXPECT_FALSE(TJsonValue::Parse(Repeat(QStringLiteral("["), depth + 1) +
                                  Repeat(QStringLiteral("]"), depth + 1)));
   EXPECT_TRUE(TJsonValue::Parse(Repeat(QStringLiteral("{\"a\":"), depth - 1) +
@@ -150,8 +154,8 @@ TEST(BridgeJson, HugeTextIsRefused) {
   const TJsonLimits limits;
   // More values than the limit: a short text that would build a huge tree.
   const qsizetype values = limits.MaxValues;  // the array itself is one more
-  const QString many = QStringLiteral("[") + Repeat(QStringLiteral("0,"), int(values) - 1) +
-                       QStringLiteral("0]");
+  const QString many =
+      QStringLiteral("[") + Repeat(QStringLiteral("0,"), int(values) - 1) + QStringLiteral("0]");
   EXPECT_FALSE(TJsonValue::Parse(many));
   TJsonLimits roomy = limits;
   roomy.MaxValues = values + 1;

@@ -192,7 +192,8 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
        "are not checked",
        "<settings PropFormat=\"binary\"><Other/><tprogramCONFIG><Unknown>x</Unknown>"
        "<behaviour><EXECCOUNT>7</EXECCOUNT></behaviour>"
-       "<gui><hintsduration>12</hintsduration><LANGUAGE>es-ES</LANGUAGE><language>xx</language></gui>"
+       "<gui><hintsduration>12</hintsduration><LANGUAGE>es-ES</LANGUAGE><language>xx</language></"
+       "gui>"
        "</tprogramCONFIG></settings>",
        [](TProgramConfig& c) {
          EXPECT_EQ(c.GUI->Language, QStringLiteral("es-ES"));
@@ -200,11 +201,13 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
          EXPECT_EQ(c.Behaviour->ExecCount, 7);
        }},
       {"booleans 1/true/0/false; values that do not parse keep their defaults",
-       Document("<GUI><ShowHints>false</ShowHints><DarkTheme>true</DarkTheme>"
-                "<HintsDuration>abc</HintsDuration></GUI>"
-                "<BatFile><IncludeDebug>yes</IncludeDebug><IncludePause>0</IncludePause></BatFile>"
-                "<Behaviour><ExecCount>many</ExecCount><DefaultAppWidth>2147483648</DefaultAppWidth>"
-                "<DefaultAppHeight> 480 </DefaultAppHeight><ShowWelcomePage>1</ShowWelcomePage></Behaviour>"),
+       Document(
+           "<GUI><ShowHints>false</ShowHints><DarkTheme>true</DarkTheme>"
+           "<HintsDuration>abc</HintsDuration></GUI>"
+           "<BatFile><IncludeDebug>yes</IncludeDebug><IncludePause>0</IncludePause></BatFile>"
+           "<Behaviour><ExecCount>many</ExecCount><DefaultAppWidth>2147483648</DefaultAppWidth>"
+           "<DefaultAppHeight> 480 "
+           "</DefaultAppHeight><ShowWelcomePage>1</ShowWelcomePage></Behaviour>"),
        [](TProgramConfig& c) {
          EXPECT_FALSE(c.GUI->ShowHints);
          EXPECT_TRUE(c.GUI->DarkTheme);
@@ -218,7 +221,9 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
       {"list Count smaller than its line elements",
        Document("<SigningTools><SigningTools Count=\"2\"><l0>a</l0><l1>b</l1><l2>c</l2>"
                 "</SigningTools></SigningTools>"),
-       [](TProgramConfig& c) { EXPECT_EQ(c.SigningTools->SigningTools, QStringList({"a", "b"})); }},
+       [](TProgramConfig& c) {
+         EXPECT_EQ(c.SigningTools->SigningTools, QStringList({"a", "b"}));
+       }},
       {"list Count larger than its line elements; the first of two equal elements counts; "
        "spaces are kept",
        Document("<SigningTools><SigningTools count=\"4\"><L1> b </L1><l1>x</l1><l01>y</l01>"
@@ -227,7 +232,8 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
          EXPECT_EQ(c.SigningTools->SigningTools, QStringList({"", " b ", "", ""}));
        }},
       {"list without a usable Count is empty",
-       Document("<SigningTools><SigningTools Count=\"many\"><l0>a</l0></SigningTools></SigningTools>"),
+       Document(
+           "<SigningTools><SigningTools Count=\"many\"><l0>a</l0></SigningTools></SigningTools>"),
        [](TProgramConfig& c) { EXPECT_TRUE(c.SigningTools->SigningTools.isEmpty()); }},
       {"a damaged Count allocates no more than the lines present plus a bounded tail",
        Document("<SigningTools><SigningTools Count=\"2000000000\"><l0>a</l0><l5000>z</l5000>"
@@ -238,12 +244,16 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
          EXPECT_EQ(c.SigningTools->SigningTools.last(), QStringLiteral("z"));
        }},
       {"a large Count with few lines keeps only the bounded tail of empty lines",
-       Document("<SigningTools><SigningTools Count=\"2000000000\"><l0>a</l0></SigningTools></SigningTools>"),
+       Document("<SigningTools><SigningTools "
+                "Count=\"2000000000\"><l0>a</l0></SigningTools></SigningTools>"),
        [](TProgramConfig& c) { EXPECT_EQ(c.SigningTools->SigningTools.size(), 1024); }},
       {"recent files: missing files dropped at start, then cut to MaxRecentFiles",
        Document("<RecentFiles><MaxRecentFiles>1</MaxRecentFiles><RecentOpenedFiles Count=\"3\">"
-                "<l0>" + work.toUtf8() + "gone.kvo</l0><l1>" + existing.toUtf8() + "</l1>"
-                "<l2>" + existing.toUtf8() + "</l2></RecentOpenedFiles></RecentFiles>"),
+                "<l0>" +
+                work.toUtf8() + "gone.kvo</l0><l1>" + existing.toUtf8() +
+                "</l1>"
+                "<l2>" +
+                existing.toUtf8() + "</l2></RecentOpenedFiles></RecentFiles>"),
        [existing](TProgramConfig& c) {
          EXPECT_EQ(c.RecentFiles->RecentOpenedFiles, QStringList({existing}));
        }},
@@ -269,7 +279,9 @@ TEST_F(ProgramConfigTest, ReaderEdgeCases) {
        }},
       {"Base64 text that is not a protected form is taken as it stands",
        Document("<OpenAIToolConfig><ApiKey>aGVsbG8=</ApiKey></OpenAIToolConfig>"),
-       [](TProgramConfig& c) { EXPECT_EQ(c.OpenAIToolConfig->ApiKey, QStringLiteral("aGVsbG8=")); }},
+       [](TProgramConfig& c) {
+         EXPECT_EQ(c.OpenAIToolConfig->ApiKey, QStringLiteral("aGVsbG8="));
+       }},
   };
   for (const TCase& testCase : cases) {
     SCOPED_TRACE(testCase.Name);
@@ -359,8 +371,8 @@ TEST_F(ProgramConfigTest, UnusableFileGivesDefaultsAndIsKeptAside) {
 TEST_F(ProgramConfigTest, TextHeldWhileReadingGrowsWithTheFileNotWithItsDepth) {
   // 200 levels, each with 500 characters of text before its child: every level's text lies
   // inside all the levels above it.
-  const QByteArray file = Document("<GUI><Language>de-DE</Language>" +
-                                   Nested(200, QByteArray(500, 'x')) + "</GUI>");
+  const QByteArray file =
+      Document("<GUI><Language>de-DE</Language>" + Nested(200, QByteArray(500, 'x')) + "</GUI>");
   TProgramConfig config;
   TPersistentXml::TReadFootprint footprint;
   ASSERT_EQ(TPersistentXml::Read(file, QStringLiteral("TProgramConfig"), config, &footprint),

@@ -51,11 +51,29 @@ TEST(ProgramLifetime, StartsInOrderAndEndsInReverse) {
   };
   const QStringList full = {"start A", "start B", "start C", "body", "end C", "end B", "end A"};
   const TCase cases[] = {
-      {"normal end", [](TRecorder& r) { r.Log << "body"; return 7; }, {}, 7, full},
+      {"normal end",
+       [](TRecorder& r) {
+         r.Log << "body";
+         return 7;
+       },
+       {},
+       7,
+       full},
       {"orderly stop from the body",
-       [](TRecorder& r) -> int { r.Log << "body"; throw TProgramExit(1); }, {}, 1, full},
+       [](TRecorder& r) -> int {
+         r.Log << "body";
+         throw TProgramExit(1);
+       },
+       {},
+       1,
+       full},
       {"orderly stop from a start: only the started steps end",
-       [](TRecorder& r) { r.Log << "body"; return 0; }, "C", 3,
+       [](TRecorder& r) {
+         r.Log << "body";
+         return 0;
+       },
+       "C",
+       3,
        {"start A", "start B", "end B", "end A"}},
   };
   for (const TCase& c : cases) {
@@ -74,7 +92,8 @@ TEST(ProgramLifetime, OtherFailuresRunTheEndsAndGoOn) {
   TProgramLifetime lifetime(recorder.Steps(Names));
   EXPECT_THROW(lifetime.Run([]() -> int { throw std::runtime_error("body failed"); }),
                std::runtime_error);
-  EXPECT_EQ(recorder.Log, QStringList({"start A", "start B", "start C", "end C", "end B", "end A"}));
+  EXPECT_EQ(recorder.Log,
+            QStringList({"start A", "start B", "start C", "end C", "end B", "end A"}));
 
   // An end that fails is reported and the earlier steps still end.
   TRecorder failingEnd;

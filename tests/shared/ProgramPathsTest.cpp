@@ -37,8 +37,10 @@ class ProgramPathsTest : public ::testing::Test {
     FProgram = NewTempDir(QStringLiteral("program"));
     TProgramPaths::SetProgramDirPath(FProgram);
     for (const QString& entry : Entries) {
-      if (entry.endsWith(QLatin1Char('/'))) QDir().mkpath(FProgram + entry);
-      else WriteFileBytes(FProgram + entry, "page");
+      if (entry.endsWith(QLatin1Char('/')))
+        QDir().mkpath(FProgram + entry);
+      else
+        WriteFileBytes(FProgram + entry, "page");
     }
   }
   static QString UserFolder() {
@@ -50,7 +52,8 @@ class ProgramPathsTest : public ::testing::Test {
 
 TEST_F(ProgramPathsTest, ProgramFolderIsTheExecutablesFolder) {
   TProgramPaths::SetProgramDirPath(QString());
-  EXPECT_EQ(TProgramPaths::GetProgramDirPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  EXPECT_EQ(TProgramPaths::GetProgramDirPath(),
+            QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   TProgramPaths::SetProgramDirPath(QStringLiteral("/opt/lumetra"));
   EXPECT_EQ(TProgramPaths::GetProgramCLIPath(), QStringLiteral("/opt/lumetra/LumetraCLI.exe"));
 }
@@ -86,8 +89,8 @@ TEST_F(ProgramPathsTest, UserFolders) {
   struct TCase {
     std::function<QString()> Function;
     QString Expected;
-    bool Exists;        // whether the result exists after the call
-    QString Created;    // a folder the call creates, or empty
+    bool Exists;      // whether the result exists after the call
+    QString Created;  // a folder the call creates, or empty
   };
   const QString u = UserFolder();
   const QString local = TSysUtils::GetLocalAppDataDirPath() + QStringLiteral("Ostrand/Lumetra/");
@@ -159,21 +162,45 @@ TEST_F(ProgramPathsTest, LocalisedPages) {
     QString Expected;
   };
   const TCase cases[] = {
-      {"language page present", {"Welcome/de-DE/index.html", "Welcome/en-US/index.html"}, "de-DE",
-       &TProgramPaths::GetWelcomeIndexHtml, "Welcome/de-DE/index.html"},
-      {"language folder without index.html", {"Welcome/de-DE/other.html", "Welcome/en-US/index.html"},
-       "de-DE", &TProgramPaths::GetWelcomeIndexHtml, "Welcome/en-US/index.html"},
-      {"fallback even when en-US is missing too", {}, "de-DE", &TProgramPaths::GetAboutIndexHtml,
+      {"language page present",
+       {"Welcome/de-DE/index.html", "Welcome/en-US/index.html"},
+       "de-DE",
+       &TProgramPaths::GetWelcomeIndexHtml,
+       "Welcome/de-DE/index.html"},
+      {"language folder without index.html",
+       {"Welcome/de-DE/other.html", "Welcome/en-US/index.html"},
+       "de-DE",
+       &TProgramPaths::GetWelcomeIndexHtml,
+       "Welcome/en-US/index.html"},
+      {"fallback even when en-US is missing too",
+       {},
+       "de-DE",
+       &TProgramPaths::GetAboutIndexHtml,
        "About/en-US/index.html"},
-      {"empty language: no empty folder level", {"Welcome/index.html"}, "",
-       &TProgramPaths::GetWelcomeIndexHtml, "Welcome/index.html"},
-      {"empty language without a page", {"Welcome/en-US/index.html"}, "",
-       &TProgramPaths::GetWelcomeIndexHtml, "Welcome/en-US/index.html"},
-      {"about page", {"About/fr-FR/index.html"}, "fr-FR", &TProgramPaths::GetAboutIndexHtml,
+      {"empty language: no empty folder level",
+       {"Welcome/index.html"},
+       "",
+       &TProgramPaths::GetWelcomeIndexHtml,
+       "Welcome/index.html"},
+      {"empty language without a page",
+       {"Welcome/en-US/index.html"},
+       "",
+       &TProgramPaths::GetWelcomeIndexHtml,
+       "Welcome/en-US/index.html"},
+      {"about page",
+       {"About/fr-FR/index.html"},
+       "fr-FR",
+       &TProgramPaths::GetAboutIndexHtml,
        "About/fr-FR/index.html"},
-      {"chat page", {"AITools/Chat/es-ES/index.html"}, "es-ES", &TProgramPaths::GetAIToolsChatIndexHtml,
+      {"chat page",
+       {"AITools/Chat/es-ES/index.html"},
+       "es-ES",
+       &TProgramPaths::GetAIToolsChatIndexHtml,
        "AITools/Chat/es-ES/index.html"},
-      {"chat page fallback", {"AITools/Chat/es-ES/"}, "es-ES", &TProgramPaths::GetAIToolsChatIndexHtml,
+      {"chat page fallback",
+       {"AITools/Chat/es-ES/"},
+       "es-ES",
+       &TProgramPaths::GetAIToolsChatIndexHtml,
        "AITools/Chat/en-US/index.html"},
   };
   TProgramConfig config;
@@ -207,13 +234,24 @@ TEST_F(ProgramPathsTest, HelpFiles) {
     QString Expected;
   };
   const TCase cases[] = {
-      {"language folder lacking the topic", {"Help/de-DE/", "Help/en-US/topic.html"}, "de-DE",
-       "topic.html", "Help/de-DE/topic.html"},
+      {"language folder lacking the topic",
+       {"Help/de-DE/", "Help/en-US/topic.html"},
+       "de-DE",
+       "topic.html",
+       "Help/de-DE/topic.html"},
       {"missing language folder", {"Help/en-US/"}, "xx-XX", "topic.html", "Help/en-US/topic.html"},
-      {"fallback even when en-US is missing too", {}, "de-DE", "topic.html", "Help/en-US/topic.html"},
+      {"fallback even when en-US is missing too",
+       {},
+       "de-DE",
+       "topic.html",
+       "Help/en-US/topic.html"},
       {"a file is no language folder", {"Help/de-DE"}, "de-DE", "t.html", "Help/en-US/t.html"},
       {"empty topic", {"Help/de-DE/"}, "de-DE", "", "Help/de-DE/"},
-      {"empty language tests the help folder itself", {"Help/"}, "", "topic.html", "Help/topic.html"},
+      {"empty language tests the help folder itself",
+       {"Help/"},
+       "",
+       "topic.html",
+       "Help/topic.html"},
       {"empty language without a help folder", {}, "", "topic.html", "Help/en-US/topic.html"},
   };
   for (const TCase& c : cases) {

@@ -154,13 +154,13 @@ TEST(ProjectFile, GeneratorComesFromTheBuildSettingsWithTheCurrentYear) {
   TProjectFile codec;
   QByteArray bytes;
   ASSERT_TRUE(codec.SaveToBytes(DefaultApp(), KProjectPath, bytes));
-  const QString copyright = QString::fromUtf8(Lumetra::Shared::BuildSettings::MakerCopyright)
-                                .replace(QLatin1String("%1"),
-                                         QString::number(QDate::currentDate().year()));
+  const QString copyright =
+      QString::fromUtf8(Lumetra::Shared::BuildSettings::MakerCopyright)
+          .replace(QLatin1String("%1"), QString::number(QDate::currentDate().year()));
   const QString text = QString::fromUtf8(bytes);
   EXPECT_TRUE(text.contains(QStringLiteral("      <Name>Ostrand Lumetra</Name>\r\n")));
-  EXPECT_TRUE(text.contains(QStringLiteral("<Website>%1</Website>")
-                                .arg(Lumetra::Shared::BuildSettings::MakerWebsite)));
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("<Website>%1</Website>").arg(Lumetra::Shared::BuildSettings::MakerWebsite)));
   EXPECT_TRUE(text.contains(QStringLiteral("<Copyright>%1</Copyright>").arg(copyright)));
 }
 
@@ -172,54 +172,78 @@ TEST(ProjectFile, WritesEachValueOnlyUnderItsCondition) {
   };
   const std::vector<TCase> cases = {
       {"default name", [](auto&) {}, {}},
-      {"name in other case", [](auto& d) { d.AppName = QStringLiteral("new app 1"); },
+      {"name in other case",
+       [](auto& d) { d.AppName = QStringLiteral("new app 1"); },
        {QStringLiteral("    <Name>new app 1</Name>")}},
-      {"name kept with its blanks", [](auto& d) { d.AppName = QStringLiteral(" A "); },
+      {"name kept with its blanks",
+       [](auto& d) { d.AppName = QStringLiteral(" A "); },
        {QStringLiteral("    <Name> A </Name>")}},
-      {"version text", [](auto& d) { d.Comments = QStringLiteral("c"); },
+      {"version text",
+       [](auto& d) { d.Comments = QStringLiteral("c"); },
        {QStringLiteral("    <Comments>c</Comments>")}},
       {"top 50", [](auto& d) { d.Top = 50; }, {}},
       {"top 0", [](auto& d) { d.Top = 0; }, {QStringLiteral("    <Top>0</Top>")}},
       {"width", [](auto& d) { d.Width = 801; }, {QStringLiteral("    <Width>801</Width>")}},
       {"height", [](auto& d) { d.Height = 0; }, {QStringLiteral("    <Height>0</Height>")}},
-      {"max width", [](auto& d) { d.MaxWidth = -1; },
+      {"max width",
+       [](auto& d) { d.MaxWidth = -1; },
        {QStringLiteral("    <MaxWidth>-1</MaxWidth>")}},
-      {"theme in other case", [](auto& d) { d.Theme = QStringLiteral("windows"); },
+      {"theme in other case",
+       [](auto& d) { d.Theme = QStringLiteral("windows"); },
        {QStringLiteral("    <Theme>windows</Theme>")}},
       {"theme empty", [](auto& d) { d.Theme.clear(); }, {QStringLiteral("    <Theme></Theme>")}},
       {"border 2", [](auto& d) { d.WindowBorder = 2; }, {}},
-      {"border 5", [](auto& d) { d.WindowBorder = 5; },
+      {"border 5",
+       [](auto& d) { d.WindowBorder = 5; },
        {QStringLiteral("    <WindowBorder>5</WindowBorder>")}},
-      {"progress bar off", [](auto& d) { d.ShowBrowserProgressBar = false; },
+      {"progress bar off",
+       [](auto& d) { d.ShowBrowserProgressBar = false; },
        {QStringLiteral("    <ShowBrowserProgressBar>0</ShowBrowserProgressBar>")}},
       {"default colour", [](auto& d) { d.EdgeInstallFormColor = -16777190; }, {}},
-      {"plain colour", [](auto& d) { d.EdgeInstallFormColor = 0x0000FF; },
+      {"plain colour",
+       [](auto& d) { d.EdgeInstallFormColor = 0x0000FF; },
        {QStringLiteral("    <InstallFormColor>255</InstallFormColor>")}},
-      {"indicator black", [](auto& d) { d.EdgeInstallIndicatorColor = 0; },
+      {"indicator black",
+       [](auto& d) { d.EdgeInstallIndicatorColor = 0; },
        {QStringLiteral("    <InstallIndicatorColor>0</InstallIndicatorColor>")}},
-      {"icon", [](auto& d) { d.IcoPath = QStringLiteral("../icons/a b.ico"); },
+      {"icon",
+       [](auto& d) { d.IcoPath = QStringLiteral("../icons/a b.ico"); },
        {QStringLiteral("    <IcoPath>..\\icons\\a b.ico</IcoPath>")}},
-      {"debug", [](auto& d) { d.AllowDebug = true; },
+      {"debug",
+       [](auto& d) { d.AllowDebug = true; },
        {QStringLiteral("    <AllowDebug>1</AllowDebug>")}},
-      {"password as typed", [](auto& d) { d.Password = QStringLiteral(" p&w "); },
+      {"password as typed",
+       [](auto& d) { d.Password = QStringLiteral(" p&w "); },
        {QStringLiteral("    <Password> p&amp;w </Password>")}},
-      {"edge installer", [](auto& d) { d.IncludeEdgeInstaller = true; },
+      {"edge installer",
+       [](auto& d) { d.IncludeEdgeInstaller = true; },
        {QStringLiteral("    <EdgeInstaller>1</EdgeInstaller>")}},
-      {"win32 off", [](auto& d) { d.OutputWin32 = false; },
+      {"win32 off",
+       [](auto& d) { d.OutputWin32 = false; },
        {QStringLiteral("    <OutputWin32>0</OutputWin32>")}},
-      {"instances", [](auto& d) { d.AllowInstances = true; },
+      {"instances",
+       [](auto& d) { d.AllowInstances = true; },
        {QStringLiteral("    <AllowInstances>1</AllowInstances>")}},
-      {"signing tool", [](auto& d) { d.SigningToolName = QStringLiteral("T"); },
+      {"signing tool",
+       [](auto& d) { d.SigningToolName = QStringLiteral("T"); },
        {QStringLiteral("    <SigningToolName>T</SigningToolName>")}},
-      {"script", [](auto& d) { d.WebviewJavascript = QStringLiteral(" a\nb "); },
+      {"script",
+       [](auto& d) { d.WebviewJavascript = QStringLiteral(" a\nb "); },
        {QStringLiteral("    <WebviewJavascript>"), QStringLiteral("      <![CDATA[ a"),
         QStringLiteral("b ]]>"), QStringLiteral("    </WebviewJavascript>")}},
-      {"default arguments", [](auto& d) { d.WebviewArguments = QString(DefaultBrowserArguments); },
+      {"default arguments",
+       [](auto& d) { d.WebviewArguments = QString(DefaultBrowserArguments); },
        {}},
-      {"empty arguments", [](auto& d) { d.WebviewArguments.clear(); },
+      {"empty arguments",
+       [](auto& d) { d.WebviewArguments.clear(); },
        {QStringLiteral("    <WebviewArguments>"), QStringLiteral("      <![CDATA[]]>"),
         QStringLiteral("    </WebviewArguments>")}},
-      {"order", [](auto& d) { d.AllowInstances = true; d.Top = 1; d.AppName = QStringLiteral("X"); },
+      {"order",
+       [](auto& d) {
+         d.AllowInstances = true;
+         d.Top = 1;
+         d.AppName = QStringLiteral("X");
+       },
        {QStringLiteral("    <Name>X</Name>"), QStringLiteral("    <Top>1</Top>"),
         QStringLiteral("    <AllowInstances>1</AllowInstances>")}},
   };
@@ -238,8 +262,7 @@ TEST(ProjectFile, ReadsEachValueByTheRuleOfItsKind) {
   };
   const TProjectFileData def;
   const std::vector<TCase> cases = {
-      {"text trimmed of blanks and controls",
-       QStringLiteral("<Name> \t\r\n My App \t\n</Name>"),
+      {"text trimmed of blanks and controls", QStringLiteral("<Name> \t\r\n My App \t\n</Name>"),
        [](auto& d) { return d.AppName == QStringLiteral("My App"); }},
       {"entities and character references", QStringLiteral("<Name>a&amp;b&#x41;&lt;</Name>"),
        [](auto& d) { return d.AppName == QStringLiteral("a&bA<"); }},
@@ -255,8 +278,9 @@ TEST(ProjectFile, ReadsEachValueByTheRuleOfItsKind) {
        [&](auto& d) { return d.AppName == def.AppName; }},
       {"first of repeated elements", QStringLiteral("<Top>1</Top><Top>2</Top>"),
        [](auto& d) { return d.Top == 1; }},
-      {"integers", QStringLiteral("<Top>-7</Top><Left>0</Left><Width>+12</Width>"
-                                  "<MinWidth>-2147483648</MinWidth><MaxWidth>2147483647</MaxWidth>"),
+      {"integers",
+       QStringLiteral("<Top>-7</Top><Left>0</Left><Width>+12</Width>"
+                      "<MinWidth>-2147483648</MinWidth><MaxWidth>2147483647</MaxWidth>"),
        [](auto& d) {
          return d.Top == -7 && d.Left == 0 && d.Width == 12 && d.MinWidth == INT_MIN &&
                 d.MaxWidth == INT_MAX;
@@ -270,20 +294,23 @@ TEST(ProjectFile, ReadsEachValueByTheRuleOfItsKind) {
          return d.Top == def.Top && d.Left == def.Left && d.Width == def.Width &&
                 d.Height == def.Height && d.MaxWidth == 0 && d.MinHeight == 0;
        }},
-      {"Booleans", QStringLiteral("<AllowZoom>true</AllowZoom><OutputWin64>false</OutputWin64>"
-                                  "<AllowDebug>1</AllowDebug><OutputWin32>0</OutputWin32>"),
+      {"Booleans",
+       QStringLiteral("<AllowZoom>true</AllowZoom><OutputWin64>false</OutputWin64>"
+                      "<AllowDebug>1</AllowDebug><OutputWin32>0</OutputWin32>"),
        [](auto& d) { return d.AllowZoom && !d.OutputWin64 && d.AllowDebug && !d.OutputWin32; }},
-      {"Booleans exactly", QStringLiteral("<AllowDebug> 1</AllowDebug><AllowZoom>True</AllowZoom>"
-                                          "<OutputWin32>0 </OutputWin32><OutputWin64>no</OutputWin64>"
-                                          "<AllowInstances/>"),
+      {"Booleans exactly",
+       QStringLiteral("<AllowDebug> 1</AllowDebug><AllowZoom>True</AllowZoom>"
+                      "<OutputWin32>0 </OutputWin32><OutputWin64>no</OutputWin64>"
+                      "<AllowInstances/>"),
        [](auto& d) {
          return !d.AllowDebug && !d.AllowZoom && d.OutputWin32 && d.OutputWin64 &&
                 !d.AllowInstances;
        }},
       {"colour", QStringLiteral("<InstallFormColor>-16777201</InstallFormColor>"),
        [](auto& d) { return d.EdgeInstallFormColor == -16777201; }},
-      {"CDATA untrimmed", QStringLiteral("<WebviewJavascript>\n  <![CDATA[  a();\n ]]>\n"
-                                         "</WebviewJavascript>"),
+      {"CDATA untrimmed",
+       QStringLiteral("<WebviewJavascript>\n  <![CDATA[  a();\n ]]>\n"
+                      "</WebviewJavascript>"),
        [](auto& d) { return d.WebviewJavascript == QStringLiteral("  a();\n "); }},
       {"first CDATA section",
        QStringLiteral("<WebviewArguments>x<![CDATA[--a]]><![CDATA[--b]]></WebviewArguments>"),
@@ -336,11 +363,11 @@ TEST(ProjectFile, CallersFallbacksStandForMissingOrUnusableValues) {
 }
 
 TEST(ProjectFile, DefaultColourAndDefaultArgumentsAreNotWrittenBack) {
-  const QString children =
-      QStringLiteral("<ID>%1</ID><IndexHtml>site\\index.html</IndexHtml>"
-                     "<InstallFormColor>-16777190</InstallFormColor>"
-                     "<WebviewArguments><![CDATA[%2]]></WebviewArguments>")
-          .arg(KAppId, DefaultBrowserArguments);
+  const QString children = QStringLiteral(
+                               "<ID>%1</ID><IndexHtml>site\\index.html</IndexHtml>"
+                               "<InstallFormColor>-16777190</InstallFormColor>"
+                               "<WebviewArguments><![CDATA[%2]]></WebviewArguments>")
+                               .arg(KAppId, DefaultBrowserArguments);
   TProjectFile codec;
   TProjectFileData data;
   ASSERT_TRUE(codec.LoadFromBytes(AppDocument(children), KProjectPath, data));
@@ -361,12 +388,14 @@ TEST(ProjectFile, FindsTheAppElementWhereverTheFormatAllows) {
        "<Name>N</Name></App></Lumetra>"},
       {"root name unchecked, first App child",
        "<Other><Name>X</Name><App><Name>N</Name></App><App><Name>Y</Name></App></Other>"},
-      {"UTF-16 document",
-       QByteArray("\xFF\xFE") + [] {
-         const QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>"
-                                          "<Lumetra><App><Name>N</Name></App></Lumetra>");
-         return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-       }()},
+      {"UTF-16 document", QByteArray("\xFF\xFE") +
+                              [] {
+                                const QString s = QStringLiteral(
+                                    "<?xml version=\"1.0\" encoding=\"utf-16\"?>"
+                                    "<Lumetra><App><Name>N</Name></App></Lumetra>");
+                                return QByteArray(reinterpret_cast<const char*>(s.utf16()),
+                                                  s.size() * 2);
+                              }()},
   };
   for (const TCase& c : cases) {
     TProjectFile codec;
@@ -481,7 +510,8 @@ TEST(ProjectFile, StartPagePathsRoundTrip) {
       {"Windows drive path", QStringLiteral("app/Demo.kvo"),
        QStringLiteral("C:/Work/My App/index.html"), QStringLiteral("C:\\Work\\My App\\index.html")},
       {"Windows network path", QStringLiteral("app/Demo.kvo"),
-       QStringLiteral("//server/share/index.html"), QStringLiteral("\\\\server\\share\\index.html")},
+       QStringLiteral("//server/share/index.html"),
+       QStringLiteral("\\\\server\\share\\index.html")},
   };
   for (const TCase& c : cases) {
     const QString dir = NewTempDir(QStringLiteral("paths"));
@@ -502,8 +532,9 @@ TEST(ProjectFile, StartPagePathsRoundTrip) {
 TEST(ProjectFile, ProjectWithoutFileWritesTheFullPath) {
   TProjectFileData data = DefaultApp();
   data.IndexHtmlFilePath = QStringLiteral("/srv/apps/site/index.html");
-  EXPECT_TRUE(QString::fromUtf8(Save(data, QString()))
-                  .contains(QStringLiteral("<IndexHtml>\\srv\\apps\\site\\index.html</IndexHtml>")));
+  EXPECT_TRUE(
+      QString::fromUtf8(Save(data, QString()))
+          .contains(QStringLiteral("<IndexHtml>\\srv\\apps\\site\\index.html</IndexHtml>")));
   // A full path in the file is kept whatever the project's folder.
   TProjectFile codec;
   TProjectFileData read;
@@ -533,10 +564,11 @@ TEST(ProjectFile, StoredPathsResolveAgainstTheProjectFolder) {
 
 TEST(ProjectFile, NewAppIdHasTheRegistryForm) {
   const QString id = TProjectFileData::NewAppID();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                  "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
-                  .match(id)
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(
+          QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
+          .match(id)
+          .hasMatch())
       << id.toStdString();
   EXPECT_NE(id, TProjectFileData::NewAppID());
 }

@@ -62,8 +62,7 @@ TEST(StrUtilsJson, EscapesEveryUnitThatNeedsIt) {
   // Every unit of the basic plane except lone surrogates, in one text, parses back unchanged.
   QString all;
   for (char32_t u = 0; u <= 0xFFFF; ++u) {
-    if (u < 0xD800 || u > 0xDFFF)
-      all += QChar(static_cast<char16_t>(u));
+    if (u < 0xD800 || u > 0xDFFF) all += QChar(static_cast<char16_t>(u));
   }
   const QString literal = TStrUtils::StringToJsonString(all);
   EXPECT_EQ(ParseJsonString(literal), all);
@@ -146,15 +145,15 @@ TEST_F(StrUtilsMime, BuiltInTableAlone) {
 }
 
 TEST_F(StrUtilsMime, SystemTableOverridesAndExtends) {
-  TStrUtils::SetMimeTypesFilePath(WriteMimeTypes(
-      "# comment line mentioning text/x-nothing css\n"
-      "\n"
-      "image/png\t\t\tpng\n"
-      "Application/X-Custom   CUST .dotted   # trailing comment xyz\n"
-      "text/first  dup\n"
-      "text/second dup\n"
-      "no-slash-type lonely\n"
-      "text/no-extensions\n"));
+  TStrUtils::SetMimeTypesFilePath(
+      WriteMimeTypes("# comment line mentioning text/x-nothing css\n"
+                     "\n"
+                     "image/png\t\t\tpng\n"
+                     "Application/X-Custom   CUST .dotted   # trailing comment xyz\n"
+                     "text/first  dup\n"
+                     "text/second dup\n"
+                     "no-slash-type lonely\n"
+                     "text/no-extensions\n"));
   const std::pair<const char*, const char*> cases[] = {
       {"logo.png", "image/png"},                 // the system's word replaces the built-in one
       {"a.cust", "application/x-custom"},        // lower-cased, point put in front
@@ -253,8 +252,7 @@ TEST(StrUtilsUrl, ArgumentsAreSplitAtAmpersandAndDecoded) {
     QStringList Expected;
   };
   const TCase cases[] = {
-      {"http://h/p?a=1&b=two+words&c=%C3%A9t%C3%A9",
-       {"a=1", "b=two words", "c=\u00E9t\u00E9"}},
+      {"http://h/p?a=1&b=two+words&c=%C3%A9t%C3%A9", {"a=1", "b=two words", "c=\u00E9t\u00E9"}},
       // "+" becomes a blank before decoding, so an encoded plus stays a plus.
       {"http://h/p?sum=1%2B1+%3D+2", {"sum=1+1 = 2"}},
       {"http://h/p?x=1;y=2&z=%26", {"x=1;y=2", "z=&"}},
@@ -308,8 +306,7 @@ TEST(StrUtilsPaths, CompilerCacheDir) {
             appDir + "My.App_cache/");
   EXPECT_EQ(TStrUtils::GetCompilerCacheDir(appDir + "gone/My.kvo", "_cache", "temp", defaultDir),
             defaultDir + "My_cache/");
-  EXPECT_EQ(TStrUtils::GetCompilerCacheDir("", "_cache", "temp", defaultDir),
-            defaultDir + "temp/");
+  EXPECT_EQ(TStrUtils::GetCompilerCacheDir("", "_cache", "temp", defaultDir), defaultDir + "temp/");
   // A default folder without its trailing slash gets one.
   QString bare = defaultDir;
   bare.chop(1);

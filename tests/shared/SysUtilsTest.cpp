@@ -296,7 +296,8 @@ TEST(SysUtils, CopyFileCopiesToANameButNeverOntoAFolder) {
   for (const QString& target : {dir + "folder", dir + "folder/", dir + "folder-link"}) {
     SCOPED_TRACE(target.toStdString());
     EXPECT_FALSE(TSysUtils::CopyFile(dir + "a.txt", target));
-    EXPECT_TRUE(QDir(dir + "folder").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(dir + "folder").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
   EXPECT_TRUE(TSysUtils::CopyFile(dir + "a.txt", dir + "made/c.txt"));
   EXPECT_EQ(ReadFileBytes(dir + "made/c.txt"), "new");

@@ -41,8 +41,8 @@ TEST(WholeNumber, ReadsTheWholeTextWithinTheRange) {
       {u"1,000", 0, 10000, signedForm, std::nullopt},
       {u"1e3", 0, 10000, signedForm, std::nullopt},
       {u"0x10", 0, 100, signedForm, std::nullopt},
-      {u"\u0665", 0, 100, signedForm, std::nullopt},  // a digit of another script
-      {u"\uFF15", 0, 100, signedForm, std::nullopt},  // a full-width digit
+      {u"\u0665", 0, 100, signedForm, std::nullopt},      // a digit of another script
+      {u"\uFF15", 0, 100, signedForm, std::nullopt},      // a full-width digit
       {u"\u22125", -100, 100, signedForm, std::nullopt},  // the minus sign character
       // The int range, one past each end refused.
       {u"2147483647", INT32_MIN, INT32_MAX, signedForm, 2147483647},

@@ -7,8 +7,7 @@ namespace Lumetra::Tests {
 
 // Asks `process` to end, and kills it when it does not within five seconds.
 inline void StopProcess(QProcess& process) {
-  if (process.state() == QProcess::NotRunning)
-    return;
+  if (process.state() == QProcess::NotRunning) return;
   process.terminate();
   if (!process.waitForFinished(5000)) {
     process.kill();

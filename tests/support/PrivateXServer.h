@@ -16,6 +16,8 @@
 // - the server and the manager end with the test process, even when it is killed.
 #pragma once
 
+#include <sys/prctl.h>
+#include <xcb/xcb.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,8 +26,6 @@
 #include <QString>
 #include <csignal>
 #include <cstdlib>
-#include <sys/prctl.h>
-#include <xcb/xcb.h>
 
 #include "support/ChildProcesses.h"
 #include "support/EventLoopWait.h"
@@ -54,8 +54,9 @@ class TPrivateXServer {
       return number.contains('\n') || FServer.state() == QProcess::NotRunning;
     });
     if (!number.contains('\n')) {
-      Fail(FServer.state() == QProcess::NotRunning ? QStringLiteral("the X server ended before it told its display")
-                                                   : Late("the X server did not tell its display"));
+      Fail(FServer.state() == QProcess::NotRunning
+               ? QStringLiteral("the X server ended before it told its display")
+               : Late("the X server did not tell its display"));
       return;
     }
     FDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
@@ -74,7 +75,8 @@ class TPrivateXServer {
 
   // Starts the window manager and waits until it has taken the screen; whether it has.
   bool StartWindowManager() {
-    if (!FConnection || !Installed(LUMETRA_OPENBOX, "openbox (Debian package openbox)")) return false;
+    if (!FConnection || !Installed(LUMETRA_OPENBOX, "openbox (Debian package openbox)"))
+      return false;
     Prepare(FWindowManager, QStringLiteral("openbox.log"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), FDisplay);
@@ -84,7 +86,9 @@ class TPrivateXServer {
       Fail(QStringLiteral("the window manager did not start: ") + FWindowManager.errorString());
       return false;
     }
-    WaitUntil([this] { return ManagerOwnsTheScreen() || FWindowManager.state() == QProcess::NotRunning; });
+    WaitUntil([this] {
+      return ManagerOwnsTheScreen() || FWindowManager.state() == QProcess::NotRunning;
+    });
     if (!ManagerOwnsTheScreen()) {
       Fail(FWindowManager.state() == QProcess::NotRunning
                ? QStringLiteral("the window manager ended before it took the screen")
@@ -113,7 +117,8 @@ class TPrivateXServer {
   xcb_window_t WindowProperty(xcb_window_t Window, const char* Name) const {
     xcb_window_t value = XCB_WINDOW_NONE;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        FConnection, xcb_get_property(FConnection, 0, Window, Atom(Name), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        FConnection, xcb_get_property(FConnection, 0, Window, Atom(Name), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
       value = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
     free(reply);
@@ -122,7 +127,8 @@ class TPrivateXServer {
   // Whether the root window carries the property `Name` (of any type, maybe empty).
   bool HasRootProperty(const char* Name) const {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        FConnection, xcb_get_property(FConnection, 0, Root(), Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        FConnection,
+        xcb_get_property(FConnection, 0, Root(), Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
         nullptr);
     const bool found = reply && reply->type != XCB_ATOM_NONE;
     free(reply);
@@ -160,7 +166,8 @@ class TPrivateXServer {
 
   xcb_atom_t Atom(const QByteArray& Name) const {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        FConnection, xcb_intern_atom(FConnection, 0, uint16_t(Name.size()), Name.constData()), nullptr);
+        FConnection, xcb_intern_atom(FConnection, 0, uint16_t(Name.size()), Name.constData()),
+        nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
@@ -171,12 +178,14 @@ class TPrivateXServer {
   // and the client list is published.
   bool ManagerOwnsTheScreen() const {
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        FConnection, xcb_get_selection_owner(FConnection, Atom("WM_S" + QByteArray::number(FScreenNumber))),
+        FConnection,
+        xcb_get_selection_owner(FConnection, Atom("WM_S" + QByteArray::number(FScreenNumber))),
         nullptr);
     const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
     free(owner);
     const xcb_window_t check = WindowProperty(Root(), "_NET_SUPPORTING_WM_CHECK");
-    return owned && check != XCB_WINDOW_NONE && WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check &&
+    return owned && check != XCB_WINDOW_NONE &&
+           WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check &&
            HasRootProperty("_NET_CLIENT_LIST");
   }
 
@@ -206,7 +215,8 @@ class TPrivateXServer {
         sent.start();
       }
       xcb_get_property_reply_t* reply = xcb_get_property_reply(
-          FConnection, xcb_get_property(FConnection, 0, probe, extents, XCB_GET_PROPERTY_TYPE_ANY, 0, 4),
+          FConnection,
+          xcb_get_property(FConnection, 0, probe, extents, XCB_GET_PROPERTY_TYPE_ANY, 0, 4),
           nullptr);
       const bool set = reply && reply->type != XCB_ATOM_NONE;
       free(reply);
@@ -225,9 +235,11 @@ class TPrivateXServer {
     QString text = What;
     for (const QString& log : QDir(FLogDir).entryList(QDir::Files)) {
       QFile file(FLogDir + log);
-      const QByteArray output = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+      const QByteArray output =
+          file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
       if (!output.isEmpty())
-        text += QStringLiteral("\n--- %1 (last lines) ---\n").arg(log) + QString::fromLocal8Bit(output.right(4000));
+        text += QStringLiteral("\n--- %1 (last lines) ---\n").arg(log) +
+                QString::fromLocal8Bit(output.right(4000));
     }
     FProblem += (FProblem.isEmpty() ? QString() : QStringLiteral("\n")) + text;
   }

@@ -1,11 +1,11 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace Lumetra::Tests {
@@ -24,7 +24,8 @@ QString BinaryDir() { return QStringLiteral(LUMETRA_TEST_BINARY_DIR "/"); }
 
 QByteArray ReadFileBytes(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + path.toStdString());
   return file.readAll();
 }
 

@@ -21,14 +21,12 @@ IBridgeHost* TBridgeCall::Host() const { return FModule ? FModule->MainForm() : 
 bool TBridgeCall::IsRuntime() const { return FModule && FModule->ExeZip(); }
 
 TBridgeAnswer TBridgeCall::Succeed(const QString& Result) {
-  if (Accept("success"))
-    Post(Result, true);
+  if (Accept("success")) Post(Result, true);
   return {};
 }
 
 TBridgeAnswer TBridgeCall::Fail(const QString& Text) {
-  if (Accept("failure"))
-    Post(TBridgeReply::TextResult(Text), false);
+  if (Accept("failure")) Post(TBridgeReply::TextResult(Text), false);
   return {};
 }
 
@@ -48,8 +46,7 @@ bool TBridgeCall::Accept(const char* Kind) {
 }
 
 void TBridgeCall::Post(const QString& Result, bool Success) {
-  if (FModule)
-    FModule->PostBridgeReply(FRequest.Uuid(), Result, Success);
+  if (FModule) FModule->PostBridgeReply(FRequest.Uuid(), Result, Success);
 }
 
 }  // namespace Lumetra::Browser

@@ -34,7 +34,10 @@ constexpr TBridgeFunction Functions[] = {
     {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}},
     {Id::TrayMenuUpdateItem, "trayMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
     {Id::DialogsOpenFile, "dialogs", "openFile", Any, {"fileName", "title", "fileTypes"}},
-    {Id::DialogsSaveFile, "dialogs", "saveFile", Any,
+    {Id::DialogsSaveFile,
+     "dialogs",
+     "saveFile",
+     Any,
      {"fileName", "title", "fileTypes", "overwritePrompt"}},
     {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}},
     {Id::FilesFileExists, "files", "fileExists", Any, {"filePath"}},
@@ -82,17 +85,16 @@ constexpr TBridgeFunction Functions[] = {
 // Ascending identifiers make the lookup a binary search and rule out duplicates.
 constexpr bool IdsAscend() {
   for (std::size_t i = 1; i < std::size(Functions); ++i) {
-    if (Functions[i - 1].IdNumber() >= Functions[i].IdNumber())
-      return false;
+    if (Functions[i - 1].IdNumber() >= Functions[i].IdNumber()) return false;
   }
   return true;
 }
 static_assert(IdsAscend(), "bridge function identifiers must be unique and ascending");
 
 // The page-side object's groups, in the order it holds them.
-constexpr std::string_view Groups[] = {"dialogs", "files",  "folders",  "app",      "window",
-                                       "shell",   "themes", "base64",   "system",   "mainMenu",
-                                       "registry", "trayMenu"};
+constexpr std::string_view Groups[] = {"dialogs", "files",    "folders",  "app",
+                                       "window",  "shell",    "themes",   "base64",
+                                       "system",  "mainMenu", "registry", "trayMenu"};
 
 QString ToQString(std::string_view Text) {
   return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
@@ -117,22 +119,19 @@ const TBridgeFunction* TBridgeFunctions::Find(int Id) {
   const auto found = std::lower_bound(
       std::begin(Functions), std::end(Functions), Id,
       [](const TBridgeFunction& Function, int Value) { return Function.IdNumber() < Value; });
-  if (found == std::end(Functions) || found->IdNumber() != Id)
-    return nullptr;
+  if (found == std::end(Functions) || found->IdNumber() != Id) return nullptr;
   return found;
 }
 
 QString TBridgeFunctions::Path(const TBridgeFunction& Function) {
-  if (Function.Group.empty())
-    return ToQString(Function.Name);
+  if (Function.Group.empty()) return ToQString(Function.Name);
   return ToQString(Function.Group) + QLatin1Char('.') + ToQString(Function.Name);
 }
 
 QStringList TBridgeFunctions::MemberNames(const TBridgeFunction& Function) {
   QStringList names;
   for (const std::string_view member : Function.Members) {
-    if (!member.empty())
-      names << ToQString(member);
+    if (!member.empty()) names << ToQString(member);
   }
   return names;
 }
@@ -143,8 +142,7 @@ QString TBridgeFunctions::RuntimeOnlyNotice(const TBridgeFunction& Function) {
 
 QStringList TBridgeFunctions::ScriptGroups() {
   QStringList groups;
-  for (const std::string_view group : Groups)
-    groups << ToQString(group);
+  for (const std::string_view group : Groups) groups << ToQString(group);
   return groups;
 }
 

@@ -21,8 +21,7 @@ QString TBridgeReply::BooleanResult(bool Value) {
 QString TBridgeReply::ListResult(const QStringList& Items, QStringView Separator) {
   QString result = QStringLiteral("[");
   for (qsizetype i = 0; i < Items.size(); ++i) {
-    if (i > 0)
-      result += Separator;
+    if (i > 0) result += Separator;
     result += Shared::TStrUtils::StringToJsonString(Items[i]);
   }
   result += QLatin1Char(']');

@@ -34,8 +34,10 @@ QMessageBox::Icon IconOf(TMessageKind Kind) {
   return QMessageBox::NoIcon;
 }
 
-TMessageButton WriteToStandardError(const QString& Text, const QString& Caption, TMessageButtons Buttons) {
-  const QByteArray line = (Caption.isEmpty() ? Text : Caption + QStringLiteral(": ") + Text).toLocal8Bit();
+TMessageButton WriteToStandardError(const QString& Text, const QString& Caption,
+                                    TMessageButtons Buttons) {
+  const QByteArray line =
+      (Caption.isEmpty() ? Text : Caption + QStringLiteral(": ") + Text).toLocal8Bit();
   std::fprintf(stderr, "%s\n", line.constData());
   std::fflush(stderr);
   for (const auto& [button, standard] : ButtonMap)
@@ -45,8 +47,8 @@ TMessageButton WriteToStandardError(const QString& Text, const QString& Caption,
 
 }  // namespace
 
-TMessageButton TQtMessageDialogs::ShowMessage(const QString& Text, const QString& Caption, TMessageKind Kind,
-                                              TMessageButtons Buttons) {
+TMessageButton TQtMessageDialogs::ShowMessage(const QString& Text, const QString& Caption,
+                                              TMessageKind Kind, TMessageButtons Buttons) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return WriteToStandardError(Text, Caption, Buttons);
 

@@ -17,7 +17,8 @@ namespace {
 // Reads byte ranges of a device, refusing every range that does not lie wholly inside it.
 class TBoundedReader {
  public:
-  explicit TBoundedReader(QIODevice& Device) : FDevice(Device), FSize(std::max<qint64>(0, Device.size())) {}
+  explicit TBoundedReader(QIODevice& Device)
+      : FDevice(Device), FSize(std::max<qint64>(0, Device.size())) {}
 
   quint64 Size() const { return static_cast<quint64>(FSize); }
 
@@ -84,7 +85,8 @@ TImageEnd Success(TExecutableFormat Format, quint64 End) {
 }
 
 QString Truncated(quint64 End, quint64 Size) {
-  return QStringLiteral("the image is truncated: its data ends at byte %1 but the file has %2 bytes")
+  return QStringLiteral(
+             "the image is truncated: its data ends at byte %1 but the file has %2 bytes")
       .arg(End)
       .arg(Size);
 }
@@ -122,30 +124,32 @@ bool ReadPeLayout(TBoundedReader& Reader, TPeHeaders& Headers, QString& Error) {
 
   const quint64 tableStart = Headers.OptionalHeaderOffset + Headers.OptionalHeaderSize;
   quint64 tableEnd = 0;
-  if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) || tableEnd > Reader.Size()) {
-    Error =
-        QStringLiteral("the section table (%1 sections) lies beyond the end of the file").arg(sectionCount);
+  if (!TableEnd(tableStart, sectionCount, SectionHeaderSize, tableEnd) ||
+      tableEnd > Reader.Size()) {
+    Error = QStringLiteral("the section table (%1 sections) lies beyond the end of the file")
+                .arg(sectionCount);
     return false;
   }
   Headers.Sections.clear();
   Headers.Sections.reserve(sectionCount);
   quint64 at = tableStart;
-  const bool read = ForEachEntry(Reader, tableStart, sectionCount, SectionHeaderSize, [&](const char* Entry) {
-    const TByteFields fields(Entry, false);
-    TPeSectionHeader section;
-    section.HeaderOffset = at;
-    section.Name = QByteArray(Entry, static_cast<qsizetype>(qstrnlen(Entry, 8)));
-    section.VirtualSize = fields.U32(8);
-    section.VirtualAddress = fields.U32(12);
-    section.SizeOfRawData = fields.U32(16);
-    section.PointerToRawData = fields.U32(20);
-    section.PointerToRelocations = fields.U32(24);
-    section.PointerToLinenumbers = fields.U32(28);
-    section.Characteristics = fields.U32(36);
-    Headers.Sections.push_back(section);
-    at += SectionHeaderSize;
-    return true;
-  });
+  const bool read =
+      ForEachEntry(Reader, tableStart, sectionCount, SectionHeaderSize, [&](const char* Entry) {
+        const TByteFields fields(Entry, false);
+        TPeSectionHeader section;
+        section.HeaderOffset = at;
+        section.Name = QByteArray(Entry, static_cast<qsizetype>(qstrnlen(Entry, 8)));
+        section.VirtualSize = fields.U32(8);
+        section.VirtualAddress = fields.U32(12);
+        section.SizeOfRawData = fields.U32(16);
+        section.PointerToRawData = fields.U32(20);
+        section.PointerToRelocations = fields.U32(24);
+        section.PointerToLinenumbers = fields.U32(28);
+        section.Characteristics = fields.U32(36);
+        Headers.Sections.push_back(section);
+        at += SectionHeaderSize;
+        return true;
+      });
   if (!read) {
     Error = QStringLiteral("the section table cannot be read");
     return false;
@@ -161,7 +165,8 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
   quint64 end = 0;
   for (const TPeSectionHeader& section : headers.Sections) {
     const quint64 sum = quint64(section.PointerToRawData) + section.SizeOfRawData;
-    if (sum > 0xFFFFFFFFu) return Failure(Pe, QStringLiteral("a section's data range exceeds 32 bits"));
+    if (sum > 0xFFFFFFFFu)
+      return Failure(Pe, QStringLiteral("a section's data range exceeds 32 bits"));
     end = std::max(end, sum);
   }
   if (end > Reader.Size()) return Failure(Pe, Truncated(end, Reader.Size()));
@@ -212,10 +217,12 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   if (sectionTable && (sectionCount == 0 || programCount == ExtendedProgramHeaderCount)) {
     if (sectionEntrySize < sectionEntryUsed)
       return Failure(
-          Elf, QStringLiteral("section header entries of %1 bytes are too small").arg(sectionEntrySize));
+          Elf,
+          QStringLiteral("section header entries of %1 bytes are too small").arg(sectionEntrySize));
     char first[64];
     if (!Reader.ReadAt(sectionOffset, sectionEntryUsed, first))
-      return Failure(Elf, QStringLiteral("the section header table lies beyond the end of the file"));
+      return Failure(Elf,
+                     QStringLiteral("the section header table lies beyond the end of the file"));
     const TByteFields entry(first, big);
     if (sectionCount == 0) sectionCount = word(entry, 32, 20);
     if (programCount == ExtendedProgramHeaderCount) programCount = entry.U32(is64 ? 44 : 28);
@@ -239,8 +246,8 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
   };
   // Checks that a table lies inside the file, counts it as part of the image and visits its
   // entries.
-  auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used, const QString& What,
-                   const std::function<bool(const TByteFields&)>& Visit) {
+  auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used,
+                   const QString& What, const std::function<bool(const TByteFields&)>& Visit) {
     if (Count == 0) return true;
     if (EntrySize < Used) {
       failure = What + QStringLiteral(" entries of %1 bytes are too small").arg(EntrySize);
@@ -252,27 +259,28 @@ TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
       return false;
     }
     end = std::max(end, tableEnd);
-    const bool read = ForEachEntry(Reader, Offset, Count, EntrySize,
-                                   [&](const char* Bytes) { return Visit(TByteFields(Bytes, big)); });
+    const bool read = ForEachEntry(Reader, Offset, Count, EntrySize, [&](const char* Bytes) {
+      return Visit(TByteFields(Bytes, big));
+    });
     if (!read && failure.isEmpty()) failure = What + QStringLiteral(" cannot be read");
     return read;
   };
 
-  const bool segments =
-      table(programOffset, programCount, programEntrySize, programEntryUsed,
-            QStringLiteral("the program header table"), [&](const TByteFields& Entry) {
-              const quint64 fileSize = word(Entry, 32, 16);
-              return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
-            });
+  const bool segments = table(
+      programOffset, programCount, programEntrySize, programEntryUsed,
+      QStringLiteral("the program header table"), [&](const TByteFields& Entry) {
+        const quint64 fileSize = word(Entry, 32, 16);
+        return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
+      });
   if (!segments) return Failure(Elf, failure);
-  const bool sections = table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
-                              QStringLiteral("the section header table"), [&](const TByteFields& Entry) {
-                                const quint32 type = Entry.U32(4);
-                                const quint64 size = word(Entry, 32, 20);
-                                if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0)
-                                  return true;
-                                return extend(word(Entry, 24, 16), size, QStringLiteral("a section"));
-                              });
+  const bool sections =
+      table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
+            QStringLiteral("the section header table"), [&](const TByteFields& Entry) {
+              const quint32 type = Entry.U32(4);
+              const quint64 size = word(Entry, 32, 20);
+              if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0) return true;
+              return extend(word(Entry, 24, 16), size, QStringLiteral("a section"));
+            });
   if (!sections) return Failure(Elf, failure);
   return Success(Elf, end);
 }
@@ -318,7 +326,8 @@ bool TExecutableImage::ReadPeHeaders(QIODevice& Device, TPeHeaders& Headers, QSt
   }
   Headers.DataDirectoriesOffset = Headers.OptionalHeaderOffset + countAt + 4;
   const quint64 fit = (Headers.OptionalHeaderSize - (countAt + 4)) / 8;
-  Headers.DataDirectoryCount = static_cast<quint32>(std::min<quint64>(TByteFields(count, false).U32(0), fit));
+  Headers.DataDirectoryCount =
+      static_cast<quint32>(std::min<quint64>(TByteFields(count, false).U32(0), fit));
   return true;
 }
 

@@ -37,8 +37,7 @@ bool ResolveTarget(const QString& Path, TLinkHandling Links, QString& Target, QS
   if (Links == TLinkHandling::Replace) return true;
   for (int hops = 0;; ++hops) {
     struct stat status {};
-    if (::lstat(Native(Target).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-      return true;
+    if (::lstat(Native(Target).constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
     if (hops == MaxLinks) {
       Error = ErrnoText(ELOOP);
       return false;
@@ -50,8 +49,7 @@ bool ResolveTarget(const QString& Path, TLinkHandling Links, QString& Target, QS
       return false;
     }
     const QString next = QFile::decodeName(link.left(length));
-    Target = next.startsWith(QLatin1Char('/')) ? next
-                                               : FolderOf(Target) + QLatin1Char('/') + next;
+    Target = next.startsWith(QLatin1Char('/')) ? next : FolderOf(Target) + QLatin1Char('/') + next;
   }
 }
 
@@ -83,8 +81,7 @@ bool TAtomicFile::Open(QString& Error) {
   if (!ResolveTarget(FPath, FOptions.Links, FTarget, Error)) return Fail(Error, Error);
   struct stat status {};
   if (::stat(Native(FTarget).constData(), &status) == 0) {
-    if (S_ISDIR(status.st_mode))
-      return Fail(QStringLiteral("it is a folder"), Error);
+    if (S_ISDIR(status.st_mode)) return Fail(QStringLiteral("it is a folder"), Error);
     if (!FOptions.ReplaceReadOnly &&
         ::faccessat(AT_FDCWD, Native(FTarget).constData(), W_OK, AT_EACCESS) != 0)
       return Fail(QStringLiteral("it is read-only: %1").arg(ErrnoText(errno)), Error);
@@ -94,8 +91,8 @@ bool TAtomicFile::Open(QString& Error) {
   }
   if (FOptions.Permissions) FMode = *FOptions.Permissions & 07777;
   const QString folder = FolderOf(FTarget);
-  const QString stem = folder + QStringLiteral("/.") + QFileInfo(FTarget).fileName() +
-                       QLatin1Char('.');
+  const QString stem =
+      folder + QStringLiteral("/.") + QFileInfo(FTarget).fileName() + QLatin1Char('.');
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString name =
         stem + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 36) +
@@ -127,8 +124,8 @@ bool TAtomicFile::WriteBytes(std::optional<qint64> Offset, const char* Data, qsi
     return Fail(QStringLiteral("the file is not open for writing"), Error);
   while (Size > 0) {
     const size_t length = static_cast<size_t>(Size);
-    const ssize_t count = Offset ? ::pwrite(FHandle, Data, length, *Offset)
-                                 : ::write(FHandle, Data, length);
+    const ssize_t count =
+        Offset ? ::pwrite(FHandle, Data, length, *Offset) : ::write(FHandle, Data, length);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0)
       return Fail(QStringLiteral("cannot write its contents: %1")
@@ -150,9 +147,9 @@ bool TAtomicFile::Commit(QString& Error) {
   if (FMode && ::fchmod(FHandle, static_cast<mode_t>(*FMode)) != 0)
     return failed("cannot set its permissions");
   if (FModified) {
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(*FModified / 1000000000),
-                                static_cast<long>(*FModified % 1000000000)}};
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(*FModified / 1000000000), static_cast<long>(*FModified % 1000000000)}};
     if (::futimens(FHandle, times) != 0) return failed("cannot set its last-write time");
   }
   if (::fsync(FHandle) != 0) return failed("cannot flush it to disk");

@@ -58,8 +58,8 @@ QString RuntimeDir() {
     return QDir::cleanPath(value);
   QString temp = QDir::tempPath();
   if (!temp.startsWith(QLatin1Char('/'))) temp = QStringLiteral("/tmp");
-  const QString own = QDir::cleanPath(temp + QStringLiteral("/lumetra-runtime-") +
-                                      QString::number(::geteuid()));
+  const QString own =
+      QDir::cleanPath(temp + QStringLiteral("/lumetra-runtime-") + QString::number(::geteuid()));
   return IsPrivateFolder(own, true) ? own : QString();
 }
 

@@ -69,7 +69,7 @@ bool TransferAll(int Fd, TBuffer* Buffer, size_t Size, TTransfer Transfer) {
 
 // Every missing folder of `Path` (absolute), each created for its owner only.
 bool MakeOwnerFolders(const QByteArray& Path) {
-  for (qsizetype slash = Path.indexOf('/', 1); ; slash = Path.indexOf('/', slash + 1)) {
+  for (qsizetype slash = Path.indexOf('/', 1);; slash = Path.indexOf('/', slash + 1)) {
     const QByteArray folder = slash < 0 ? Path : Path.left(slash);
     if (!folder.isEmpty() && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
       return false;
@@ -78,7 +78,8 @@ bool MakeOwnerFolders(const QByteArray& Path) {
 }
 
 bool ReadKey(const QString& KeyFilePath, TProtectionKey& Key) {
-  const TFileDescriptor fd(::open(QFile::encodeName(KeyFilePath).constData(), O_RDONLY | O_CLOEXEC));
+  const TFileDescriptor fd(
+      ::open(QFile::encodeName(KeyFilePath).constData(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size != KeySize)
@@ -97,7 +98,8 @@ bool CreateKey(const QString& KeyFilePath) {
   if (fd.Get() < 0) return false;
   TProtectionKey key;
   bool ok = ::fchmod(fd.Get(), 0600) == 0 && RAND_bytes(key.Bytes.data(), KeySize) == 1 &&
-            TransferAll(fd.Get(), key.Bytes.data(), key.Bytes.size(), ::write) && ::fsync(fd.Get()) == 0;
+            TransferAll(fd.Get(), key.Bytes.data(), key.Bytes.size(), ::write) &&
+            ::fsync(fd.Get()) == 0;
   if (ok) ok = ::link(temporary.constData(), path.constData()) == 0 || errno == EEXIST;
   ::unlink(temporary.constData());
   return ok;
@@ -116,16 +118,18 @@ std::optional<QByteArray> Encrypt(const TProtectionKey& Key, const QByteArray& D
   int length = 0;
   int finalLength = 0;
   const unsigned char empty = 0;
-  const auto* in = Data.isEmpty() ? &empty : reinterpret_cast<const unsigned char*>(Data.constData());
+  const auto* in =
+      Data.isEmpty() ? &empty : reinterpret_cast<const unsigned char*>(Data.constData());
   if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, Key.Bytes.data(), nonce.data()) != 1 ||
       EVP_EncryptUpdate(context.get(), nullptr, &length, out, HeaderSize) != 1 ||
-      EVP_EncryptUpdate(context.get(), cipherText, &length, in, static_cast<int>(Data.size())) != 1 ||
+      EVP_EncryptUpdate(context.get(), cipherText, &length, in, static_cast<int>(Data.size())) !=
+          1 ||
       EVP_EncryptFinal_ex(context.get(), cipherText + length, &finalLength) != 1 ||
       length + finalLength != Data.size() ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize,
-                          cipherText + Data.size()) != 1)
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipherText + Data.size()) !=
+          1)
     return std::nullopt;
   return blob;
 }
@@ -159,7 +163,6 @@ std::optional<QByteArray> Decrypt(const TProtectionKey& Key, const QByteArray& B
   return data;
 }
 
-
 }  // namespace
 
 TUserDataProtection::TUserDataProtection(const QString& KeyFilePath) : FKeyFilePath(KeyFilePath) {}
@@ -192,6 +195,8 @@ using UserDataProtectionSlot = TServiceSlot<IUserDataProtection, TUserDataProtec
 
 IUserDataProtection& UserDataProtection() { return UserDataProtectionSlot::Current(); }
 
-void SetUserDataProtection(IUserDataProtection* Protection) { UserDataProtectionSlot::Replace(Protection); }
+void SetUserDataProtection(IUserDataProtection* Protection) {
+  UserDataProtectionSlot::Replace(Protection);
+}
 
 }  // namespace Lumetra::Platform

@@ -46,8 +46,7 @@ class IRegistry {
                                     TRegistryValue& Value) = 0;
   // Writes the value, creating the key and its missing parents and replacing a value of that
   // name whatever its kind; the spelling of an existing value's name is kept.
-  virtual bool WriteValue(const QString& Key, const QString& Name,
-                          const TRegistryValue& Value) = 0;
+  virtual bool WriteValue(const QString& Key, const QString& Name, const TRegistryValue& Value) = 0;
   // Deletes the value: true when it existed and is gone.
   virtual bool DeleteValue(const QString& Key, const QString& Name) = 0;
   // The names of the key's values, sorted without regard to case ("" for the default value);

@@ -1,5 +1,9 @@
 #include "platform/registry/RegistryStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,10 +11,6 @@
 #include <QtDebug>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/folders/SpecialFolders.h"
@@ -193,8 +193,9 @@ bool TRegistryStore::Load(const QString& File, TRegistryTree& Tree, bool SetAsid
                  .arg(File, problem));
     return false;
   }
-  const QString report = QStringLiteral("the registry store %1 was damaged (%2); it is kept as %3 "
-                                        "and a new, empty store is started")
+  const QString report = QStringLiteral(
+                             "the registry store %1 was damaged (%2); it is kept as %3 "
+                             "and a new, empty store is started")
                              .arg(File, problem, copy);
   SetError(report);
   qWarning().noquote() << report;
@@ -204,8 +205,9 @@ bool TRegistryStore::Load(const QString& File, TRegistryTree& Tree, bool SetAsid
 bool TRegistryStore::Read(const std::function<void(const TRegistryTree&)>& Inspect) {
   const QString file = FilePath();
   if (file.isEmpty()) {
-    SetError(QStringLiteral("the registry store has no folder: the application data folder is "
-                            "unknown"));
+    SetError(
+        QStringLiteral("the registry store has no folder: the application data folder is "
+                       "unknown"));
     return false;
   }
   TRegistryTree tree;
@@ -225,8 +227,9 @@ bool TRegistryStore::Change(const std::function<bool(TRegistryTree&)>& Apply) {
   const QString file = FilePath();
   QString error;
   if (file.isEmpty()) {
-    SetError(QStringLiteral("the registry store has no folder: the application data folder is "
-                            "unknown"));
+    SetError(
+        QStringLiteral("the registry store has no folder: the application data folder is "
+                       "unknown"));
     return false;
   }
   // Without its folder the store is empty: a change that changes nothing in an empty registry
@@ -242,8 +245,8 @@ bool TRegistryStore::Change(const std::function<bool(TRegistryTree&)>& Apply) {
   }
   TLockFile lock(file + QStringLiteral(".lock"), true);
   if (!lock.Locked()) {
-    SetError(QStringLiteral("cannot lock the registry store %1: %2")
-                 .arg(file, ErrnoText(lock.Error())));
+    SetError(
+        QStringLiteral("cannot lock the registry store %1: %2").arg(file, ErrnoText(lock.Error())));
     return false;
   }
   TRegistryTree tree;
@@ -296,8 +299,7 @@ bool TRegistryStore::GetKeyNames(const QString& Key, QStringList& Names) {
 bool TRegistryStore::ValueExists(const QString& Key, const QString& Name) {
   const std::optional<QStringList> path = Path(Key);
   bool found = false;
-  return path &&
-         Read([&](const TRegistryTree& tree) {
+  return path && Read([&](const TRegistryTree& tree) {
            const TRegistryTree::TKey* key = tree.Find(*path);
            found = key && key->Values.count(TRegistryTree::Folded(Name)) != 0;
          }) &&
@@ -345,8 +347,7 @@ bool TRegistryStore::WriteValue(const QString& Key, const QString& Name,
 bool TRegistryStore::DeleteValue(const QString& Key, const QString& Name) {
   const std::optional<QStringList> path = Path(Key);
   bool removed = false;
-  return path &&
-         Change([&](TRegistryTree& tree) {
+  return path && Change([&](TRegistryTree& tree) {
            TRegistryTree::TKey* key = tree.Find(*path);
            removed = key && key->Values.erase(TRegistryTree::Folded(Name)) != 0;
            return removed;
@@ -363,8 +364,7 @@ bool TRegistryStore::ListNames(const QString& Key, QStringList& Names,
   Names.clear();
   const std::optional<QStringList> path = Path(Key);
   bool found = false;
-  return path &&
-         Read([&](const TRegistryTree& tree) {
+  return path && Read([&](const TRegistryTree& tree) {
            if (const TRegistryTree::TKey* key = tree.Find(*path)) {
              found = true;
              Names = List(*key);

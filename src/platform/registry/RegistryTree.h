@@ -38,9 +38,9 @@ class TRegistryTree {
   };
 
   struct TKey {
-    QString Name;                             // as spelled when created
-    std::vector<TKey> SubKeys;                // in no particular order
-    std::map<QString, TNamedValue> Values;    // by case-folded name
+    QString Name;                           // as spelled when created
+    std::vector<TKey> SubKeys;              // in no particular order
+    std::map<QString, TNamedValue> Values;  // by case-folded name
 
     TKey* SubKey(const QString& Name);
     const TKey* SubKey(const QString& Name) const;

@@ -49,7 +49,9 @@ struct TElfLayout {
   std::vector<TRange> Segments;  // file ranges of the segments that occupy file space
   size_t Resource = 0;           // index of the .rsrc section
 
-  TRange SectionTable() const { return {SectionOffset, SectionOffset + Sections.size() * SectionEntrySize}; }
+  TRange SectionTable() const {
+    return {SectionOffset, SectionOffset + Sections.size() * SectionEntrySize};
+  }
   quint64 WordSize() const { return Is64 ? 8 : 4; }
   quint64 LargestOffset() const { return Is64 ? ~quint64(0) : 0xFFFFFFFFu; }
   quint64 Word(const TByteFields& Fields, size_t At64, size_t At32) const {
@@ -94,7 +96,8 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   Layout.Big = byteOrder == 2;
   const bool is64 = Layout.Is64;
   Layout.HeaderSize = is64 ? 64 : 52;
-  if (size < Layout.HeaderSize) return Fail(Error, QStringLiteral("the file is too short for an ELF header"));
+  if (size < Layout.HeaderSize)
+    return Fail(Error, QStringLiteral("the file is too short for an ELF header"));
 
   const TByteFields header(data, Layout.Big);
   const quint64 programOffset = Layout.Word(header, 32, 28);
@@ -110,9 +113,8 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   if (Layout.SectionOffset == 0)
     return Fail(Error, QStringLiteral("the file has no section header table, so no .rsrc section"));
   if (Layout.SectionEntrySize < sectionEntryUsed)
-    return Fail(
-        Error,
-        QStringLiteral("section header entries of %1 bytes are too small").arg(Layout.SectionEntrySize));
+    return Fail(Error, QStringLiteral("section header entries of %1 bytes are too small")
+                           .arg(Layout.SectionEntrySize));
   if (!Contains(size, Layout.SectionOffset, sectionEntryUsed))
     return Fail(Error, QStringLiteral("the section header table lies beyond the end of the file"));
   // With very many sections or segments the real counts are kept in section 0.
@@ -121,7 +123,8 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   if (programCount == ExtendedIndex) programCount = first.U32(is64 ? 44 : 28);
   if (namesIndex == ExtendedIndex) namesIndex = first.U32(is64 ? 40 : 24);
   if (!TableInFile(size, Layout.SectionOffset, sectionCount, Layout.SectionEntrySize))
-    return Fail(Error, QStringLiteral("the section header table (%1 entries) lies beyond the end of the file")
+    return Fail(Error, QStringLiteral(
+                           "the section header table (%1 entries) lies beyond the end of the file")
                            .arg(sectionCount));
 
   Layout.Sections.resize(static_cast<size_t>(sectionCount));
@@ -140,12 +143,14 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
 
   if (programCount > 0) {
     if (programEntrySize < programEntryUsed)
-      return Fail(Error,
-                  QStringLiteral("program header entries of %1 bytes are too small").arg(programEntrySize));
+      return Fail(
+          Error,
+          QStringLiteral("program header entries of %1 bytes are too small").arg(programEntrySize));
     if (!TableInFile(size, programOffset, programCount, programEntrySize))
-      return Fail(Error,
-                  QStringLiteral("the program header table (%1 entries) lies beyond the end of the file")
-                      .arg(programCount));
+      return Fail(
+          Error,
+          QStringLiteral("the program header table (%1 entries) lies beyond the end of the file")
+              .arg(programCount));
     Layout.ProgramTable = {programOffset, programOffset + programCount * programEntrySize};
     for (quint64 i = 0; i < programCount; ++i) {
       const TByteFields entry(data + programOffset + i * programEntrySize, Layout.Big);
@@ -159,14 +164,17 @@ bool ParseLayout(const QByteArray& File, TElfLayout& Layout, QString& Error) {
   }
 
   if (namesIndex >= sectionCount)
-    return Fail(Error, QStringLiteral("the section name table index %1 is out of range").arg(namesIndex));
+    return Fail(Error,
+                QStringLiteral("the section name table index %1 is out of range").arg(namesIndex));
   const TElfSection& names = Layout.Sections[static_cast<size_t>(namesIndex)];
-  if (!names.HoldsData()) return Fail(Error, QStringLiteral("the section name table holds no data"));
+  if (!names.HoldsData())
+    return Fail(Error, QStringLiteral("the section name table holds no data"));
   bool found = false;
   for (size_t i = 0; i < Layout.Sections.size(); ++i) {
     const quint64 name = Layout.Sections[i].Name;
     if (name >= names.Size || names.Size - name < sizeof ResourceSectionName ||
-        std::memcmp(data + names.Offset + name, ResourceSectionName, sizeof ResourceSectionName) != 0)
+        std::memcmp(data + names.Offset + name, ResourceSectionName, sizeof ResourceSectionName) !=
+            0)
       continue;
     if (found) return Fail(Error, QStringLiteral("the file has more than one .rsrc section"));
     found = true;
@@ -236,13 +244,14 @@ bool TElfResourceSection::Read(const QByteArray& File, QByteArray& Section, quin
   TElfLayout layout;
   if (!ParseLayout(File, layout, Error)) return false;
   const TElfSection& resource = layout.Sections[layout.Resource];
-  Section = File.mid(static_cast<qsizetype>(resource.Offset), static_cast<qsizetype>(resource.Size));
+  Section =
+      File.mid(static_cast<qsizetype>(resource.Offset), static_cast<qsizetype>(resource.Size));
   Base = 0;
   return true;
 }
 
-bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Section, QByteArray& Result,
-                                  QString& Error) const {
+bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Section,
+                                  QByteArray& Result, QString& Error) const {
   TElfLayout layout;
   if (!ParseLayout(File, layout, Error)) return false;
   if (const QString why = WhyNotReplaceable(layout); !why.isEmpty()) return Fail(Error, why);
@@ -263,8 +272,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
     const bool following = imageEnd > old.End;
     auto moves = [&](size_t Index) {
       const TElfSection& section = layout.Sections[Index];
-      return Index != layout.Resource && section.Type != SectionTypeNull && section.Offset >= old.End &&
-             section.Offset <= imageEnd;
+      return Index != layout.Resource && section.Type != SectionTypeNull &&
+             section.Offset >= old.End && section.Offset <= imageEnd;
     };
     // The first of the following data moves to the first place after the new bytes that keeps
     // the alignment of all of it, so that replacing the bytes by the old ones restores the file.
@@ -290,7 +299,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
     const qint64 shift = following ? RoundUp(delta - gap, align) : delta;
     const quint64 newImageEnd = following ? imageEnd + shift : old.Start + newSize;
     if (newImageEnd > layout.LargestOffset())
-      return Fail(Error, QStringLiteral("the new .rsrc section does not fit into a 32-bit ELF file"));
+      return Fail(Error,
+                  QStringLiteral("the new .rsrc section does not fit into a 32-bit ELF file"));
 
     result.reserve(static_cast<qsizetype>(newImageEnd + attached.size()));
     result.append(File.left(static_cast<qsizetype>(old.Start)));
@@ -300,7 +310,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
       const qint64 grow = shift - delta;
       const quint64 from = old.End + static_cast<quint64>(std::max<qint64>(0, -grow));
       result.append(QByteArray(static_cast<qsizetype>(std::max<qint64>(0, grow)), '\0'));
-      result.append(File.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(imageEnd - from)));
+      result.append(
+          File.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(imageEnd - from)));
     }
     result.append(attached);
 
@@ -309,7 +320,8 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
       if (moves(i))
         layout.PutWord(result, sectionTable + i * layout.SectionEntrySize, 24, 16,
                        layout.Sections[i].Offset + shift);
-    layout.PutWord(result, sectionTable + layout.Resource * layout.SectionEntrySize, 32, 20, newSize);
+    layout.PutWord(result, sectionTable + layout.Resource * layout.SectionEntrySize, 32, 20,
+                   newSize);
   } else {
     // Loaded data follows the old bytes: the new section goes after all other data, the section
     // header table after it. The old bytes stay where they were, unused.
@@ -319,21 +331,23 @@ bool TElfResourceSection::Replace(const QByteArray& File, const QByteArray& Sect
         dataEnd = std::max(dataEnd, layout.Sections[i].Range().End);
     const quint64 align = UsableAlignment(resource.Align);
     if (align == 0)
-      return Fail(
-          Error,
-          QStringLiteral("the .rsrc section has an alignment of %1 that cannot be kept").arg(resource.Align));
+      return Fail(Error,
+                  QStringLiteral("the .rsrc section has an alignment of %1 that cannot be kept")
+                      .arg(resource.Align));
     const quint64 start = RoundUp(static_cast<qint64>(dataEnd), align);
     const quint64 tableSize = layout.SectionTable().End - layout.SectionTable().Start;
     sectionTable = RoundUp(static_cast<qint64>(start + newSize), layout.WordSize());
     if (sectionTable + tableSize > layout.LargestOffset())
-      return Fail(Error, QStringLiteral("the new .rsrc section does not fit into a 32-bit ELF file"));
+      return Fail(Error,
+                  QStringLiteral("the new .rsrc section does not fit into a 32-bit ELF file"));
 
     result.reserve(static_cast<qsizetype>(sectionTable + tableSize + attached.size()));
     result.append(File.left(static_cast<qsizetype>(dataEnd)));
     result.append(QByteArray(static_cast<qsizetype>(start - dataEnd), '\0'));
     result.append(Section);
     result.append(QByteArray(static_cast<qsizetype>(sectionTable - start - newSize), '\0'));
-    result.append(File.mid(static_cast<qsizetype>(layout.SectionOffset), static_cast<qsizetype>(tableSize)));
+    result.append(
+        File.mid(static_cast<qsizetype>(layout.SectionOffset), static_cast<qsizetype>(tableSize)));
     result.append(attached);
 
     const quint64 entry = sectionTable + layout.Resource * layout.SectionEntrySize;

@@ -11,7 +11,8 @@ namespace Lumetra::Platform {
 class TElfResourceSection : public IResourceSection {
  public:
   // Reads 32- and 64-bit files of either byte order. Base is always 0.
-  bool Read(const QByteArray& File, QByteArray& Section, quint32& Base, QString& Error) const override;
+  bool Read(const QByteArray& File, QByteArray& Section, quint32& Base,
+            QString& Error) const override;
 
   // Puts `Section` where the old section's bytes were and moves the data that follows it in the
   // file (other unloaded sections, the section header table) by the difference, keeping their

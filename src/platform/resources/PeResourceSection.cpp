@@ -114,9 +114,9 @@ bool KeepsSections(const QByteArray& File, const QByteArray& Result, QString& Er
     const TPeSectionHeader& b = newSections[i];
     same = a.Name == b.Name && a.Characteristics == b.Characteristics;
     if (same && i != before.Resources)
-      same = a.SizeOfRawData == b.SizeOfRawData &&
-             Result.mid(b.PointerToRawData, b.SizeOfRawData) ==
-                 File.mid(a.PointerToRawData, a.SizeOfRawData);
+      same =
+          a.SizeOfRawData == b.SizeOfRawData && Result.mid(b.PointerToRawData, b.SizeOfRawData) ==
+                                                    File.mid(a.PointerToRawData, a.SizeOfRawData);
   }
   if (!same) {
     Error = QStringLiteral("the rebuilt file is inconsistent: its sections are not the old ones");

@@ -22,8 +22,8 @@ bool ImageEndOf(const QByteArray& File, quint64& End, QString& Error) {
   return true;
 }
 
-bool CheckReplaced(const IResourceSection& Handler, const QByteArray& File, const QByteArray& Section,
-                   const QByteArray& Result, QString& Error) {
+bool CheckReplaced(const IResourceSection& Handler, const QByteArray& File,
+                   const QByteArray& Section, const QByteArray& Result, QString& Error) {
   auto inconsistent = [&](const QString& Why) {
     Error = QStringLiteral("the rebuilt file is inconsistent: ") + Why;
     return false;
@@ -36,9 +36,11 @@ bool CheckReplaced(const IResourceSection& Handler, const QByteArray& File, cons
   if (!ImageEndOf(File, oldEnd, why) || !ImageEndOf(Result, newEnd, why) ||
       !Handler.Read(Result, readBack, base, why))
     return inconsistent(why);
-  if (readBack != Section) return inconsistent(QStringLiteral("its resource section is not the new one"));
+  if (readBack != Section)
+    return inconsistent(QStringLiteral("its resource section is not the new one"));
   if (Result.mid(static_cast<qsizetype>(newEnd)) != File.mid(static_cast<qsizetype>(oldEnd)))
-    return inconsistent(QStringLiteral("the bytes after its image are not those after the old image"));
+    return inconsistent(
+        QStringLiteral("the bytes after its image are not those after the old image"));
   return true;
 }
 

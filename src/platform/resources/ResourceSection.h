@@ -35,8 +35,8 @@ bool ImageEndOf(const QByteArray& File, quint64& End, QString& Error);
 // `Section` as its resource section, its image end must be readable, and the bytes after it
 // must be exactly those after the image end of `File`, so that an attached archive still
 // starts where the program's image ends. False with `Error` otherwise.
-bool CheckReplaced(const IResourceSection& Handler, const QByteArray& File, const QByteArray& Section,
-                   const QByteArray& Result, QString& Error);
+bool CheckReplaced(const IResourceSection& Handler, const QByteArray& File,
+                   const QByteArray& Section, const QByteArray& Result, QString& Error);
 
 // The handler of the resource section of an executable that begins with `Header` (its first
 // bytes: "MZ" for PE, the ELF magic for ELF); null for any other format.

@@ -1,9 +1,9 @@
 #include "platform/system/DlEngineLoader.h"
 
+#include <dlfcn.h>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include "platform/system/EngineLoaderAbi.h"
 
@@ -11,13 +11,11 @@ namespace Lumetra::Platform {
 
 bool TDlEngineLoader::IsEngineInstalled(const QString& LoaderPath) {
   const QFileInfo info(LoaderPath);
-  if (LoaderPath.isEmpty() || !info.isFile())
-    return false;
+  if (LoaderPath.isEmpty() || !info.isFile()) return false;
   // An absolute path keeps the dynamic linker from searching its own folders for the name.
   const QByteArray path = QFile::encodeName(info.absoluteFilePath());
   void* library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!library)
-    return false;
+  if (!library) return false;
   bool installed = false;
   if (auto* getVersion =
           reinterpret_cast<TGetEngineVersionFunc>(dlsym(library, LUMETRA_ENGINE_VERSION_EXPORT))) {

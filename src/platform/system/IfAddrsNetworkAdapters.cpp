@@ -1,10 +1,10 @@
 #include "platform/system/IfAddrsNetworkAdapters.h"
 
-#include <QFileInfo>
-#include <algorithm>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <sys/socket.h>
+#include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace Lumetra::Platform {
@@ -21,17 +21,13 @@ bool TIfAddrsNetworkAdapters::IsWireless(const QString& name) const {
 QList<TNetworkAdapter> TIfAddrsNetworkAdapters::Adapters() {
   QList<TNetworkAdapter> adapters;
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0)
-    return adapters;
+  if (getifaddrs(&list) != 0) return adapters;
   for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name)
-      continue;
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name) continue;
     const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-    const bool known = std::any_of(adapters.cbegin(), adapters.cend(), [&](const auto& a) {
-      return a.Index == link->sll_ifindex;
-    });
-    if (known)
-      continue;
+    const bool known = std::any_of(adapters.cbegin(), adapters.cend(),
+                                   [&](const auto& a) { return a.Index == link->sll_ifindex; });
+    if (known) continue;
     TNetworkAdapter adapter;
     adapter.Index = link->sll_ifindex;
     adapter.Name = QString::fromLocal8Bit(entry->ifa_name);

@@ -1,11 +1,11 @@
 #include "platform/system/LogindSessionEnd.h"
 
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QVariant>
 #include <atomic>
-#include <unistd.h>
 
 namespace Lumetra::Platform {
 
@@ -17,17 +17,15 @@ const QString LogindInterface = QStringLiteral("org.freedesktop.login1.Manager")
 
 QDBusMessage Request(uint32_t flags) {
   auto call = [](const char* method) {
-    return QDBusMessage::createMethodCall(LogindService, LogindPath, LogindInterface, QLatin1String(method));
+    return QDBusMessage::createMethodCall(LogindService, LogindPath, LogindInterface,
+                                          QLatin1String(method));
   };
   // Asking interactively would wait for an authentication dialog; the request is either
   // allowed to this user or refused.
-  if (flags & EWX_REBOOT)
-    return call("Reboot") << false;
-  if (flags & (EWX_SHUTDOWN | EWX_POWEROFF))
-    return call("PowerOff") << false;
+  if (flags & EWX_REBOOT) return call("Reboot") << false;
+  if (flags & (EWX_SHUTDOWN | EWX_POWEROFF)) return call("PowerOff") << false;
   const QString session = qEnvironmentVariable("XDG_SESSION_ID");
-  if (!session.isEmpty())
-    return call("TerminateSession") << session;
+  if (!session.isEmpty()) return call("TerminateSession") << session;
   return call("TerminateUser") << QVariant::fromValue(static_cast<uint>(getuid()));
 }
 
@@ -57,8 +55,7 @@ bool TLogindSessionEnd::EndSession(uint32_t RebootParam, QString* ErrorText) {
   if (!accepted && error.isEmpty())
     error = QStringLiteral("The session manager did not accept the request.");
   QDBusConnection::disconnectFromBus(name);
-  if (ErrorText)
-    *ErrorText = accepted ? QString() : error;
+  if (ErrorText) *ErrorText = accepted ? QString() : error;
   return accepted;
 }
 

@@ -25,8 +25,7 @@ const char* KindLetter(TAdapterKind kind) {
 
 TAdapterKind AdapterKindOf(uint16_t HardwareType, bool Wireless) {
   // A wireless device presents itself as Ethernet to the link layer.
-  if (Wireless)
-    return TAdapterKind::Wireless;
+  if (Wireless) return TAdapterKind::Wireless;
   return HardwareType == ARPHRD_ETHER ? TAdapterKind::Ethernet : TAdapterKind::Other;
 }
 
@@ -37,8 +36,7 @@ QString FormatAdapterLine(const TNetworkAdapter& Adapter) {
     bytes[i] = static_cast<unsigned char>(Adapter.HardwareAddress[i]);
     allZero = allZero && bytes[i] == 0;
   }
-  if (allZero)
-    return {};
+  if (allZero) return {};
   return QString::asprintf("%s,%.2x:%.2x:%.2x:%.2x:%.2x:%.2x", KindLetter(Adapter.Kind), bytes[0],
                            bytes[1], bytes[2], bytes[3], bytes[4], bytes[5]);
 }
@@ -47,8 +45,7 @@ QStringList FormatAdapterLines(const QList<TNetworkAdapter>& Adapters) {
   QStringList lines;
   for (const TNetworkAdapter& adapter : Adapters) {
     const QString line = FormatAdapterLine(adapter);
-    if (!line.isEmpty())
-      lines.append(line);
+    if (!line.isEmpty()) lines.append(line);
   }
   return lines;
 }

@@ -16,10 +16,10 @@ enum class TAdapterKind {
 };
 
 struct TNetworkAdapter {
-  int Index = 0;                // the system's interface index
-  QString Name;                 // the interface name, for example eth0
+  int Index = 0;  // the system's interface index
+  QString Name;   // the interface name, for example eth0
   TAdapterKind Kind = TAdapterKind::Other;
-  QByteArray HardwareAddress;   // as many bytes as the link layer has (none for some links)
+  QByteArray HardwareAddress;  // as many bytes as the link layer has (none for some links)
 };
 
 // The kind of an adapter from its link-layer hardware type (ARPHRD_*) and whether the system

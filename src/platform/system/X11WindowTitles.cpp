@@ -1,5 +1,6 @@
 #include "platform/system/X11WindowTitles.h"
 
+#include <xcb/xcb.h>
 #include <QList>
 #include <QSet>
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace Lumetra::Platform {
 
@@ -28,8 +28,7 @@ TReply<T> Adopt(T* reply) {
 struct TConnection {
   xcb_connection_t* Connection = nullptr;
   ~TConnection() {
-    if (Connection)
-      xcb_disconnect(Connection);
+    if (Connection) xcb_disconnect(Connection);
   }
 };
 
@@ -48,30 +47,25 @@ TReply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,
   xcb_generic_error_t* error = nullptr;
   auto reply = Adopt(xcb_get_property_reply(c, cookie, &error));
   std::free(error);
-  if (reply && reply->type == XCB_ATOM_NONE)
-    reply.reset();
+  if (reply && reply->type == XCB_ATOM_NONE) reply.reset();
   return reply;
 }
 
 QList<xcb_window_t> WindowList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
   QList<xcb_window_t> windows;
-  if (atom == XCB_ATOM_NONE)
-    return windows;
+  if (atom == XCB_ATOM_NONE) return windows;
   auto reply = PropertyReply(c, AskProperty(c, window, atom));
-  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
-    return windows;
+  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return windows;
   const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
   const int count = xcb_get_property_value_length(reply.get()) / 4;
-  for (int i = 0; i < count; ++i)
-    windows.append(values[i]);
+  for (int i = 0; i < count; ++i) windows.append(values[i]);
   return windows;
 }
 
 // A window manager announces itself with a check window that names itself.
 bool WindowManagerRuns(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
   const QList<xcb_window_t> fromRoot = WindowList(c, root, check);
-  if (fromRoot.size() != 1)
-    return false;
+  if (fromRoot.size() != 1) return false;
   const QList<xcb_window_t> fromItself = WindowList(c, fromRoot[0], check);
   return fromItself.size() == 1 && fromItself[0] == fromRoot[0];
 }
@@ -85,8 +79,7 @@ std::optional<TTree> QueryTree(xcb_connection_t* c, xcb_window_t window) {
   xcb_generic_error_t* error = nullptr;
   auto reply = Adopt(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
   std::free(error);
-  if (!reply)
-    return std::nullopt;
+  if (!reply) return std::nullopt;
   TTree tree;
   tree.Parent = reply->parent;
   const xcb_window_t* children = xcb_query_tree_children(reply.get());
@@ -99,25 +92,20 @@ std::optional<TTree> QueryTree(xcb_connection_t* c, xcb_window_t window) {
 xcb_window_t TopLevelAncestor(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   for (int depth = 0; depth < 64; ++depth) {
     const std::optional<TTree> tree = QueryTree(c, window);
-    if (!tree || tree->Parent == XCB_WINDOW_NONE)
-      return XCB_WINDOW_NONE;
-    if (tree->Parent == root)
-      return window;
+    if (!tree || tree->Parent == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+    if (tree->Parent == root) return window;
     window = tree->Parent;
   }
   return XCB_WINDOW_NONE;
 }
 
 QString DecodeTitle(const xcb_get_property_reply_t* reply, xcb_atom_t utf8) {
-  if (reply->format != 8)
-    return {};
+  if (reply->format != 8) return {};
   const char* bytes = static_cast<const char*>(xcb_get_property_value(reply));
   const int length = xcb_get_property_value_length(reply);
   const int end = static_cast<int>(std::find(bytes, bytes + length, '\0') - bytes);
-  if (reply->type == utf8)
-    return QString::fromUtf8(bytes, end);
-  if (reply->type == XCB_ATOM_STRING)
-    return QString::fromLatin1(bytes, end);
+  if (reply->type == utf8) return QString::fromUtf8(bytes, end);
+  if (reply->type == XCB_ATOM_STRING) return QString::fromLatin1(bytes, end);
   return QString::fromLocal8Bit(bytes, end);
 }
 
@@ -133,14 +121,11 @@ QStringList TX11WindowTitles::TopLevelWindowTitles() {
   connection.Connection =
       xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
   xcb_connection_t* c = connection.Connection;
-  if (!c || xcb_connection_has_error(c))
-    return titles;
+  if (!c || xcb_connection_has_error(c)) return titles;
 
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-    xcb_screen_next(&screens);
-  if (screens.rem <= 0)
-    return titles;
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  if (screens.rem <= 0) return titles;
   const xcb_window_t root = screens.data->root;
 
   const xcb_atom_t netWmName = ExistingAtom(c, "_NET_WM_NAME");
@@ -158,8 +143,7 @@ QStringList TX11WindowTitles::TopLevelWindowTitles() {
     for (xcb_window_t client : std::as_const(windows))
       skip.insert(TopLevelAncestor(c, root, client));
     for (xcb_window_t child : rootChildren) {
-      if (!skip.contains(child))
-        windows.append(child);
+      if (!skip.contains(child)) windows.append(child);
     }
   } else {
     windows = rootChildren;
@@ -168,8 +152,7 @@ QStringList TX11WindowTitles::TopLevelWindowTitles() {
   // Ask for every title at once, then collect the answers in order.
   QList<xcb_get_property_cookie_t> netNames, names;
   for (xcb_window_t window : std::as_const(windows)) {
-    if (netWmName != XCB_ATOM_NONE)
-      netNames.append(AskProperty(c, window, netWmName));
+    if (netWmName != XCB_ATOM_NONE) netNames.append(AskProperty(c, window, netWmName));
     names.append(AskProperty(c, window, XCB_ATOM_WM_NAME));
   }
   for (int i = 0; i < windows.size(); ++i) {
@@ -181,8 +164,7 @@ QStringList TX11WindowTitles::TopLevelWindowTitles() {
       title = DecodeTitle(netName.get(), utf8String);
     else if (name)
       title = DecodeTitle(name.get(), utf8String);
-    if (!IsBlankWindowTitle(title))
-      titles.append(title);
+    if (!IsBlankWindowTitle(title)) titles.append(title);
   }
   return titles;
 }

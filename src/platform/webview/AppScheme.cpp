@@ -57,8 +57,8 @@ QString AppOrigin() {
 
 bool IsAppOrigin(const QUrl& Origin) {
   return IsSchemeAddress(Origin, AppSchemeHost) && Origin.port() == -1 &&
-         (Origin.path().isEmpty() || Origin.path() == QLatin1String("/")) &&
-         !Origin.hasQuery() && !Origin.hasFragment() && Origin.userInfo().isEmpty();
+         (Origin.path().isEmpty() || Origin.path() == QLatin1String("/")) && !Origin.hasQuery() &&
+         !Origin.hasFragment() && Origin.userInfo().isEmpty();
 }
 
 bool IsAppInitiator(const QUrl& Initiator) {
@@ -73,8 +73,7 @@ QString OriginOf(const QUrl& Address) {
   if (!Address.isValid() || Address.scheme().isEmpty() || Address.host().isEmpty())
     return QStringLiteral("null");
   return Address
-      .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                QUrl::RemoveUserInfo)
+      .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
       .toString(QUrl::FullyEncoded);
 }
 

@@ -28,8 +28,8 @@ namespace Lumetra::Platform {
 namespace {
 
 // The zoom factors the zoom keys step through.
-constexpr qreal ZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
-                               1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0, 4.0, 5.0};
+constexpr qreal ZoomSteps[] = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                               1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
 
 qreal NextZoom(qreal Current, bool In) {
   if (In) {
@@ -195,8 +195,8 @@ QWebEngineView* TQtWebView::NewView(QWidget* Parent) {
 void TQtWebView::ApplyInputSettings(QWebEngineView* View) const {
   View->setContextMenuPolicy(FSettings.AreDefaultContextMenusEnabled ? Qt::DefaultContextMenu
                                                                      : Qt::NoContextMenu);
-  if (auto* input = View->findChild<TViewInputFilter*>(QStringLiteral("input"),
-                                                       Qt::FindDirectChildrenOnly)) {
+  if (auto* input =
+          View->findChild<TViewInputFilter*>(QStringLiteral("input"), Qt::FindDirectChildrenOnly)) {
     input->ZoomEnabled = FSettings.IsZoomEnabled;
     input->BrowserKeysEnabled = FSettings.AreBrowserAcceleratorKeysEnabled;
     input->DevToolsEnabled = FSettings.AreDevToolsEnabled;
@@ -260,17 +260,17 @@ void TQtWebView::ShowDevTools() {
 void TQtWebView::ConnectPage(QWebEnginePage* Page) {
   QObject::connect(Page, &QWebEnginePage::newWindowRequested, Page,
                    [this](QWebEngineNewWindowRequest& Request) { NewWindowRequested(Request); });
-  QObject::connect(
-      Page, &QWebEnginePage::featurePermissionRequested, Page,
-      [this, Page](const QUrl& Origin, QWebEnginePage::Feature Feature) {
-        TPermissionRequest request;
-        request.Origin = OriginOf(Origin);
-        request.Kind = PermissionKind(Feature);
-        if (OnPermissionRequested) OnPermissionRequested(request);
-        Page->setFeaturePermission(Origin, Feature,
-                                   request.Allow ? QWebEnginePage::PermissionGrantedByUser
-                                                 : QWebEnginePage::PermissionDeniedByUser);
-      });
+  QObject::connect(Page, &QWebEnginePage::featurePermissionRequested, Page,
+                   [this, Page](const QUrl& Origin, QWebEnginePage::Feature Feature) {
+                     TPermissionRequest request;
+                     request.Origin = OriginOf(Origin);
+                     request.Kind = PermissionKind(Feature);
+                     if (OnPermissionRequested) OnPermissionRequested(request);
+                     Page->setFeaturePermission(Origin, Feature,
+                                                request.Allow
+                                                    ? QWebEnginePage::PermissionGrantedByUser
+                                                    : QWebEnginePage::PermissionDeniedByUser);
+                   });
 }
 
 void TQtWebView::NewWindowRequested(QWebEngineNewWindowRequest& Request) {
@@ -453,9 +453,8 @@ void TQtWebView::ExecuteScript(const QString& Script,
     FPage->runJavaScript(Script);
     return;
   }
-  FPage->runJavaScript(Script, [Done = std::move(Done)](const QVariant& Result) {
-    Done(VariantToJson(Result));
-  });
+  FPage->runJavaScript(
+      Script, [Done = std::move(Done)](const QVariant& Result) { Done(VariantToJson(Result)); });
 }
 
 void TQtWebView::PostWebMessageAsJson(const QString& Json) { FBridge->Post(Json); }

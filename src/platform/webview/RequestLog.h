@@ -6,10 +6,10 @@
 // own documents only. A download of another address counts as the app's own when the latest
 // navigation-type request of that address (a page, a frame, a link with "download") was
 // started by a document of the app's origin; a request the engine names no initiator for does
-// not count, since an opaque document looks the same. A blob: address counts when it belongs to the app's origin. A data:
-// address makes no request: it counts only while no document of another origin has been seen
-// since the main page's current document began to load (a frame of another origin, or any
-// request another origin started).
+// not count, since an opaque document looks the same. A blob: address counts when it belongs to the
+// app's origin. A data: address makes no request: it counts only while no document of another
+// origin has been seen since the main page's current document began to load (a frame of another
+// origin, or any request another origin started).
 #pragma once
 
 #include <QString>

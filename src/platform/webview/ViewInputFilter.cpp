@@ -18,8 +18,8 @@ void TViewInputFilter::Watch(QObject* Object) {
 
 bool TViewInputFilter::KeyAction(const QKeyEvent& Key, TAction& Action) const {
   const Qt::KeyboardModifiers modifiers =
-      Key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                         Qt::MetaModifier);
+      Key.modifiers() &
+      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const int key = Key.key();
   if (DevToolsEnabled &&
       ((key == Qt::Key_F12 && modifiers == Qt::NoModifier) ||

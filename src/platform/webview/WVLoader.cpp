@@ -67,9 +67,7 @@ QString TWVLoader::EngineSwitches(const QString& Own, const QString& Arguments) 
   return kept.join(QLatin1Char(' '));
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TWVLoader& TWVLoader::Global() {
   static TWVLoader own;
@@ -84,9 +82,8 @@ bool TWVLoader::StartWebView2() {
 
   const QString userData = qEnvironmentVariable("WEBVIEW2_USER_DATA_FOLDER");
   FUserDataFolder = WithTrailingSlash(
-      userData.isEmpty()
-          ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-          : QDir::cleanPath(userData));
+      userData.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                         : QDir::cleanPath(userData));
 
   // The engine reads its switches once, when it starts; switches given to the engine
   // directly stay in front of the program's. The variable is always set: the engine then
@@ -111,8 +108,9 @@ void TWVLoader::CheckLoader() {
   FErrorMessage =
       FLoaderDllPath.isEmpty()
           ? QStringLiteral("The browser engine cannot be started: no engine loader was given.")
-          : QStringLiteral("The browser engine cannot be started: the engine loader \"%1\" is "
-                           "missing or finds no browser engine installed.")
+          : QStringLiteral(
+                "The browser engine cannot be started: the engine loader \"%1\" is "
+                "missing or finds no browser engine installed.")
                 .arg(QDir::toNativeSeparators(FLoaderDllPath));
 }
 

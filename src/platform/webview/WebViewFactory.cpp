@@ -21,8 +21,8 @@ std::unique_ptr<IWebView> CreateWebView() {
   if (Replacement()) return Replacement()();
   QString folder = TWVLoader::Global().UserDataFolder();
   if (folder.isEmpty())
-    folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-             QLatin1Char('/');
+    folder =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/');
   return std::make_unique<TQtWebView>(folder);
 }
 

@@ -39,12 +39,19 @@ TEST(BridgeFunctionTable, EveryFunctionOnceWithItsGroup) {
     EXPECT_LE(function.IdNumber(), 90001);
   }
   const QMap<QString, int> expected = {
-      {QString(), 2},        {QStringLiteral("system"), 5},   {QStringLiteral("mainMenu"), 2},
-      {QStringLiteral("registry"), 6}, {QStringLiteral("trayMenu"), 4},
-      {QStringLiteral("dialogs"), 3},  {QStringLiteral("files"), 4},
-      {QStringLiteral("folders"), 9},  {QStringLiteral("app"), 6},
-      {QStringLiteral("window"), 12},  {QStringLiteral("shell"), 4},
-      {QStringLiteral("themes"), 3},   {QStringLiteral("base64"), 1},
+      {QString(), 2},
+      {QStringLiteral("system"), 5},
+      {QStringLiteral("mainMenu"), 2},
+      {QStringLiteral("registry"), 6},
+      {QStringLiteral("trayMenu"), 4},
+      {QStringLiteral("dialogs"), 3},
+      {QStringLiteral("files"), 4},
+      {QStringLiteral("folders"), 9},
+      {QStringLiteral("app"), 6},
+      {QStringLiteral("window"), 12},
+      {QStringLiteral("shell"), 4},
+      {QStringLiteral("themes"), 3},
+      {QStringLiteral("base64"), 1},
   };
   EXPECT_EQ(perGroup, expected);
   for (const int missing : {0, 1, 10000, 10003, 11006, 12000, 40010, 60013, 90002, 99999, -10001})
@@ -61,28 +68,48 @@ TEST(BridgeFunctionTable, SpotChecksOfIdentifiersAndMembers) {
   const TCase cases[] = {
       {TBridgeFunctionId::Hello, 10001, QStringLiteral("hello"), {}},
       {TBridgeFunctionId::IsRuntime, 10002, QStringLiteral("isRuntime"), {}},
-      {TBridgeFunctionId::SystemNotification, 11005, QStringLiteral("system.notification"),
+      {TBridgeFunctionId::SystemNotification,
+       11005,
+       QStringLiteral("system.notification"),
        {QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("body")}},
-      {TBridgeFunctionId::TrayMenuUpdateItem, 14004, QStringLiteral("trayMenu.updateItem"),
+      {TBridgeFunctionId::TrayMenuUpdateItem,
+       14004,
+       QStringLiteral("trayMenu.updateItem"),
        {QStringLiteral("id"), QStringLiteral("caption"), QStringLiteral("enabled"),
         QStringLiteral("image")}},
-      {TBridgeFunctionId::DialogsSaveFile, 20002, QStringLiteral("dialogs.saveFile"),
+      {TBridgeFunctionId::DialogsSaveFile,
+       20002,
+       QStringLiteral("dialogs.saveFile"),
        {QStringLiteral("fileName"), QStringLiteral("title"), QStringLiteral("fileTypes"),
         QStringLiteral("overwritePrompt")}},
-      {TBridgeFunctionId::FilesWriteTextFile, 30003, QStringLiteral("files.writeTextFile"),
+      {TBridgeFunctionId::FilesWriteTextFile,
+       30003,
+       QStringLiteral("files.writeTextFile"),
        {QStringLiteral("filePath"), QStringLiteral("contents")}},
-      {TBridgeFunctionId::FoldersListFiles, 40004, QStringLiteral("folders.listFiles"),
+      {TBridgeFunctionId::FoldersListFiles,
+       40004,
+       QStringLiteral("folders.listFiles"),
        {QStringLiteral("dirPath"), QStringLiteral("fileMask"), QStringLiteral("allDirs")}},
-      {TBridgeFunctionId::AppNavigate, 50006, QStringLiteral("app.navigate"),
+      {TBridgeFunctionId::AppNavigate,
+       50006,
+       QStringLiteral("app.navigate"),
        {QStringLiteral("url")}},
-      {TBridgeFunctionId::WindowSetSize, 60010, QStringLiteral("window.setSize"),
+      {TBridgeFunctionId::WindowSetSize,
+       60010,
+       QStringLiteral("window.setSize"),
        {QStringLiteral("top"), QStringLiteral("left"), QStringLiteral("width"),
         QStringLiteral("height")}},
-      {TBridgeFunctionId::ShellCommand, 70003, QStringLiteral("shell.command"),
+      {TBridgeFunctionId::ShellCommand,
+       70003,
+       QStringLiteral("shell.command"),
        {QStringLiteral("command"), QStringLiteral("workingDir"), QStringLiteral("showWindow")}},
-      {TBridgeFunctionId::ThemesSetTheme, 80003, QStringLiteral("themes.setTheme"),
+      {TBridgeFunctionId::ThemesSetTheme,
+       80003,
+       QStringLiteral("themes.setTheme"),
        {QStringLiteral("name")}},
-      {TBridgeFunctionId::Base64DecodeToFile, 90001, QStringLiteral("base64.decodeToFile"),
+      {TBridgeFunctionId::Base64DecodeToFile,
+       90001,
+       QStringLiteral("base64.decodeToFile"),
        {QStringLiteral("filePath"), QStringLiteral("contents")}},
   };
   for (const TCase& c : cases) {
@@ -112,8 +139,7 @@ TEST(BridgeFunctionTable, RuntimeOnlyFunctionsAndTheirNotice) {
   ASSERT_EQ(runtimeOnly.size(), 24);
   QSet<QString> flagged;
   for (const TBridgeFunction& function : TBridgeFunctions::All()) {
-    if (function.RuntimeOnly)
-      flagged.insert(TBridgeFunctions::Path(function));
+    if (function.RuntimeOnly) flagged.insert(TBridgeFunctions::Path(function));
   }
   EXPECT_EQ(flagged, runtimeOnly);
   EXPECT_FALSE(TBridgeFunctions::Find(TBridgeFunctionId::AppClose)->RuntimeOnly);
@@ -160,14 +186,33 @@ TEST(BridgeFunctionTable, MatchesThePageSideObject) {
   }
   EXPECT_EQ(TBridgeFunctions::ScriptGroups(), groupNames);
 
-  const QSet<QString> withoutParameter = {
-      "hello", "isRuntime", "folders.getTempDir", "folders.getUserDocumentsDir",
-      "folders.getUserDesktopDir", "folders.getAppExecutableDir", "folders.getAppDataDir",
-      "app.close", "app.inFullscreen", "app.enterFullscreen", "app.exitFullscreen", "app.getArgs",
-      "window.getStyle", "window.getState", "window.getTitle", "window.getZoom", "window.getSize",
-      "window.getBorder", "shell.windows", "themes.getTheme", "themes.getThemes", "system.logoff",
-      "system.reboot", "system.shutdown", "system.macAddresses", "trayMenu.showIcon",
-      "trayMenu.hideIcon"};
+  const QSet<QString> withoutParameter = {"hello",
+                                          "isRuntime",
+                                          "folders.getTempDir",
+                                          "folders.getUserDocumentsDir",
+                                          "folders.getUserDesktopDir",
+                                          "folders.getAppExecutableDir",
+                                          "folders.getAppDataDir",
+                                          "app.close",
+                                          "app.inFullscreen",
+                                          "app.enterFullscreen",
+                                          "app.exitFullscreen",
+                                          "app.getArgs",
+                                          "window.getStyle",
+                                          "window.getState",
+                                          "window.getTitle",
+                                          "window.getZoom",
+                                          "window.getSize",
+                                          "window.getBorder",
+                                          "shell.windows",
+                                          "themes.getTheme",
+                                          "themes.getThemes",
+                                          "system.logoff",
+                                          "system.reboot",
+                                          "system.shutdown",
+                                          "system.macAddresses",
+                                          "trayMenu.showIcon",
+                                          "trayMenu.hideIcon"};
   QSet<QString> withoutMembers;
   for (const TBridgeFunction& function : TBridgeFunctions::All()) {
     if (TBridgeFunctions::MemberNames(function).isEmpty())
@@ -183,11 +228,11 @@ TEST(BridgeFunctionTable, WrapperScriptRunsInAScriptEngine) {
   const QString wrappers = TBridgeFunctions::WrapperScript();
   EXPECT_FALSE(wrappers.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
   EXPECT_TRUE(wrappers.endsWith(QStringLiteral("\r\n")));
-  EXPECT_TRUE(wrappers.startsWith(
-      QStringLiteral("  hello: function () { return this.call(10001, {}); },\r\n"
-                     "  isRuntime: function () { return this.call(10002, {}); },\r\n"
-                     "  dialogs: {\r\n"
-                     "    openFile: function (args) { return window.kvo.call(20001, args); },\r\n")));
+  EXPECT_TRUE(wrappers.startsWith(QStringLiteral(
+      "  hello: function () { return this.call(10001, {}); },\r\n"
+      "  isRuntime: function () { return this.call(10002, {}); },\r\n"
+      "  dialogs: {\r\n"
+      "    openFile: function (args) { return window.kvo.call(20001, args); },\r\n")));
   EXPECT_TRUE(wrappers.contains(
       QStringLiteral("    getTempDir: function () { return window.kvo.call(40005, {}); },\r\n")));
   EXPECT_TRUE(wrappers.endsWith(
@@ -195,8 +240,7 @@ TEST(BridgeFunctionTable, WrapperScriptRunsInAScriptEngine) {
                      "  },\r\n")));
 
   const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-  if (node.isEmpty())
-    GTEST_SKIP() << "no script engine (node) on this machine";
+  if (node.isEmpty()) GTEST_SKIP() << "no script engine (node) on this machine";
 
   QJsonArray table;
   for (const TBridgeFunction& function : TBridgeFunctions::All()) {
@@ -229,7 +273,8 @@ TEST(BridgeFunctionTable, WrapperScriptRunsInAScriptEngine) {
           "  var args = {probe: row[1]};\r\n"
           "  posted = [];\r\n"
           "  if (fn.call(owner, args) !== 'promise') faults.push('result of ' + row[0]);\r\n"
-          "  if (posted.length !== 1 || posted[0].id !== row[1]) faults.push('id of ' + row[0]);\r\n"
+          "  if (posted.length !== 1 || posted[0].id !== row[1]) faults.push('id of ' + "
+          "row[0]);\r\n"
           "  else if (row[2] ? posted[0].data !== args :\r\n"
           "           JSON.stringify(posted[0].data) !== '{}' || posted[0].data === args)\r\n"
           "    faults.push('data of ' + row[0]);\r\n"

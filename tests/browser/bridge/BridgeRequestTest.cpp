@@ -80,8 +80,7 @@ TEST(BridgeRequestParse, ReadsOrDropsByTheRules) {
   for (const TCase& c : cases) {
     const std::optional<TBridgeRequest> request = TBridgeRequest::Parse(c.Text);
     ASSERT_EQ(request.has_value(), c.Read) << c.Text.toStdString();
-    if (!request)
-      continue;
+    if (!request) continue;
     EXPECT_EQ(request->FunctionId(), c.Id) << c.Text.toStdString();
     EXPECT_EQ(request->Uuid(), c.Uuid) << c.Text.toStdString();
     EXPECT_TRUE(request->Data().IsObject());

@@ -97,8 +97,7 @@ TEST_F(BrowserExternalModuleTest, MalformedRequestsGetNoReply) {
   for (const QString& request : requests) Send(request);
   SetMode(Module, TMode::Designer);
   for (const QString& request : requests) {
-    if (request != QLatin1String(R"("kvo-webbrowser-clicked")"))
-      Send(request);
+    if (request != QLatin1String(R"("kvo-webbrowser-clicked")")) Send(request);
   }
   EXPECT_TRUE(Posted.empty());
   EXPECT_FALSE(focused);
@@ -166,8 +165,7 @@ class TModalModule : public TBrowserExternalModule {
   TBridgeAnswer RunHandler(TBridgeCall& Call) override {
     ++Depth;
     if (Call.Function().Id == TBridgeFunctionId::DialogsOpenFile) {
-      if (WhileModal)
-        WhileModal();
+      if (WhileModal) WhileModal();
       RunModalLoop(CloseWhen);
       const TBridgeAnswer answer =
           Call.Succeed(TBridgeReply::TextResult(QStringLiteral("picked.txt")));

@@ -23,8 +23,8 @@ struct TShownBox {
 };
 
 // Waits for the modal message box, notes what it shows and presses `Press` on it.
-TShownBox AnswerNextBox(QMessageBox::StandardButton Press, const std::function<TMessageButton()>& Show,
-                        TMessageButton& Pressed) {
+TShownBox AnswerNextBox(QMessageBox::StandardButton Press,
+                        const std::function<TMessageButton()>& Show, TMessageButton& Pressed) {
   TShownBox shown;
   QTimer timer;
   timer.setInterval(10);
@@ -32,7 +32,8 @@ TShownBox AnswerNextBox(QMessageBox::StandardButton Press, const std::function<T
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     timer.stop();
-    shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()};
+    shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+             box->parentWidget()};
     box->button(Press)->click();
   });
   timer.start();
@@ -71,7 +72,8 @@ TEST(MessageDialogs, ReturnsTheButtonPressed) {
       QMessageBox::Cancel,
       [&] {
         return dialogs.ShowMessage(QStringLiteral("Go on?"), QStringLiteral("Confirm"),
-                                   TMessageKind::Confirmation, TMessageButton::Yes | TMessageButton::Cancel);
+                                   TMessageKind::Confirmation,
+                                   TMessageButton::Yes | TMessageButton::Cancel);
       },
       pressed);
   EXPECT_EQ(pressed, TMessageButton::Cancel);
@@ -82,15 +84,16 @@ TEST(MessageDialogs, ReturnsTheButtonPressed) {
 TEST(MessageDialogs, TestsCanPutTheirOwnServiceInPlace) {
   struct TFake : IMessageDialogs {
     QString Seen;
-    TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind, TMessageButtons) override {
+    TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
+                               TMessageButtons) override {
       Seen = Text;
       return TMessageButton::No;
     }
   } fake;
   SetMessageDialogs(&fake);
-  EXPECT_EQ(
-      MessageDialogs().ShowMessage(QStringLiteral("x"), QString(), TMessageKind::Warning, TMessageButton::No),
-      TMessageButton::No);
+  EXPECT_EQ(MessageDialogs().ShowMessage(QStringLiteral("x"), QString(), TMessageKind::Warning,
+                                         TMessageButton::No),
+            TMessageButton::No);
   EXPECT_EQ(fake.Seen, QStringLiteral("x"));
   SetMessageDialogs(nullptr);
   EXPECT_NE(dynamic_cast<TQtMessageDialogs*>(&MessageDialogs()), nullptr);

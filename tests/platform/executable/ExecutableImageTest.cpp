@@ -40,9 +40,10 @@ struct TSection {
 
 // The sections that occupy file space, as the binary tools list them.
 std::vector<TSection> ListedSections(const QString& Objdump, const QString& Path) {
-  static const QRegularExpression row(
-      QStringLiteral(R"(^\s*\d+\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+2\*\*\d+\s*$)"));
-  const QStringList lines = ToolOutput(Objdump, {QStringLiteral("-h"), Path}).split(QLatin1Char('\n'));
+  static const QRegularExpression row(QStringLiteral(
+      R"(^\s*\d+\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+2\*\*\d+\s*$)"));
+  const QStringList lines =
+      ToolOutput(Objdump, {QStringLiteral("-h"), Path}).split(QLatin1Char('\n'));
   std::vector<TSection> sections;
   for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
     const auto match = row.match(lines[i]);
@@ -87,7 +88,8 @@ QByteArray ToBigEndianElf(QByteArray Bytes) {
   const quint64 phoff = u(is64 ? 32 : 28, w), shoff = u(is64 ? 40 : 32, w);
   const quint64 phentsize = u(is64 ? 54 : 42, 2), phnum = u(is64 ? 56 : 44, 2);
   const quint64 shentsize = u(is64 ? 58 : 46, 2), shnum = u(is64 ? 60 : 48, 2);
-  const std::vector<int> program = is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 8, 8} : std::vector<int>(8, 4);
+  const std::vector<int> program =
+      is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 8, 8} : std::vector<int>(8, 4);
   const std::vector<int> section =
       is64 ? std::vector<int>{4, 4, 8, 8, 8, 8, 4, 4, 8, 8} : std::vector<int>(10, 4);
   for (quint64 i = 0; i < phnum; ++i) swap(qsizetype(phoff + i * phentsize), program);
@@ -128,7 +130,8 @@ TEST(ExecutableImage, StrippedPeImagesEndAtTheirFileSize) {
 
     // The binary tools list each section's used size; its raw data is that size rounded up
     // to the file alignment.
-    const QString headers = ToolOutput(QString::fromLatin1(c.Objdump), {QStringLiteral("-p"), path});
+    const QString headers =
+        ToolOutput(QString::fromLatin1(c.Objdump), {QStringLiteral("-p"), path});
     EXPECT_TRUE(headers.contains(QLatin1String(c.Magic)));
     const quint64 alignment = Field(headers, QStringLiteral("FileAlignment"), 16);
     ASSERT_GT(alignment, 0u);
@@ -159,7 +162,8 @@ TEST(ExecutableImage, ElfImagesEndAfterTheirSectionHeaderTable) {
     EXPECT_EQ(image.Format, TExecutableFormat::Elf);
     EXPECT_EQ(image.ImageEnd, QFileInfo(c.Path).size());
 
-    const QString header = ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), c.Path});
+    const QString header =
+        ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), c.Path});
     EXPECT_TRUE(header.contains(QLatin1String(c.Class)));
     EXPECT_TRUE(header.contains(QLatin1String(c.Data)));
     const quint64 tableEnd = Field(header, QStringLiteral("Start of section headers:")) +
@@ -184,9 +188,15 @@ TEST(ExecutableImage, DataAfterTheImageIsNotPartOfIt) {
 
 namespace {
 
-void PutU16(QByteArray& Bytes, qsizetype At, quint16 Value) { qToLittleEndian(Value, Bytes.data() + At); }
-void PutU32(QByteArray& Bytes, qsizetype At, quint32 Value) { qToLittleEndian(Value, Bytes.data() + At); }
-void PutU64(QByteArray& Bytes, qsizetype At, quint64 Value) { qToLittleEndian(Value, Bytes.data() + At); }
+void PutU16(QByteArray& Bytes, qsizetype At, quint16 Value) {
+  qToLittleEndian(Value, Bytes.data() + At);
+}
+void PutU32(QByteArray& Bytes, qsizetype At, quint32 Value) {
+  qToLittleEndian(Value, Bytes.data() + At);
+}
+void PutU64(QByteArray& Bytes, qsizetype At, quint64 Value) {
+  qToLittleEndian(Value, Bytes.data() + At);
+}
 quint32 GetU32(const QByteArray& Bytes, qsizetype At) {
   return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(Bytes.constData() + At));
 }
@@ -197,7 +207,8 @@ qsizetype PeFileHeader(const QByteArray& Bytes) { return qsizetype(GetU32(Bytes,
 qsizetype PeSectionTable(const QByteArray& Bytes) {
   const qsizetype header = PeFileHeader(Bytes);
   return header + 20 +
-         qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(Bytes.constData() + header + 16));
+         qFromLittleEndian<quint16>(
+             reinterpret_cast<const uchar*>(Bytes.constData() + header + 16));
 }
 // Offset of section 1 (the first real one) of an ELF64 file.
 qsizetype ElfFirstSection(const QByteArray& Bytes) { return qsizetype(GetU64(Bytes, 40)) + 64; }
@@ -218,9 +229,12 @@ TEST(ExecutableImage, CorruptHeadersGiveAFailure) {
       {"just MZ", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(2); }},
       {"PE header offset past the end", "tiny-pe32plus.exe",
        [](QByteArray& b) { PutU32(b, 60, 0x7FFFFFF0); }},
-      {"PE header offset of all ones", "tiny-pe32plus.exe", [](QByteArray& b) { PutU32(b, 60, 0xFFFFFFFF); }},
-      {"PE header cut off", "tiny-pe32plus.exe", [](QByteArray& b) { b.truncate(PeFileHeader(b) + 10); }},
-      {"PE signature missing", "tiny-pe32plus.exe", [](QByteArray& b) { b[PeFileHeader(b) - 4] = 'X'; }},
+      {"PE header offset of all ones", "tiny-pe32plus.exe",
+       [](QByteArray& b) { PutU32(b, 60, 0xFFFFFFFF); }},
+      {"PE header cut off", "tiny-pe32plus.exe",
+       [](QByteArray& b) { b.truncate(PeFileHeader(b) + 10); }},
+      {"PE signature missing", "tiny-pe32plus.exe",
+       [](QByteArray& b) { b[PeFileHeader(b) - 4] = 'X'; }},
       {"huge section count", "tiny-pe32plus.exe",
        [](QByteArray& b) { PutU16(b, PeFileHeader(b) + 2, 0xFFFF); }},
       {"huge optional header", "tiny-pe32.exe",
@@ -247,8 +261,10 @@ TEST(ExecutableImage, CorruptHeadersGiveAFailure) {
       {"huge section count", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 60, 0xFFFF); }},
       {"program headers past the end", "tiny-elf-stripped",
        [](QByteArray& b) { PutU64(b, 32, quint64(b.size()) - 8); }},
-      {"program header entries too small", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 54, 8); }},
-      {"section header entries too small", "tiny-elf-stripped", [](QByteArray& b) { PutU16(b, 58, 8); }},
+      {"program header entries too small", "tiny-elf-stripped",
+       [](QByteArray& b) { PutU16(b, 54, 8); }},
+      {"section header entries too small", "tiny-elf-stripped",
+       [](QByteArray& b) { PutU16(b, 58, 8); }},
       {"section size overflowing", "tiny-elf-stripped",
        [](QByteArray& b) { PutU64(b, ElfFirstSection(b) + 32, ~quint64(0)); }},
       {"section data past the end", "tiny-elf-stripped",
@@ -276,7 +292,8 @@ TEST(ExecutableImage, PeWithoutSectionsEndsAtZero) {
 
 TEST(ExecutableImage, DamagedHeadersNeverReachOutsideTheFile) {
   std::mt19937 random(20261016);
-  for (const char* name : {"tiny-pe32plus.exe", "tiny-pe32.exe", "tiny-elf-stripped", "bare-elf32"}) {
+  for (const char* name :
+       {"tiny-pe32plus.exe", "tiny-pe32.exe", "tiny-elf-stripped", "bare-elf32"}) {
     SCOPED_TRACE(name);
     const QByteArray original = ReadFileBytes(Fixture(QString::fromLatin1(name)));
     // Damage the headers and tables: the first kilobyte and the ELF section header table.
@@ -291,9 +308,9 @@ TEST(ExecutableImage, DamagedHeadersNeverReachOutsideTheFile) {
       const int flips = 1 + int(random() % 8);
       for (int i = 0; i < flips; ++i) {
         const bool inTable = elf && random() % 2 == 0;
-        const qsizetype at = inTable
-                                 ? tableStart + qsizetype(random() % quint32(original.size() - tableStart))
-                                 : qsizetype(random() % 1024);
+        const qsizetype at =
+            inTable ? tableStart + qsizetype(random() % quint32(original.size() - tableStart))
+                    : qsizetype(random() % 1024);
         bytes[at] = char(random());
       }
       if (round % 10 == 0) bytes.truncate(qsizetype(random() % quint32(bytes.size())));
@@ -313,7 +330,8 @@ TEST(ExecutableImage, DamagedHeadersNeverReachOutsideTheFile) {
 }
 
 TEST(ExecutableImage, AFileThatCannotBeOpenedIsAFailure) {
-  const TImageEnd image = TExecutableImage::ReadImageEnd(NewTempDir() + QStringLiteral("missing.exe"));
+  const TImageEnd image =
+      TExecutableImage::ReadImageEnd(NewTempDir() + QStringLiteral("missing.exe"));
   EXPECT_FALSE(image.Ok);
   EXPECT_TRUE(image.Error.contains(QStringLiteral("missing.exe")));
 }
@@ -323,8 +341,10 @@ TEST(ExecutableImage, ElfCountsKeptInSectionZeroAreRead) {
   const QByteArray original = ReadFileBytes(Fixture(QStringLiteral("tiny-elf-stripped")));
   QByteArray bytes = original;
   const qsizetype sectionZero = qsizetype(GetU64(bytes, 40));
-  const quint16 sections = qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 60));
-  const quint16 segments = qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 56));
+  const quint16 sections =
+      qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 60));
+  const quint16 segments =
+      qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + 56));
   PutU16(bytes, 60, 0);
   PutU64(bytes, sectionZero + 32, sections);
   PutU16(bytes, 56, 0xFFFF);
@@ -332,8 +352,9 @@ TEST(ExecutableImage, ElfCountsKeptInSectionZeroAreRead) {
   const TImageEnd image = ImageEndOf(bytes);
   ASSERT_TRUE(image.Ok) << image.Error.toStdString();
   EXPECT_EQ(image.ImageEnd, bytes.size());
-  EXPECT_TRUE(ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), WriteTempFile(bytes)})
-                  .contains(QStringLiteral("Number of section headers:         0 (%1)").arg(sections)));
+  EXPECT_TRUE(
+      ToolOutput(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-h"), WriteTempFile(bytes)})
+          .contains(QStringLiteral("Number of section headers:         0 (%1)").arg(sections)));
 
   // A count there that runs past the end of the file is refused.
   PutU64(bytes, sectionZero + 32, 0xFFFFFFFFFFull);

@@ -45,9 +45,8 @@ QString LinkText(const QString& Path) {
 
 // Every entry of a folder, hidden ones included: a temporary file left behind shows here.
 QStringList EntriesOf(const QString& Folder) {
-  return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(Folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Takes the power to write where the permission bits forbid it from this thread while it
@@ -104,8 +103,7 @@ TEST(AtomicFile, ReplacingKeepsThePermissionBits) {
   readOnly.ReplaceReadOnly = true;
   {
     const TWithoutAccessOverride readOnlyMeansReadOnly;
-    ASSERT_TRUE(
-        WriteFileAtomically(dir + QStringLiteral("file-600"), OldBytes, error, readOnly));
+    ASSERT_TRUE(WriteFileAtomically(dir + QStringLiteral("file-600"), OldBytes, error, readOnly));
   }
   EXPECT_EQ(ReadFileBytes(dir + QStringLiteral("file-600")), OldBytes);
   EXPECT_EQ(ModeOf(dir + QStringLiteral("file-600")), 0400u);
@@ -245,7 +243,7 @@ TEST(AtomicFile, AStreamedWriteThatStopsHalfWayChangesNothing) {
 
   {
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
     limited.rlim_cur = 3 * block.size() + 100;
@@ -284,9 +282,8 @@ TEST(AtomicFile, AStreamedWriteThatStopsHalfWayChangesNothing) {
   // A header completed after its contents: the patch lands in place, writing goes on at the end.
   TAtomicFile patched(path);
   ASSERT_TRUE(patched.Open(error) && patched.Write(QByteArray("head:????|"), error) &&
-              patched.Write(QByteArray("body"), error) &&
-              patched.WriteAt(5, "1234", 4, error) && patched.Write(QByteArray("!"), error) &&
-              patched.Commit(error))
+              patched.Write(QByteArray("body"), error) && patched.WriteAt(5, "1234", 4, error) &&
+              patched.Write(QByteArray("!"), error) && patched.Commit(error))
       << error.toStdString();
   EXPECT_EQ(ReadFileBytes(path), QByteArray("head:1234|body!"));
 }

@@ -143,8 +143,10 @@ TEST(XdgSpecialFolders, TheRuntimeFolderIsAlwaysPrivate) {
     SCOPED_TRACE(c.Name);
     QDir(PrivateFallback()).removeRecursively();
     const QByteArray value = c.Value();
-    if (value.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-    else qputenv("XDG_RUNTIME_DIR", value);
+    if (value.isNull())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", value);
     EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), PrivateFallback());
     EXPECT_TRUE(IsOwnPrivateFolder(PrivateFallback()));
   }
@@ -155,7 +157,8 @@ TEST(XdgSpecialFolders, TheRuntimeFolderIsAlwaysPrivate) {
 TEST(XdgSpecialFolders, ARuntimeFallbackThatIsNotPrivateIsRefused) {
   qunsetenv("XDG_RUNTIME_DIR");
   const QString target = Lumetra::Tests::NewTempDir(QStringLiteral("target"));
-  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(target,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   struct TCase {
     const char* Name;
     std::function<void()> Make;
@@ -170,11 +173,12 @@ TEST(XdgSpecialFolders, ARuntimeFallbackThatIsNotPrivateIsRefused) {
       {"a file", [] { Lumetra::Tests::WriteFileBytes(PrivateFallback(), "squatted"); }},
   };
   if (::geteuid() == 0)
-    cases.push_back({"another user's", [] {
-                       EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
-                       EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0700), 0);
-                       EXPECT_EQ(::chown(QFile::encodeName(PrivateFallback()).constData(), 54321, 54321), 0);
-                     }});
+    cases.push_back(
+        {"another user's", [] {
+           EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
+           EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0700), 0);
+           EXPECT_EQ(::chown(QFile::encodeName(PrivateFallback()).constData(), 54321, 54321), 0);
+         }});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QFile::remove(PrivateFallback());

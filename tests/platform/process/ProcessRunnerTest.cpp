@@ -15,7 +15,7 @@ using namespace Lumetra::Tests;
 namespace {
 
 TProcessResult RunWithRunner(const QString& program, const QStringList& arguments,
-                          const TProcessOptions& options = {}) {
+                             const TProcessOptions& options = {}) {
   TProcessRunner runner;
   return runner.RunAndWait(program, arguments, options);
 }
@@ -98,10 +98,10 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged) {
                                  QStringLiteral("$(echo x);rm"), QString()};
   const TProcessResult result =
       RunWithRunner(QStringLiteral("/bin/sh"),
-                 QStringList{QStringLiteral("-c"), QStringLiteral("printf '[%s]' \"$@\""),
-                             QStringLiteral("sh")} +
-                     arguments,
-                 options);
+                    QStringList{QStringLiteral("-c"), QStringLiteral("printf '[%s]' \"$@\""),
+                                QStringLiteral("sh")} +
+                        arguments,
+                    options);
   EXPECT_EQ(result.Output, "[a b][\"q\"][$(echo x);rm][]");
 }
 

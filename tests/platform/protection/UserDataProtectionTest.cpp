@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 #include "platform/protection/UserDataProtection.h"
 #include "support/TestSupport.h"
@@ -23,7 +23,8 @@ mode_t ModeOf(const QString& Path) {
 TEST(UserDataProtection, RoundTripUnderAKeyFileMadeForItsOwnerOnly) {
   const QString folder = NewTempDir(QStringLiteral("keys")) + QStringLiteral("deeper/still/");
   TUserDataProtection protection(folder + QStringLiteral("user.key"));
-  for (const QByteArray& data : {QByteArray("sk-proj-0123456789"), QByteArray(), QByteArray(5000, '\0')}) {
+  for (const QByteArray& data :
+       {QByteArray("sk-proj-0123456789"), QByteArray(), QByteArray(5000, '\0')}) {
     const std::optional<QByteArray> blob = protection.Protect(data);
     ASSERT_TRUE(blob);
     EXPECT_TRUE(blob->startsWith(QByteArray("LUDP\x01", 5)));
@@ -70,8 +71,9 @@ TEST(UserDataProtection, OpeningNeverMakesAKeyAndADamagedKeyIsKept) {
 }
 
 TEST(UserDataProtection, DefaultKeyFileLiesInTheUsersConfigurationFolder) {
-  EXPECT_EQ(TUserDataProtection::DefaultKeyFilePath(),
-            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Ostrand/Lumetra/UserData.key"));
+  EXPECT_EQ(
+      TUserDataProtection::DefaultKeyFilePath(),
+      qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Ostrand/Lumetra/UserData.key"));
   TUserDataProtection protection;
   const QByteArray blob = protection.Protect("secret").value();
   EXPECT_EQ(ModeOf(TUserDataProtection::DefaultKeyFilePath()), 0600u);

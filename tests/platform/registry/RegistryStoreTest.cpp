@@ -158,10 +158,10 @@ TEST(RegistryStore, DeleteKeyRemovesTheWholeBranch) {
                                 QString(), S("cmd")));
 
   EXPECT_TRUE(store.DeleteKey(S("\\software\\classes\\ostrandlumetraapp")));
-  for (const char* gone : {"Software\\Classes\\OstrandLumetraApp",
-                           "Software\\Classes\\OstrandLumetraApp\\DefaultIcon",
-                           "Software\\Classes\\OstrandLumetraApp\\shell",
-                           "Software\\Classes\\OstrandLumetraApp\\shell\\open\\command"})
+  for (const char* gone :
+       {"Software\\Classes\\OstrandLumetraApp", "Software\\Classes\\OstrandLumetraApp\\DefaultIcon",
+        "Software\\Classes\\OstrandLumetraApp\\shell",
+        "Software\\Classes\\OstrandLumetraApp\\shell\\open\\command"})
     EXPECT_FALSE(store.KeyExists(S(gone))) << gone;
   EXPECT_TRUE(store.KeyExists(S("Software\\Classes\\.kvo")));
   EXPECT_FALSE(store.DeleteKey(S("Software\\Classes\\OstrandLumetraApp")));
@@ -250,8 +250,8 @@ TEST(RegistryStore, FileLayoutAndPersistence) {
                                  TRegistryValue::Binary(QByteArray("\x00\xff\x10", 3))));
     ASSERT_TRUE(store.WriteValue(S("Software\\App"), S("List"),
                                  TRegistryValue::MultiString({S("a"), S("b")})));
-    ASSERT_TRUE(store.WriteValue(S("Software\\App"), S("Path"),
-                                 TRegistryValue::ExpandString(S("%HOME%"))));
+    ASSERT_TRUE(
+        store.WriteValue(S("Software\\App"), S("Path"), TRegistryValue::ExpandString(S("%HOME%"))));
   }
 
   // Another instance, as another program would, sees every value.
@@ -265,8 +265,14 @@ TEST(RegistryStore, FileLayoutAndPersistence) {
   EXPECT_EQ(top.value(S("version")).toInt(), 1);
   const QJsonObject software =
       top.value(S("root")).toObject().value(S("keys")).toObject().value(S("Software")).toObject();
-  const QJsonObject kvo = software.value(S("keys")).toObject().value(S("Classes")).toObject()
-                              .value(S("keys")).toObject().value(S(".kvo")).toObject();
+  const QJsonObject kvo = software.value(S("keys"))
+                              .toObject()
+                              .value(S("Classes"))
+                              .toObject()
+                              .value(S("keys"))
+                              .toObject()
+                              .value(S(".kvo"))
+                              .toObject();
   EXPECT_EQ(kvo.value(S("values")).toObject().value(QString()).toObject(),
             (QJsonObject{{S("type"), S("REG_SZ")}, {S("data"), S("OstrandLumetraApp")}}));
   EXPECT_FALSE(kvo.contains(S("keys")));
@@ -284,8 +290,8 @@ TEST(RegistryStore, FileLayoutAndPersistence) {
             (QJsonObject{{S("type"), S("REG_EXPAND_SZ")}, {S("data"), S("%HOME%")}}));
 
   // Only the store and its lock file remain; both are the user's own.
-  EXPECT_EQ(FilesBeside(file), (QStringList{S("HKEY_CURRENT_USER.json"),
-                                            S("HKEY_CURRENT_USER.json.lock")}));
+  EXPECT_EQ(FilesBeside(file),
+            (QStringList{S("HKEY_CURRENT_USER.json"), S("HKEY_CURRENT_USER.json.lock")}));
   EXPECT_EQ(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
   EXPECT_EQ(QFile::permissions(QFileInfo(file).absolutePath()) & 0x0077,
             QFileDevice::Permissions());
@@ -390,7 +396,9 @@ TEST(RegistryStore, ManySiblingKeysDecodeWithTheCaseRulesKept) {
   constexpr int KeyCount = 20000;
   std::vector<std::pair<QString, QByteArray>> keys;
   for (int i = 0; i < KeyCount; ++i)
-    keys.emplace_back((i % 3 == 0 ? S("KEY") : i % 3 == 1 ? S("key") : S("Äpfel-")) +
+    keys.emplace_back((i % 3 == 0   ? S("KEY")
+                       : i % 3 == 1 ? S("key")
+                                    : S("Äpfel-")) +
                           QString::number(i),
                       i % 1000 == 0 ? DWordKey(i) : QByteArray("{}"));
   const QString file = NewStorePath();
@@ -449,8 +457,8 @@ TEST(RegistryStore, DefaultStoreLivesInTheApplicationDataFolder) {
   const QString expected =
       qEnvironmentVariable("XDG_CONFIG_HOME") + S("/lumetra-registry/HKEY_CURRENT_USER.json");
   EXPECT_EQ(TRegistryStore::DefaultFilePath(), expected);
-  ASSERT_TRUE(Registry().WriteString(S("Software\\Ostrand\\Lumetra\\Options"), S("Language"),
-                                     S("es-ES")));
+  ASSERT_TRUE(
+      Registry().WriteString(S("Software\\Ostrand\\Lumetra\\Options"), S("Language"), S("es-ES")));
   EXPECT_TRUE(ReadFileBytes(expected).contains("es-ES"));
 
   TRegistryStore replacement(NewStorePath());
@@ -474,7 +482,8 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoChange) {
   for (int w = 0; w < WriterCount; ++w) {
     auto& process = writers.emplace_back(std::make_unique<QProcess>());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(program, {S("write"), file, key, S("P%1").arg(w), QString::number(WritesPerWriter), go});
+    process->start(program,
+                   {S("write"), file, key, S("P%1").arg(w), QString::number(WritesPerWriter), go});
     ASSERT_TRUE(process->waitForStarted()) << qPrintable(process->errorString());
   }
   QProcess reader;
@@ -513,6 +522,6 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoChange) {
       }
     }
   }
-  EXPECT_EQ(FilesBeside(file), (QStringList{S("HKEY_CURRENT_USER.json"),
-                                            S("HKEY_CURRENT_USER.json.lock")}));
+  EXPECT_EQ(FilesBeside(file),
+            (QStringList{S("HKEY_CURRENT_USER.json"), S("HKEY_CURRENT_USER.json.lock")}));
 }

@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
       if (!store.WriteString(key, name, prefix + QLatin1Char(':') + QString::number(n)))
         return Fail(QStringLiteral("writing ") + name, store);
       if (n % 10 == 0) {
-        const QString sub = key + QLatin1Char('\\') + prefix + QStringLiteral("\\K") +
-                            QString::number(n);
+        const QString sub =
+            key + QLatin1Char('\\') + prefix + QStringLiteral("\\K") + QString::number(n);
         if (!store.WriteValue(sub, QStringLiteral("N"), TRegistryValue::DWord(n)))
           return Fail(QStringLiteral("writing ") + sub, store);
       }

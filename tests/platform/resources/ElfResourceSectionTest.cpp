@@ -41,8 +41,9 @@ std::map<QString, std::pair<quint64, quint64>> ListedSections(const QString& Pat
   static const QRegularExpression row(
       QStringLiteral(R"(^\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+[0-9a-f]+\s+([0-9a-f]+)\s+([0-9a-f]+))"));
   std::map<QString, std::pair<quint64, quint64>> sections;
-  for (const QString& line : RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-SW"), Path})
-                                 .Out.split(QLatin1Char('\n'))) {
+  for (const QString& line :
+       RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-SW"), Path})
+           .Out.split(QLatin1Char('\n'))) {
     const auto match = row.match(line);
     if (match.hasMatch())
       sections[match.captured(1)] = {match.captured(2).toULongLong(nullptr, 16),
@@ -53,7 +54,8 @@ std::map<QString, std::pair<quint64, quint64>> ListedSections(const QString& Pat
 
 // readelf reads every header of the file without a complaint.
 void ExpectHeadersSane(const QString& Path) {
-  const TProgramRun run = RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-hlSW"), Path});
+  const TProgramRun run =
+      RunProgram(QStringLiteral(LUMETRA_HOST_READELF), {QStringLiteral("-hlSW"), Path});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
   EXPECT_FALSE(run.Out.contains(QStringLiteral("Warning"), Qt::CaseInsensitive))
@@ -77,7 +79,8 @@ void ExpectReplaced(const QByteArray& Original, const QByteArray& Edited, const 
       EXPECT_EQ(Edited.mid(offset, size), Section);
       EXPECT_EQ(size, quint64(Section.size()));
     } else if (name != QStringLiteral(".bss") && name != QStringLiteral(".tbss")) {
-      EXPECT_EQ(Edited.mid(offset, size), Original.mid(range.first, range.second)) << name.toStdString();
+      EXPECT_EQ(Edited.mid(offset, size), Original.mid(range.first, range.second))
+          << name.toStdString();
     }
   }
   QByteArray readBack;
@@ -140,10 +143,11 @@ struct TSyntheticElf {
     const QByteArray extra("extra-section");
     const QByteArray names =
         QByteArray("\0.text\0", 7) + ResourceName + QByteArray("\0.extra\0.shstrtab\0", 18);
-    const quint32 nameText = 1, nameResource = 7, nameExtra = nameResource + ResourceName.size() + 1,
-                  nameNames = nameExtra + 7;
+    const quint32 nameText = 1, nameResource = 7,
+                  nameExtra = nameResource + ResourceName.size() + 1, nameNames = nameExtra + 7;
 
-    quint64 textAt = alignUp(headerSize + programEntry, 16), loadAt = 0, resourceAt = 0, loadEnd = 0;
+    quint64 textAt = alignUp(headerSize + programEntry, 16), loadAt = 0, resourceAt = 0,
+            loadEnd = 0;
     switch (Place) {
       case TPlace::BeforeLoad:
         resourceAt = headerSize + programEntry;
@@ -204,8 +208,8 @@ struct TSyntheticElf {
     file.replace(extraAt, extra.size(), extra);
     file.replace(namesAt, names.size(), names);
 
-    auto section = [&](int Index, quint32 Name, quint32 Type, quint64 Flags, quint64 Address, quint64 Offset,
-                       quint64 Size, quint64 Align) {
+    auto section = [&](int Index, quint32 Name, quint32 Type, quint64 Flags, quint64 Address,
+                       quint64 Offset, quint64 Size, quint64 Align) {
       const quint64 at = SectionTable + Index * EntrySize;
       put(at, Name, 4);
       put(at + 4, Type, 4);
@@ -247,7 +251,8 @@ TEST(ElfResourceSection, TheStubCarriesTheCompiledResourceTree) {
     QByteArray section;
     quint32 base = 7;
     QString error;
-    ASSERT_TRUE(TElfResourceSection().Read(ReadFileBytes(path), section, base, error)) << error.toStdString();
+    ASSERT_TRUE(TElfResourceSection().Read(ReadFileBytes(path), section, base, error))
+        << error.toStdString();
     EXPECT_EQ(base, 0u);
     EXPECT_EQ(section, compiled) << path.toStdString();
   }
@@ -260,7 +265,8 @@ TEST(ElfResourceSection, TheStubCarriesTheCompiledResourceTree) {
     keys.emplace_back(leaf.Type, leaf.Name);
   }
   std::vector<std::pair<QString, QString>> expected;
-  for (int id = 1; id <= 9; ++id) expected.emplace_back(QStringLiteral("#3"), QStringLiteral("#%1").arg(id));
+  for (int id = 1; id <= 9; ++id)
+    expected.emplace_back(QStringLiteral("#3"), QStringLiteral("#%1").arg(id));
   expected.emplace_back(QStringLiteral("#14"), QStringLiteral("MAINICON"));
   expected.emplace_back(QStringLiteral("#16"), QStringLiteral("#1"));
   EXPECT_EQ(keys, expected);
@@ -350,17 +356,20 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
   };
   const std::vector<TCase> cases = {
       {"empty file", [] { return QByteArray(); }, false},
-      {"a PE file", [&] { return ReadFileBytes(QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH)); }, false},
+      {"a PE file", [&] { return ReadFileBytes(QStringLiteral(LUMETRA_PE64_TEST_STUB_PATH)); },
+       false},
       {"unknown class", with([](QByteArray& F) { F[4] = 3; }), false},
       {"unknown byte order", with([](QByteArray& F) { F[5] = 0; }), false},
       {"no .rsrc section", built([](TSyntheticElf& S) { S.ResourceName = ".rsrd"; }), false},
       {"truncated ELF header", [&] { return good.left(40); }, false},
       {"truncated section header table", [&] { return good.left(end - 10); }, false},
       {"no section header table", with([](QByteArray& F) { PutField(F, 40, 0, 8); }), false},
-      {"section header table past the end", with([&](QByteArray& F) { PutField(F, 40, end + 8, 8); }), false},
-      {"section header table offset overflows", with([](QByteArray& F) { PutField(F, 40, ~quint64(15), 8); }),
+      {"section header table past the end",
+       with([&](QByteArray& F) { PutField(F, 40, end + 8, 8); }), false},
+      {"section header table offset overflows",
+       with([](QByteArray& F) { PutField(F, 40, ~quint64(15), 8); }), false},
+      {"section header entries too small", with([](QByteArray& F) { PutField(F, 58, 16, 2); }),
        false},
-      {"section header entries too small", with([](QByteArray& F) { PutField(F, 58, 16, 2); }), false},
       {"section count kept in section 0 is huge", with([&](QByteArray& F) {
          PutField(F, 60, 0, 2);
          PutField(F, layout.Field(0, 32, 20), quint64(1) << 40, 8);
@@ -375,17 +384,20 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
        with([&](QByteArray& F) { PutField(F, layout.Field(3, 32, 20), end, 8); }), false},
       {".rsrc name past the name table",
        with([&](QByteArray& F) { PutField(F, layout.Field(2, 0, 0), 0xFFFFFFF0u, 4); }), false},
-      {"two .rsrc sections", with([&](QByteArray& F) { PutField(F, layout.Field(3, 0, 0), 7, 4); }), false},
-      {".rsrc without file bytes", with([&](QByteArray& F) { PutField(F, layout.Field(2, 4, 4), 8, 4); }),
+      {"two .rsrc sections", with([&](QByteArray& F) { PutField(F, layout.Field(3, 0, 0), 7, 4); }),
        false},
-      {"program header table past the end", with([&](QByteArray& F) { PutField(F, 32, end, 8); }), false},
-      {"segment past the end", with([](QByteArray& F) { PutField(F, 64 + 32, ~quint64(0) / 2, 8); }), false},
+      {".rsrc without file bytes",
+       with([&](QByteArray& F) { PutField(F, layout.Field(2, 4, 4), 8, 4); }), false},
+      {"program header table past the end", with([&](QByteArray& F) { PutField(F, 32, end, 8); }),
+       false},
+      {"segment past the end",
+       with([](QByteArray& F) { PutField(F, 64 + 32, ~quint64(0) / 2, 8); }), false},
       {".rsrc inside the loaded segment",
        built([](TSyntheticElf& S) { S.Place = TSyntheticElf::TPlace::InsideLoad; }), true},
       {".rsrc loaded with the program", built([](TSyntheticElf& S) { S.ResourceFlags = 2; }), true},
       {".rsrc overlapping another section", with([&](QByteArray& F) {
-         PutField(F, layout.Field(2, 32, 20), good.indexOf("extra-section") + 4 - good.indexOf(layout.Resource),
-                  8);
+         PutField(F, layout.Field(2, 32, 20),
+                  good.indexOf("extra-section") + 4 - good.indexOf(layout.Resource), 8);
        }),
        true},
   };
@@ -395,7 +407,8 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
     QByteArray section;
     quint32 base = 0;
     QString error;
-    EXPECT_EQ(TElfResourceSection().Read(file, section, base, error), test.Readable) << error.toStdString();
+    EXPECT_EQ(TElfResourceSection().Read(file, section, base, error), test.Readable)
+        << error.toStdString();
     EXPECT_EQ(error.isEmpty(), test.Readable);
     QByteArray result("untouched");
     error.clear();

@@ -307,8 +307,7 @@ TEST(PeResourceSectionTest, AnEmptySectionAfterTheResourcesMovesWithThem) {
                   {QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("rc")});
       EXPECT_EQ(rc.ExitCode, 0) << rc.Err.toStdString();
       EXPECT_TRUE(rc.Out.contains(QStringLiteral("VERSIONINFO"))) << rc.Out.toStdString();
-      const TToolRun list =
-          RunTool(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), path});
+      const TToolRun list = RunTool(QStringLiteral(LUMETRA_WRESTOOL), {QStringLiteral("-l"), path});
       EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
       EXPECT_TRUE(list.Out.contains(QStringLiteral("--type=16 --name=1 --language=1033")))
           << list.Out.toStdString();
@@ -327,8 +326,8 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
   // the image, which the DOS header points at. They would move with the data.
   QByteArray headersAfter = stub;
   const quint64 tableEnd = headers.Sections.back().HeaderOffset + 40;
-  headersAfter += stub.mid(qsizetype(headers.PeHeaderOffset),
-                           qsizetype(tableEnd - headers.PeHeaderOffset));
+  headersAfter +=
+      stub.mid(qsizetype(headers.PeHeaderOffset), qsizetype(tableEnd - headers.PeHeaderOffset));
   Put32At(headersAfter, 60, quint32(stub.size()));
 
   // The resource section's data at offset 0 with a header size of 0: the headers are its

@@ -26,7 +26,8 @@ struct TResourceLeaf {
 
 // Every leaf of the tree in `Section`, whose data entries count from `Base`; false when an
 // offset leaves the section.
-inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base, std::vector<TResourceLeaf>& Leaves) {
+inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base,
+                               std::vector<TResourceLeaf>& Leaves) {
   const qsizetype size = Section.size();
   auto inside = [&](quint64 At, quint64 Length) {
     return At <= quint64(size) && Length <= quint64(size) - At;
@@ -56,11 +57,13 @@ inline bool ReadResourceLeaves(const QByteArray& Section, quint32 Base, std::vec
   for (const auto& [typeKey, typeAt] : types) {
     std::vector<std::pair<quint32, quint32>> names;
     TResourceLeaf leaf;
-    if (!(typeAt & 0x80000000u) || !key(typeKey, leaf.Type) || !entries(typeAt & 0x7FFFFFFFu, names))
+    if (!(typeAt & 0x80000000u) || !key(typeKey, leaf.Type) ||
+        !entries(typeAt & 0x7FFFFFFFu, names))
       return false;
     for (const auto& [nameKey, nameAt] : names) {
       std::vector<std::pair<quint32, quint32>> languages;
-      if (!(nameAt & 0x80000000u) || !key(nameKey, leaf.Name) || !entries(nameAt & 0x7FFFFFFFu, languages))
+      if (!(nameAt & 0x80000000u) || !key(nameKey, leaf.Name) ||
+          !entries(nameAt & 0x7FFFFFFFu, languages))
         return false;
       for (const auto& [language, dataAt] : languages) {
         if ((dataAt & 0x80000000u) || !inside(dataAt, 16)) return false;
@@ -89,7 +92,8 @@ struct TVersionNode {
 inline qsizetype AlignTo4(qsizetype At) { return (At + 3) & ~qsizetype(3); }
 
 // The node at `At` of `Block`; false when it leaves the block or its parent.
-inline bool ReadVersionNode(const QByteArray& Block, qsizetype At, qsizetype End, TVersionNode& Node) {
+inline bool ReadVersionNode(const QByteArray& Block, qsizetype At, qsizetype End,
+                            TVersionNode& Node) {
   if (At + 6 > End) return false;
   Node.Length = LeU16(Block, At);
   Node.ValueLength = LeU16(Block, At + 2);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include "platform/shell/Shell.h"
 #include "support/FakePrograms.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <dlfcn.h>
+#include <QFile>
 
 #include "platform/system/DlEngineLoader.h"
 #include "support/TestSupport.h"
@@ -20,8 +20,7 @@ struct TLoaderCase {
 
 bool IsStillLoaded(const QString& path) {
   void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle)
-    dlclose(handle);
+  if (handle) dlclose(handle);
   return handle != nullptr;
 }
 

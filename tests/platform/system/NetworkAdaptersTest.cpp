@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <net/if_arp.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <net/if_arp.h>
 
 #include "platform/system/IfAddrsNetworkAdapters.h"
 #include "platform/system/NetworkAdapters.h"
@@ -40,13 +40,14 @@ TEST(NetworkAdapters, FormatsOneLinePerAdapterWithAnAddress) {
        "W,a0:b1:c2:d3:e4:f5"},
       {"other type", Adapter(TAdapterKind::Other, QByteArray::fromHex("0200000000ff")),
        "U,02:00:00:00:00:ff"},
-      {"only the first six bytes", Adapter(TAdapterKind::Other, QByteArray::fromHex("0102030405060708")),
+      {"only the first six bytes",
+       Adapter(TAdapterKind::Other, QByteArray::fromHex("0102030405060708")),
        "U,01:02:03:04:05:06"},
       {"short address", Adapter(TAdapterKind::Other, QByteArray::fromHex("0a000001")),
        "U,0a:00:00:01:00:00"},
       {"all zero", Adapter(TAdapterKind::Ethernet, QByteArray(6, '\0')), QString()},
-      {"zero in the first six bytes only", Adapter(TAdapterKind::Other, QByteArray::fromHex("0000000000000001")),
-       QString()},
+      {"zero in the first six bytes only",
+       Adapter(TAdapterKind::Other, QByteArray::fromHex("0000000000000001")), QString()},
       {"no address", Adapter(TAdapterKind::Other, QByteArray()), QString()},
   };
   QList<TNetworkAdapter> all;
@@ -54,8 +55,7 @@ TEST(NetworkAdapters, FormatsOneLinePerAdapterWithAnAddress) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatAdapterLine(c.Adapter), c.Line) << c.Name;
     all.append(c.Adapter);
-    if (!c.Line.isEmpty())
-      expected.append(c.Line);
+    if (!c.Line.isEmpty()) expected.append(c.Line);
   }
   EXPECT_EQ(FormatAdapterLines(all), expected);
 }
@@ -71,8 +71,7 @@ TEST(NetworkAdapters, ReadsTheSystemsInterfacesInIndexOrder) {
   TIfAddrsNetworkAdapters reader;
   const QList<TNetworkAdapter> adapters = reader.Adapters();
   ASSERT_FALSE(adapters.isEmpty());
-  for (int i = 1; i < adapters.size(); ++i)
-    EXPECT_LT(adapters[i - 1].Index, adapters[i].Index);
+  for (int i = 1; i < adapters.size(); ++i) EXPECT_LT(adapters[i - 1].Index, adapters[i].Index);
   for (const TNetworkAdapter& adapter : adapters) {
     // Cross-check with the kernel's own description of each interface.
     const QByteArray sysAddress = SysFsText(adapter.Name, "address");

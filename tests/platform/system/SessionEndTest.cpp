@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QProcess>
 #include <QStringList>
-#include <unistd.h>
 
 #include "platform/system/LogindSessionEnd.h"
 #include "support/ChildProcesses.h"
@@ -10,9 +10,9 @@
 
 using namespace Lumetra::Platform;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::ReadyTimeoutMs;
 using Lumetra::Tests::StopProcess;
-using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
@@ -30,15 +30,17 @@ class LogindSessionEnd : public ::testing::Test {
                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                    "<busconfig>\n"
-                   "  <listen>unix:path=" + FDir.toUtf8() + "system_bus_socket</listen>\n"
-                   "  <auth>EXTERNAL</auth>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow user=\"*\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow receive_sender=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n");
+                   "  <listen>unix:path=" +
+                       FDir.toUtf8() +
+                       "system_bus_socket</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow user=\"*\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow receive_sender=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n");
   }
 
   void TearDown() override {
@@ -58,11 +60,9 @@ class LogindSessionEnd : public ::testing::Test {
     address = address.trimmed();
     ASSERT_FALSE(address.isEmpty()) << FBus.readAllStandardError().toStdString();
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-    if (!withManager)
-      return;
+    if (!withManager) return;
     QStringList args{QString::fromUtf8(address), RecordPath()};
-    if (deny)
-      args << QStringLiteral("deny");
+    if (deny) args << QStringLiteral("deny");
     FFake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FFake.start(QStringLiteral(FAKE_LOGIN1), args);
     ASSERT_TRUE(FFake.waitForStarted(ReadyTimeoutMs));
@@ -74,7 +74,8 @@ class LogindSessionEnd : public ::testing::Test {
 
   QString RecordPath() const { return FDir + QStringLiteral("calls.txt"); }
   QStringList Calls() const {
-    return QString::fromUtf8(ReadFileBytes(RecordPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(ReadFileBytes(RecordPath()))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
 
   QString FDir;

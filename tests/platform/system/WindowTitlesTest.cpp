@@ -32,8 +32,7 @@ class TXlibDesktop {
   }
 
   ~TXlibDesktop() {
-    if (FDisplay)
-      XCloseDisplay(FDisplay);
+    if (FDisplay) XCloseDisplay(FDisplay);
   }
 
   const QString& DisplayName() const { return FServer.Display(); }
@@ -46,17 +45,15 @@ class TXlibDesktop {
   // A top-level window with the given WM_NAME (Latin-1) and _NET_WM_NAME (UTF-8), each set
   // only when given.
   Window CreateWindow(const char* wmName, const char* netWmName, bool map) {
-    const Window window = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 10, 10, 100,
-                                              80, 0, 0, 0);
-    if (wmName)
-      XStoreName(FDisplay, window, wmName);
+    const Window window =
+        XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 10, 10, 100, 80, 0, 0, 0);
+    if (wmName) XStoreName(FDisplay, window, wmName);
     if (netWmName)
       XChangeProperty(FDisplay, window, XInternAtom(FDisplay, "_NET_WM_NAME", False),
                       XInternAtom(FDisplay, "UTF8_STRING", False), 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(netWmName),
                       static_cast<int>(strlen(netWmName)));
-    if (map)
-      XMapWindow(FDisplay, window);
+    if (map) XMapWindow(FDisplay, window);
     XSync(FDisplay, False);
     return window;
   }
@@ -68,14 +65,13 @@ class TXlibDesktop {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(FDisplay, DefaultRootWindow(FDisplay),
-                           XInternAtom(FDisplay, property, False), 0, 4096, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
+                           XInternAtom(FDisplay, property, False), 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
         data && type == XA_WINDOW && format == 32) {
       const auto* values = reinterpret_cast<const unsigned long*>(data);
       windows.assign(values, values + count);
     }
-    if (data)
-      XFree(data);
+    if (data) XFree(data);
     return windows;
   }
 
@@ -157,8 +153,7 @@ TEST(WindowTitles, ListsTheWindowManagersClientsAndHiddenWindows) {
   EXPECT_EQ(titles.count(QStringLiteral("  lead")), 1) << titles.join('|').toStdString();
   EXPECT_EQ(titles.count(QStringLiteral("hidden")), 1) << titles.join('|').toStdString();
   EXPECT_LT(titles.indexOf(QStringLiteral("first")), titles.indexOf(QStringLiteral("  lead")));
-  for (const QString& title : titles)
-    EXPECT_FALSE(IsBlankWindowTitle(title));
+  for (const QString& title : titles) EXPECT_FALSE(IsBlankWindowTitle(title));
 }
 
 TEST(WindowTitles, GivesAnEmptyListWithoutDisplay) {

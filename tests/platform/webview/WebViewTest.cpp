@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <QDir>
 #include <functional>
 #include <map>
 #include <utility>
@@ -49,20 +49,21 @@ struct TAppFile {
 const std::map<QString, TAppFile> AppFiles = {
     {QStringLiteral("/index.html"),
      {QStringLiteral("text/html"),
-     "<!DOCTYPE html><html><head><title>Start</title>"
-     "<link rel=\"stylesheet\" href=\"css/site.css\">"
-     "<script src=\"js/app.js\"></script>"
-     "<script src=\"file:///js/full%20address.js\"></script>"
-     "<script>"
-     "window.received = []; window.pageSawAdded = typeof window.added;"
-     "chrome.webview.addEventListener('message', function (e) { received.push(e.data); });"
-     "chrome.webview.postMessage('ping');"
-     "chrome.webview.postMessage({ n: 1, text: 'x' });"
-     "</script></head>"
-     "<body><img id=\"pic\" src=\"img/pic.png\"><a id=\"next\" href=\"sub/next.html\">next</a>"
-     "<a id=\"full\" href=\"file:///sub/next.html?from=full\">full</a>"
-     "</body></html>"}},
-    {QStringLiteral("/css/site.css"), {QStringLiteral("text/css"), "body { color: rgb(1, 2, 3); }"}},
+      "<!DOCTYPE html><html><head><title>Start</title>"
+      "<link rel=\"stylesheet\" href=\"css/site.css\">"
+      "<script src=\"js/app.js\"></script>"
+      "<script src=\"file:///js/full%20address.js\"></script>"
+      "<script>"
+      "window.received = []; window.pageSawAdded = typeof window.added;"
+      "chrome.webview.addEventListener('message', function (e) { received.push(e.data); });"
+      "chrome.webview.postMessage('ping');"
+      "chrome.webview.postMessage({ n: 1, text: 'x' });"
+      "</script></head>"
+      "<body><img id=\"pic\" src=\"img/pic.png\"><a id=\"next\" href=\"sub/next.html\">next</a>"
+      "<a id=\"full\" href=\"file:///sub/next.html?from=full\">full</a>"
+      "</body></html>"}},
+    {QStringLiteral("/css/site.css"),
+     {QStringLiteral("text/css"), "body { color: rgb(1, 2, 3); }"}},
     {QStringLiteral("/js/app.js"),
      {QStringLiteral("text/javascript"), "window.scriptRan = 'relative';"}},
     {QStringLiteral("/js/full address.js"),
@@ -162,13 +163,13 @@ TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImage) {
            QStringLiteral("true");
   }));
   const QJsonObject page =
-      ParseValue(Evaluate(QStringLiteral(
-                     "({ script: window.scriptRan, full: window.fullAddressRan,"
-                     "   color: getComputedStyle(document.body).color,"
-                     "   width: document.getElementById('pic').naturalWidth,"
-                     "   protocol: location.protocol,"
-                     "   xhr: (function () { var r = new XMLHttpRequest();"
-                     "     r.open('GET', 'css/site.css', false); r.send(); return r.responseText; })() })")))
+      ParseValue(Evaluate(QStringLiteral("({ script: window.scriptRan, full: window.fullAddressRan,"
+                                         "   color: getComputedStyle(document.body).color,"
+                                         "   width: document.getElementById('pic').naturalWidth,"
+                                         "   protocol: location.protocol,"
+                                         "   xhr: (function () { var r = new XMLHttpRequest();"
+                                         "     r.open('GET', 'css/site.css', false); r.send(); "
+                                         "return r.responseText; })() })")))
           .toObject();
   EXPECT_EQ(page.value("script").toString(), QStringLiteral("relative"));
   // A resource named by its full file:/// address is redirected into the scheme as well.
@@ -178,7 +179,8 @@ TEST_F(WebViewTest, ServesThePageWithItsScriptsStyleAndImage) {
   EXPECT_EQ(page.value("protocol").toString(), QStringLiteral("kvo-app:"));
   EXPECT_EQ(page.value("xhr").toString(), QStringLiteral("body { color: rgb(1, 2, 3); }"));
   // The handler saw every request in its file:/// form, escapes kept.
-  EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///js/full%20address.js"))) << FRequested.join(' ').toStdString();
+  EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///js/full%20address.js")))
+      << FRequested.join(' ').toStdString();
   EXPECT_TRUE(FRequested.contains(QStringLiteral("file:///img/pic.png")));
 }
 
@@ -260,7 +262,8 @@ TEST_F(WebViewTest, PageMessagesReachTheHostWithTheirSource) {
 }
 
 TEST_F(WebViewTest, MessageFromAPageNotServedFromTheAppFilesSaysSo) {
-  ASSERT_TRUE(Open(QStringLiteral("data:text/html,<script>chrome.webview.postMessage(7)</script>")));
+  ASSERT_TRUE(
+      Open(QStringLiteral("data:text/html,<script>chrome.webview.postMessage(7)</script>")));
   ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
   EXPECT_EQ(FMessages[0].WebMessageAsJson, QStringLiteral("7"));
   EXPECT_FALSE(FMessages[0].FromAppFiles);
@@ -283,8 +286,8 @@ TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
       order.push_back(QStringLiteral("first done"));
     }
   };
-  FView->ExecuteScript(QStringLiteral(
-      "chrome.webview.postMessage('first'); chrome.webview.postMessage('second');"));
+  FView->ExecuteScript(
+      QStringLiteral("chrome.webview.postMessage('first'); chrome.webview.postMessage('second');"));
   ASSERT_TRUE(WaitUntil([&] { return order.size() >= 3; }));
   EXPECT_TRUE(secondInsideFirst);
   EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"),
@@ -292,8 +295,8 @@ TEST_F(WebViewTest, NextMessageArrivesWhileTheHostWaitsInsideOne) {
 }
 
 TEST_F(WebViewTest, DocumentScriptsRunFirstInTheirOrderOverTheMessaging) {
-  FView->AddScriptToExecuteOnDocumentCreated(QStringLiteral(
-      "window.added = [typeof chrome.webview.postMessage];"));
+  FView->AddScriptToExecuteOnDocumentCreated(
+      QStringLiteral("window.added = [typeof chrome.webview.postMessage];"));
   FView->AddScriptToExecuteOnDocumentCreated(QStringLiteral("window.added.push('second');"));
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   EXPECT_EQ(ParseValue(Evaluate(QStringLiteral("JSON.stringify(added)"))).toString(),
@@ -311,24 +314,22 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
   FView->PostWebMessageAsJson(QStringLiteral("{\"reply\":\"pong\",\"n\":2}"));
   FView->PostWebMessageAsJson(QStringLiteral("not json"));
   FView->PostWebMessageAsJson(QStringLiteral("\"text\""));
-  ASSERT_TRUE(WaitUntil([&] {
-    return Evaluate(QStringLiteral("received.length")) == QStringLiteral("2");
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Evaluate(QStringLiteral("received.length")) == QStringLiteral("2"); }));
   // The page keeps the members in their order and the values with their types.
   EXPECT_EQ(ParseValue(Evaluate(QStringLiteral("JSON.stringify(received)"))).toString(),
             QStringLiteral("[{\"reply\":\"pong\",\"n\":2},\"text\"]"));
 
   // A removed listener hears nothing more.
-  FView->ExecuteScript(QStringLiteral(
-      "window.second = 0; window.count = function () { second++; };"
-      "chrome.webview.addEventListener('message', count);"));
+  FView->ExecuteScript(
+      QStringLiteral("window.second = 0; window.count = function () { second++; };"
+                     "chrome.webview.addEventListener('message', count);"));
   FView->PostWebMessageAsJson(QStringLiteral("1"));
   ASSERT_TRUE(WaitUntil([&] { return Evaluate(QStringLiteral("second")) == QStringLiteral("1"); }));
   FView->ExecuteScript(QStringLiteral("chrome.webview.removeEventListener('message', count);"));
   FView->PostWebMessageAsJson(QStringLiteral("2"));
-  ASSERT_TRUE(WaitUntil([&] {
-    return Evaluate(QStringLiteral("received.length")) == QStringLiteral("4");
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Evaluate(QStringLiteral("received.length")) == QStringLiteral("4"); }));
   EXPECT_EQ(Evaluate(QStringLiteral("second")), QStringLiteral("1"));
 }
 

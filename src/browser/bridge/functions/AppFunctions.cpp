@@ -9,8 +9,7 @@ TBridgeAnswer TAppFunctions::Close(TBridgeCall& Call) {
   TBrowserExternalModule& module = Call.Module();
   // A copy: the request may free the module, and with it the handler it holds.
   const auto closeRequest = module.OnAppCloseRequest;
-  if (closeRequest)
-    closeRequest(&module);
+  if (closeRequest) closeRequest(&module);
   return Call.NoReply();
 }
 
