@@ -61,16 +61,16 @@ const TSettingsKey SettingsKeys[] = {
 };
 static_assert(std::size(SettingsKeys) == TAppSettingsFile::KeyCount);
 
-const QLatin1String KLineEnd("\r\n");
-const QLatin1Char KSlash('/');
+const QLatin1String LineEnd("\r\n");
+const QLatin1Char Slash('/');
 
 // The part of Path after its last "/", all of it when it has none.
-QString LastPathPart(const QString& Path) { return Path.mid(Path.lastIndexOf(KSlash) + 1); }
+QString LastPathPart(const QString& Path) { return Path.mid(Path.lastIndexOf(Slash) + 1); }
 
 // Text with every line break (CR LF, CR or LF) replaced by the one character With.
 QString ReplaceLineBreaks(const QString& Text, QChar With) {
   QString result = Text;
-  result.replace(KLineEnd, QString(With));
+  result.replace(LineEnd, QString(With));
   result.replace(QLatin1Char('\r'), With);
   result.replace(QLatin1Char('\n'), With);
   return result;
@@ -135,7 +135,7 @@ QHash<QString, QString> ReadSection(const QString& Text) {
 }  // namespace
 
 QString TAppSettingsFile::GetAppDirName(const QString& StartPagePath) {
-  const qsizetype slash = qMax<qsizetype>(StartPagePath.lastIndexOf(KSlash), 0);
+  const qsizetype slash = qMax<qsizetype>(StartPagePath.lastIndexOf(Slash), 0);
   return LastPathPart(StartPagePath.left(slash)).toLower();
 }
 
@@ -180,10 +180,10 @@ bool TAppSettingsFile::FromProject(const TProjectFileData& Project,
 }
 
 QByteArray TAppSettingsFile::SaveToBytes(const TAppSettings& Settings) {
-  QString text = QLatin1Char('[') + QLatin1String(SectionName) + QLatin1Char(']') + KLineEnd;
+  QString text = QLatin1Char('[') + QLatin1String(SectionName) + QLatin1Char(']') + LineEnd;
   for (const TSettingsKey& key : SettingsKeys)
-    text += QLatin1String(key.Name) + QLatin1Char('=') + ValueText(Settings, key) + KLineEnd;
-  text += KLineEnd;
+    text += QLatin1String(key.Name) + QLatin1Char('=') + ValueText(Settings, key) + LineEnd;
+  text += LineEnd;
   QByteArray bytes = ByteOrderMark(TTextEncoding::Utf16LE);
   bytes.reserve(bytes.size() + text.size() * 2);
   for (const QChar c : text) {

@@ -6,13 +6,13 @@ namespace Lumetra::Shared {
 
 namespace {
 
-constexpr int KAlphabetLength = 26;
+constexpr int AlphabetLength = 26;
 
 bool IsCapital(char16_t C) { return C >= u'A' && C <= u'Z'; }
 bool IsSmall(char16_t C) { return C >= u'a' && C <= u'z'; }
 
 char16_t ShiftBack(char16_t C, char16_t Base, int Shift) {
-  return char16_t(Base + FloorModulo(int(C) - Shift - int(Base), KAlphabetLength));
+  return char16_t(Base + FloorModulo(int(C) - Shift - int(Base), AlphabetLength));
 }
 
 }  // namespace

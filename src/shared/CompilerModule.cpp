@@ -26,12 +26,12 @@ namespace {
 // Raised inside the compile to stop it at once; the clean-up follows.
 struct TCompileStop {};
 
-const QString KTempNameChars =
+const QString TempNameChars =
     QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
-constexpr int KTempNameLength = 10;
+constexpr int TempNameLength = 10;
 
-const QString KSigningToolSeparator = QStringLiteral("\u00B6");
-const QString KExePlaceholder = QStringLiteral("%EXE%");
+const QString SigningToolSeparator = QStringLiteral("\u00B6");
+const QString ExePlaceholder = QStringLiteral("%EXE%");
 
 // `Format` with its first "%s" or "%d" replaced by `Value`.
 QString FormatText(const QString& Format, const QString& Value) {
@@ -158,7 +158,7 @@ void TCompilerModule::CompileSteps() {
 
 void TCompilerModule::MakeCompileTempDirPath() {
   FCompileTempDir = TProgramPaths::GetUserTempDir() +
-                    TStrUtils::GetRandomString(KTempNameLength, KTempNameChars) + QLatin1Char('/');
+                    TStrUtils::GetRandomString(TempNameLength, TempNameChars) + QLatin1Char('/');
 }
 
 void TCompilerModule::LoadProject() {
@@ -397,13 +397,13 @@ void TCompilerModule::SignOutput(bool Win64) {
 QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
   if (FAppSigningToolName.isEmpty() || !ProgramConfig) return {};
   for (const QString& entry : ProgramConfig->SigningTools->SigningTools) {
-    const TArrayStrings parts = TStrUtils::ExplodeStrings(KSigningToolSeparator, entry);
+    const TArrayStrings parts = TStrUtils::ExplodeStrings(SigningToolSeparator, entry);
     if (parts.size() != 2 || parts[0] != FAppSigningToolName) continue;
     // The command line is split first; the executable's path then takes the place of every
     // "%EXE%" inside its argument, so no character of the path can change the command.
     QStringList command = QProcess::splitCommand(parts[1]);
     for (QString& argument : command)
-      argument.replace(KExePlaceholder, ExePath, Qt::CaseInsensitive);
+      argument.replace(ExePlaceholder, ExePath, Qt::CaseInsensitive);
     return command;
   }
   return {};

@@ -13,7 +13,7 @@ namespace Lumetra::Shared {
 
 namespace {
 
-const QChar KSeparator(u'$');
+const QChar FieldSeparator(u'$');
 
 // Standard Base64 with padding and nothing else: the text must be exactly what encoding the
 // decoded bytes gives back.
@@ -46,14 +46,14 @@ bool TPasswordVerifier::Create(const QString& Password, QString& Verifier) {
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), SaltLength) != 1) return false;
   QByteArray key;
   if (!DeriveKey(Password.toUtf8(), salt, Iterations, KeyLength, key)) return false;
-  Verifier = QLatin1String(Scheme) + KSeparator + QString::number(Iterations) + KSeparator +
-             QString::fromLatin1(salt.toBase64()) + KSeparator +
+  Verifier = QLatin1String(Scheme) + FieldSeparator + QString::number(Iterations) + FieldSeparator +
+             QString::fromLatin1(salt.toBase64()) + FieldSeparator +
              QString::fromLatin1(key.toBase64());
   return true;
 }
 
 bool TPasswordVerifier::Verify(const QString& Verifier, const QString& Password) {
-  const QStringList parts = Verifier.split(KSeparator, Qt::KeepEmptyParts);
+  const QStringList parts = Verifier.split(FieldSeparator, Qt::KeepEmptyParts);
   if (parts.size() != 4 || parts.at(0) != QLatin1String(Scheme)) return false;
   // A positive decimal count, digits only, up to MaxIterations.
   const std::optional<qint64> iterations =

@@ -21,7 +21,7 @@ namespace Lumetra::Shared {
 
 namespace {
 
-const QLatin1String KAppElement("App");
+const QLatin1String AppElementName("App");
 
 // What a reader keeps of one direct child of `App`.
 struct TElementContent {
@@ -58,7 +58,7 @@ TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement:
         ++depth;
-        if (appDepth == 0 && !appDone && reader.qualifiedName() == KAppElement && depth <= 2) {
+        if (appDepth == 0 && !appDone && reader.qualifiedName() == AppElementName && depth <= 2) {
           appDepth = depth;
         } else if (appDepth != 0 && depth == appDepth + 1) {
           const QString name = reader.qualifiedName().toString();
@@ -151,7 +151,7 @@ struct TElement {
 using D = TProjectFileData;
 
 // The elements of `App` in the order they are written.
-const TElement KElements[] = {
+const TElement ElementTable[] = {
     {"ID", TMemberKind::Text, &D::ID, true},
     {"Name", TMemberKind::Text, &D::AppName},
     {"IndexHtml", TMemberKind::StartPage, &D::IndexHtmlFilePath, true},
@@ -352,7 +352,7 @@ bool TProjectFile::LoadFromBytes(const QByteArray& Bytes, const QString& FilePat
       break;
   }
 
-  for (const TElement& element : KElements) {
+  for (const TElement& element : ElementTable) {
     const auto it = elements.constFind(QString::fromLatin1(element.Name));
     if (it != elements.constEnd())
       ReadElement(element, *it, FilePath, Data);
@@ -370,10 +370,10 @@ bool TProjectFile::SaveToBytes(const TProjectFileData& Data, const QString& File
   TXmlTextWriter xml;
   xml.Declaration();
   xml.StartElement(QStringLiteral("Lumetra"));
-  xml.StartElement(KAppElement);
+  xml.StartElement(AppElementName);
 
   TAppWriter w(xml);
-  for (const TElement& element : KElements) w.Write(element, Data, FilePath);
+  for (const TElement& element : ElementTable) w.Write(element, Data, FilePath);
 
   const int year = FGenerator.Year != 0 ? FGenerator.Year : QDate::currentDate().year();
   xml.StartElement(QStringLiteral("Generator"));

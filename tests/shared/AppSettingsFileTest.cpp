@@ -16,7 +16,7 @@ using namespace Lumetra::Tests;
 namespace {
 
 // Lexical: project bytes are read from fixtures, nothing is looked up on the disk.
-const QString KProjectPath = QStringLiteral("/work/MyApp/MyApp.kvo");
+const QString ProjectPath = QStringLiteral("/work/MyApp/MyApp.kvo");
 
 QByteArray Fixture(const QString& Name) {
   return ReadFileBytes(SourceDir() + QStringLiteral("shared/fixtures/appsettings/") + Name);
@@ -34,7 +34,7 @@ TCompile ReadProject(const QByteArray& Bytes, bool AllowDebug = false, bool Allo
   compile.Project.AllowDebug = AllowDebug;
   compile.Project.AllowZoom = AllowZoom;
   TProjectFile codec;
-  EXPECT_TRUE(codec.LoadFromBytes(Bytes, KProjectPath, compile.Project))
+  EXPECT_TRUE(codec.LoadFromBytes(Bytes, ProjectPath, compile.Project))
       << codec.ErrorText().toStdString();
   const TProjectFileData& p = compile.Project;
   compile.Values = {p.IndexHtmlFilePath, p.ID,        p.AppName,

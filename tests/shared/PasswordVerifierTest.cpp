@@ -9,11 +9,11 @@ using Lumetra::Shared::TPasswordVerifier;
 namespace {
 
 // Made with an independent PBKDF2 implementation: salt 00 01 .. 0F.
-const QString KUnicodeVerifier = QStringLiteral(
+const QString UnicodeVerifier = QStringLiteral(
     "pbkdf2-sha256$100000$AAECAwQFBgcICQoLDA0ODw==$trmn14eaJqetmcWSJJwUWVLKUOyf765hiEQzeYnvalM=");
-const QString KUnicodePassword = QString::fromUtf8("p\u00e4ssw\u00f6rd");
+const QString UnicodePassword = QString::fromUtf8("p\u00e4ssw\u00f6rd");
 // The password "x" with only 3 iterations: the stored count is the one used.
-const QString KThreeRoundsVerifier = QStringLiteral(
+const QString ThreeRoundsVerifier = QStringLiteral(
     "pbkdf2-sha256$3$AAECAwQFBgcICQoLDA0ODw==$YLbqFAm2BufQH+Ohc7PGLhdIMUCGL0Sx74QiRHZCTYg=");
 
 QString WithPart(const QString& Verifier, int Index, const QString& Part) {
@@ -74,21 +74,21 @@ TEST(PasswordVerifier, EveryVerifierHasItsOwnSaltAndAcceptsItsPassword) {
 }
 
 TEST(PasswordVerifier, ChecksTheUtf8BytesWithTheStoredSaltAndCount) {
-  EXPECT_TRUE(TPasswordVerifier::Verify(KUnicodeVerifier, KUnicodePassword));
-  EXPECT_FALSE(TPasswordVerifier::Verify(KUnicodeVerifier, QStringLiteral("passwort")));
+  EXPECT_TRUE(TPasswordVerifier::Verify(UnicodeVerifier, UnicodePassword));
+  EXPECT_FALSE(TPasswordVerifier::Verify(UnicodeVerifier, QStringLiteral("passwort")));
   // The same characters as Latin-1 bytes make another key.
   EXPECT_FALSE(
-      TPasswordVerifier::Verify(KUnicodeVerifier, QString::fromUtf8(KUnicodePassword.toLatin1())));
-  EXPECT_TRUE(TPasswordVerifier::Verify(KThreeRoundsVerifier, QStringLiteral("x")));
-  EXPECT_FALSE(TPasswordVerifier::Verify(WithPart(KThreeRoundsVerifier, 1, QStringLiteral("4")),
+      TPasswordVerifier::Verify(UnicodeVerifier, QString::fromUtf8(UnicodePassword.toLatin1())));
+  EXPECT_TRUE(TPasswordVerifier::Verify(ThreeRoundsVerifier, QStringLiteral("x")));
+  EXPECT_FALSE(TPasswordVerifier::Verify(WithPart(ThreeRoundsVerifier, 1, QStringLiteral("4")),
                                          QStringLiteral("x")));
   QString created;
-  ASSERT_TRUE(TPasswordVerifier::Create(KUnicodePassword, created));
-  EXPECT_TRUE(TPasswordVerifier::Verify(created, KUnicodePassword));
+  ASSERT_TRUE(TPasswordVerifier::Create(UnicodePassword, created));
+  EXPECT_TRUE(TPasswordVerifier::Verify(created, UnicodePassword));
 }
 
 TEST(PasswordVerifier, MalformedValuesMatchNothing) {
-  const QString v = KThreeRoundsVerifier;
+  const QString v = ThreeRoundsVerifier;
   const QString salt = v.split(QLatin1Char('$')).at(2);
   const QString key = v.split(QLatin1Char('$')).at(3);
   const QString malformed[] = {

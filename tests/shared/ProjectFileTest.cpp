@@ -20,9 +20,9 @@ using namespace Lumetra::Tests;
 
 namespace {
 
-const QString KAppId = QStringLiteral("{0DF79C26-9DAD-45C1-B79E-F8192038A845}");
+const QString AppId = QStringLiteral("{0DF79C26-9DAD-45C1-B79E-F8192038A845}");
 // Lexical paths: writing to bytes never touches the disk.
-const QString KProjectPath = QStringLiteral("/work/apps/demo/Demo.kvo");
+const QString ProjectPath = QStringLiteral("/work/apps/demo/Demo.kvo");
 
 QString Fixture(const QString& Name) {
   return SourceDir() + QStringLiteral("shared/fixtures/projectfile/") + Name;
@@ -41,7 +41,7 @@ TProjectFile FixedCodec() {
 
 TProjectFileData DefaultApp() {
   TProjectFileData d;
-  d.ID = KAppId;
+  d.ID = AppId;
   d.IndexHtmlFilePath = QStringLiteral("/work/apps/demo/site/index.html");
   return d;
 }
@@ -50,7 +50,7 @@ TProjectFileData DefaultApp() {
 // /work/apps/demo/Demo.kvo.
 TProjectFileData FullApp() {
   TProjectFileData d;
-  d.ID = KAppId;
+  d.ID = AppId;
   d.AppName = QStringLiteral("Demo <App> & Co");
   d.IndexHtmlFilePath = QStringLiteral("/work/apps/site/index.html");
   d.CompanyName = QStringLiteral("Example Co");
@@ -94,7 +94,7 @@ TProjectFileData FullApp() {
   return d;
 }
 
-QByteArray Save(const TProjectFileData& Data, const QString& FilePath = KProjectPath) {
+QByteArray Save(const TProjectFileData& Data, const QString& FilePath = ProjectPath) {
   TProjectFile codec = FixedCodec();
   QByteArray bytes;
   EXPECT_TRUE(codec.SaveToBytes(Data, FilePath, bytes)) << codec.ErrorText().toStdString();
@@ -153,7 +153,7 @@ TEST(ProjectFile, SaveToFileWritesTheBytesAndReplacesAnExistingFile) {
 TEST(ProjectFile, GeneratorComesFromTheBuildSettingsWithTheCurrentYear) {
   TProjectFile codec;
   QByteArray bytes;
-  ASSERT_TRUE(codec.SaveToBytes(DefaultApp(), KProjectPath, bytes));
+  ASSERT_TRUE(codec.SaveToBytes(DefaultApp(), ProjectPath, bytes));
   const QString copyright =
       QString::fromUtf8(Lumetra::Shared::BuildSettings::MakerCopyright)
           .replace(QLatin1String("%1"), QString::number(QDate::currentDate().year()));
@@ -336,7 +336,7 @@ TEST(ProjectFile, ReadsEachValueByTheRuleOfItsKind) {
   for (const TCase& c : cases) {
     TProjectFile codec;
     TProjectFileData data;
-    ASSERT_TRUE(codec.LoadFromBytes(AppDocument(c.Children), KProjectPath, data)) << c.What;
+    ASSERT_TRUE(codec.LoadFromBytes(AppDocument(c.Children), ProjectPath, data)) << c.What;
     EXPECT_TRUE(c.Check(data)) << c.What;
   }
 }
@@ -344,10 +344,10 @@ TEST(ProjectFile, ReadsEachValueByTheRuleOfItsKind) {
 TEST(ProjectFile, MissingElementsGiveTheDefaultsAndKeepTheId) {
   TProjectFile codec;
   TProjectFileData data;
-  data.ID = KAppId;
-  ASSERT_TRUE(codec.LoadFromBytes(AppDocument(QString()), KProjectPath, data));
+  data.ID = AppId;
+  ASSERT_TRUE(codec.LoadFromBytes(AppDocument(QString()), ProjectPath, data));
   TProjectFileData want;
-  want.ID = KAppId;
+  want.ID = AppId;
   want.IndexHtmlFilePath = QStringLiteral("/work/apps/demo/");  // the project folder itself
   EXPECT_EQ(data, want);
 }
@@ -357,7 +357,7 @@ TEST(ProjectFile, CallersFallbacksStandForMissingOrUnusableValues) {
   TProjectFileData data;
   data.AllowDebug = data.AllowZoom = true;
   ASSERT_TRUE(codec.LoadFromBytes(AppDocument(QStringLiteral("<AllowZoom>yes</AllowZoom>")),
-                                  KProjectPath, data));
+                                  ProjectPath, data));
   EXPECT_TRUE(data.AllowDebug);
   EXPECT_TRUE(data.AllowZoom);
 }
@@ -367,10 +367,10 @@ TEST(ProjectFile, DefaultColourAndDefaultArgumentsAreNotWrittenBack) {
                                "<ID>%1</ID><IndexHtml>site\\index.html</IndexHtml>"
                                "<InstallFormColor>-16777190</InstallFormColor>"
                                "<WebviewArguments><![CDATA[%2]]></WebviewArguments>")
-                               .arg(KAppId, DefaultBrowserArguments);
+                               .arg(AppId, DefaultBrowserArguments);
   TProjectFile codec;
   TProjectFileData data;
-  ASSERT_TRUE(codec.LoadFromBytes(AppDocument(children), KProjectPath, data));
+  ASSERT_TRUE(codec.LoadFromBytes(AppDocument(children), ProjectPath, data));
   EXPECT_EQ(data.EdgeInstallFormColor, TProjectFileData::DefaultEdgeInstallFormColor);
   EXPECT_EQ(Save(data), ReadFileBytes(Fixture(QStringLiteral("default.kvo"))));
 }
@@ -400,7 +400,7 @@ TEST(ProjectFile, FindsTheAppElementWhereverTheFormatAllows) {
   for (const TCase& c : cases) {
     TProjectFile codec;
     TProjectFileData data;
-    ASSERT_TRUE(codec.LoadFromBytes(c.Bytes, KProjectPath, data))
+    ASSERT_TRUE(codec.LoadFromBytes(c.Bytes, ProjectPath, data))
         << c.What << ": " << codec.ErrorText().toStdString();
     EXPECT_EQ(data.AppName, QStringLiteral("N")) << c.What;
   }
@@ -427,9 +427,9 @@ TEST(ProjectFile, FaultyDocumentsYieldNoValues) {
   for (const TCase& c : cases) {
     TProjectFile codec;
     TProjectFileData data;
-    data.ID = KAppId;
+    data.ID = AppId;
     const TProjectFileData before = data;
-    EXPECT_FALSE(codec.LoadFromBytes(c.Bytes, KProjectPath, data)) << c.What;
+    EXPECT_FALSE(codec.LoadFromBytes(c.Bytes, ProjectPath, data)) << c.What;
     EXPECT_EQ(codec.Error(), c.Error) << c.What;
     EXPECT_FALSE(codec.ErrorText().isEmpty()) << c.What;
     EXPECT_EQ(data, before) << c.What;
@@ -479,7 +479,7 @@ TEST(ProjectFile, ValuesTheFileCannotHoldLeaveTheFileUntouched) {
   data.AppName = QStringLiteral("App \U0001F600");
   TProjectFile codec;
   QByteArray bytes;
-  EXPECT_TRUE(codec.SaveToBytes(data, KProjectPath, bytes));
+  EXPECT_TRUE(codec.SaveToBytes(data, ProjectPath, bytes));
 }
 
 TEST(ProjectFile, SaveToAFolderThatDoesNotExistFails) {
@@ -540,7 +540,7 @@ TEST(ProjectFile, ProjectWithoutFileWritesTheFullPath) {
   TProjectFileData read;
   ASSERT_TRUE(codec.LoadFromBytes(
       AppDocument(QStringLiteral("<IndexHtml>\\srv\\apps\\x\\..\\site\\index.html</IndexHtml>")),
-      KProjectPath, read));
+      ProjectPath, read));
   EXPECT_EQ(read.IndexHtmlFilePath, data.IndexHtmlFilePath);
 }
 
