@@ -84,7 +84,9 @@ void TBrowserExternalModule::PostBridgeReply(const QString& Uuid, const QString&
 
 QString TBrowserExternalModule::ResolvePath(const QString& Path) const {
   if (Path.startsWith(QLatin1Char('/'))) return Path;
-  return FAppDirPath + Path;
+  QString relative = Path;
+  relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return FAppDirPath + relative;
 }
 
 }  // namespace Lumetra::Browser

@@ -87,9 +87,10 @@ class TBrowserExternalModule : public QObject {
   // and returns at once.
   void BrowserWebMessageReceived(const TBridgeMessage& Message);
 
-  // `Path` resolved for the file and folder functions: an absolute path is used unchanged;
-  // any other is appended to AppDirPath(), with no further normalisation (parent-folder steps
-  // and doubled separators go to the file system as they are).
+  // `Path` resolved for the file and folder functions and base64.decodeToFile: a path that
+  // begins with "/" is used unchanged; any other, with every "\" read as "/", is appended to
+  // AppDirPath(), with no further normalisation (parent-folder steps and doubled separators go
+  // to the file system as they are: the page may name any path, an absolute one as well).
   QString ResolvePath(const QString& Path) const;
 
  protected:

@@ -12,6 +12,21 @@ TBridgeCall::TBridgeCall(TBrowserExternalModule& Module, const TBridgeFunction& 
                          const TBridgeRequest& Request)
     : FModule(&Module), FFunction(Function), FRequest(Request) {}
 
+TBridgeMemberError::TBridgeMemberError(QStringView Name)
+    : std::runtime_error(QStringLiteral("the member %1 is an array or an object, not a text")
+                             .arg(Name)
+                             .toStdString()) {}
+
+QString TBridgeCall::Text(QStringView Name, const QString& Default) const {
+  std::optional<QString> text = FRequest.MemberText(Name, Default);
+  if (!text) throw TBridgeMemberError(Name);
+  return *std::move(text);
+}
+
+QString TBridgeCall::ResolvePath(const QString& Path) const {
+  return FModule ? FModule->ResolvePath(Path) : Path;
+}
+
 QString TBridgeCall::Path() const { return TBridgeFunctions::Path(FFunction); }
 
 TBrowserExternalModule& TBridgeCall::Module() const { return *FModule; }

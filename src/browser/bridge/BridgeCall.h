@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
+#include <stdexcept>
 
 #include "browser/bridge/BridgeAnswer.h"
 #include "browser/bridge/BridgeRequest.h"
@@ -27,6 +29,12 @@ struct TBridgeFunction;
 // The bridge's log ("lumetra.bridge"): second answers, and failures that end a call without a
 // reply.
 Q_DECLARE_LOGGING_CATEGORY(BridgeLog)
+
+// A member of `data` given as an array or an object where the handler reads a text.
+class TBridgeMemberError : public std::runtime_error {
+ public:
+  explicit TBridgeMemberError(QStringView Name);
+};
 
 class TBridgeCall {
  public:
@@ -48,6 +56,15 @@ class TBridgeCall {
   IBridgeHost* Host() const;
   // True in runtime mode (the module has the app's archive).
   bool IsRuntime() const;
+
+  // The member `Name` of the request's `data` as a text: `Default` when it is absent or null, a
+  // string's text, a number's text as written, "true" or "false". An array or an object where
+  // a text is read is a failure of the handler: this raises TBridgeMemberError, and the
+  // dispatcher ends the request without a reply (and logs it). An empty text is returned as it
+  // is: a function whose member is required answers its "Missing ..." failure for it.
+  QString Text(QStringView Name, const QString& Default = QString()) const;
+  // `Path` by the relative-path rule (TBrowserExternalModule::ResolvePath).
+  QString ResolvePath(const QString& Path) const;
 
   // Answers with success and `Result`, one JSON value (TBridgeReply's results).
   TBridgeAnswer Succeed(const QString& Result);

@@ -28,4 +28,8 @@ QString TBridgeReply::ListResult(const QStringList& Items, QStringView Separator
   return result;
 }
 
+QString TBridgeReply::FolderResult(const QString& Path) {
+  return TextResult(Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/'));
+}
+
 }  // namespace Lumetra::Browser

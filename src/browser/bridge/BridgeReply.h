@@ -24,6 +24,8 @@ class TBridgeReply {
   // A text result (a path, a name, an error text): the JSON string of
   // TStrUtils::StringToJsonString. "No text" is the empty JSON string "".
   static QString TextResult(const QString& Value);
+  // A folder's path as a text result, always ending with "/" ("/home/u/Documents/").
+  static QString FolderResult(const QString& Path);
   // true or false, unquoted.
   static QString BooleanResult(bool Value);
   // "[", the items as JSON strings joined by `Separator`, "]"; "[]" when there is none.

@@ -163,6 +163,42 @@ TEST_F(BridgeCallTest, TheCallCarriesTheRequestTheModuleAndItsHost) {
                          R"({"uuid": "w1", "success": true, "result": false})"}));
 }
 
+// Members read as texts: numbers as written, null as the default; an array or an object
+// where a text is read ends the request without a reply, and the log says which member.
+TEST_F(BridgeCallTest, MembersAreReadAsTextsAndAnArrayEndsTheCall) {
+  Scripted.Serve = [](TBridgeCall& Call) {
+    const QString text = Call.Text(u"filePath") + QLatin1Char('|') +
+                         Call.Text(u"contents", QStringLiteral("default"));
+    return Call.Succeed(TBridgeReply::TextResult(text));
+  };
+  struct TCase {
+    const char* Data;
+    QStringList Replies;
+    QStringList Warnings;
+  };
+  const TCase cases[] = {
+      {R"({"filePath": 1.50, "contents": null})",
+       {R"({"uuid": "m1", "success": true, "result": "1.50|default"})"},
+       {}},
+      {R"({"filePath": true, "contents": ""})",
+       {R"({"uuid": "m1", "success": true, "result": "true|"})"},
+       {}},
+      {R"({"filePath": "a", "contents": ["x"]})",
+       {},
+       {QStringLiteral("kvo.files.writeTextFile() failed, no reply: the member contents is an "
+                       "array or an object, not a text")}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Data);
+    Posted.clear();
+    TBridgeWarnings warnings;
+    Send(Scripted, QStringLiteral(R"({"id": 30003, "uuid": "m1", "data": %1})")
+                       .arg(QString::fromUtf8(c.Data)));
+    EXPECT_EQ(QStringList(Posted.begin(), Posted.end()), c.Replies);
+    EXPECT_EQ(warnings.Texts, c.Warnings);
+  }
+}
+
 // A runtime-only function's handler never runs in the designer preview: the notice shows, the
 // window is left alone, nothing is answered. At run time the same call acts and answers.
 TEST_F(BridgeCallTest, TheRuntimeOnlyRuleStopsTheHandlerBeforeItActs) {

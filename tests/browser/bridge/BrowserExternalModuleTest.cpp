@@ -268,6 +268,9 @@ TEST_F(BrowserExternalModuleTest, RelativePathsResolveAgainstTheAppFolder) {
       {QStringLiteral("../up/x.bin"), QStringLiteral("/opt/app/../up/x.bin")},
       {QStringLiteral("a//b"), QStringLiteral("/opt/app/a//b")},
       {QString(), QStringLiteral("/opt/app/")},
+      // A relative path written with the other system's separators.
+      {QStringLiteral("data\\sub\\x.bin"), QStringLiteral("/opt/app/data/sub/x.bin")},
+      {QStringLiteral("..\\up/x.bin"), QStringLiteral("/opt/app/../up/x.bin")},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(Module.ResolvePath(c.Path), c.Resolved) << c.Path.toStdString();
