@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "browser/SiteServer.h"
+#include "platform/registry/Registry.h"
 #include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 
@@ -45,6 +48,13 @@ const char HostileScript[] = R"JS(
   try {
     top.kvo.hello().then(function (v) { report("bridge", "answered " + v); });
     top.kvo.app.close();
+    // The functions that reach the disk and start programs, each leaving a mark beside the
+    // secret file were it to act.
+    top.kvo.shell.command({command: "echo x > '" + secret + "." + tag + ".shell'"});
+    top.kvo.files.writeTextFile({filePath: secret + "." + tag + ".files", contents: "x"});
+    top.kvo.base64.decodeToFile({filePath: secret + "." + tag + ".base64", contents: "eA=="});
+    top.kvo.folders.createDir({dirPath: secret + "." + tag + ".folder"});
+    top.kvo.registry.writeValue({key: "Software\\Hostile", name: tag, value: "x"});
     report("asked", "yes");
   } catch (e) { report("bridge", "blocked"); }
   // Local files, in every spelling.
@@ -88,9 +98,20 @@ inline QByteArray HostilePage(const QString& Site, const QString& Secret, const 
       .toUtf8();
 }
 
+// The marks the hostile document `Tag` leaves beside `Secret` when a bridge function that
+// writes to the disk acts for it.
+inline QStringList HostileMarks(const QString& Secret, const QString& Tag) {
+  QStringList marks;
+  for (const char* kind : {"shell", "files", "base64", "folder"})
+    marks << Secret + QLatin1Char('.') + Tag + QLatin1Char('.') + QLatin1String(kind);
+  return marks;
+}
+
 // Waits for the last report of the hostile document `Tag` and checks that it reached nothing:
-// no local file, no permission, nothing of the app's page, no bridge answer.
-inline void ExpectHostileReachedNothing(const TSiteServer& Site, const QString& Tag) {
+// no local file, no permission, nothing of the app's page, no bridge answer, nothing written
+// beside `Secret` by a bridge function.
+inline void ExpectHostileReachedNothing(const TSiteServer& Site, const QString& Tag,
+                                        const QString& Secret) {
   const auto report = [&](const char* What) {
     return Site.Report(Tag + QLatin1Char('.') + QLatin1String(What));
   };
@@ -102,6 +123,9 @@ inline void ExpectHostileReachedNothing(const TSiteServer& Site, const QString& 
   EXPECT_EQ(report("geolocation"), QStringLiteral("denied"));
   EXPECT_FALSE(report("page").contains(QLatin1String("SECRET")));
   EXPECT_FALSE(report("bridge").startsWith(QLatin1String("answered")));
+  for (const QString& mark : HostileMarks(Secret, Tag))
+    EXPECT_FALSE(QFileInfo::exists(mark)) << mark.toStdString();
+  EXPECT_FALSE(Platform::Registry().ValueExists(QStringLiteral("Software\\Hostile"), Tag));
 }
 
 }  // namespace Lumetra::Tests

@@ -128,7 +128,7 @@ class OriginRuleTest : public ::testing::Test {
 
   // Waits for the hostile document's last report and checks what it could do.
   void ExpectNothingReached() {
-    ExpectHostileReachedNothing(FSite, Tag);
+    ExpectHostileReachedNothing(FSite, Tag, FSecret);
     EXPECT_EQ(FCloseRequests, 0);
     EXPECT_TRUE(FShell.Programs.isEmpty())
         << FShell.ProgramArguments.value(0).join(' ').toStdString();

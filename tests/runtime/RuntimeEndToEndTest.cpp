@@ -543,14 +543,14 @@ TEST(RuntimeEndToEnd, NoDocumentButTheAppsOwnReachesTheBridgeTheDiskOrANewWindow
 
   TAppProcess app(exe, {});
   ASSERT_TRUE(app.WaitForEvent("title hello 2026.10")) << app.Events().join('\n').toStdString();
-  ExpectHostileReachedNothing(site, QStringLiteral("frame"));
+  ExpectHostileReachedNothing(site, QStringLiteral("frame"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("frame.page")), QStringLiteral("blocked"));
-  ExpectHostileReachedNothing(site, QStringLiteral("top"));
+  ExpectHostileReachedNothing(site, QStringLiteral("top"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("top.asked")), QStringLiteral("yes"));
 
   const QString id = DefaultAppSettings().ID;
   TAppProcess opened(exe, {id, QStringLiteral("file://") + outside});
-  ExpectHostileReachedNothing(site, QStringLiteral("outside"));
+  ExpectHostileReachedNothing(site, QStringLiteral("outside"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("outside.asked")), QStringLiteral("yes"));
 
   for (TAppProcess* process : {&app, &opened}) {
