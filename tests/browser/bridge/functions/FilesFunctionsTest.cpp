@@ -1,59 +1,35 @@
 // kvo.files through the real dispatcher, on real files in a private folder standing for the
 // app's folder: exact replies, the members' order and types, links, read-only files, the bytes
 // written, and extraction from a real archive.
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "../BridgeTestBench.h"
+#include "FileBridgeTestBench.h"
 #include "shared/AppSettingsFile.h"
-#include "shared/StrUtils.h"
 #include "shared/TestArchive.h"
 
 using Lumetra::Shared::TAppSettings;
-using Lumetra::Shared::TStrUtils;
+using Lumetra::Tests::EntryExists;
 using Lumetra::Tests::MakeArchive;
+using Lumetra::Tests::MakeLink;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::Quoted;
 using Lumetra::Tests::ReadFileBytes;
-using Lumetra::Tests::TBridgeTest;
+using Lumetra::Tests::Reply;
 using Lumetra::Tests::TBridgeWarnings;
+using Lumetra::Tests::TFileBridgeTest;
 using Lumetra::Tests::TMode;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
 
-QString Reply(const QString& Uuid, bool Success, const QString& Result) {
-  return QStringLiteral(R"({"uuid": "%1", "success": %2, "result": %3})")
-      .arg(Uuid, Success ? QStringLiteral("true") : QStringLiteral("false"), Result);
-}
-
-QString Quoted(const QString& Text) { return TStrUtils::StringToJsonString(Text); }
-
-void MakeLink(const QString& Target, const QString& Link) {
-  ASSERT_TRUE(QFile::link(Target, Link)) << Link.toStdString();
-}
-
-class FilesFunctionsTest : public TBridgeTest {
+class FilesFunctionsTest : public TFileBridgeTest {
  protected:
   void SetUp() override {
-    TBridgeTest::SetUp();
-    AppDir = NewTempDir(QStringLiteral("app"));
-    Module.SetAppDirPath(AppDir);
+    TFileBridgeTest::SetUp();
     SetMode(Module, TMode::Runtime);
   }
-  // Sends one request and returns its replies (none or one).
-  QStringList Call(const QString& Request) {
-    Posted.clear();
-    Send(Request);
-    return QStringList(Posted.begin(), Posted.end());
-  }
-  QStringList Call(int Id, const QString& Data) {
-    return Call(QStringLiteral(R"({"id": %1, "uuid": "f1", "data": %2})").arg(Id).arg(Data));
-  }
-
-  QString AppDir;
 };
 
 TEST_F(FilesFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
@@ -81,7 +57,7 @@ TEST_F(FilesFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
     SCOPED_TRACE(std::to_string(c.Id) + " " + c.Data);
     const QStringList replies = Call(c.Id, QString::fromUtf8(c.Data));
     if (c.Failure)
-      EXPECT_EQ(replies, QStringList{Reply("f1", false, Quoted(QString::fromUtf8(c.Failure)))});
+      EXPECT_EQ(replies, QStringList{Reply(false, Quoted(QString::fromUtf8(c.Failure)))});
     else
       EXPECT_TRUE(replies.isEmpty());
   }
@@ -126,14 +102,12 @@ TEST_F(FilesFunctionsTest, FileExistsAndDeleteFileOnEveryKindOfEntry) {
     const QString member = name == "5" ? QStringLiteral("5") : Quoted(name);
     const QString data = QStringLiteral(R"({"filePath": %1})").arg(member);
 
-    EXPECT_EQ(Call(30001, data), QStringList{Reply("f1", true, c.Exists ? "true" : "false")});
+    EXPECT_EQ(Call(30001, data), QStringList{Reply(true, c.Exists ? "true" : "false")});
     // The absolute path gives the same answer.
     EXPECT_EQ(Call(30001, QStringLiteral(R"({"filePath": %1})").arg(Quoted(path))),
-              QStringList{Reply("f1", true, c.Exists ? "true" : "false")});
-    EXPECT_EQ(Call(30002, data), QStringList{Reply("f1", true, c.Deleted ? "true" : "false")});
-    struct stat status {};
-    const bool stillThere = ::lstat(QFile::encodeName(entry).constData(), &status) == 0;
-    EXPECT_EQ(stillThere, !c.Deleted && made != "nothing");
+              QStringList{Reply(true, c.Exists ? "true" : "false")});
+    EXPECT_EQ(Call(30002, data), QStringList{Reply(true, c.Deleted ? "true" : "false")});
+    EXPECT_EQ(EntryExists(entry), !c.Deleted && made != "nothing");
   }
   // A link is deleted itself, never what it leads to.
   EXPECT_EQ(ReadFileBytes(outside + "target.txt"), QByteArray("t"));
@@ -183,7 +157,7 @@ TEST_F(FilesFunctionsTest, WriteTextFileWritesTheMarkAndEveryLineWithCrLf) {
     const QString data =
         QStringLiteral(R"({"filePath": %1, "contents": %2})")
             .arg(Quoted(QString::fromUtf8(c.FilePath)), QString::fromUtf8(c.Contents));
-    EXPECT_EQ(Call(30003, data), QStringList{Reply("f1", true, "true")});
+    EXPECT_EQ(Call(30003, data), QStringList{Reply(true, "true")});
     EXPECT_EQ(ReadFileBytes(AppDir + QString::fromUtf8(c.FilePath).replace('\\', '/')), c.Bytes);
   }
 
@@ -197,7 +171,7 @@ TEST_F(FilesFunctionsTest, WriteTextFileWritesTheMarkAndEveryLineWithCrLf) {
     const QString path = elsewhere + QString::fromUtf8(name);
     EXPECT_EQ(
         Call(30003, QStringLiteral(R"({"filePath": %1, "contents": "new"})").arg(Quoted(path))),
-        QStringList{Reply("f1", true, "true")});
+        QStringList{Reply(true, "true")});
   }
   EXPECT_EQ(ReadFileBytes(elsewhere + "old.txt"), QByteArray("\xEF\xBB\xBF"
                                                              "new\r\n"));
@@ -233,10 +207,10 @@ TEST_F(FilesFunctionsTest, WriteTextFileFailuresReplyAndChangeNothing) {
     const QStringList replies = Call(30003, data);
     ASSERT_EQ(replies.size(), 1);
     if (!c.Failure.isEmpty())
-      EXPECT_EQ(replies[0], Reply("f1", false, Quoted(c.Failure)));
+      EXPECT_EQ(replies[0], Reply(false, Quoted(c.Failure)));
     else
       EXPECT_TRUE(replies[0].startsWith(
-          Reply("f1", false,
+          Reply(false,
                 Quoted(QStringLiteral("Cannot write the file \"%1plain.txt/x.txt\": ").arg(AppDir)))
               .chopped(2)))
           << replies[0].toStdString();
@@ -293,10 +267,10 @@ TEST_F(FilesFunctionsExtractTest, WritesTheEntryNamedByDirNameAndTheSource) {
     WriteFileBytes(Target, "existing");
     const QStringList replies = Extract(QString::fromUtf8(c.Source), Target);
     if (c.Found) {
-      EXPECT_EQ(replies, QStringList{Reply("f1", true, "true")});
+      EXPECT_EQ(replies, QStringList{Reply(true, "true")});
       EXPECT_NE(ReadFileBytes(Target), QByteArray("existing"));
     } else {
-      EXPECT_EQ(replies, QStringList{Reply("f1", false, Quoted("File not found"))});
+      EXPECT_EQ(replies, QStringList{Reply(false, Quoted("File not found"))});
       EXPECT_EQ(ReadFileBytes(Target), QByteArray("existing"));
     }
   }
@@ -308,7 +282,7 @@ TEST_F(FilesFunctionsExtractTest, TheTargetIsUsedAsGivenAndMustHaveItsFolder) {
   // A relative target lies in the current folder, not in the app's.
   const QString current = NewTempDir(QStringLiteral("current"));
   ASSERT_TRUE(QDir::setCurrent(current));
-  EXPECT_EQ(Extract("/data/list.json", "copy.json"), QStringList{Reply("f1", true, "true")});
+  EXPECT_EQ(Extract("/data/list.json", "copy.json"), QStringList{Reply(true, "true")});
   EXPECT_EQ(ReadFileBytes(current + "copy.json"), List);
   EXPECT_FALSE(QFileInfo::exists(AppDir + "copy.json"));
 
@@ -332,8 +306,8 @@ TEST_F(FilesFunctionsExtractTest, AnEntryThatCannotBeReadLeavesTheTargetAsItWas)
   WriteFileBytes(Target, "existing");
   const QStringList replies = Extract("/data/list.json", Target);
   const QStringList either = {
-      Reply("f1", false, Quoted("The archive entry \"myapp/data/list.json\" cannot be decrypted")),
-      Reply("f1", false, Quoted("The archive entry \"myapp/data/list.json\" is damaged"))};
+      Reply(false, Quoted("The archive entry \"myapp/data/list.json\" cannot be decrypted")),
+      Reply(false, Quoted("The archive entry \"myapp/data/list.json\" is damaged"))};
   ASSERT_EQ(replies.size(), 1);
   EXPECT_TRUE(either.contains(replies[0])) << replies[0].toStdString();
   EXPECT_EQ(ReadFileBytes(Target), QByteArray("existing"));

@@ -1,8 +1,6 @@
 // kvo.folders through the real dispatcher, on real folders in a private folder standing for
 // the app's folder: exact replies, the members' order and types, links, the masks and the
 // order of a listing, and the standard folders of the test's own environment.
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,34 +9,20 @@
 #include <QJsonObject>
 #include <filesystem>
 
-#include "../BridgeTestBench.h"
-#include "shared/StrUtils.h"
+#include "FileBridgeTestBench.h"
 
-using Lumetra::Shared::TStrUtils;
+using Lumetra::Tests::EntryExists;
+using Lumetra::Tests::MakeLink;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::Quoted;
 using Lumetra::Tests::ReadFileBytes;
-using Lumetra::Tests::TBridgeTest;
+using Lumetra::Tests::Reply;
 using Lumetra::Tests::TBridgeWarnings;
+using Lumetra::Tests::TFileBridgeTest;
 using Lumetra::Tests::TMode;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
-
-QString Reply(const QString& Uuid, bool Success, const QString& Result) {
-  return QStringLiteral(R"({"uuid": "%1", "success": %2, "result": %3})")
-      .arg(Uuid, Success ? QStringLiteral("true") : QStringLiteral("false"), Result);
-}
-
-QString Quoted(const QString& Text) { return TStrUtils::StringToJsonString(Text); }
-
-void MakeLink(const QString& Target, const QString& Link) {
-  ASSERT_TRUE(QFile::link(Target, Link)) << Link.toStdString();
-}
-
-bool EntryExists(const QString& Path) {
-  struct stat status {};
-  return ::lstat(QFile::encodeName(Path).constData(), &status) == 0;
-}
 
 // The files below `Dir` (ending with "/") as the folder lists them, each sub-folder's where it
 // is met, links to folders not entered: read with the standard library, not with Qt.
@@ -54,18 +38,11 @@ void ListedOrder(const QString& Dir, bool AllDirs, QStringList& Files) {
   }
 }
 
-class FoldersFunctionsTest : public TBridgeTest {
+class FoldersFunctionsTest : public TFileBridgeTest {
  protected:
   void SetUp() override {
-    TBridgeTest::SetUp();
-    AppDir = NewTempDir(QStringLiteral("app"));
-    Module.SetAppDirPath(AppDir);
+    TFileBridgeTest::SetUp();
     SetMode(Module, TMode::Designer);
-  }
-  QStringList Call(int Id, const QString& Data) {
-    Posted.clear();
-    Send(QStringLiteral(R"({"id": %1, "uuid": "d1", "data": %2})").arg(Id).arg(Data));
-    return QStringList(Posted.begin(), Posted.end());
   }
   QStringList ListFiles(const QString& DirPath, const QString& Mask, const QString& AllDirs) {
     return Call(40004, QStringLiteral(R"({"dirPath": %1, "fileMask": %2, "allDirs": %3})")
@@ -83,8 +60,6 @@ class FoldersFunctionsTest : public TBridgeTest {
     for (const QJsonValue& path : reply["result"].toArray()) paths << path.toString();
     return paths;
   }
-
-  QString AppDir;
 };
 
 TEST_F(FoldersFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
@@ -114,7 +89,7 @@ TEST_F(FoldersFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) 
     SCOPED_TRACE(std::to_string(c.Id) + " " + c.Data);
     const QStringList replies = Call(c.Id, QString::fromUtf8(c.Data));
     if (c.Failure)
-      EXPECT_EQ(replies, QStringList{Reply("d1", false, Quoted(QString::fromUtf8(c.Failure)))});
+      EXPECT_EQ(replies, QStringList{Reply(false, Quoted(QString::fromUtf8(c.Failure)))});
     else
       EXPECT_TRUE(replies.isEmpty());
   }
@@ -155,10 +130,10 @@ TEST_F(FoldersFunctionsTest, DirExistsAndCreateDirOnEveryKindOfEntry) {
     const QString data =
         QStringLiteral(R"({"dirPath": %1})").arg(Quoted(QString::fromUtf8(c.Path)));
     const QString path = AppDir + QString::fromUtf8(c.Path).replace('\\', '/');
-    EXPECT_EQ(Call(40001, data), QStringList{Reply("d1", true, c.Exists ? "true" : "false")});
+    EXPECT_EQ(Call(40001, data), QStringList{Reply(true, c.Exists ? "true" : "false")});
     EXPECT_EQ(Call(40001, QStringLiteral(R"({"dirPath": %1})").arg(Quoted(path))),
-              QStringList{Reply("d1", true, c.Exists ? "true" : "false")});
-    EXPECT_EQ(Call(40002, data), QStringList{Reply("d1", true, c.Created ? "true" : "false")});
+              QStringList{Reply(true, c.Exists ? "true" : "false")});
+    EXPECT_EQ(Call(40002, data), QStringList{Reply(true, c.Created ? "true" : "false")});
     EXPECT_EQ(QFileInfo(path).isDir(), c.IsDirAfter);
   }
   EXPECT_FALSE(QFileInfo::exists(AppDir + "missing"));
@@ -196,7 +171,7 @@ TEST_F(FoldersFunctionsTest, DeleteDirRemovesTheTreeButNothingALinkLeadsTo) {
     SCOPED_TRACE(c.Path);
     EXPECT_EQ(
         Call(40003, QStringLiteral(R"({"dirPath": %1})").arg(Quoted(QString::fromUtf8(c.Path)))),
-        QStringList{Reply("d1", true, c.Deleted ? "true" : "false")});
+        QStringList{Reply(true, c.Deleted ? "true" : "false")});
     EXPECT_FALSE(EntryExists(AppDir + QString::fromUtf8(c.Path)));
   }
   EXPECT_EQ(ReadFileBytes(outside + "keep.txt"), QByteArray("keep"));
@@ -290,17 +265,17 @@ TEST_F(FoldersFunctionsTest, ListFilesWalksDepthFirstWhenAllDirsIsTrue) {
 TEST_F(FoldersFunctionsTest, ListFilesRepliesExactly) {
   QDir().mkpath(AppDir + "empty");
   QDir().mkpath(AppDir + "two");
-  EXPECT_EQ(ListFiles("empty", "*.*", "true"), QStringList{Reply("d1", true, "[]")});
+  EXPECT_EQ(ListFiles("empty", "*.*", "true"), QStringList{Reply(true, "[]")});
   // A folder with only folders in it lists nothing either.
   QDir().mkpath(AppDir + "empty/inner");
-  EXPECT_EQ(ListFiles("empty", "*", "true"), QStringList{Reply("d1", true, "[]")});
+  EXPECT_EQ(ListFiles("empty", "*", "true"), QStringList{Reply(true, "[]")});
   WriteFileBytes(AppDir + "two/a", "x");
   WriteFileBytes(AppDir + "two/b", "x");
   QStringList order;
   ListedOrder(AppDir + "two/", false, order);
   // Each path a JSON string, joined by a comma and a blank.
   EXPECT_EQ(ListFiles("two", "*", "false"),
-            QStringList{Reply("d1", true, "[" + Quoted(order[0]) + ", " + Quoted(order[1]) + "]")});
+            QStringList{Reply(true, "[" + Quoted(order[0]) + ", " + Quoted(order[1]) + "]")});
 }
 
 // Linux names may hold quotes, backslashes and control characters: the listing stays valid
@@ -340,7 +315,7 @@ TEST_F(FoldersFunctionsTest, AMaskThatCannotBeReadEndsTheCallWithoutAReply) {
   }
   // A missing folder is reported before the mask is read.
   EXPECT_EQ(ListFiles("missing", "[a", "true"),
-            QStringList{Reply("d1", false, Quoted("The specified folder does not exist."))});
+            QStringList{Reply(false, Quoted("The specified folder does not exist."))});
 }
 
 // The standard folders of the test's own environment (its private HOME and XDG folders), each
@@ -370,7 +345,7 @@ TEST_F(FoldersFunctionsTest, StandardFoldersNameTheUsersFoldersAndTheProgramsOwn
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Id);
       // Members are not read.
-      EXPECT_EQ(Call(c.Id, R"({"x": [1]})"), QStringList{Reply("d1", true, Quoted(c.Folder))});
+      EXPECT_EQ(Call(c.Id, R"({"x": [1]})"), QStringList{Reply(true, Quoted(c.Folder))});
     }
   }
   EXPECT_TRUE(Dialogs.Shown.empty());
