@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <initializer_list>
+#include <string>
 
 #include "../BridgeTestBench.h"
 #include "shared/StrUtils.h"
@@ -42,6 +44,23 @@ class TFileBridgeTest : public TBridgeTest {
     Posted.clear();
     Send(QStringLiteral(R"({"id": %1, "uuid": "f1", "data": %2})").arg(Id).arg(Data));
     return QStringList(Posted.begin(), Posted.end());
+  }
+
+  // One call and what it must get: the failure with the text `Failure`, or no reply (none).
+  struct TFailureCase {
+    int Id;
+    const char* Data;
+    const char* Failure;
+  };
+  void ExpectFailures(std::initializer_list<TFailureCase> Cases) {
+    for (const TFailureCase& c : Cases) {
+      SCOPED_TRACE(std::to_string(c.Id) + " " + c.Data);
+      const QStringList replies = Call(c.Id, QString::fromUtf8(c.Data));
+      if (c.Failure)
+        EXPECT_EQ(replies, QStringList{Reply(false, Quoted(QString::fromUtf8(c.Failure)))});
+      else
+        EXPECT_TRUE(replies.isEmpty());
+    }
   }
 
   QString AppDir;  // with a trailing "/"

@@ -33,12 +33,7 @@ class FilesFunctionsTest : public TFileBridgeTest {
 };
 
 TEST_F(FilesFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
-  struct TCase {
-    int Id;
-    const char* Data;
-    const char* Failure;  // none: no reply
-  };
-  const TCase cases[] = {
+  ExpectFailures({
       {30001, "{}", "Missing filePath"},
       {30001, R"({"filePath": ""})", "Missing filePath"},
       {30001, R"({"filePath": null})", "Missing filePath"},
@@ -52,15 +47,7 @@ TEST_F(FilesFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
       {30004, R"({"targetFile": "t"})", "Missing sourceFile"},
       {30004, R"({"sourceFile": "/a", "targetFile": ""})", "Missing targetFile"},
       {30004, R"({"sourceFile": ["/a"], "targetFile": "t"})", nullptr},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Id) + " " + c.Data);
-    const QStringList replies = Call(c.Id, QString::fromUtf8(c.Data));
-    if (c.Failure)
-      EXPECT_EQ(replies, QStringList{Reply(false, Quoted(QString::fromUtf8(c.Failure)))});
-    else
-      EXPECT_TRUE(replies.isEmpty());
-  }
+  });
   // Nothing was made in the app's folder.
   EXPECT_TRUE(QDir(AppDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }

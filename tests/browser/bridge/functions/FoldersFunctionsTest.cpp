@@ -64,12 +64,7 @@ class FoldersFunctionsTest : public TFileBridgeTest {
 
 TEST_F(FoldersFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) {
   QDir().mkdir(AppDir + "there");
-  struct TCase {
-    int Id;
-    const char* Data;
-    const char* Failure;  // none: no reply
-  };
-  const TCase cases[] = {
+  ExpectFailures({
       {40001, "{}", "Missing dirPath"},
       {40001, R"({"dirPath": ["x"]})", nullptr},
       {40002, R"({"dirPath": ""})", "Missing dirPath"},
@@ -84,15 +79,7 @@ TEST_F(FoldersFunctionsTest, MissingMembersFailInTheirOrderAndArraysEndTheCall) 
       // The members are all there before the folder is looked at.
       {40004, R"({"dirPath": "missing", "fileMask": "*"})", "Missing allDirs"},
       {40004, R"({"dirPath": "there", "fileMask": ["*"], "allDirs": true})", nullptr},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Id) + " " + c.Data);
-    const QStringList replies = Call(c.Id, QString::fromUtf8(c.Data));
-    if (c.Failure)
-      EXPECT_EQ(replies, QStringList{Reply(false, Quoted(QString::fromUtf8(c.Failure)))});
-    else
-      EXPECT_TRUE(replies.isEmpty());
-  }
+  });
   EXPECT_TRUE(QFileInfo(AppDir + "there").isDir());
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
