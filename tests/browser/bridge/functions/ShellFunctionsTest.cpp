@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "../BridgeTestBench.h"
+#include "platform/shell/Shell.h"
 #include "support/FakePrograms.h"
 #include "support/PrivateSessionBus.h"
 #include "support/PrivateXServer.h"
@@ -316,6 +317,42 @@ TEST_F(ShellFunctionsTest, ExecuteFailuresSayWhy) {
   }
 }
 
+// A reason reaches the page as a system's message does: without trailing blanks, line breaks
+// and points.
+TEST_F(ShellFunctionsTest, ReasonsLoseTheirTrailingBlanksAndPoints) {
+  struct TRefusingShell final : Lumetra::Platform::IShell {
+    QString Reason;
+    bool Open(const QString&) override { return false; }
+    bool OpenProgram(const QString&, const QStringList&, QString* ErrorText) override {
+      *ErrorText = Reason;
+      return false;
+    }
+    bool Explore(const QString&, QString* ErrorText) override {
+      *ErrorText = Reason;
+      return false;
+    }
+    Lumetra::Platform::TElevationResult RunElevatedAndWait(const QString&,
+                                                           const QStringList&) override {
+      return {};
+    }
+  } shell;
+  Lumetra::Platform::SetShell(&shell);
+  const struct {
+    QString Reason, Text;
+  } cases[] = {
+      {"Access is denied.\r\n", "Access is denied"},
+      {"Not there ... \t", "Not there"},
+      {"v1.2 refused", "v1.2 refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Reason.toStdString());
+    shell.Reason = c.Reason;
+    for (const int id : {Execute, Explore})
+      ExpectReply(ReplyTo(Request(id, {{"filePath", "/x"}})), false, c.Text);
+  }
+  Lumetra::Platform::SetShell(nullptr);
+}
+
 // --- shell.explore ---
 
 TEST_F(ShellFunctionsTest, ExploreShowsTheFileInTheFileManager) {
@@ -339,7 +376,7 @@ TEST_F(ShellFunctionsTest, ExploreShowsTheFileInTheFileManager) {
 }
 
 // Without a file manager on the bus the folder is opened; when that cannot be done either, the
-// failure gives both reasons (without the closing point); a missing file is the system's text.
+// failure gives both reasons; a missing file is the system's text.
 TEST_F(ShellFunctionsTest, ExploreOpensTheFolderOrSaysWhyNot) {
   TPrivateSessionBus bus(FDir);
   ASSERT_TRUE(bus.Running());
