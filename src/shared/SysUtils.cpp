@@ -228,8 +228,9 @@ QString TSysUtils::GetDosOutput(const QString& CommandLine, const QString& Worki
   options.CloseStdin = true;
   const TProcessResult result = ProcessRunner().RunAndWait(
       QStringLiteral("/bin/sh"), {QStringLiteral("-c"), CommandLine}, options);
-  // Decoded as a whole, so that no character is split between two reads.
-  return result.Started() ? QString::fromLocal8Bit(result.Output) : QString();
+  // Decoded as a whole, so that no character is split between two reads, and with every byte:
+  // a NUL byte in the output does not cut the text short.
+  return result.Started() ? QString::fromUtf8(result.Output) : QString();
 }
 
 quint32 TSysUtils::ShellExecAsAdminAndWait(QWidget* AHandle, const QString& FilePath,
@@ -249,14 +250,14 @@ quint32 TSysUtils::ShellExecAsAdminAndWait(QWidget* AHandle, const QString& File
   return 0;
 }
 
-bool TSysUtils::ShellExec(const QString& FilePath, const QString& Arguments) {
-  return Platform::Shell().OpenProgram(FilePath, QProcess::splitCommand(Arguments));
+bool TSysUtils::ShellExec(const QString& FilePath, const QString& Arguments, QString* ErrorText) {
+  return Platform::Shell().OpenProgram(FilePath, QProcess::splitCommand(Arguments), ErrorText);
 }
 
 bool TSysUtils::ShellOpen(const QString& FilePath) { return Platform::Shell().Open(FilePath); }
 
-bool TSysUtils::ShellExplore(const QString& FilePath) {
-  return Platform::Shell().Explore(FilePath);
+bool TSysUtils::ShellExplore(const QString& FilePath, QString* ErrorText) {
+  return Platform::Shell().Explore(FilePath, ErrorText);
 }
 
 void TSysUtils::RestartApplication() {

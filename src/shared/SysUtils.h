@@ -33,8 +33,10 @@ class TSysUtils {
   static quint32 ExecCmd(const QString& Program, const QStringList& Arguments, bool Wait);
   // Runs `CommandLine` with /bin/sh -c in `WorkingDir` (empty: the current folder), standard
   // input at end of file, and returns everything it wrote to standard output and standard
-  // error; empty when it cannot be started. Blocks until the command has ended. `ShowWindow`
-  // has no effect: the command gets no console window.
+  // error, in the order written, decoded as UTF-8 once it has ended (bytes that are no UTF-8
+  // become U+FFFD, NUL bytes stay U+0000); empty when it cannot be started. Blocks until the
+  // command has ended, without time limit. `ShowWindow` has no effect: the command gets no
+  // console window.
   static QString GetDosOutput(const QString& CommandLine, const QString& WorkingDir,
                               bool ShowWindow);
   // Runs the program as administrator (pkexec) with `Params` split as a command line, waiting
@@ -44,12 +46,15 @@ class TSysUtils {
   static quint32 ShellExecAsAdminAndWait(QWidget* AHandle, const QString& FilePath,
                                          const QString& Params);
   // An executable file is started with `Arguments` (split as a command line); a document,
-  // folder or address is opened with its usual program. False when nothing could be started.
-  static bool ShellExec(const QString& FilePath, const QString& Arguments);
+  // folder or address is opened with its usual program. False when nothing could be started,
+  // with the reason in *ErrorText when that is given.
+  static bool ShellExec(const QString& FilePath, const QString& Arguments,
+                        QString* ErrorText = nullptr);
   // Opens a file, folder or address with its usual program.
   static bool ShellOpen(const QString& FilePath);
-  // Shows the file selected in the file manager (or opens its folder).
-  static bool ShellExplore(const QString& FilePath);
+  // Shows the file selected in the file manager (or opens its folder). False when the file is
+  // not there or neither could be reached, with the reason in *ErrorText when that is given.
+  static bool ShellExplore(const QString& FilePath, QString* ErrorText = nullptr);
   // Starts the running program's own file anew, then asks the application to quit.
   static void RestartApplication();
 

@@ -49,12 +49,12 @@ class TRecordingShell : public Platform::IShell {
     Opened.append(Target);
     return true;
   }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
+  bool OpenProgram(const QString& FilePath, const QStringList& Arguments, QString*) override {
     Programs.append(FilePath);
     ProgramArguments.append(Arguments);
     return true;
   }
-  bool Explore(const QString&) override { return false; }
+  bool Explore(const QString&, QString*) override { return false; }
   Platform::TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override {
     return {};
   }

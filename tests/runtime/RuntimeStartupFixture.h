@@ -169,11 +169,11 @@ class TRecordingShell : public Platform::IShell {
   std::function<void()> DuringElevation;
 
   bool Open(const QString&) override { return true; }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override {
+  bool OpenProgram(const QString& FilePath, const QStringList& Arguments, QString*) override {
     Started.push_back({FilePath, Arguments, {}});
     return true;
   }
-  bool Explore(const QString&) override { return true; }
+  bool Explore(const QString&, QString*) override { return true; }
   Platform::TElevationResult RunElevatedAndWait(const QString& FilePath,
                                                 const QStringList& Arguments) override {
     QFile file(FilePath);

@@ -114,10 +114,12 @@ struct TRecordingShell final : IShell {
   QStringList Arguments;
   TElevationResult Elevation;
   bool Open(const QString& Target) override { return Record("Open", Target, {}, true); }
-  bool OpenProgram(const QString& FilePath, const QStringList& Args) override {
+  bool OpenProgram(const QString& FilePath, const QStringList& Args, QString*) override {
     return Record("OpenProgram", FilePath, Args, true);
   }
-  bool Explore(const QString& FilePath) override { return Record("Explore", FilePath, {}, false); }
+  bool Explore(const QString& FilePath, QString*) override {
+    return Record("Explore", FilePath, {}, false);
+  }
   TElevationResult RunElevatedAndWait(const QString& FilePath, const QStringList& Args) override {
     Record("RunElevatedAndWait", FilePath, Args, true);
     return Elevation;

@@ -6,6 +6,7 @@
 #include "browser/bridge/functions/FilesFunctions.h"
 #include "browser/bridge/functions/FoldersFunctions.h"
 #include "browser/bridge/functions/KvoFunctions.h"
+#include "browser/bridge/functions/ShellFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -109,10 +110,20 @@ constexpr TBridgeFunction Functions[] = {
     {Id::WindowSetSize, "window", "setSize", RT, {"top", "left", "width", "height"}},
     {Id::WindowGetBorder, "window", "getBorder", RT, {}},
     {Id::WindowSetBorder, "window", "setBorder", RT, {"border"}},
-    {Id::ShellExecute, "shell", "execute", Any, {"filePath", "arguments"}},
-    {Id::ShellExplore, "shell", "explore", Any, {"filePath"}},
-    {Id::ShellCommand, "shell", "command", Any, {"command", "workingDir", "showWindow"}},
-    {Id::ShellWindows, "shell", "windows", Any, {}},
+    {Id::ShellExecute,
+     "shell",
+     "execute",
+     Any,
+     {"filePath", "arguments"},
+     &TShellFunctions::Execute},
+    {Id::ShellExplore, "shell", "explore", Any, {"filePath"}, &TShellFunctions::Explore},
+    {Id::ShellCommand,
+     "shell",
+     "command",
+     Any,
+     {"command", "workingDir", "showWindow"},
+     &TShellFunctions::Command},
+    {Id::ShellWindows, "shell", "windows", Any, {}, &TShellFunctions::Windows},
     {Id::ThemesGetTheme, "themes", "getTheme", RT, {}},
     {Id::ThemesGetThemes, "themes", "getThemes", RT, {}},
     {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}},

@@ -21,6 +21,8 @@ void Configure(QProcess& process, const QString& Program, const QStringList& Arg
   if (!Options.WorkingDir.isEmpty()) process.setWorkingDirectory(Options.WorkingDir);
 }
 
+QString NoProgramText() { return QStringLiteral("No program to start"); }
+
 // Waits for the end of a started process; false when the event loop ended first.
 bool WaitWithEventLoop(QProcess& process, int timeoutMs, bool& timedOut) {
   QEventLoop loop;
@@ -42,7 +44,7 @@ TProcessResult TProcessRunner::RunAndWait(const QString& Program, const QStringL
                                           const TProcessOptions& Options) {
   TProcessResult result;
   if (Program.isEmpty()) {
-    result.ErrorText = QStringLiteral("No program to start");
+    result.ErrorText = NoProgramText();
     return result;
   }
   // On the heap: a process still running when the application quits is left to run on.
@@ -93,12 +95,18 @@ TProcessResult TProcessRunner::RunAndWait(const QString& Program, const QStringL
 }
 
 bool TProcessRunner::StartDetached(const QString& Program, const QStringList& Arguments,
-                                   const TProcessOptions& Options, qint64* Pid) {
-  if (Program.isEmpty()) return false;
+                                   const TProcessOptions& Options, qint64* Pid,
+                                   QString* ErrorText) {
+  if (Program.isEmpty()) {
+    if (ErrorText) *ErrorText = NoProgramText();
+    return false;
+  }
   // QProcess starts detached programs in a session of their own, reading the null device.
   QProcess process;
   Configure(process, Program, Arguments, Options);
-  return process.startDetached(Pid);
+  const bool started = process.startDetached(Pid);
+  if (!started && ErrorText) *ErrorText = process.errorString();
+  return started;
 }
 
 using ProcessRunnerSlot = TServiceSlot<IProcessRunner, TProcessRunner>;

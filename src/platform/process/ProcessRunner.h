@@ -61,9 +61,11 @@ class IProcessRunner {
   virtual TProcessResult RunAndWait(const QString& Program, const QStringList& Arguments,
                                     const TProcessOptions& Options = {}) = 0;
   // Starts `Program` with `Arguments` and returns at once; the program outlives the caller.
-  // Uses WorkingDir of `Options`. False when it could not be started; `Pid` receives its id.
+  // Uses WorkingDir of `Options`. `Pid` receives its id. False when it could not be started,
+  // with the reason in *ErrorText when that is given ("execv: Permission denied").
   virtual bool StartDetached(const QString& Program, const QStringList& Arguments,
-                             const TProcessOptions& Options = {}, qint64* Pid = nullptr) = 0;
+                             const TProcessOptions& Options = {}, qint64* Pid = nullptr,
+                             QString* ErrorText = nullptr) = 0;
 };
 
 // Runs programs with QProcess.
@@ -72,7 +74,8 @@ class TProcessRunner final : public IProcessRunner {
   TProcessResult RunAndWait(const QString& Program, const QStringList& Arguments,
                             const TProcessOptions& Options = {}) override;
   bool StartDetached(const QString& Program, const QStringList& Arguments,
-                     const TProcessOptions& Options = {}, qint64* Pid = nullptr) override;
+                     const TProcessOptions& Options = {}, qint64* Pid = nullptr,
+                     QString* ErrorText = nullptr) override;
 };
 
 // The runner in use: TProcessRunner unless a test has put another in place.

@@ -1,6 +1,9 @@
 #include "platform/shell/Shell.h"
 
+#include <cerrno>
+
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,8 +17,10 @@ namespace Lumetra::Platform {
 
 namespace {
 
-// How long the file manager may take to answer (it may first have to be started).
-constexpr int FileManagerTimeoutMs = 5000;
+// How long the file manager may take to answer: the bus's own default for a call, since it may
+// first have to be started, on a machine that may be busy. Falling back to opening the folder
+// too early would open a second window once the file manager is up.
+constexpr int FileManagerTimeoutMs = 25000;
 // pkexec's own exit codes: the authentication dialog was dismissed, or the user is not
 // authorised.
 constexpr int PkexecDismissed = 126;
@@ -29,51 +34,73 @@ bool IsAddress(const QString& text) {
   return scheme.match(text).hasMatch();
 }
 
-bool StartXdgOpen(const QString& target) {
-  return ProcessRunner().StartDetached(QStringLiteral("xdg-open"), {target});
+// A failed call: `text` goes to *errorText when it is given.
+bool Failure(QString* errorText, const QString& text) {
+  if (errorText) *errorText = text;
+  return false;
 }
 
-bool ShowItemInFileManager(const QString& absolutePath) {
+// The system's own words for a path where nothing is.
+QString NothingThereText() { return qt_error_string(ENOENT); }
+
+bool StartXdgOpen(const QString& target, QString* errorText) {
+  QString reason;
+  if (ProcessRunner().StartDetached(QStringLiteral("xdg-open"), {target}, {}, nullptr, &reason))
+    return true;
+  return Failure(errorText, QStringLiteral("xdg-open could not be started: ") + reason);
+}
+
+// An existing file or folder by its absolute path, so that none can pass for an option of
+// xdg-open, or an address as it is.
+bool OpenTarget(const QString& target, QString* errorText) {
+  const QFileInfo info(target);
+  if (!target.isEmpty() && Exists(info)) return StartXdgOpen(info.absoluteFilePath(), errorText);
+  if (IsAddress(target)) return StartXdgOpen(target, errorText);
+  return Failure(errorText, NothingThereText());
+}
+
+bool ShowItemInFileManager(const QString& absolutePath, QString& errorText) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
+  if (!bus.isConnected()) {
+    errorText = QStringLiteral("No session bus: ") + bus.lastError().message();
+    return false;
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"),
       QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
   const QDBusMessage reply = bus.call(call, QDBus::Block, FileManagerTimeoutMs);
-  return reply.type() == QDBusMessage::ReplyMessage;
+  if (reply.type() == QDBusMessage::ReplyMessage) return true;
+  errorText = QStringLiteral("No file manager answered: ") +
+              (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
+  return false;
 }
 
 }  // namespace
 
-bool TShell::Open(const QString& Target) {
-  if (Target.isEmpty()) return false;
-  const QFileInfo info(Target);
-  // Local paths go over as absolute paths, so that none can pass for an option of xdg-open.
-  if (Exists(info)) return StartXdgOpen(info.absoluteFilePath());
-  if (IsAddress(Target)) return StartXdgOpen(Target);
-  return false;
-}
+bool TShell::Open(const QString& Target) { return OpenTarget(Target, nullptr); }
 
-bool TShell::OpenProgram(const QString& FilePath, const QStringList& Arguments) {
-  if (FilePath.isEmpty()) return false;
+bool TShell::OpenProgram(const QString& FilePath, const QStringList& Arguments,
+                         QString* ErrorText) {
   QFileInfo info(FilePath);
-  if (!Exists(info) && !FilePath.contains(QLatin1Char('/'))) {
+  if (!FilePath.isEmpty() && !Exists(info) && !FilePath.contains(QLatin1Char('/'))) {
     const QString found = QStandardPaths::findExecutable(FilePath);
     if (!found.isEmpty()) info.setFile(found);
   }
-  if (info.isFile() && info.isExecutable())
-    return ProcessRunner().StartDetached(info.absoluteFilePath(), Arguments);
-  return Open(FilePath);
+  if (!FilePath.isEmpty() && info.isFile() && info.isExecutable())
+    return ProcessRunner().StartDetached(info.absoluteFilePath(), Arguments, {}, nullptr,
+                                         ErrorText);
+  return OpenTarget(FilePath, ErrorText);
 }
 
-bool TShell::Explore(const QString& FilePath) {
-  if (FilePath.isEmpty()) return false;
+bool TShell::Explore(const QString& FilePath, QString* ErrorText) {
   const QFileInfo info(FilePath);
-  if (!Exists(info)) return false;
-  if (ShowItemInFileManager(info.absoluteFilePath())) return true;
-  return StartXdgOpen(info.absolutePath());
+  if (FilePath.isEmpty() || !Exists(info)) return Failure(ErrorText, NothingThereText());
+  QString managerError, openError;
+  if (ShowItemInFileManager(info.absoluteFilePath(), managerError)) return true;
+  if (StartXdgOpen(info.absolutePath(), &openError)) return true;
+  return Failure(ErrorText, managerError + QStringLiteral("; ") + openError);
 }
 
 TElevationResult TShell::RunElevatedAndWait(const QString& FilePath, const QStringList& Arguments) {

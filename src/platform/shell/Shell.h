@@ -27,12 +27,16 @@ class IShell {
   // be started.
   virtual bool Open(const QString& Target) = 0;
   // An executable file (a name without "/" is also looked up on PATH) is started detached with
-  // `Arguments`; anything else is opened as with Open, without the arguments.
-  virtual bool OpenProgram(const QString& FilePath, const QStringList& Arguments) = 0;
+  // `Arguments`; anything else is opened as with Open, without the arguments. False when there
+  // is nothing to open or nothing could be started, with the reason in *ErrorText when that is
+  // given (the system's text for "No such file or directory" when nothing is there).
+  virtual bool OpenProgram(const QString& FilePath, const QStringList& Arguments,
+                           QString* ErrorText = nullptr) = 0;
   // Shows the existing file or folder selected in the file manager (FileManager1 on the session
-  // bus), else opens the folder that holds it. False when the path does not exist or nothing
-  // could be started.
-  virtual bool Explore(const QString& FilePath) = 0;
+  // bus), else opens the folder that holds it. False when the path does not exist or neither
+  // the file manager nor the folder's program could be reached, with the reason in *ErrorText
+  // when that is given.
+  virtual bool Explore(const QString& FilePath, QString* ErrorText = nullptr) = 0;
   // Runs the program as administrator through pkexec and waits for its end while the event
   // loop keeps running.
   virtual TElevationResult RunElevatedAndWait(const QString& FilePath,
@@ -43,8 +47,9 @@ class IShell {
 class TShell final : public IShell {
  public:
   bool Open(const QString& Target) override;
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments) override;
-  bool Explore(const QString& FilePath) override;
+  bool OpenProgram(const QString& FilePath, const QStringList& Arguments,
+                   QString* ErrorText = nullptr) override;
+  bool Explore(const QString& FilePath, QString* ErrorText = nullptr) override;
   TElevationResult RunElevatedAndWait(const QString& FilePath,
                                       const QStringList& Arguments) override;
 };

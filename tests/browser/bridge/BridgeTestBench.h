@@ -9,17 +9,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include "FakeBridgeHost.h"
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << Text.toStdString(); }
 
 namespace Lumetra::Tests {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
@@ -194,8 +196,25 @@ TEST(ProcessRunner, StartsDetachedInItsOwnGroupAndFolder) {
   EXPECT_NE(ids[1].toLongLong(), getpgrp());
   EXPECT_EQ(ids[3], QDir(dir).absolutePath());
 
-  EXPECT_FALSE(runner.StartDetached(QStringLiteral("/no/such/program"), {}));
-  EXPECT_FALSE(runner.StartDetached(QString(), {}));
+  // What could not be started says why, in the system's words.
+  const QString missing = qt_error_string(ENOENT);
+  const struct {
+    QString Program;
+    bool MissingFolder;
+    QString ErrorText;
+  } failures[] = {
+      {QStringLiteral("/no/such/program"), false, QStringLiteral("execv: ") + missing},
+      {QStringLiteral("/bin/sh"), true, QStringLiteral("chdir: ") + missing},
+      {QString(), false, QStringLiteral("No program to start")},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.Program.toStdString());
+    TProcessOptions failing;
+    if (failure.MissingFolder) failing.WorkingDir = dir + "missing";
+    QString errorText;
+    EXPECT_FALSE(runner.StartDetached(failure.Program, {}, failing, nullptr, &errorText));
+    EXPECT_EQ(errorText, failure.ErrorText);
+  }
 }
 
 TEST(ProcessRunner, AccessorCanBeReplaced) {
@@ -205,8 +224,8 @@ TEST(ProcessRunner, AccessorCanBeReplaced) {
       ++Calls;
       return {};
     }
-    bool StartDetached(const QString&, const QStringList&, const TProcessOptions&,
-                       qint64*) override {
+    bool StartDetached(const QString&, const QStringList&, const TProcessOptions&, qint64*,
+                       QString*) override {
       ++Calls;
       return true;
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
+#include <cerrno>
+
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
@@ -9,65 +9,13 @@
 
 #include "platform/shell/Shell.h"
 #include "support/FakePrograms.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Platform;
 using namespace Lumetra::Tests;
 
 namespace {
-
-// A session bus of the test's own (no service files, so nothing real is ever activated), and
-// optionally a file manager on it that records what it is asked to show.
-class TPrivateBus {
- public:
-  explicit TPrivateBus(const QString& dir) {
-    const QString config = dir + "bus.conf";
-    WriteFileBytes(
-        config,
-        QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <listen>unix:dir=%1</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n")
-            .arg(dir)
-            .toUtf8());
-    // Neither helper outlives a test that crashes.
-    for (QProcess* process : {&FDaemon, &FFileManager})
-      process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    FDaemon.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-    if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(ReadyTimeoutMs))
-      FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
-    if (!FAddress.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", FAddress.toUtf8());
-  }
-  ~TPrivateBus() {
-    for (QProcess* process : {&FFileManager, &FDaemon}) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
-  bool Running() const { return !FAddress.isEmpty(); }
-
-  bool StartFileManager(const QString& recordPath) {
-    FFileManager.start(QStringLiteral(LUMETRA_FAKE_FILE_MANAGER), {recordPath});
-    return FFileManager.waitForStarted() && FFileManager.waitForReadyRead(ReadyTimeoutMs) &&
-           FFileManager.readLine().trimmed() == "ready";
-  }
-
- private:
-  QProcess FDaemon;
-  QProcess FFileManager;
-  QString FAddress;
-};
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -153,9 +101,10 @@ TEST_F(ShellTest, OpenProgramStartsExecutablesAndOpensEverythingElse) {
 }
 
 TEST_F(ShellTest, ExploreAsksTheFileManagerToShowTheItem) {
-  TPrivateBus bus(FDir);
+  TPrivateSessionBus bus(FDir);
   ASSERT_TRUE(bus.Running());
-  ASSERT_TRUE(bus.StartFileManager(FRecords + "file-manager"));
+  ASSERT_TRUE(
+      bus.StartService(QStringLiteral(LUMETRA_FAKE_FILE_MANAGER), {FRecords + "file-manager"}));
   const QString file = FDir + "my file #1.txt";
   WriteFileBytes(file, "x");
   EXPECT_TRUE(FShell.Explore(file));
@@ -178,7 +127,7 @@ TEST_F(ShellTest, ExploreOpensTheFolderWhenNoFileManagerAnswers) {
 }
 
 TEST_F(ShellTest, ExploreOpensTheFolderWhenTheBusHasNoFileManager) {
-  TPrivateBus bus(FDir);
+  TPrivateSessionBus bus(FDir);
   ASSERT_TRUE(bus.Running());
   const QString file = FDir + "sub/item.txt";
   WriteFileBytes(file, "x");
@@ -186,6 +135,62 @@ TEST_F(ShellTest, ExploreOpensTheFolderWhenTheBusHasNoFileManager) {
   EXPECT_EQ(Recorded("xdg-open"), QStringList{QDir(FDir).absolutePath() + "/sub"});
   EXPECT_FALSE(FShell.Explore(FDir + "missing.txt"));
   EXPECT_FALSE(FShell.Explore(QString()));
+}
+
+// What cannot be opened, started or shown says why: the system's words for a path where nothing
+// is, and the reasons of the starts that failed.
+TEST_F(ShellTest, FailuresSayWhy) {
+  const QString nothingThere = qt_error_string(ENOENT);
+  WriteFileBytes(FDir + "doc.txt", "x");
+  WriteFileBytes(FDir + "broken", "#!/no/such/interpreter\n");
+  QFile::setPermissions(FDir + "broken",
+                        QFile::permissions(FDir + "broken") | QFileDevice::ExeOwner);
+  const QString noXdgOpen = QStringLiteral("xdg-open could not be started: execv: ") + nothingThere;
+  const struct {
+    const char* What;
+    QString Path;
+    bool WithXdgOpen;
+    QString ErrorText;
+  } cases[] = {
+      {"missing file", FDir + "missing", true, nothingThere},
+      {"missing name", QStringLiteral("no-such-program-here"), true, nothingThere},
+      {"empty path", QString(), true, nothingThere},
+      {"program that cannot run", FDir + "broken", true, QStringLiteral("execv: ") + nothingThere},
+      {"document without xdg-open", FDir + "doc.txt", false, noXdgOpen},
+      {"address without xdg-open", QStringLiteral("https://example.org/"), false, noXdgOpen},
+  };
+  const QByteArray path = qgetenv("PATH");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    qputenv("PATH", c.WithXdgOpen ? path : QDir(FRecords).absolutePath().toUtf8());
+    QString errorText;
+    EXPECT_FALSE(FShell.OpenProgram(c.Path, {}, &errorText));
+    EXPECT_EQ(errorText, c.ErrorText);
+  }
+
+  QString errorText;
+  EXPECT_FALSE(FShell.Explore(FDir + "missing.txt", &errorText));
+  EXPECT_EQ(errorText, nothingThere);
+  // No session bus (the test's address leads nowhere) and no xdg-open: both reasons.
+  EXPECT_FALSE(FShell.Explore(FDir + "doc.txt", &errorText));
+  EXPECT_TRUE(errorText.startsWith(QStringLiteral("No session bus: "))) << errorText.toStdString();
+  EXPECT_TRUE(errorText.endsWith(QStringLiteral("; ") + noXdgOpen)) << errorText.toStdString();
+}
+
+TEST_F(ShellTest, ExploreSaysWhyWhenTheBusHasNoFileManagerAndNoFolderCanBeOpened) {
+  TPrivateSessionBus bus(FDir);
+  ASSERT_TRUE(bus.Running());
+  WriteFileBytes(FDir + "doc.txt", "x");
+  qputenv("PATH", QDir(FRecords).absolutePath().toUtf8());
+  QString errorText;
+  EXPECT_FALSE(FShell.Explore(FDir + "doc.txt", &errorText));
+  EXPECT_TRUE(errorText.startsWith(QStringLiteral("No file manager answered: ")))
+      << errorText.toStdString();
+  EXPECT_TRUE(errorText.contains(QStringLiteral("org.freedesktop.FileManager1")))
+      << errorText.toStdString();
+  EXPECT_TRUE(errorText.endsWith(QStringLiteral("; xdg-open could not be started: execv: ") +
+                                 qt_error_string(ENOENT)))
+      << errorText.toStdString();
 }
 
 TEST_F(ShellTest, RunElevatedWaitsForTheProgramWithTheEventLoopRunning) {
