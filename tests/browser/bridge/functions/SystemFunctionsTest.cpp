@@ -50,6 +50,10 @@ class SystemFunctionsTest : public TBridgeTest {
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
 
+  // Calls each power function once at run time: each gets `Reply` and asks the session manager
+  // its own request.
+  void ExpectEveryPowerFunctionToReply(const QString& Reply);
+
   QString FDir;
   std::unique_ptr<TPrivateDBus> FBus;
 };
@@ -74,8 +78,7 @@ QString PowerRequest(int Id, const QString& Uuid) {
       .arg(Uuid);
 }
 
-TEST_F(SystemFunctionsTest, PowerFunctionsAskTheSessionManagerWithoutForcing) {
-  ASSERT_NO_FATAL_FAILURE(StartSystemBus(true));
+void SystemFunctionsTest::ExpectEveryPowerFunctionToReply(const QString& Reply) {
   SetMode(Module, TMode::Runtime);
   QStringList expected;
   for (const TPowerCase& c : PowerCases) {
@@ -83,28 +86,24 @@ TEST_F(SystemFunctionsTest, PowerFunctionsAskTheSessionManagerWithoutForcing) {
     Posted.clear();
     Send(PowerRequest(c.Id, QStringLiteral("p1")));
     ASSERT_EQ(Posted.size(), 1u);
-    EXPECT_EQ(Posted[0], QStringLiteral(R"({"uuid": "p1", "success": true, "result": true})"));
+    EXPECT_EQ(Posted[0], Reply);
     expected << c.ManagerCall;
     EXPECT_EQ(ManagerCalls(), expected);
   }
+}
+
+TEST_F(SystemFunctionsTest, PowerFunctionsAskTheSessionManagerWithoutForcing) {
+  ASSERT_NO_FATAL_FAILURE(StartSystemBus(true));
+  ExpectEveryPowerFunctionToReply(
+      QStringLiteral(R"({"uuid": "p1", "success": true, "result": true})"));
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_TRUE(Host.Calls.isEmpty()) << Host.Calls.join(", ").toStdString();
 }
 
 TEST_F(SystemFunctionsTest, APowerRequestRefusedIsAFailureWithTheManagersReason) {
   ASSERT_NO_FATAL_FAILURE(StartSystemBus(true, true));
-  SetMode(Module, TMode::Runtime);
-  QStringList expected;
-  for (const TPowerCase& c : PowerCases) {
-    SCOPED_TRACE(c.Function);
-    Posted.clear();
-    Send(PowerRequest(c.Id, QStringLiteral("p2")));
-    ASSERT_EQ(Posted.size(), 1u);
-    EXPECT_EQ(Posted[0], QStringLiteral(R"({"uuid": "p2", "success": false, )"
-                                        R"("result": "Access denied by the test."})"));
-    expected << c.ManagerCall;
-    EXPECT_EQ(ManagerCalls(), expected);
-  }
+  ExpectEveryPowerFunctionToReply(QStringLiteral(
+      R"({"uuid": "p1", "success": false, "result": "Access denied by the test."})"));
 }
 
 // No session manager on the bus: the bus's own error comes back as the failure.
@@ -119,7 +118,8 @@ TEST_F(SystemFunctionsTest, WithoutASessionManagerThePowerFunctionsFail) {
     EXPECT_TRUE(Posted[0].startsWith(QStringLiteral(R"({"uuid": "p3", "success": false, )"
                                                     R"("result": ")")))
         << Posted[0].toStdString();
-    EXPECT_TRUE(Posted[0].contains(QStringLiteral("org.freedesktop.login1"))) << Posted[0].toStdString();
+    EXPECT_TRUE(Posted[0].contains(QStringLiteral("org.freedesktop.login1")))
+        << Posted[0].toStdString();
   }
 }
 
