@@ -123,7 +123,7 @@ TEST_F(BrowserExternalModuleTest, FunctionsNotServedYetGetNoReply) {
   SetMode(Module, TMode::Runtime);
   Send(R"({"id": 30001, "uuid": "a1", "data": {"filePath": "x"}})");
   Send(R"({"id": 60010, "uuid": "a2", "data": {}})");
-  Send(R"({"id": 11001, "uuid": "a3", "data": {}})");
+  Send(R"({"id": 14001, "uuid": "a3", "data": {}})");
   SetMode(Module, TMode::Designer);
   Send(R"({"id": 30001, "uuid": "a4", "data": {"filePath": "x"}})");
   Send(R"({"id": 50001, "uuid": "a5", "data": {}})");
