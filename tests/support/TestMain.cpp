@@ -40,6 +40,9 @@ void Isolate(const std::string& root) {
   setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   // No test talks to the user's own session bus.
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/no-session-bus").c_str(), 1);
+  // Nor to the machine's system bus: a test that reaches a power function by mistake asks a
+  // socket nobody listens on, never the real session manager.
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + root + "/no-system-bus").c_str(), 1);
   // No test draws on the user's own display, which every test running at once would share: Qt
   // runs headless, and the tests that need a display start their own (PrivateXServer.h).
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

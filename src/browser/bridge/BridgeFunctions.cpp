@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "browser/bridge/functions/AppFunctions.h"
+#include "browser/bridge/functions/Base64Functions.h"
 #include "browser/bridge/functions/FilesFunctions.h"
 #include "browser/bridge/functions/FoldersFunctions.h"
 #include "browser/bridge/functions/KvoFunctions.h"
+#include "browser/bridge/functions/RegistryFunctions.h"
 #include "browser/bridge/functions/ShellFunctions.h"
+#include "browser/bridge/functions/SystemFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -19,19 +22,39 @@ constexpr bool Any = false;
 constexpr TBridgeFunction Functions[] = {
     {Id::Hello, "", "hello", Any, {}, &TKvoFunctions::Hello},
     {Id::IsRuntime, "", "isRuntime", Any, {}, &TKvoFunctions::IsRuntime},
-    {Id::SystemLogoff, "system", "logoff", RT, {}},
-    {Id::SystemReboot, "system", "reboot", RT, {}},
-    {Id::SystemShutdown, "system", "shutdown", RT, {}},
-    {Id::SystemMacAddresses, "system", "macAddresses", Any, {}},
+    {Id::SystemLogoff, "system", "logoff", RT, {}, &TSystemFunctions::Logoff},
+    {Id::SystemReboot, "system", "reboot", RT, {}, &TSystemFunctions::Reboot},
+    {Id::SystemShutdown, "system", "shutdown", RT, {}, &TSystemFunctions::Shutdown},
+    {Id::SystemMacAddresses, "system", "macAddresses", Any, {}, &TSystemFunctions::MacAddresses},
     {Id::SystemNotification, "system", "notification", Any, {"name", "title", "body"}},
     {Id::MainMenuSetItems, "mainMenu", "setItems", RT, {"items"}},
     {Id::MainMenuUpdateItem, "mainMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
-    {Id::RegistryWriteValue, "registry", "writeValue", Any, {"key", "name", "value"}},
-    {Id::RegistryReadValue, "registry", "readValue", Any, {"key", "name"}},
-    {Id::RegistryValueExist, "registry", "valueExist", Any, {"key", "name"}},
-    {Id::RegistryDeleteValue, "registry", "deleteValue", Any, {"key", "name"}},
-    {Id::RegistryKeyExist, "registry", "keyExist", Any, {"key"}},
-    {Id::RegistryDeleteKey, "registry", "deleteKey", Any, {"key"}},
+    {Id::RegistryWriteValue,
+     "registry",
+     "writeValue",
+     Any,
+     {"key", "name", "value"},
+     &TRegistryFunctions::WriteValue},
+    {Id::RegistryReadValue,
+     "registry",
+     "readValue",
+     Any,
+     {"key", "name"},
+     &TRegistryFunctions::ReadValue},
+    {Id::RegistryValueExist,
+     "registry",
+     "valueExist",
+     Any,
+     {"key", "name"},
+     &TRegistryFunctions::ValueExist},
+    {Id::RegistryDeleteValue,
+     "registry",
+     "deleteValue",
+     Any,
+     {"key", "name"},
+     &TRegistryFunctions::DeleteValue},
+    {Id::RegistryKeyExist, "registry", "keyExist", Any, {"key"}, &TRegistryFunctions::KeyExist},
+    {Id::RegistryDeleteKey, "registry", "deleteKey", Any, {"key"}, &TRegistryFunctions::DeleteKey},
     {Id::TrayMenuShowIcon, "trayMenu", "showIcon", RT, {}},
     {Id::TrayMenuHideIcon, "trayMenu", "hideIcon", RT, {}},
     {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}},
@@ -127,7 +150,12 @@ constexpr TBridgeFunction Functions[] = {
     {Id::ThemesGetTheme, "themes", "getTheme", RT, {}},
     {Id::ThemesGetThemes, "themes", "getThemes", RT, {}},
     {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}},
-    {Id::Base64DecodeToFile, "base64", "decodeToFile", Any, {"filePath", "contents"}},
+    {Id::Base64DecodeToFile,
+     "base64",
+     "decodeToFile",
+     Any,
+     {"filePath", "contents"},
+     &TBase64Functions::DecodeToFile},
 };
 
 // Ascending identifiers make the lookup a binary search and rule out duplicates.

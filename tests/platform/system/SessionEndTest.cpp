@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <QProcess>
 #include <QStringList>
+#include <memory>
 
 #include "platform/system/LogindSessionEnd.h"
-#include "support/ChildProcesses.h"
+#include "support/PrivateDBus.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Platform;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
-using Lumetra::Tests::ReadyTimeoutMs;
-using Lumetra::Tests::StopProcess;
-using Lumetra::Tests::WriteFileBytes;
+using Lumetra::Tests::TPrivateDBus;
 
 namespace {
 
@@ -26,50 +24,18 @@ class LogindSessionEnd : public ::testing::Test {
     FDir = NewTempDir(QStringLiteral("bus"));
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + FDir + "no-bus").toUtf8());
     qputenv("XDG_SESSION_ID", "c7");
-    WriteFileBytes(FDir + "bus.conf",
-                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
-                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig>\n"
-                   "  <listen>unix:path=" +
-                       FDir.toUtf8() +
-                       "system_bus_socket</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow user=\"*\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow receive_sender=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n");
-  }
-
-  void TearDown() override {
-    StopProcess(FFake);
-    StopProcess(FBus);
   }
 
   // Starts the private bus and, unless `withManager` is false, the stand-in session manager.
   void StartBus(bool withManager = true, bool deny = false) {
-    FBus.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--config-file=") + FDir + QStringLiteral("bus.conf"),
-                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(FBus.waitForStarted(ReadyTimeoutMs));
-    QByteArray address;
-    while (!address.contains('\n') && FBus.waitForReadyRead(ReadyTimeoutMs))
-      address += FBus.readAllStandardOutput();
-    address = address.trimmed();
-    ASSERT_FALSE(address.isEmpty()) << FBus.readAllStandardError().toStdString();
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+    FBus = std::make_unique<TPrivateDBus>(FDir);
+    const QString address = FBus->Address();
+    ASSERT_FALSE(address.isEmpty());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
     if (!withManager) return;
-    QStringList args{QString::fromUtf8(address), RecordPath()};
+    QStringList args{address, RecordPath()};
     if (deny) args << QStringLiteral("deny");
-    FFake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FFake.start(QStringLiteral(FAKE_LOGIN1), args);
-    ASSERT_TRUE(FFake.waitForStarted(ReadyTimeoutMs));
-    QByteArray ready;
-    while (!ready.contains('\n') && FFake.waitForReadyRead(ReadyTimeoutMs))
-      ready += FFake.readAllStandardOutput();
-    ASSERT_EQ(ready.trimmed(), "ready");
+    ASSERT_TRUE(FBus->StartService(QStringLiteral(FAKE_LOGIN1), args));
   }
 
   QString RecordPath() const { return FDir + QStringLiteral("calls.txt"); }
@@ -79,8 +45,7 @@ class LogindSessionEnd : public ::testing::Test {
   }
 
   QString FDir;
-  QProcess FBus;
-  QProcess FFake;
+  std::unique_ptr<TPrivateDBus> FBus;
 };
 
 }  // namespace
