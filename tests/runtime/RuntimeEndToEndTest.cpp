@@ -590,4 +590,42 @@ TEST(RuntimeEndToEnd, WebSecurityStaysOn) {
   EXPECT_TRUE(site.Requested().contains(QStringLiteral("/data.txt")));
 }
 
+// --- The bridge's functions in a compiled app --------------------------------------------------
+
+// One function of each group answers the app's page in a compiled app: the system's adapter
+// list, a registry value written and read back, a shell command, a Base64 file written below
+// the app's folder and found there by the files group, the app's folder named by the folders
+// group, and an entry of the app's own archive extracted to disk (runtime only).
+TEST(RuntimeEndToEnd, TheAppsPageReachesEveryGroupOfSystemFunctions) {
+  const QString target = NewTempDir(QStringLiteral("extract")) + "index-copy.html";
+  const QByteArray script =
+      QStringLiteral(
+          "var key = 'Software\\\\LumetraEndToEnd';"
+          "var steps = ["
+          "  kvo.system.macAddresses().then(function (l) { return Array.isArray(l); }),"
+          "  kvo.registry.writeValue({key: key, name: 'n', value: 'v\\u00e9'}).then(function () {"
+          "    return kvo.registry.readValue({key: key, name: 'n'}); }),"
+          "  kvo.shell.command({command: 'printf e2e'}),"
+          "  kvo.base64.decodeToFile({filePath: 'out/b.bin', contents: 'aGk='}).then(function () {"
+          "    return kvo.files.fileExists({filePath: 'out\\\\b.bin'}); }),"
+          "  kvo.folders.getAppExecutableDir(),"
+          "  kvo.files.extractFile({sourceFile: '/index.html', targetFile: '%1'})"
+          "];"
+          "Promise.all(steps).then(function (r) { document.title = 'results ' + JSON.stringify(r); "
+          "},"
+          "  function (e) { document.title = 'failed ' + JSON.stringify(e); });")
+          .arg(target)
+          .toUtf8();
+  const QByteArray index = Page("<p>Groups</p>", QString::fromUtf8(script));
+  TAppArchiveContent content = TestApp(index);
+  const QString exe = TestHostApp(content);
+  const QString appDir = QFileInfo(exe).absolutePath() + '/';
+  TAppProcess app(exe, {});
+  const QString expected =
+      QStringLiteral("title results [true,\"v\u00e9\",\"e2e\",true,\"%1\",true]").arg(appDir);
+  ASSERT_TRUE(app.WaitForEvent(expected)) << app.Events().join('\n').toStdString();
+  EXPECT_EQ(ReadFileBytes(appDir + "out/b.bin"), QByteArray("hi"));
+  EXPECT_EQ(ReadFileBytes(target), index);
+}
+
 }  // namespace
