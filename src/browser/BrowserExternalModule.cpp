@@ -5,8 +5,10 @@
 #include <exception>
 #include <optional>
 
+#include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BridgeMenus.h"
 #include "browser/bridge/BridgeReply.h"
 #include "browser/bridge/BridgeRequest.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -27,6 +29,20 @@ void WarnFailure(const TBridgeCall& Call, const QString& What) {
 TBrowserExternalModule::TBrowserExternalModule(QObject* Parent) : QObject(Parent) {}
 
 TBrowserExternalModule::~TBrowserExternalModule() = default;
+
+void TBrowserExternalModule::RunPageScript(const QString& Script) {
+  if (ExecuteScript) {
+    ExecuteScript(Script);
+  } else if (FBrowserForm) {
+    FBrowserForm->ExecuteScript(Script);
+  }
+}
+
+TBridgeMenus& TBrowserExternalModule::Menus() {
+  if (!FMenus)
+    FMenus = std::make_unique<TBridgeMenus>([this](const QString& Script) { RunPageScript(Script); });
+  return *FMenus;
+}
 
 void TBrowserExternalModule::BrowserWebMessageReceived(const TBridgeMessage& Message) {
   // Queued on this object: a module destroyed meanwhile drops the message.

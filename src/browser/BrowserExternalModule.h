@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "browser/bridge/BridgeAnswer.h"
 #include "browser/bridge/BridgeMessage.h"
@@ -35,6 +36,7 @@ namespace Lumetra::Browser {
 class IBridgeHost;
 class TAppArchive;
 class TBridgeCall;
+class TBridgeMenus;
 class TBrowserForm;
 
 class TBrowserExternalModule : public QObject {
@@ -82,6 +84,16 @@ class TBrowserExternalModule : public QObject {
   std::function<void(const QString& Json)> PostWebMessageAsJson;
   // Gives the keyboard focus to the browser (the designer's click notice).
   std::function<void()> FocusBrowser;
+  // Runs a script in the page in place of BrowserForm()'s browser, when set.
+  std::function<void(const QString& Script)> ExecuteScript;
+
+  // Raises an event in the page: runs `Script` (a call of a kvo.events hook) in the browser
+  // without awaiting its result; nothing without a browser.
+  void RunPageScript(const QString& Script);
+
+  // The page's menu bar, tray menu and tray icon events, made on the first ask and freed with
+  // the module.
+  TBridgeMenus& Menus();
 
   // The web-message handler of the bridge: queues `Message` for dispatch from the event loop
   // and returns at once.
@@ -117,6 +129,7 @@ class TBrowserExternalModule : public QObject {
   bool FInFullscreen = false;
   QString FAppOrigin;
   QString FAppDirPath;
+  std::unique_ptr<TBridgeMenus> FMenus;
 };
 
 }  // namespace Lumetra::Browser

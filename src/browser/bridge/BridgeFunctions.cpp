@@ -7,9 +7,11 @@
 #include "browser/bridge/functions/FilesFunctions.h"
 #include "browser/bridge/functions/FoldersFunctions.h"
 #include "browser/bridge/functions/KvoFunctions.h"
+#include "browser/bridge/functions/MainMenuFunctions.h"
 #include "browser/bridge/functions/RegistryFunctions.h"
 #include "browser/bridge/functions/ShellFunctions.h"
 #include "browser/bridge/functions/SystemFunctions.h"
+#include "browser/bridge/functions/TrayMenuFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -26,9 +28,19 @@ constexpr TBridgeFunction Functions[] = {
     {Id::SystemReboot, "system", "reboot", RT, {}, &TSystemFunctions::Reboot},
     {Id::SystemShutdown, "system", "shutdown", RT, {}, &TSystemFunctions::Shutdown},
     {Id::SystemMacAddresses, "system", "macAddresses", Any, {}, &TSystemFunctions::MacAddresses},
-    {Id::SystemNotification, "system", "notification", Any, {"name", "title", "body"}},
-    {Id::MainMenuSetItems, "mainMenu", "setItems", RT, {"items"}},
-    {Id::MainMenuUpdateItem, "mainMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
+    {Id::SystemNotification,
+     "system",
+     "notification",
+     Any,
+     {"name", "title", "body"},
+     &TSystemFunctions::Notification},
+    {Id::MainMenuSetItems, "mainMenu", "setItems", RT, {"items"}, &TMainMenuFunctions::SetItems},
+    {Id::MainMenuUpdateItem,
+     "mainMenu",
+     "updateItem",
+     RT,
+     {"id", "caption", "enabled", "image"},
+     &TMainMenuFunctions::UpdateItem},
     {Id::RegistryWriteValue,
      "registry",
      "writeValue",
@@ -55,10 +67,15 @@ constexpr TBridgeFunction Functions[] = {
      &TRegistryFunctions::DeleteValue},
     {Id::RegistryKeyExist, "registry", "keyExist", Any, {"key"}, &TRegistryFunctions::KeyExist},
     {Id::RegistryDeleteKey, "registry", "deleteKey", Any, {"key"}, &TRegistryFunctions::DeleteKey},
-    {Id::TrayMenuShowIcon, "trayMenu", "showIcon", RT, {}},
-    {Id::TrayMenuHideIcon, "trayMenu", "hideIcon", RT, {}},
-    {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}},
-    {Id::TrayMenuUpdateItem, "trayMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
+    {Id::TrayMenuShowIcon, "trayMenu", "showIcon", RT, {}, &TTrayMenuFunctions::ShowIcon},
+    {Id::TrayMenuHideIcon, "trayMenu", "hideIcon", RT, {}, &TTrayMenuFunctions::HideIcon},
+    {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}, &TTrayMenuFunctions::SetItems},
+    {Id::TrayMenuUpdateItem,
+     "trayMenu",
+     "updateItem",
+     RT,
+     {"id", "caption", "enabled", "image"},
+     &TTrayMenuFunctions::UpdateItem},
     {Id::DialogsOpenFile, "dialogs", "openFile", Any, {"fileName", "title", "fileTypes"}},
     {Id::DialogsSaveFile,
      "dialogs",

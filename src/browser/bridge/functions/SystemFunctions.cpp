@@ -1,8 +1,16 @@
 #include "browser/bridge/functions/SystemFunctions.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+
+#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
+#include "platform/notifications/Notifications.h"
 #include "platform/system/SessionEnd.h"
+#include "shared/StrUtils.h"
 #include "shared/SysUtils.h"
 
 namespace Lumetra::Browser {
@@ -35,6 +43,25 @@ TBridgeAnswer TSystemFunctions::MacAddresses(TBridgeCall& Call) {
   QStringList lines;
   Shared::TSysUtils::GetMacAddresses(lines);
   return Call.Succeed(TBridgeReply::ListResult(lines));
+}
+
+TBridgeAnswer TSystemFunctions::Notification(TBridgeCall& Call) {
+  const QString name = Call.Text(u"name");
+  const QString title = Call.Text(u"title");
+  const QString body = Call.Text(u"body");
+  Platform::INotifications& notifications = Platform::Notifications();
+  if (!notifications.Available()) return Call.Succeed(TBridgeReply::BooleanResult(false));
+  const QString clickScript = QStringLiteral("kvo.events.onNotificationClick(") +
+                              Shared::TStrUtils::StringToJsonString(name) + QStringLiteral(");");
+  // The click may come after the page's module is gone.
+  const QPointer<TBrowserExternalModule> module(&Call.Module());
+  const Platform::TNotification notification{
+      QCoreApplication::applicationName(), title, body,
+      QGuiApplication::windowIcon().pixmap(64).toImage()};
+  const bool shown = notifications.Show(notification, [module, clickScript] {
+    if (module) module->RunPageScript(clickScript);
+  });
+  return Call.Succeed(TBridgeReply::BooleanResult(shown));
 }
 
 }  // namespace Lumetra::Browser

@@ -1,5 +1,5 @@
-// The handlers of kvo.system: ending the session or the machine's run, and the network
-// adapters' hardware addresses.
+// The handlers of kvo.system: ending the session or the machine's run, the network adapters'
+// hardware addresses, and desktop notifications.
 #pragma once
 
 #include "browser/bridge/BridgeAnswer.h"
@@ -22,6 +22,11 @@ class TSystemFunctions {
   // kvo.system.macAddresses(): one line per network adapter with an address, in the system's
   // order: kind letter (E, W, U), comma, six lower-case hexadecimal bytes joined by colons.
   static TBridgeAnswer MacAddresses(TBridgeCall& Call);
+  // kvo.system.notification({name, title, body}): shows a desktop notification with the
+  // program's name and icon. True when it was shown; false when the desktop has no
+  // notification service or it refused. A click on it runs
+  // "kvo.events.onNotificationClick(<name as a JSON string>);" in the page.
+  static TBridgeAnswer Notification(TBridgeCall& Call);
 };
 
 }  // namespace Lumetra::Browser
