@@ -6,7 +6,9 @@
 
 #include "../BridgeTestBench.h"
 #include "platform/system/NetworkAdapters.h"
+#include "support/EventLoopWait.h"
 #include "support/PrivateDBus.h"
+#include "support/PrivateSessionBus.h"
 
 using Lumetra::Platform::INetworkAdapters;
 using Lumetra::Platform::TAdapterKind;
@@ -16,6 +18,8 @@ using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::TBridgeTest;
 using Lumetra::Tests::TMode;
 using Lumetra::Tests::TPrivateDBus;
+using Lumetra::Tests::TPrivateSessionBus;
+using Lumetra::Tests::WaitUntil;
 
 namespace {
 
@@ -179,6 +183,77 @@ TEST_F(SystemFunctionsTest, MacAddressesListsTheAdaptersInBothModes) {
   }
   Lumetra::Platform::SetNetworkAdapters(nullptr);
   EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+// Notifications go to the stand-in notification server (tests/platform/notifications) on a
+// session bus of the test's own; a click on one comes back as the page's event.
+class NotificationTest : public TBridgeTest {
+ protected:
+  void SetUp() override {
+    TBridgeTest::SetUp();
+    FDir = NewTempDir(QStringLiteral("notify"));
+    FBus = std::make_unique<TPrivateSessionBus>(FDir);
+    ASSERT_TRUE(FBus->Running());
+    Module.ExecuteScript = [this](const QString& Script) { Scripts << Script; };
+  }
+  void StartServer() {
+    ASSERT_TRUE(FBus->StartService(QStringLiteral(LUMETRA_FAKE_NOTIFICATIONS),
+                                   {FDir + QStringLiteral("shown.txt")}));
+  }
+  QStringList Shown() const {
+    return QString::fromUtf8(ReadFileBytes(FDir + QStringLiteral("shown.txt")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  QString Notify(const QString& Data) {
+    Posted.clear();
+    Send(QStringLiteral(R"({"id": 11005, "uuid": "n1", "data": %1})").arg(Data));
+    EXPECT_LE(Posted.size(), 1u);
+    return Posted.empty() ? QString() : Posted[0];
+  }
+
+  QString FDir;
+  std::unique_ptr<TPrivateSessionBus> FBus;
+  QStringList Scripts;
+};
+
+const QString NotifiedTrue = QStringLiteral(R"({"uuid": "n1", "success": true, "result": true})");
+
+TEST_F(NotificationTest, WithoutANotificationServiceTheAnswerIsFalse) {
+  EXPECT_EQ(Notify(QStringLiteral(R"({"name": "a", "title": "T", "body": "B"})")),
+            QStringLiteral(R"({"uuid": "n1", "success": true, "result": false})"));
+}
+
+// In both modes; the click runs the page's hook with the name as a JSON string.
+TEST_F(NotificationTest, TheServerShowsItAndTheClickReachesThePage) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const QString app = QCoreApplication::applicationName();
+  SetMode(Module, TMode::Designer);
+  EXPECT_EQ(Notify(QStringLiteral(R"({"name": 7, "title": null, "body": true})")), NotifiedTrue);
+  SetMode(Module, TMode::Runtime);
+  EXPECT_EQ(Notify(QStringLiteral(R"({"name": "say \"hi\"/\u20ac", "title": "click", "body": "<b>"})")),
+            NotifiedTrue);
+  EXPECT_EQ(Notify(QStringLiteral(R"({"name": ["x"], "title": "click"})")), QString());
+  EXPECT_EQ(Shown(), (QStringList{app + "|0|||true|default,Open|none|-1",
+                                  app + "|0||click|<b>|default,Open|none|-1"}));
+  EXPECT_TRUE(WaitUntil([&] { return !Scripts.isEmpty(); }));
+  EXPECT_EQ(Scripts,
+            QStringList{QStringLiteral(R"(kvo.events.onNotificationClick("say \"hi\"\/\u20AC");)")});
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+// A click after the page's module is gone runs nothing.
+TEST_F(NotificationTest, AClickAfterTheModuleIsGoneRunsNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  QStringList scripts;
+  {
+    Lumetra::Browser::TBrowserExternalModule module;
+    Wire(module);
+    module.ExecuteScript = [&](const QString& Script) { scripts << Script; };
+    Send(module, QStringLiteral(R"({"id": 11005, "uuid": "n1", "data": {"title": "click"}})"));
+    EXPECT_EQ(Posted, std::vector<QString>{NotifiedTrue});
+  }
+  WaitUntil([] { return false; }, 300);
+  EXPECT_TRUE(scripts.isEmpty());
 }
 
 }  // namespace
