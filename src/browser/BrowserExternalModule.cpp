@@ -40,7 +40,8 @@ void TBrowserExternalModule::RunPageScript(const QString& Script) {
 
 TBridgeMenus& TBrowserExternalModule::Menus() {
   if (!FMenus)
-    FMenus = std::make_unique<TBridgeMenus>([this](const QString& Script) { RunPageScript(Script); });
+    FMenus =
+        std::make_unique<TBridgeMenus>([this](const QString& Script) { RunPageScript(Script); });
   return *FMenus;
 }
 

@@ -8,8 +8,8 @@ TBridgeMenus::TBridgeMenus(std::function<void(const QString& Script)> RunScript)
     : FRunScript(std::move(RunScript)),
       FMainMenuBar(new QMenuBar),
       FTrayPopupMenu(std::make_unique<QMenu>()),
-      FMainMenu(FMainMenuBar, QStringLiteral("MainMenuImg"),
-                QStringLiteral("onMainMenuItemClick"), FRunScript),
+      FMainMenu(FMainMenuBar, QStringLiteral("MainMenuImg"), QStringLiteral("onMainMenuItemClick"),
+                FRunScript),
       FTrayMenu(FTrayPopupMenu.get(), QStringLiteral("TrayMenuImg"),
                 QStringLiteral("onTrayMenuItemClick"), FRunScript) {
   // The bar is the window's own, never the desktop's global menu: the page's menu stays where

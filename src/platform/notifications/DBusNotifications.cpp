@@ -1,5 +1,6 @@
 #include "platform/notifications/DBusNotifications.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -55,7 +56,9 @@ namespace Lumetra::Platform {
 TDBusNotifications::TDBusNotifications() { qDBusRegisterMetaType<TImageData>(); }
 
 TDBusNotifications::~TDBusNotifications() {
-  if (!FListening) return;
+  // The process's own service goes after the application, with the bus connections; QtDBus
+  // drops a gone receiver's signals by itself then.
+  if (!FListening || !QCoreApplication::instance()) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.disconnect(ServerService, ServerPath, ServerInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(OnActionInvoked(uint, QString)));
@@ -75,11 +78,10 @@ void TDBusNotifications::Listen() {
   if (FListening) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   FListening =
-      bus.connect(ServerService, ServerPath, ServerInterface, QStringLiteral("ActionInvoked"),
-                  this, SLOT(OnActionInvoked(uint, QString))) &&
-      bus.connect(ServerService, ServerPath, ServerInterface,
-                  QStringLiteral("NotificationClosed"), this,
-                  SLOT(OnNotificationClosed(uint, uint)));
+      bus.connect(ServerService, ServerPath, ServerInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(OnActionInvoked(uint, QString))) &&
+      bus.connect(ServerService, ServerPath, ServerInterface, QStringLiteral("NotificationClosed"),
+                  this, SLOT(OnNotificationClosed(uint, uint)));
 }
 
 bool TDBusNotifications::ServerReadsMarkup() {
@@ -88,15 +90,13 @@ bool TDBusNotifications::ServerReadsMarkup() {
   return capabilities.isValid() && capabilities.value().contains(QStringLiteral("body-markup"));
 }
 
-bool TDBusNotifications::Show(const TNotification& Notification,
-                              std::function<void()> Clicked) {
+bool TDBusNotifications::Show(const TNotification& Notification, std::function<void()> Clicked) {
   if (!QDBusConnection::sessionBus().isConnected()) return false;
   // Listening before the notification exists: a click cannot come before we hear it.
   Listen();
   QVariantMap hints;
   if (!Notification.Icon.isNull())
-    hints.insert(QStringLiteral("image-data"),
-                 QVariant::fromValue(TImageData{Notification.Icon}));
+    hints.insert(QStringLiteral("image-data"), QVariant::fromValue(TImageData{Notification.Icon}));
   QDBusMessage notify = Method("Notify");
   notify << Notification.AppName << uint(0) << QString() << Notification.Title
          << (ServerReadsMarkup() ? EscapeMarkup(Notification.Body) : Notification.Body)

@@ -11,8 +11,8 @@ namespace Lumetra::Platform {
 struct TNotification {
   QString AppName;  // the program showing it
   QString Title;
-  QString Body;     // plain text
-  QImage Icon;      // none: the service's own
+  QString Body;  // plain text
+  QImage Icon;   // none: the service's own
 };
 
 class INotifications {

@@ -64,7 +64,8 @@ TEST_F(NotificationsTest, AMarkupServerGetsTheBodyEscaped) {
   TNotification notification = Sample();
   notification.Icon = QImage();
   EXPECT_TRUE(notifications.Show(notification, {}));
-  EXPECT_EQ(Shown(), QStringList{"Demo App|0||Title|a &lt;b&gt;&amp;&lt;/b&gt; c|default,Open|none|-1"});
+  EXPECT_EQ(Shown(),
+            QStringList{"Demo App|0||Title|a &lt;b&gt;&amp;&lt;/b&gt; c|default,Open|none|-1"});
 }
 
 // Only the default action of a notification still open is its click, and only once; each
@@ -77,9 +78,8 @@ TEST_F(NotificationsTest, TheDefaultActionOfAnOpenNotificationIsTheClick) {
   for (const char* title : {"other-action", "close-first", "click", "click"}) {
     TNotification notification = Sample();
     notification.Title = QLatin1String(title);
-    ASSERT_TRUE(notifications.Show(notification, [&clicks, n = index++] {
-      clicks << QString::number(n);
-    }));
+    ASSERT_TRUE(
+        notifications.Show(notification, [&clicks, n = index++] { clicks << QString::number(n); }));
   }
   EXPECT_TRUE(WaitUntil([&] { return clicks.size() >= 2; }));
   // Give a stray click the time to come.

@@ -55,9 +55,8 @@ TBridgeAnswer TSystemFunctions::Notification(TBridgeCall& Call) {
                               Shared::TStrUtils::StringToJsonString(name) + QStringLiteral(");");
   // The click may come after the page's module is gone.
   const QPointer<TBrowserExternalModule> module(&Call.Module());
-  const Platform::TNotification notification{
-      QCoreApplication::applicationName(), title, body,
-      QGuiApplication::windowIcon().pixmap(64).toImage()};
+  const Platform::TNotification notification{QCoreApplication::applicationName(), title, body,
+                                             QGuiApplication::windowIcon().pixmap(64).toImage()};
   const bool shown = notifications.Show(notification, [module, clickScript] {
     if (module) module->RunPageScript(clickScript);
   });

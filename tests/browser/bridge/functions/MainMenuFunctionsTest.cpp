@@ -38,9 +38,10 @@ class MainMenuFunctionsTest : public TMenuBridgeTest {
 };
 
 TEST_F(MainMenuFunctionsTest, BuildsTheBarAndReportsClicksOnLeavesOnly) {
-  EXPECT_EQ(SetItems(SetItemsId, R"([{"caption": "File", "id": "1", "items": )"
-                                 R"([{"caption": "Open", "id": "2"}]}, {"caption": "Help", "id": 3}])"),
-            Succeeded());
+  EXPECT_EQ(
+      SetItems(SetItemsId, R"([{"caption": "File", "id": "1", "items": )"
+                           R"([{"caption": "Open", "id": "2"}]}, {"caption": "Help", "id": 3}])"),
+      Succeeded());
   EXPECT_EQ(Host.Calls, QStringList{"SetMenuBar"});
   ASSERT_EQ(Host.FMenuBar, Bar());
   EXPECT_EQ(Structure(Bar()), "File#1[Open#2], Help#3");
@@ -55,13 +56,13 @@ TEST_F(MainMenuFunctionsTest, BuildsTheBarAndReportsClicksOnLeavesOnly) {
 
 // Each description's members as the page may write them.
 TEST_F(MainMenuFunctionsTest, ReadsCaptionsIdsAndEnabledAsWritten) {
-  EXPECT_EQ(SetItems(SetItemsId,
-                     R"([{"caption": "&Edit", "id": "007", "enabled": "FALSE"},)"
-                     R"( {"caption": "-", "id": "8"},)"
-                     R"( {"caption": 12, "id": 7.0, "enabled": 0},)"
-                     R"( {"caption": true, "id": "x", "enabled": 2, "image": null},)"
-                     R"( {"caption": "Empty", "id": "-4", "enabled": "True", "items": []}])"),
-            Succeeded());
+  EXPECT_EQ(
+      SetItems(SetItemsId, R"([{"caption": "&Edit", "id": "007", "enabled": "FALSE"},)"
+                           R"( {"caption": "-", "id": "8"},)"
+                           R"( {"caption": 12, "id": 7.0, "enabled": 0},)"
+                           R"( {"caption": true, "id": "x", "enabled": 2, "image": null},)"
+                           R"( {"caption": "Empty", "id": "-4", "enabled": "True", "items": []}])"),
+      Succeeded());
   EXPECT_EQ(Structure(Bar()), "&Edit#7 off, -, 12#0 off, true#0, Empty#-4[]");
   ItemAt(Bar(), {0})->setEnabled(true);
   ItemAt(Bar(), {0})->trigger();
@@ -87,19 +88,29 @@ TEST_F(MainMenuFunctionsTest, SetItemsFailuresInOrder) {
       {"array member", {{"items", QJsonArray{}}}, QString(), false},
       {"object", {{"items", "{}"}}, Failed("Wrong menu items JSON"), true},
       {"number", {{"items", 5}}, Failed("Wrong menu items JSON"), true},
-      {"broken", {{"items", "[{\"caption\": \"A\", \"id\": 1}"}}, Failed("Wrong menu items JSON"),
+      {"broken",
+       {{"items", "[{\"caption\": \"A\", \"id\": 1}"}},
+       Failed("Wrong menu items JSON"),
        true},
       {"two arrays", {{"items", "[] []"}}, Failed("Wrong menu items JSON"), true},
-      {"no caption", {{"items", R"([{"caption": "A", "id": 1}, {"id": 2}])"}},
-       Failed("Wrong menu item JSON"), true},
+      {"no caption",
+       {{"items", R"([{"caption": "A", "id": 1}, {"id": 2}])"}},
+       Failed("Wrong menu item JSON"),
+       true},
       {"no id", {{"items", R"([{"caption": "A"}])"}}, Failed("Wrong menu item JSON"), true},
-      {"caption object", {{"items", R"([{"caption": {}, "id": 1}])"}},
-       Failed("Wrong menu item JSON"), true},
+      {"caption object",
+       {{"items", R"([{"caption": {}, "id": 1}])"}},
+       Failed("Wrong menu item JSON"),
+       true},
       {"element no object", {{"items", R"(["A"])"}}, Failed("Wrong menu item JSON"), true},
-      {"items null", {{"items", R"([{"caption": "A", "id": 1, "items": null}])"}},
-       Failed("Wrong menu item JSON"), true},
-      {"deep", {{"items", R"([{"caption": "A", "id": 1, "items": [{"caption": "B"}]}])"}},
-       Failed("Wrong menu item JSON"), true},
+      {"items null",
+       {{"items", R"([{"caption": "A", "id": 1, "items": null}])"}},
+       Failed("Wrong menu item JSON"),
+       true},
+      {"deep",
+       {{"items", R"([{"caption": "A", "id": 1, "items": [{"caption": "B"}]}])"}},
+       Failed("Wrong menu item JSON"),
+       true},
   };
   for (const TSetItemsFailure& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -151,9 +162,10 @@ TEST_F(MainMenuFunctionsTest, UpdateItemFailuresInOrderAndChanges) {
   EXPECT_EQ(Update({{"id", "-1"}}), Failed("Wrong item ID"));
   // The same id twice: the first one depth first, a submenu's items before the next top-level
   // item, takes the change.
-  ASSERT_EQ(SetItems(SetItemsId, R"([{"caption": "A", "id": 5, "items": [{"caption": "S", "id": 9}]},)"
-                                 R"( {"caption": "B", "id": 9}])"),
-            Succeeded());
+  ASSERT_EQ(
+      SetItems(SetItemsId, R"([{"caption": "A", "id": 5, "items": [{"caption": "S", "id": 9}]},)"
+                           R"( {"caption": "B", "id": 9}])"),
+      Succeeded());
   const QString built = "A#5[S#9], B#9";
   const TUpdateCase cases[] = {
       {"absent", {{"caption", "X"}}, Failed("Missing item ID"), built},
@@ -167,8 +179,7 @@ TEST_F(MainMenuFunctionsTest, UpdateItemFailuresInOrderAndChanges) {
       {"enabled", {{"id", 5}, {"enabled", false}}, Succeeded(), "A#5 off[T#9], B#9"},
       {"enabled again", {{"id", 5}, {"enabled", "1"}}, Succeeded(), "A#5[T#9], B#9"},
       {"no Boolean", {{"id", 5}, {"enabled", "no"}}, QString(), "A#5[T#9], B#9"},
-      {"missing image", {{"id", 5}, {"image", "/nonexistent/x.png"}}, Succeeded(),
-       "A#5[T#9], B#9"},
+      {"missing image", {{"id", 5}, {"image", "/nonexistent/x.png"}}, Succeeded(), "A#5[T#9], B#9"},
   };
   for (const TUpdateCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -187,11 +198,12 @@ TEST_F(MainMenuFunctionsTest, ImagesComeFromTheArchiveOrThePath) {
   WriteFileBytes(dir + "save.png", PngBytes());
   WriteFileBytes(dir + "empty.png", {});
   WriteFileBytes(dir + "text.png", "no image");
-  const QString items = QStringLiteral(R"([{"caption": "Open", "id": 1, "image": "SITE/Img/Open.png"},)"
-                                       R"( {"caption": "Save", "id": 2, "image": "%1save.png"},)"
-                                       R"( {"caption": "None", "id": 3, "image": "%1empty.png"},)"
-                                       R"( {"caption": "Gone", "id": 4, "image": "%1gone.png"}])")
-                            .arg(dir);
+  const QString items =
+      QStringLiteral(R"([{"caption": "Open", "id": 1, "image": "SITE/Img/Open.png"},)"
+                     R"( {"caption": "Save", "id": 2, "image": "%1save.png"},)"
+                     R"( {"caption": "None", "id": 3, "image": "%1empty.png"},)"
+                     R"( {"caption": "Gone", "id": 4, "image": "%1gone.png"}])")
+          .arg(dir);
   ASSERT_EQ(SetItems(SetItemsId, items), Succeeded());
   EXPECT_EQ(Structure(Bar()), "Open#1 img, Save#2 img, None#3, Gone#4");
   EXPECT_EQ(ImageNames(), (QStringList{"MainMenuImg0", "MainMenuImg1"}));

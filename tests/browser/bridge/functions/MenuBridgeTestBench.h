@@ -25,9 +25,8 @@ class TMenuBridgeTest : public TBridgeTest {
 
   // A request of function `Id` with `Data` as its data object.
   static QString Request(int Id, const QJsonObject& Data, const QString& Uuid = "m1") {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"id", Id}, {"uuid", Uuid}, {"data", Data}}).toJson(
-            QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"id", Id}, {"uuid", Uuid}, {"data", Data}})
+                                 .toJson(QJsonDocument::Compact));
   }
   // Sends `Json` and returns the one reply it got; empty when it got none.
   QString Call(const QString& Json) {
@@ -52,8 +51,8 @@ class TMenuBridgeTest : public TBridgeTest {
   static QString Structure(const QWidget* Menu) {
     QStringList items;
     for (const QAction* item : Menu->actions()) {
-      QString text = item->isSeparator() ? QStringLiteral("-")
-                                         : item->text() + "#" + item->data().toString();
+      QString text =
+          item->isSeparator() ? QStringLiteral("-") : item->text() + "#" + item->data().toString();
       if (!item->isEnabled()) text += " off";
       if (!item->icon().isNull()) text += " img";
       if (item->menu()) text += "[" + Structure(item->menu()) + "]";

@@ -230,14 +230,16 @@ TEST_F(NotificationTest, TheServerShowsItAndTheClickReachesThePage) {
   SetMode(Module, TMode::Designer);
   EXPECT_EQ(Notify(QStringLiteral(R"({"name": 7, "title": null, "body": true})")), NotifiedTrue);
   SetMode(Module, TMode::Runtime);
-  EXPECT_EQ(Notify(QStringLiteral(R"({"name": "say \"hi\"/\u20ac", "title": "click", "body": "<b>"})")),
-            NotifiedTrue);
+  EXPECT_EQ(
+      Notify(QStringLiteral(R"({"name": "say \"hi\"/\u20ac", "title": "click", "body": "<b>"})")),
+      NotifiedTrue);
   EXPECT_EQ(Notify(QStringLiteral(R"({"name": ["x"], "title": "click"})")), QString());
   EXPECT_EQ(Shown(), (QStringList{app + "|0|||true|default,Open|none|-1",
                                   app + "|0||click|<b>|default,Open|none|-1"}));
   EXPECT_TRUE(WaitUntil([&] { return !Scripts.isEmpty(); }));
-  EXPECT_EQ(Scripts,
-            QStringList{QStringLiteral(R"(kvo.events.onNotificationClick("say \"hi\"\/\u20AC");)")});
+  EXPECT_EQ(
+      Scripts,
+      QStringList{QStringLiteral(R"(kvo.events.onNotificationClick("say \"hi\"\/\u20AC");)")});
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 

@@ -71,11 +71,12 @@ TEST_F(TrayMenuFunctionsTest, TheTrayMenuIsBuiltAndUpdatedLikeTheMainMenu) {
   QPixmap image(4, 4);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(dir + "quit.png", "PNG"));
-  EXPECT_EQ(SetItems(SetItemsId, QStringLiteral(R"([{"caption": "Show", "id": "010"},)"
-                                                R"( {"caption": "-", "id": 0},)"
-                                                R"( {"caption": "More", "id": 2, "items": )"
-                                                R"([{"caption": "Quit", "id": 3, "image": "%1quit.png"}]}])")
-                                     .arg(dir)),
+  EXPECT_EQ(SetItems(SetItemsId,
+                     QStringLiteral(R"([{"caption": "Show", "id": "010"},)"
+                                    R"( {"caption": "-", "id": 0},)"
+                                    R"( {"caption": "More", "id": 2, "items": )"
+                                    R"([{"caption": "Quit", "id": 3, "image": "%1quit.png"}]}])")
+                         .arg(dir)),
             Succeeded());
   QMenu* menu = Menus().TrayPopupMenu();
   EXPECT_EQ(Structure(menu), "Show#10, -, More#2[Quit#3 img]");
