@@ -280,6 +280,12 @@ TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
   EXPECT_EQ(host.TrayIcon(), tray);
   EXPECT_FALSE(tray->isVisible());
   EXPECT_EQ(tray->icon().cacheKey(), form.windowIcon().cacheKey());
+  // Shown to the user once it is shown, and only where the system has a tray to show it in.
+  EXPECT_FALSE(host.TrayIconShown());
+  tray->show();
+  EXPECT_EQ(host.TrayIconShown(), QSystemTrayIcon::isSystemTrayAvailable());
+  tray->hide();
+  EXPECT_FALSE(host.TrayIconShown());
 
   // The system's own look first, then the 39 styles; a name of no look changes nothing.
   const QStringList themes = host.ThemeNames();
