@@ -6,6 +6,8 @@
 #include "shared/AppSettingsFile.h"
 
 using Lumetra::Browser::TBrowserExternalModule;
+using Lumetra::Tests::Request;
+using Lumetra::Tests::Success;
 using Lumetra::Tests::TBridgeTest;
 using Lumetra::Tests::TFormBridgeTest;
 using Lumetra::Tests::TMode;
@@ -55,13 +57,6 @@ TEST_F(AppFunctionsTest, CloseMayFreeTheModule) {
 }
 
 using AppWindowFunctionsTest = TFormBridgeTest;
-
-QString Request(int Id, const QString& Data = QStringLiteral("{}")) {
-  return QStringLiteral(R"({"id": %1, "uuid": "a1", "data": %2})").arg(Id).arg(Data);
-}
-QString Success(const QString& Result) {
-  return QStringLiteral(R"({"uuid": "a1", "success": true, "result": %1})").arg(Result);
-}
 
 // Full screen is no border and maximized; leaving it gives the normal state and the border of
 // the app setting, whatever border the page set meanwhile. Entering twice, or leaving when out
@@ -139,7 +134,7 @@ TEST_F(AppWindowFunctionsTest, TheDesignerPreviewShowsTheNotices) {
 // browser then created, after that the browser opens it (its window shown or not). In both
 // modes.
 TEST_F(AppWindowFunctionsTest, NavigateOpensTheAddressInTheFormsBrowser) {
-  const QString missing = R"({"uuid": "a1", "success": false, "result": "Missing url"})";
+  const QString missing = R"({"uuid": "u1", "success": false, "result": "Missing url"})";
   for (const TMode mode : {TMode::Runtime, TMode::Designer}) {
     SetMode(Module, mode);
     for (const char* data : {"{}", R"({"url": ""})", R"({"url": null})"})

@@ -12,6 +12,15 @@
 
 namespace Lumetra::Tests {
 
+// A request of the function `Id` with the `data` object `Data`, and the reply of its success
+// with `Result`; both with the uuid "u1".
+inline QString Request(int Id, const QString& Data = QStringLiteral("{}")) {
+  return QStringLiteral(R"({"id": %1, "uuid": "u1", "data": %2})").arg(Id).arg(Data);
+}
+inline QString Success(const QString& Result) {
+  return QStringLiteral(R"({"uuid": "u1", "success": true, "result": %1})").arg(Result);
+}
+
 class TFormBridgeTest : public TBridgeTest {
  protected:
   void SetUp() override {

@@ -6,6 +6,8 @@
 
 #include "FormBridgeTestBench.h"
 
+using Lumetra::Tests::Request;
+using Lumetra::Tests::Success;
 using Lumetra::Tests::TFakeBridgeHost;
 using Lumetra::Tests::TFormBridgeTest;
 using Lumetra::Tests::TMode;
@@ -14,12 +16,6 @@ namespace {
 
 using WindowFunctionsTest = TFormBridgeTest;
 
-QString Request(int Id, const QString& Data) {
-  return QStringLiteral(R"({"id": %1, "uuid": "w1", "data": %2})").arg(Id).arg(Data);
-}
-QString Success(const QString& Result) {
-  return QStringLiteral(R"({"uuid": "w1", "success": true, "result": %1})").arg(Result);
-}
 const QString True = Success(QStringLiteral("true"));
 const QString NoReply;
 
