@@ -361,6 +361,10 @@ QSystemTrayIcon* TMainForm::TrayIcon() {
   return FTrayIcon;
 }
 
+bool TMainForm::TrayIconShown() const {
+  return FTrayIcon && FTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 QStringList TMainForm::ThemeNames() const {
   return QStringList{Platform::TStyleManager::SystemStyleName()} +
          Platform::TStyleManager::StyleNames();

@@ -76,6 +76,7 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   QStringList Arguments() const override;
   void SetMenuBar(QMenuBar* MenuBar) override;
   QSystemTrayIcon* TrayIcon() override;
+  bool TrayIconShown() const override;
   QStringList ThemeNames() const override;
   QString ActiveThemeName() const override;
   bool TrySetTheme(const QString& Name) override;

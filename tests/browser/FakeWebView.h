@@ -35,6 +35,8 @@ class TFakeWebView : public Platform::IWebView {
   }
   void PostWebMessageAsJson(const QString& Json) override { Posted.append(Json); }
   QString DocumentTitle() const override { return Title; }
+  double ZoomFactor() const override { return Zoom; }
+  void SetZoomFactor(double Value) override { Zoom = Value; }
 
   QPointer<QWidget> FWidget;
   std::vector<Platform::TWebViewSettings> Settings;
@@ -44,6 +46,7 @@ class TFakeWebView : public Platform::IWebView {
   QStringList Executed;
   QStringList Posted;
   QString Title;
+  double Zoom = 1;
 };
 
 }  // namespace Lumetra::Tests

@@ -280,6 +280,12 @@ TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
   EXPECT_EQ(host.TrayIcon(), tray);
   EXPECT_FALSE(tray->isVisible());
   EXPECT_EQ(tray->icon().cacheKey(), form.windowIcon().cacheKey());
+  // Shown to the user once it is shown, and only where the system has a tray to show it in.
+  EXPECT_FALSE(host.TrayIconShown());
+  tray->show();
+  EXPECT_EQ(host.TrayIconShown(), QSystemTrayIcon::isSystemTrayAvailable());
+  tray->hide();
+  EXPECT_FALSE(host.TrayIconShown());
 
   // The system's own look first, then the 39 styles; a name of no look changes nothing.
   const QStringList themes = host.ThemeNames();
@@ -290,6 +296,35 @@ TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
   EXPECT_TRUE(host.TrySetTheme(themes[1]));
   EXPECT_EQ(host.ActiveThemeName(), themes[1]);
   EXPECT_TRUE(host.TrySetTheme("Windows"));
+}
+
+// The page's full screen on the real window: no frame and maximized, then the normal state
+// with the app's border again, whatever border the page set in between.
+TEST_F(MainFormTest, ThePagesFullScreenOnTheWindow) {
+  StartApp([](TAppSettings& s) { s.WindowBorder = 3; });
+  TMainForm form;
+  form.show();
+  Lumetra::Browser::TBrowserExternalModule& bridge = *form.BrowserExternalModule();
+  const auto send = [&bridge](int Id, const QString& Data) {
+    bridge.BrowserWebMessageReceived(
+        {QStringLiteral(R"({"id": %1, "uuid": "f1", "data": %2})").arg(Id).arg(Data),
+         Lumetra::Browser::TBrowserForm::AppOrigin(), true});
+    QCoreApplication::processEvents();
+  };
+  EXPECT_EQ(form.WindowBorder(), 3);
+  send(50003, "{}");
+  EXPECT_TRUE(bridge.InFullscreen());
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(form.windowState().testFlag(Qt::WindowMaximized));
+  EXPECT_TRUE(form.isVisible());
+  send(60012, R"({"border": "single"})");
+  EXPECT_EQ(form.WindowBorder(), 1);
+  send(50004, "{}");
+  EXPECT_FALSE(bridge.InFullscreen());
+  EXPECT_EQ(form.windowState(), Qt::WindowNoState);
+  EXPECT_EQ(form.WindowBorder(), 3);
+  EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(form.isVisible());
 }
 
 // Before any page exists, nothing can answer the close request: the window closes at once.

@@ -189,9 +189,10 @@ TEST(RuntimeEndToEnd, TheStartPageShowsAndTheBridgeAnswers) {
 }
 
 // The bundled sample, compiled by the staged command-line compiler, reaches its ready state
-// with what the host answers today, and its close button closes the app. A probe added to the
-// copy's project (the app's own script) turns the page's state into the window's title and
-// presses the button once the page is ready.
+// with what the host answers today, gives the window its caption, and its close button closes
+// the app. A probe added to the copy's project (the app's own script) turns the page's state
+// and the caption it shows into the window's title and presses the button once the page is
+// ready.
 TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
   const QString work = NewTempDir(QStringLiteral("sample")) + "HelloLumetra/";
   ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
@@ -205,7 +206,8 @@ TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
   data.WebviewJavascript = QStringLiteral(
       "(function () { var probe = setInterval(function () {"
       "  var state = document.body && document.body.dataset.state; if (!state) return;"
-      "  clearInterval(probe); document.title = 'sample ' + state;"
+      "  clearInterval(probe); document.title = 'sample ' + state + ' | ' +"
+      "    document.getElementById('window-caption').textContent;"
       "  if (state === 'ready') setTimeout(function () {"
       "    document.getElementById('close-button').click(); }, 300); }, 50); })();");
   ASSERT_TRUE(projectFile.SaveToFile(data, project));
@@ -222,7 +224,9 @@ TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
   EXPECT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
   const QStringList events = app.Events();
   EXPECT_TRUE(events.contains("window Hello Lumetra")) << events.join('\n').toStdString();
-  EXPECT_TRUE(events.contains("title sample ready")) << events.join('\n').toStdString();
+  // The page gave the window its caption and shows the caption it read back.
+  EXPECT_TRUE(events.contains("title sample ready | Hello Lumetra - ready"))
+      << events.join('\n').toStdString();
   // The page closed the app itself: no close attempt of the test's.
   EXPECT_FALSE(events.contains("close attempt"));
 }

@@ -1,5 +1,6 @@
-// Hello Lumetra: asks the host for its version and its mode through window.kvo, and lets the
-// user close the compiled app from the page. Once the page has what it needs, its body says so
+// Hello Lumetra: asks the host for its version, its mode and its window's caption through
+// window.kvo, gives a compiled app's window a caption of its own, and lets the user close the
+// compiled app from the page. Once the page has what it needs, its body says so
 // in data-state ("ready", "no-host" in a plain browser, "failed" when the host did not answer).
 'use strict';
 
@@ -22,6 +23,7 @@ async function start() {
     // Opened in a plain browser: there is no host to ask.
     show('host-version', 'no host');
     show('host-mode', 'a plain browser');
+    show('window-caption', 'no window of the host');
     status('Open this app in the designer or compile it to talk to the host.', true);
     settle('no-host');
     return;
@@ -31,6 +33,19 @@ async function start() {
     show('host-version', await window.kvo.hello());
     runtime = await window.kvo.isRuntime();
     show('host-mode', runtime ? 'a compiled app' : 'the designer preview');
+  } catch (error) {
+    status('The host did not answer: ' + error, true);
+    settle('failed');
+    return;
+  }
+
+  try {
+    if (runtime) {
+      // Compiled: the page names its own window (the designer's window keeps its caption).
+      const caption = await window.kvo.window.getTitle();
+      await window.kvo.window.setTitle({ title: caption + ' - ready' });
+    }
+    show('window-caption', await window.kvo.window.getTitle());
   } catch (error) {
     status('The host did not answer: ' + error, true);
     settle('failed');

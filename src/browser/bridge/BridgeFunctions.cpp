@@ -12,6 +12,7 @@
 #include "browser/bridge/functions/ShellFunctions.h"
 #include "browser/bridge/functions/SystemFunctions.h"
 #include "browser/bridge/functions/TrayMenuFunctions.h"
+#include "browser/bridge/functions/WindowFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -133,23 +134,28 @@ constexpr TBridgeFunction Functions[] = {
      &TFoldersFunctions::GetAppDataDir},
     // The host decides what closing does; in the designer preview its own handler answers.
     {Id::AppClose, "app", "close", Any, {}, &TAppFunctions::Close},
-    {Id::AppInFullscreen, "app", "inFullscreen", Any, {}},
-    {Id::AppEnterFullscreen, "app", "enterFullscreen", RT, {}},
-    {Id::AppExitFullscreen, "app", "exitFullscreen", RT, {}},
-    {Id::AppGetArgs, "app", "getArgs", RT, {}},
-    {Id::AppNavigate, "app", "navigate", Any, {"url"}},
-    {Id::WindowGetStyle, "window", "getStyle", Any, {}},
-    {Id::WindowSetStyle, "window", "setStyle", RT, {"style"}},
-    {Id::WindowGetState, "window", "getState", RT, {}},
-    {Id::WindowSetState, "window", "setState", RT, {"state"}},
-    {Id::WindowGetTitle, "window", "getTitle", Any, {}},
-    {Id::WindowSetTitle, "window", "setTitle", RT, {"title"}},
-    {Id::WindowGetZoom, "window", "getZoom", Any, {}},
-    {Id::WindowSetZoom, "window", "setZoom", Any, {"factor"}},
-    {Id::WindowGetSize, "window", "getSize", RT, {}},
-    {Id::WindowSetSize, "window", "setSize", RT, {"top", "left", "width", "height"}},
-    {Id::WindowGetBorder, "window", "getBorder", RT, {}},
-    {Id::WindowSetBorder, "window", "setBorder", RT, {"border"}},
+    {Id::AppInFullscreen, "app", "inFullscreen", Any, {}, &TAppFunctions::InFullscreen},
+    {Id::AppEnterFullscreen, "app", "enterFullscreen", RT, {}, &TAppFunctions::EnterFullscreen},
+    {Id::AppExitFullscreen, "app", "exitFullscreen", RT, {}, &TAppFunctions::ExitFullscreen},
+    {Id::AppGetArgs, "app", "getArgs", RT, {}, &TAppFunctions::GetArgs},
+    {Id::AppNavigate, "app", "navigate", Any, {"url"}, &TAppFunctions::Navigate},
+    {Id::WindowGetStyle, "window", "getStyle", Any, {}, &TWindowFunctions::GetStyle},
+    {Id::WindowSetStyle, "window", "setStyle", RT, {"style"}, &TWindowFunctions::SetStyle},
+    {Id::WindowGetState, "window", "getState", RT, {}, &TWindowFunctions::GetState},
+    {Id::WindowSetState, "window", "setState", RT, {"state"}, &TWindowFunctions::SetState},
+    {Id::WindowGetTitle, "window", "getTitle", Any, {}, &TWindowFunctions::GetTitle},
+    {Id::WindowSetTitle, "window", "setTitle", RT, {"title"}, &TWindowFunctions::SetTitle},
+    {Id::WindowGetZoom, "window", "getZoom", Any, {}, &TWindowFunctions::GetZoom},
+    {Id::WindowSetZoom, "window", "setZoom", Any, {"factor"}, &TWindowFunctions::SetZoom},
+    {Id::WindowGetSize, "window", "getSize", RT, {}, &TWindowFunctions::GetSize},
+    {Id::WindowSetSize,
+     "window",
+     "setSize",
+     RT,
+     {"top", "left", "width", "height"},
+     &TWindowFunctions::SetSize},
+    {Id::WindowGetBorder, "window", "getBorder", RT, {}, &TWindowFunctions::GetBorder},
+    {Id::WindowSetBorder, "window", "setBorder", RT, {"border"}, &TWindowFunctions::SetBorder},
     {Id::ShellExecute,
      "shell",
      "execute",

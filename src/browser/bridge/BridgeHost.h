@@ -61,6 +61,9 @@ class IBridgeHost {
   // The window's icon in the notification area, made hidden with the window's icon on the
   // first ask and owned by the window; none where the host offers no tray icon.
   virtual QSystemTrayIcon* TrayIcon() = 0;
+  // Whether the window's tray icon is there for the user to see: made, shown, and the system
+  // has a notification area that shows it. Never makes the icon.
+  virtual bool TrayIconShown() const = 0;
 
   // The looks the program can take (the system's own look first, then the style manager's
   // styles in its own order), the one in use, and a change of look without any message:

@@ -15,6 +15,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
+#include <cmath>
 #include <iterator>
 
 #include "platform/webview/AppRequestInterceptor.h"
@@ -230,6 +231,14 @@ QString TQtWebView::DocumentTitle() const {
   if (title == FPage->url().toString() || title == FPage->url().toString(QUrl::FullyEncoded))
     return Address();
   return title;
+}
+
+double TQtWebView::ZoomFactor() const { return FPage ? FPage->zoomFactor() : 1.0; }
+
+void TQtWebView::SetZoomFactor(double Value) {
+  // The engine refuses factors out of its range but takes a NaN as the zoom (and answers NaN
+  // from then on): a factor that is not a finite number is refused here.
+  if (FPage && std::isfinite(Value)) FPage->setZoomFactor(Value);
 }
 
 QList<QWidget*> TQtWebView::PopupWindows() const {

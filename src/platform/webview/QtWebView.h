@@ -55,6 +55,8 @@ class TQtWebView : public IWebView {
   QWidget* Widget() const override;
   void ApplySettings(const TWebViewSettings& Settings) override;
   QString DocumentTitle() const override;
+  double ZoomFactor() const override;
+  void SetZoomFactor(double Value) override;
 
   // The windows this view has opened for its pages' further windows and still open.
   QList<QWidget*> PopupWindows() const;

@@ -147,6 +147,12 @@ class IWebView {
   // page) while it has none.
   virtual QString DocumentTitle() const = 0;
 
+  // The page's zoom factor (1 the normal size), the user's zoom included. Factors from 0.25
+  // to 5 are taken; any other value (one that is not a finite number included) leaves the
+  // zoom as it is.
+  virtual double ZoomFactor() const = 0;
+  virtual void SetZoomFactor(double Value) = 0;
+
   // Each message a page posts; called from the event loop, never inside the engine's call.
   std::function<void(const TWebMessage& Message)> OnWebMessageReceived;
   // The start of each navigation of the main document.

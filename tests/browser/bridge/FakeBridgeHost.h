@@ -26,6 +26,8 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
   // Made on the first ask, as the host does; none when the host offers no tray icon.
   bool FOffersTrayIcon = true;
   std::unique_ptr<QSystemTrayIcon> FTrayIcon;
+  // Whether the system shows tray icons (the offscreen platform has no notification area).
+  bool FSystemTrayAvailable = true;
   QStringList FThemeNames{QStringLiteral("Windows"), QStringLiteral("Dark")};
   QString FActiveTheme = QStringLiteral("Windows");
 
@@ -93,6 +95,10 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
     Calls << (QStringLiteral("TrayIcon"));
     if (FOffersTrayIcon && !FTrayIcon) FTrayIcon = std::make_unique<QSystemTrayIcon>();
     return FTrayIcon.get();
+  }
+  bool TrayIconShown() const override {
+    Calls << QStringLiteral("TrayIconShown");
+    return FTrayIcon && FTrayIcon->isVisible() && FSystemTrayAvailable;
   }
   QStringList ThemeNames() const override {
     Calls << QStringLiteral("ThemeNames");

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -334,3 +335,30 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
 }
 
 }  // namespace
+
+// The zoom factor reaches the page; a factor the engine does not take (too large, too small,
+// negative, not a number, infinite) leaves the zoom as it was and the page working.
+TEST_F(WebViewTest, ZoomFactorReachesThePageAndOddFactorsLeaveItAsItWas) {
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_EQ(FView->ZoomFactor(), 1.0);
+  FView->SetZoomFactor(1.5);
+  EXPECT_EQ(FView->ZoomFactor(), 1.5);
+  ASSERT_TRUE(WaitUntil([&] { return Evaluate(QStringLiteral("window.devicePixelRatio")) ==
+                                     QStringLiteral("1.5"); }));
+  const double odd[] = {1e308, 5.01, 0.2, 0, -1, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  for (const double factor : odd) {
+    SCOPED_TRACE(factor);
+    FView->SetZoomFactor(factor);
+    EXPECT_EQ(FView->ZoomFactor(), 1.5);
+    EXPECT_EQ(Evaluate(QStringLiteral("1 + 1")), QStringLiteral("2"));
+  }
+  // The engine's limits themselves are taken (through its zoom levels, so nearly exactly).
+  for (const double factor : {0.25, 5.0, 1.0}) {
+    FView->SetZoomFactor(factor);
+    EXPECT_NEAR(FView->ZoomFactor(), factor, 1e-9);
+  }
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  EXPECT_EQ(Evaluate(QStringLiteral("1 + 1")), QStringLiteral("2"));
+}
