@@ -76,9 +76,6 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   QStringList Arguments() const override;
   void SetMenuBar(QMenuBar* MenuBar) override;
   QSystemTrayIcon* TrayIcon() override;
-  QStringList ThemeNames() const override;
-  QString ActiveThemeName() const override;
-  bool TrySetTheme(const QString& Name) override;
 
  protected:
   void FormCloseQuery(bool& CanClose) override;

@@ -280,16 +280,6 @@ TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
   EXPECT_EQ(host.TrayIcon(), tray);
   EXPECT_FALSE(tray->isVisible());
   EXPECT_EQ(tray->icon().cacheKey(), form.windowIcon().cacheKey());
-
-  // The system's own look first, then the 39 styles; a name of no look changes nothing.
-  const QStringList themes = host.ThemeNames();
-  ASSERT_EQ(themes.size(), 40);
-  EXPECT_EQ(themes[0], "Windows");
-  EXPECT_FALSE(host.TrySetTheme("No such look"));
-  EXPECT_EQ(host.ActiveThemeName(), "Windows");
-  EXPECT_TRUE(host.TrySetTheme(themes[1]));
-  EXPECT_EQ(host.ActiveThemeName(), themes[1]);
-  EXPECT_TRUE(host.TrySetTheme("Windows"));
 }
 
 // Before any page exists, nothing can answer the close request: the window closes at once.

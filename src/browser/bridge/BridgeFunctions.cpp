@@ -4,12 +4,14 @@
 
 #include "browser/bridge/functions/AppFunctions.h"
 #include "browser/bridge/functions/Base64Functions.h"
+#include "browser/bridge/functions/DialogsFunctions.h"
 #include "browser/bridge/functions/FilesFunctions.h"
 #include "browser/bridge/functions/FoldersFunctions.h"
 #include "browser/bridge/functions/KvoFunctions.h"
 #include "browser/bridge/functions/RegistryFunctions.h"
 #include "browser/bridge/functions/ShellFunctions.h"
 #include "browser/bridge/functions/SystemFunctions.h"
+#include "browser/bridge/functions/ThemesFunctions.h"
 
 namespace Lumetra::Browser {
 
@@ -59,13 +61,19 @@ constexpr TBridgeFunction Functions[] = {
     {Id::TrayMenuHideIcon, "trayMenu", "hideIcon", RT, {}},
     {Id::TrayMenuSetItems, "trayMenu", "setItems", RT, {"items"}},
     {Id::TrayMenuUpdateItem, "trayMenu", "updateItem", RT, {"id", "caption", "enabled", "image"}},
-    {Id::DialogsOpenFile, "dialogs", "openFile", Any, {"fileName", "title", "fileTypes"}},
+    {Id::DialogsOpenFile,
+     "dialogs",
+     "openFile",
+     Any,
+     {"fileName", "title", "fileTypes"},
+     &TDialogsFunctions::OpenFile},
     {Id::DialogsSaveFile,
      "dialogs",
      "saveFile",
      Any,
-     {"fileName", "title", "fileTypes", "overwritePrompt"}},
-    {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}},
+     {"fileName", "title", "fileTypes", "overwritePrompt"},
+     &TDialogsFunctions::SaveFile},
+    {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}, &TDialogsFunctions::SelFolder},
     {Id::FilesFileExists, "files", "fileExists", Any, {"filePath"}, &TFilesFunctions::FileExists},
     {Id::FilesDeleteFile, "files", "deleteFile", Any, {"filePath"}, &TFilesFunctions::DeleteFile},
     {Id::FilesWriteTextFile,
@@ -147,9 +155,9 @@ constexpr TBridgeFunction Functions[] = {
      {"command", "workingDir", "showWindow"},
      &TShellFunctions::Command},
     {Id::ShellWindows, "shell", "windows", Any, {}, &TShellFunctions::Windows},
-    {Id::ThemesGetTheme, "themes", "getTheme", RT, {}},
-    {Id::ThemesGetThemes, "themes", "getThemes", RT, {}},
-    {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}},
+    {Id::ThemesGetTheme, "themes", "getTheme", RT, {}, &TThemesFunctions::GetTheme},
+    {Id::ThemesGetThemes, "themes", "getThemes", RT, {}, &TThemesFunctions::GetThemes},
+    {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}, &TThemesFunctions::SetTheme},
     {Id::Base64DecodeToFile,
      "base64",
      "decodeToFile",

@@ -61,13 +61,6 @@ class IBridgeHost {
   // The window's icon in the notification area, made hidden with the window's icon on the
   // first ask and owned by the window; none where the host offers no tray icon.
   virtual QSystemTrayIcon* TrayIcon() = 0;
-
-  // The looks the program can take (the system's own look first, then the style manager's
-  // styles in its own order), the one in use, and a change of look without any message:
-  // whether the look named `Name` is in use afterwards.
-  virtual QStringList ThemeNames() const = 0;
-  virtual QString ActiveThemeName() const = 0;
-  virtual bool TrySetTheme(const QString& Name) = 0;
 };
 
 }  // namespace Lumetra::Browser

@@ -26,8 +26,6 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
   // Made on the first ask, as the host does; none when the host offers no tray icon.
   bool FOffersTrayIcon = true;
   std::unique_ptr<QSystemTrayIcon> FTrayIcon;
-  QStringList FThemeNames{QStringLiteral("Windows"), QStringLiteral("Dark")};
-  QString FActiveTheme = QStringLiteral("Windows");
 
   // Every call, in order.
   mutable QStringList Calls;
@@ -93,19 +91,6 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
     Calls << (QStringLiteral("TrayIcon"));
     if (FOffersTrayIcon && !FTrayIcon) FTrayIcon = std::make_unique<QSystemTrayIcon>();
     return FTrayIcon.get();
-  }
-  QStringList ThemeNames() const override {
-    Calls << QStringLiteral("ThemeNames");
-    return FThemeNames;
-  }
-  QString ActiveThemeName() const override {
-    Calls << QStringLiteral("ActiveThemeName");
-    return FActiveTheme;
-  }
-  bool TrySetTheme(const QString& Name) override {
-    Calls << (QStringLiteral("TrySetTheme ") + Name);
-    if (FThemeNames.contains(Name)) FActiveTheme = Name;
-    return FActiveTheme == Name;
   }
 };
 
