@@ -62,7 +62,8 @@ class FileDialogsTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
-  TFileDialogOptions options{"Pick one", Folder + "/a.txt", {{"Text files", "*.txt"}, {"All", "*"}}};
+  TFileDialogOptions options{
+      "Pick one", Folder + "/a.txt", {{"Text files", "*.txt"}, {"All", "*"}}};
   QString title;
   QStringList filters;
   QWidget* parent = nullptr;
@@ -71,7 +72,8 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
     title = D.windowTitle();
     filters = D.nameFilters();
     parent = D.parentWidget();
-    existingOnly = D.fileMode() == QFileDialog::ExistingFile && D.acceptMode() == QFileDialog::AcceptOpen;
+    existingOnly =
+        D.fileMode() == QFileDialog::ExistingFile && D.acceptMode() == QFileDialog::AcceptOpen;
     static_cast<QDialog&>(D).accept();
   });
   EXPECT_EQ(chosen.value_or("none"), Folder + "/a.txt");
@@ -98,18 +100,19 @@ TEST_F(FileDialogsTest, SaveAsksBeforeReplacingOnlyWhenTold) {
 }
 
 TEST_F(FileDialogsTest, FolderGivesTheChosenFolderAndCancelGivesNone) {
-  const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Folder, Titled("Select"), [&](QFileDialog& D) {
-    EXPECT_EQ(D.fileMode(), QFileDialog::Directory);
-    D.setDirectory(Folder);
-    D.selectFile(Folder + "/sub");
-    static_cast<QDialog&>(D).accept();
-  });
+  const auto chosen =
+      ShowAndAct(Dialogs, TFileDialogKind::Folder, Titled("Select"), [&](QFileDialog& D) {
+        EXPECT_EQ(D.fileMode(), QFileDialog::Directory);
+        D.setDirectory(Folder);
+        D.selectFile(Folder + "/sub");
+        static_cast<QDialog&>(D).accept();
+      });
   EXPECT_EQ(chosen.value_or("none"), Folder + "/sub");
   for (const TFileDialogKind kind :
        {TFileDialogKind::Open, TFileDialogKind::Save, TFileDialogKind::Folder})
-    EXPECT_EQ(ShowAndAct(Dialogs, kind, Titled("x"), [](QFileDialog& D) { D.reject(); })
-                  .value_or("none"),
-              "none");
+    EXPECT_EQ(
+        ShowAndAct(Dialogs, kind, Titled("x"), [](QFileDialog& D) { D.reject(); }).value_or("none"),
+        "none");
 }
 
 // Each dialog starts in the folder it last showed; the others keep their own.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "../BridgeTestBench.h"
-#include "platform/dialogs/FileDialogs.h"
 
 using Lumetra::Browser::TBrowserExternalModule;
 using Lumetra::Platform::TFileDialogKind;
@@ -17,37 +16,7 @@ using Lumetra::Tests::TMode;
 
 namespace {
 
-// Records every dialog shown and answers with `Answer` (none: cancelled); `OnShow` stands for
-// the time the modal dialog is open.
-class TRecordingFileDialogs : public Lumetra::Platform::IFileDialogs {
- public:
-  struct TShown {
-    TFileDialogKind Kind;
-    TFileDialogOptions Options;
-  };
-  std::vector<TShown> Shown;
-  std::optional<QString> Answer;
-  std::function<void()> OnShow;
-
-  std::optional<QString> Show(TFileDialogKind Kind, const TFileDialogOptions& Options) override {
-    Shown.push_back({Kind, Options});
-    if (OnShow) OnShow();
-    return Answer;
-  }
-};
-
-class DialogsFunctionsTest : public TBridgeTest {
- protected:
-  void SetUp() override {
-    TBridgeTest::SetUp();
-    Lumetra::Platform::SetFileDialogs(&FileDialogs);
-  }
-  void TearDown() override {
-    Lumetra::Platform::SetFileDialogs(nullptr);
-    TBridgeTest::TearDown();
-  }
-  TRecordingFileDialogs FileDialogs;
-};
+using DialogsFunctionsTest = TBridgeTest;
 
 QString Reply(const char* Uuid, const QString& Result) {
   return QStringLiteral(R"({"uuid": "%1", "success": true, "result": %2})")
@@ -63,7 +32,9 @@ TEST_F(DialogsFunctionsTest, DialogsAreShownWithTheirMembersOrDefaults) {
     TFileDialogOptions Options;
   };
   const TCase cases[] = {
-      {R"({"id": 20001, "uuid": "u", "data": {}})", TFileDialogKind::Open, {"Open file", "", {}, false}},
+      {R"({"id": 20001, "uuid": "u", "data": {}})",
+       TFileDialogKind::Open,
+       {"Open file", "", {}, false}},
       {R"({"id": 20001, "uuid": "u", "data": {"title": null, "fileName": null}})",
        TFileDialogKind::Open,
        {"Open file", "", {}, false}},
@@ -75,7 +46,9 @@ TEST_F(DialogsFunctionsTest, DialogsAreShownWithTheirMembersOrDefaults) {
       {R"({"id": 20001, "uuid": "u", "data": {"title": 12.50, "fileName": true}})",
        TFileDialogKind::Open,
        {"12.50", "true", {}, false}},
-      {R"({"id": 20002, "uuid": "u", "data": {}})", TFileDialogKind::Save, {"Save file", "", {}, false}},
+      {R"({"id": 20002, "uuid": "u", "data": {}})",
+       TFileDialogKind::Save,
+       {"Save file", "", {}, false}},
       {R"({"id": 20002, "uuid": "u", "data": {"title": "Export", "fileName": "/tmp/x.csv",)"
        R"( "fileTypes": "Text files|*.txt;All files|*.*", "overwritePrompt": true}})",
        TFileDialogKind::Save,
@@ -93,7 +66,9 @@ TEST_F(DialogsFunctionsTest, DialogsAreShownWithTheirMembersOrDefaults) {
        TFileDialogKind::Save,
        {"Save file", "", {}, false}},
       // The folder picker shares the save dialog's default title; it takes no file members.
-      {R"({"id": 20003, "uuid": "u", "data": {}})", TFileDialogKind::Folder, {"Save file", "", {}, false}},
+      {R"({"id": 20003, "uuid": "u", "data": {}})",
+       TFileDialogKind::Folder,
+       {"Save file", "", {}, false}},
       {R"({"id": 20003, "uuid": "u", "data": {"title": "Pick", "fileName": "x",)"
        R"( "fileTypes": "A|*.a"}})",
        TFileDialogKind::Folder,
