@@ -90,7 +90,6 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
 }
 
 TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {
-  if (!Call.Function().Handler) return Call.NoReply();
   return Call.Function().Handler(Call);
 }
 

@@ -106,9 +106,8 @@ class TBrowserExternalModule : public QObject {
   QString ResolvePath(const QString& Path) const;
 
  protected:
-  // Runs the handler the table names for the call's function; a function without one (not
-  // built yet) gets no reply, as an identifier outside the table. The runtime-only rule has
-  // been applied already. The module may be freed by the time it returns (app.close). A
+  // Runs the handler the table names for the call's function. The runtime-only rule has been
+  // applied already. The module may be freed by the time it returns (app.close). A
   // derived module may serve a function its own way (the tests stand in handlers so).
   virtual TBridgeAnswer RunHandler(TBridgeCall& Call);
 

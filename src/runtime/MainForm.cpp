@@ -14,7 +14,6 @@
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
-#include "platform/styles/StyleManager.h"
 #include "runtime/AppIcon.h"
 #include "runtime/ExeZipLoader.h"
 #include "shared/AppArchiveLayout.h"
@@ -363,17 +362,6 @@ QSystemTrayIcon* TMainForm::TrayIcon() {
 
 bool TMainForm::TrayIconShown() const {
   return FTrayIcon && FTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-QStringList TMainForm::ThemeNames() const {
-  return QStringList{Platform::TStyleManager::SystemStyleName()} +
-         Platform::TStyleManager::StyleNames();
-}
-
-QString TMainForm::ActiveThemeName() const { return Platform::TStyleManager::ActiveStyleName(); }
-
-bool TMainForm::TrySetTheme(const QString& Name) {
-  return Platform::TStyleManager::TrySetStyle(Name, false);
 }
 
 }  // namespace Lumetra::Runtime

@@ -77,9 +77,6 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   void SetMenuBar(QMenuBar* MenuBar) override;
   QSystemTrayIcon* TrayIcon() override;
   bool TrayIconShown() const override;
-  QStringList ThemeNames() const override;
-  QString ActiveThemeName() const override;
-  bool TrySetTheme(const QString& Name) override;
 
  protected:
   void FormCloseQuery(bool& CanClose) override;

@@ -286,16 +286,6 @@ TEST_F(MainFormTest, TheWindowAsTheBridgesHost) {
   EXPECT_EQ(host.TrayIconShown(), QSystemTrayIcon::isSystemTrayAvailable());
   tray->hide();
   EXPECT_FALSE(host.TrayIconShown());
-
-  // The system's own look first, then the 39 styles; a name of no look changes nothing.
-  const QStringList themes = host.ThemeNames();
-  ASSERT_EQ(themes.size(), 40);
-  EXPECT_EQ(themes[0], "Windows");
-  EXPECT_FALSE(host.TrySetTheme("No such look"));
-  EXPECT_EQ(host.ActiveThemeName(), "Windows");
-  EXPECT_TRUE(host.TrySetTheme(themes[1]));
-  EXPECT_EQ(host.ActiveThemeName(), themes[1]);
-  EXPECT_TRUE(host.TrySetTheme("Windows"));
 }
 
 // The page's full screen on the real window: no frame and maximized, then the normal state

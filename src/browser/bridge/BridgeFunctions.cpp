@@ -4,6 +4,7 @@
 
 #include "browser/bridge/functions/AppFunctions.h"
 #include "browser/bridge/functions/Base64Functions.h"
+#include "browser/bridge/functions/DialogsFunctions.h"
 #include "browser/bridge/functions/FilesFunctions.h"
 #include "browser/bridge/functions/FoldersFunctions.h"
 #include "browser/bridge/functions/KvoFunctions.h"
@@ -11,6 +12,7 @@
 #include "browser/bridge/functions/RegistryFunctions.h"
 #include "browser/bridge/functions/ShellFunctions.h"
 #include "browser/bridge/functions/SystemFunctions.h"
+#include "browser/bridge/functions/ThemesFunctions.h"
 #include "browser/bridge/functions/TrayMenuFunctions.h"
 #include "browser/bridge/functions/WindowFunctions.h"
 
@@ -77,13 +79,19 @@ constexpr TBridgeFunction Functions[] = {
      RT,
      {"id", "caption", "enabled", "image"},
      &TTrayMenuFunctions::UpdateItem},
-    {Id::DialogsOpenFile, "dialogs", "openFile", Any, {"fileName", "title", "fileTypes"}},
+    {Id::DialogsOpenFile,
+     "dialogs",
+     "openFile",
+     Any,
+     {"fileName", "title", "fileTypes"},
+     &TDialogsFunctions::OpenFile},
     {Id::DialogsSaveFile,
      "dialogs",
      "saveFile",
      Any,
-     {"fileName", "title", "fileTypes", "overwritePrompt"}},
-    {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}},
+     {"fileName", "title", "fileTypes", "overwritePrompt"},
+     &TDialogsFunctions::SaveFile},
+    {Id::DialogsSelFolder, "dialogs", "selFolder", Any, {"title"}, &TDialogsFunctions::SelFolder},
     {Id::FilesFileExists, "files", "fileExists", Any, {"filePath"}, &TFilesFunctions::FileExists},
     {Id::FilesDeleteFile, "files", "deleteFile", Any, {"filePath"}, &TFilesFunctions::DeleteFile},
     {Id::FilesWriteTextFile,
@@ -170,9 +178,9 @@ constexpr TBridgeFunction Functions[] = {
      {"command", "workingDir", "showWindow"},
      &TShellFunctions::Command},
     {Id::ShellWindows, "shell", "windows", Any, {}, &TShellFunctions::Windows},
-    {Id::ThemesGetTheme, "themes", "getTheme", RT, {}},
-    {Id::ThemesGetThemes, "themes", "getThemes", RT, {}},
-    {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}},
+    {Id::ThemesGetTheme, "themes", "getTheme", RT, {}, &TThemesFunctions::GetTheme},
+    {Id::ThemesGetThemes, "themes", "getThemes", RT, {}, &TThemesFunctions::GetThemes},
+    {Id::ThemesSetTheme, "themes", "setTheme", RT, {"name"}, &TThemesFunctions::SetTheme},
     {Id::Base64DecodeToFile,
      "base64",
      "decodeToFile",
@@ -189,6 +197,15 @@ constexpr bool IdsAscend() {
   return true;
 }
 static_assert(IdsAscend(), "bridge function identifiers must be unique and ascending");
+
+// Every function of the table is served: a row without its handler does not build.
+constexpr bool EveryFunctionHasAHandler() {
+  for (const TBridgeFunction& function : Functions) {
+    if (!function.Handler) return false;
+  }
+  return true;
+}
+static_assert(EveryFunctionHasAHandler(), "every bridge function needs its handler");
 
 // The page-side object's groups, in the order it holds them.
 constexpr std::string_view Groups[] = {"dialogs", "files",    "folders",  "app",

@@ -5,9 +5,8 @@
 //
 // Where the handlers live: one file per group under functions/, named after the group
 // (functions/AppFunctions.h holds the handlers of kvo.app; functions/KvoFunctions.h those
-// directly on window.kvo), each handler a thin static member of that file's class. A group
-// gets its file when its first function is built; until then its rows name no handler, and
-// a call of such a function gets no reply, as an identifier outside the table.
+// directly on window.kvo), each handler a thin static member of that file's class. Every row
+// names its handler: a row without one does not build.
 #pragma once
 
 #include <QString>
@@ -101,7 +100,7 @@ struct TBridgeFunction {
   bool RuntimeOnly;
   // The members of `data` the function reads, in the table's order; unused places are empty.
   std::array<std::string_view, 4> Members;
-  // The function's handler; none while the function is not built.
+  // The function's handler (every row has one; checked when the table is built).
   TBridgeHandler Handler = nullptr;
 
   constexpr int IdNumber() const { return static_cast<int>(Id); }

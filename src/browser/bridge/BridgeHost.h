@@ -64,13 +64,6 @@ class IBridgeHost {
   // Whether the window's tray icon is there for the user to see: made, shown, and the system
   // has a notification area that shows it. Never makes the icon.
   virtual bool TrayIconShown() const = 0;
-
-  // The looks the program can take (the system's own look first, then the style manager's
-  // styles in its own order), the one in use, and a change of look without any message:
-  // whether the look named `Name` is in use afterwards.
-  virtual QStringList ThemeNames() const = 0;
-  virtual QString ActiveThemeName() const = 0;
-  virtual bool TrySetTheme(const QString& Name) = 0;
 };
 
 }  // namespace Lumetra::Browser

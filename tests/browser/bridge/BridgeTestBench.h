@@ -1,6 +1,7 @@
 // What the bridge's tests share: a module wired as a browser host wires it (the app's origin,
-// a reply hook that records every reply, a fake window host), message boxes recorded instead of
-// shown, the bridge's warnings captured, and a nested event loop standing for a modal window.
+// a reply hook that records every reply, a fake window host), message boxes and file dialogs
+// recorded instead of shown, the bridge's warnings captured, and a nested event loop standing for a
+// modal window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,15 +10,16 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "FakeBridgeHost.h"
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
-
 
 namespace Lumetra::Tests {
 
@@ -42,6 +44,26 @@ class TRecordingDialogs : public Platform::IMessageDialogs {
     Shown.push_back({Text, Caption, Kind, Buttons});
     if (OnShow) OnShow();
     return Platform::TMessageButton::Ok;
+  }
+};
+
+// Records every file or folder dialog instead of showing it and answers with `Answer` (none:
+// cancelled); `OnShow` stands for the time the modal dialog is open.
+class TRecordingFileDialogs : public Platform::IFileDialogs {
+ public:
+  struct TShown {
+    Platform::TFileDialogKind Kind;
+    Platform::TFileDialogOptions Options;
+  };
+  std::vector<TShown> Shown;
+  std::optional<QString> Answer;
+  std::function<void()> OnShow;
+
+  std::optional<QString> Show(Platform::TFileDialogKind Kind,
+                              const Platform::TFileDialogOptions& Options) override {
+    Shown.push_back({Kind, Options});
+    if (OnShow) OnShow();
+    return Answer;
   }
 };
 
@@ -93,9 +115,13 @@ class TBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Platform::SetMessageDialogs(&Dialogs);
+    Platform::SetFileDialogs(&FileDialogs);
     Wire(Module);
   }
-  void TearDown() override { Platform::SetMessageDialogs(nullptr); }
+  void TearDown() override {
+    Platform::SetFileDialogs(nullptr);
+    Platform::SetMessageDialogs(nullptr);
+  }
 
   void Wire(Browser::TBrowserExternalModule& Target) {
     Target.SetAppOrigin(BridgeAppOrigin);
@@ -123,6 +149,7 @@ class TBridgeTest : public ::testing::Test {
   }
 
   TRecordingDialogs Dialogs;
+  TRecordingFileDialogs FileDialogs;
   TFakeBridgeHost Host;
   Browser::TAppArchive Archive;  // its presence alone makes the runtime mode
   Browser::TBrowserExternalModule Module;

@@ -117,20 +117,6 @@ TEST_F(BrowserExternalModuleTest, DesignerClickNoticeFocusesTheBrowser) {
   EXPECT_TRUE(Posted.empty());
 }
 
-TEST_F(BrowserExternalModuleTest, FunctionsNotServedYetGetNoReply) {
-  // Never a made-up success: a function without its handler answers nothing, in the runtime
-  // for every function, in the designer for those that are not runtime-only.
-  SetMode(Module, TMode::Runtime);
-  Send(R"({"id": 20001, "uuid": "a1", "data": {}})");
-  Send(R"({"id": 80003, "uuid": "a2", "data": {}})");
-  Send(R"({"id": 80001, "uuid": "a3", "data": {}})");
-  SetMode(Module, TMode::Designer);
-  Send(R"({"id": 20002, "uuid": "a4", "data": {}})");
-  Send(R"({"id": 50001, "uuid": "a5", "data": {}})");
-  EXPECT_TRUE(Posted.empty());
-  EXPECT_TRUE(Dialogs.Shown.empty());
-}
-
 TEST_F(BrowserExternalModuleTest, RuntimeOnlyFunctionsShowTheirNoticeInTheDesigner) {
   SetMode(Module, TMode::Designer);
   Send(R"({"id": 60010, "uuid": "a1", "data": {"top": 1}})");

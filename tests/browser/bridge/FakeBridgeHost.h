@@ -28,8 +28,6 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
   std::unique_ptr<QSystemTrayIcon> FTrayIcon;
   // Whether the system shows tray icons (the offscreen platform has no notification area).
   bool FSystemTrayAvailable = true;
-  QStringList FThemeNames{QStringLiteral("Windows"), QStringLiteral("Dark")};
-  QString FActiveTheme = QStringLiteral("Windows");
 
   // Every call, in order.
   mutable QStringList Calls;
@@ -99,19 +97,6 @@ class TFakeBridgeHost : public Browser::IBridgeHost {
   bool TrayIconShown() const override {
     Calls << QStringLiteral("TrayIconShown");
     return FTrayIcon && FTrayIcon->isVisible() && FSystemTrayAvailable;
-  }
-  QStringList ThemeNames() const override {
-    Calls << QStringLiteral("ThemeNames");
-    return FThemeNames;
-  }
-  QString ActiveThemeName() const override {
-    Calls << QStringLiteral("ActiveThemeName");
-    return FActiveTheme;
-  }
-  bool TrySetTheme(const QString& Name) override {
-    Calls << (QStringLiteral("TrySetTheme ") + Name);
-    if (FThemeNames.contains(Name)) FActiveTheme = Name;
-    return FActiveTheme == Name;
   }
 };
 

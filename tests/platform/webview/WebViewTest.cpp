@@ -343,9 +343,15 @@ TEST_F(WebViewTest, ZoomFactorReachesThePageAndOddFactorsLeaveItAsItWas) {
   EXPECT_EQ(FView->ZoomFactor(), 1.0);
   FView->SetZoomFactor(1.5);
   EXPECT_EQ(FView->ZoomFactor(), 1.5);
-  ASSERT_TRUE(WaitUntil([&] { return Evaluate(QStringLiteral("window.devicePixelRatio")) ==
-                                     QStringLiteral("1.5"); }));
-  const double odd[] = {1e308, 5.01, 0.2, 0, -1, std::numeric_limits<double>::quiet_NaN(),
+  ASSERT_TRUE(WaitUntil([&] {
+    return Evaluate(QStringLiteral("window.devicePixelRatio")) == QStringLiteral("1.5");
+  }));
+  const double odd[] = {1e308,
+                        5.01,
+                        0.2,
+                        0,
+                        -1,
+                        std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(),
                         -std::numeric_limits<double>::infinity()};
   for (const double factor : odd) {

@@ -1,0 +1,61 @@
+#include "platform/dialogs/QtFileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStringList>
+
+namespace Lumetra::Platform {
+
+namespace {
+
+void SetUp(QFileDialog& Dialog, TFileDialogKind Kind, const TFileDialogOptions& Options) {
+  Dialog.setWindowTitle(Options.Title);
+  if (Kind == TFileDialogKind::Folder) {
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::ShowDirsOnly);
+    return;
+  }
+  if (Kind == TFileDialogKind::Open) {
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.OverwritePrompt);
+  }
+  // The list shows the display names only, as they were given.
+  Dialog.setOption(QFileDialog::HideNameFilterDetails);
+  QStringList filters;
+  for (const TFileType& type : Options.FileTypes) filters << TQtFileDialogs::NameFilter(type);
+  if (!filters.isEmpty()) Dialog.setNameFilters(filters);
+  if (!Options.FileName.isEmpty()) Dialog.selectFile(Options.FileName);
+}
+
+}  // namespace
+
+QString TQtFileDialogs::NameFilter(const TFileType& Type) {
+  return Type.DisplayName + QStringLiteral(" (") + Type.Mask + QLatin1Char(')');
+}
+
+std::optional<QString> TQtFileDialogs::Show(TFileDialogKind Kind,
+                                            const TFileDialogOptions& Options) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  QString& lastFolder = FLastFolders[static_cast<size_t>(Kind)];
+  // Owned by the active window: freed with it, which the guard notices.
+  QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+  // Each dialog starts where it was last left, the first time in the working folder (not where
+  // another dialog was left).
+  dialog->setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
+  SetUp(*dialog, Kind, Options);
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (!dialog) return std::nullopt;
+  lastFolder = dialog->directory().absolutePath();
+  const QStringList chosen = dialog->selectedFiles();
+  delete dialog.data();
+  if (!accepted || chosen.isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
+}  // namespace Lumetra::Platform

@@ -1,0 +1,151 @@
+// The widget toolkit's file dialogs, offscreen: what each dialog is set up with, the chosen
+// path, cancelling, the folder kept between calls, and an owner freed while a dialog is open.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/dialogs/FileDialogs.h"
+#include "platform/dialogs/QtFileDialogs.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+using namespace Lumetra::Platform;
+
+namespace {
+
+// Waits for the modal file dialog and hands it to `Act` once; then shows the dialog `Kind`.
+std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
+                                  const TFileDialogOptions& Options,
+                                  const std::function<void(QFileDialog&)>& Act) {
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer.stop();
+    Act(*dialog);
+  });
+  timer.start();
+  return Dialogs.Show(Kind, Options);
+}
+
+TFileDialogOptions Titled(const QString& Title) {
+  TFileDialogOptions options;
+  options.Title = Title;
+  return options;
+}
+
+void Touch(const QString& Path) {
+  QFile file(Path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+class FileDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = QDir::cleanPath(Lumetra::Tests::NewTempDir());
+    Touch(Folder + "/a.txt");
+    ASSERT_TRUE(QDir(Folder).mkdir("sub"));
+    Owner.show();
+    QApplication::setActiveWindow(&Owner);
+  }
+  QString Folder;
+  QWidget Owner;
+  TQtFileDialogs Dialogs;
+};
+
+TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
+  TFileDialogOptions options{
+      "Pick one", Folder + "/a.txt", {{"Text files", "*.txt"}, {"All", "*"}}};
+  QString title;
+  QStringList filters;
+  QWidget* parent = nullptr;
+  bool existingOnly = false;
+  const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Open, options, [&](QFileDialog& D) {
+    title = D.windowTitle();
+    filters = D.nameFilters();
+    parent = D.parentWidget();
+    existingOnly =
+        D.fileMode() == QFileDialog::ExistingFile && D.acceptMode() == QFileDialog::AcceptOpen;
+    static_cast<QDialog&>(D).accept();
+  });
+  EXPECT_EQ(chosen.value_or("none"), Folder + "/a.txt");
+  EXPECT_EQ(title, "Pick one");
+  EXPECT_EQ(filters, (QStringList{"Text files (*.txt)", "All (*)"}));
+  EXPECT_EQ(parent, &Owner);
+  EXPECT_TRUE(existingOnly);
+}
+
+TEST_F(FileDialogsTest, SaveAsksBeforeReplacingOnlyWhenTold) {
+  for (const bool prompt : {false, true}) {
+    TFileDialogOptions options{"Save file", Folder + "/new.txt", {}, prompt};
+    bool confirms = !prompt;
+    bool saves = false;
+    const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Save, options, [&](QFileDialog& D) {
+      confirms = !D.testOption(QFileDialog::DontConfirmOverwrite);
+      saves = D.acceptMode() == QFileDialog::AcceptSave;
+      static_cast<QDialog&>(D).accept();
+    });
+    EXPECT_EQ(confirms, prompt);
+    EXPECT_TRUE(saves);
+    EXPECT_EQ(chosen.value_or("none"), Folder + "/new.txt");
+  }
+}
+
+TEST_F(FileDialogsTest, FolderGivesTheChosenFolderAndCancelGivesNone) {
+  const auto chosen =
+      ShowAndAct(Dialogs, TFileDialogKind::Folder, Titled("Select"), [&](QFileDialog& D) {
+        EXPECT_EQ(D.fileMode(), QFileDialog::Directory);
+        D.setDirectory(Folder);
+        D.selectFile(Folder + "/sub");
+        static_cast<QDialog&>(D).accept();
+      });
+  EXPECT_EQ(chosen.value_or("none"), Folder + "/sub");
+  for (const TFileDialogKind kind :
+       {TFileDialogKind::Open, TFileDialogKind::Save, TFileDialogKind::Folder})
+    EXPECT_EQ(
+        ShowAndAct(Dialogs, kind, Titled("x"), [](QFileDialog& D) { D.reject(); }).value_or("none"),
+        "none");
+}
+
+// Each dialog starts in the folder it last showed; the others keep their own.
+TEST_F(FileDialogsTest, EachDialogKeepsItsFolder) {
+  ShowAndAct(Dialogs, TFileDialogKind::Open, Titled("x"), [&](QFileDialog& D) {
+    D.setDirectory(Folder + "/sub");
+    D.reject();
+  });
+  QString openFolder, saveFolder;
+  ShowAndAct(Dialogs, TFileDialogKind::Open, Titled("x"), [&](QFileDialog& D) {
+    openFolder = D.directory().absolutePath();
+    D.reject();
+  });
+  ShowAndAct(Dialogs, TFileDialogKind::Save, Titled("x"), [&](QFileDialog& D) {
+    saveFolder = D.directory().absolutePath();
+    D.reject();
+  });
+  EXPECT_EQ(openFolder, QDir(Folder + "/sub").absolutePath());
+  EXPECT_NE(saveFolder, openFolder);
+}
+
+// The owner freed while its dialog is open frees the dialog: cancelled, nothing left behind.
+TEST_F(FileDialogsTest, OwnerFreedWhileTheDialogIsOpen) {
+  auto* owner = new QWidget;
+  owner->show();
+  QApplication::setActiveWindow(owner);
+  QPointer<QFileDialog> shown;
+  const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Open, Titled("x"), [&](QFileDialog& D) {
+    shown = &D;
+    delete owner;
+  });
+  EXPECT_EQ(chosen.value_or("none"), "none");
+  EXPECT_TRUE(shown.isNull());
+}
+
+}  // namespace
