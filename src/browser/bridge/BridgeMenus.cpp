@@ -44,8 +44,4 @@ void TBridgeMenus::SetTrayIconVisible(IBridgeHost* Host, bool Visible) {
   icon->setVisible(Visible);
 }
 
-bool TBridgeMenus::TrayIconReachable() const {
-  return FTrayIcon && FTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 }  // namespace Lumetra::Browser

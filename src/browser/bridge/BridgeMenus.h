@@ -41,9 +41,6 @@ class TBridgeMenus {
   void SetTrayIconVisible(IBridgeHost* Host, bool Visible);
   // The tray icon as it was last shown or hidden here; none before.
   QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
-  // Whether the user can reach the program through the tray icon: it is shown and the desktop
-  // has a tray to show it in. A window may only hide itself into the tray when this holds.
-  bool TrayIconReachable() const;
 
   static constexpr const char* TrayIconClickScript = "kvo.events.onTrayIconClick();";
 

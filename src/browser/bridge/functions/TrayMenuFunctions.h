@@ -2,7 +2,7 @@
 // (bridge/BridgeMenu.h tells how items are described, found and clicked).
 //
 // A desktop without a tray shows no icon: showIcon still answers true, and the window never
-// hides itself into a tray that cannot be seen (TBridgeMenus::TrayIconReachable).
+// hides itself into a tray that cannot be seen (IBridgeHost::TrayIconShown).
 #pragma once
 
 #include "browser/bridge/BridgeAnswer.h"

@@ -38,11 +38,12 @@ TEST_F(TrayMenuFunctionsTest, ShowsAndHidesTheWindowsTrayIconWithTheTrayMenu) {
   EXPECT_EQ(Host.FTrayIcon->contextMenu(), Menus().TrayPopupMenu());
   EXPECT_EQ(Show(), Succeeded());
   EXPECT_TRUE(Host.FTrayIcon->isVisible());
-  // The window hides itself into the tray only where the desktop shows one.
-  EXPECT_EQ(Menus().TrayIconReachable(), QSystemTrayIcon::isSystemTrayAvailable());
+  // Shown to the user (the fake host's desktop has a tray; the window functions' tests and the
+  // main window's own test cover a desktop without one).
+  EXPECT_TRUE(Host.TrayIconShown());
   EXPECT_EQ(Hide(), Succeeded());
   EXPECT_FALSE(Host.FTrayIcon->isVisible());
-  EXPECT_FALSE(Menus().TrayIconReachable());
+  EXPECT_FALSE(Host.TrayIconShown());
   EXPECT_EQ(Hide(), Succeeded());
   EXPECT_TRUE(Host.Calls.filter("SetMenuBar").isEmpty());
 }
@@ -53,7 +54,7 @@ TEST_F(TrayMenuFunctionsTest, AWindowWithoutATrayIconStillAnswersTrue) {
   EXPECT_EQ(Show(), Succeeded());
   EXPECT_EQ(Hide(), Succeeded());
   EXPECT_EQ(Menus().TrayIcon(), nullptr);
-  EXPECT_FALSE(Menus().TrayIconReachable());
+  EXPECT_FALSE(Host.TrayIconShown());
 }
 
 // A left click on the icon is the page's event; the other buttons are not (a right click opens
