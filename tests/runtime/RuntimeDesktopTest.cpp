@@ -333,4 +333,61 @@ TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
   }
 }
 
+// What the page asks of its window through the bridge reaches the window manager, as the
+// window settings of kvo.ini do.
+TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
+  struct TCase {
+    const char* Name;
+    const char* Script;
+    std::function<void(const TPrivateDesktop&, const QString& Window)> Check;
+  };
+  const std::vector<TCase> cases = {
+      {"stay on top", "kvo.window.setStyle({style: 'ontop'});",
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(
+             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
+       }},
+      {"maximized", "kvo.window.setState({state: 'maximized'});",
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(d, w, Maximized));
+       }},
+      {"full screen: no frame, maximized", "kvo.app.enterFullscreen();",
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(Eventually(d, w, Maximized));
+         EXPECT_TRUE(Frameless(d, w));
+       }},
+      {"no border", "kvo.window.setBorder({border: 'none'});",
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_TRUE(WaitUntil([&] { return Frameless(d, w); }));
+         EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+       }},
+      {"a size of its own", "kvo.window.setSize({left: 40, top: 30, width: 520, height: 410});",
+       [](const TPrivateDesktop& d, const QString& w) {
+         EXPECT_EQ(Settled([&] { return d.FrameGeometry(w).size(); },
+                           [](const QSize& Frame) { return Frame == QSize(520, 410); }),
+                   QSize(520, 410));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppArchiveContent content;
+    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+    content.Settings.AllowInstances = true;
+    TEntries entries = content.Entries();
+    const QByteArray page = QByteArray(GreenPage).replace(
+        "<body></body>", QByteArray("<body><script>") + c.Script + "</script></body>");
+    for (auto& entry : entries)
+      if (entry.first == "myapp/index.html") entry.second = page;
+    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+    TRunning app(exe, DesktopEnvironment(desktop));
+    const QString window =
+        desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
+    ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
+                                   << desktop.DescribeClients();
+    c.Check(desktop, window);
+  }
+}
+
 }  // namespace
