@@ -106,7 +106,10 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
   QColor corner;
   EXPECT_TRUE(WaitUntil([&] {
     const QImage screen = desktop.Screenshot();
-    for (const QString& candidate : desktop.WindowsTitled(QStringLiteral("Hello Lumetra"))) {
+    // Titled by the app's name, then by the caption the sample's page sets once it is ready.
+    const QStringList candidates = desktop.WindowsTitled(QStringLiteral("Hello Lumetra")) +
+                                   desktop.WindowsTitled(QStringLiteral("Hello Lumetra - ready"));
+    for (const QString& candidate : candidates) {
       area = desktop.Geometry(candidate);
       corner = screen.isNull() ? QColor() : screen.pixelColor(area.left() + 20, area.top() + 20);
       if (IsLightBlue(corner)) window = candidate;
@@ -120,6 +123,10 @@ TEST(RuntimeDesktop, TheSampleCompiledByTheCommandLineCompilerShowsItsStartPage)
                     [](const QSize& Frame) { return Frame == QSize(900, 640); }),
             QSize(900, 640));
   EXPECT_TRUE(desktop.Properties(window, {QStringLiteral("_NET_WM_ICON")}).contains("Icon"));
+  // The page has read the window's caption and set it.
+  EXPECT_TRUE(WaitUntil([&] {
+    return !desktop.WindowsTitled(QStringLiteral("Hello Lumetra - ready")).isEmpty();
+  })) << desktop.DescribeClients();
 }
 
 struct TWindowCase {
