@@ -84,6 +84,8 @@ TEST_F(NotificationsTest, TheDefaultActionOfAnOpenNotificationIsTheClick) {
   EXPECT_TRUE(WaitUntil([&] { return clicks.size() >= 2; }));
   // Give a stray click the time to come.
   WaitUntil([] { return false; }, 200);
+  // The server clicks in its own time, so the order is not the test's concern.
+  clicks.sort();
   EXPECT_EQ(clicks, (QStringList{"2", "3"}));
 }
 
