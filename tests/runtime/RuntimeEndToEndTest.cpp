@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +24,7 @@
 #include "shared/SysUtils.h"
 #include "support/EventLoopWait.h"
 #include "support/FakePrograms.h"
+#include "support/PrivateSessionBus.h"
 #include "support/QtPrinters.h"
 
 using namespace Lumetra::Tests;
@@ -630,6 +634,77 @@ TEST(RuntimeEndToEnd, TheAppsPageReachesEveryGroupOfSystemFunctions) {
   ASSERT_TRUE(app.WaitForEvent(expected)) << app.Events().join('\n').toStdString();
   EXPECT_EQ(ReadFileBytes(appDir + "out/b.bin"), QByteArray("hi"));
   EXPECT_EQ(ReadFileBytes(target), index);
+}
+
+// The page's menu bar, tray icon, notifications and themes in a compiled app: the page builds
+// its menu and shows its icon; the user clicks a submenu (which raises nothing), a leaf and the
+// icon; a notification the page then shows is clicked on the session's notification server;
+// and the page switches the theme. Each report is added to the window's title, so the last
+// title holds them all in the order they came.
+TEST(RuntimeEndToEnd, TheAppsPageGetsItsMenuTrayNotificationAndThemeEvents) {
+  const QString busDir = NewTempDir(QStringLiteral("bus"));
+  TPrivateSessionBus bus(busDir);
+  ASSERT_TRUE(bus.Running());
+  ASSERT_TRUE(bus.StartService(QStringLiteral(LUMETRA_FAKE_NOTIFICATIONS), {busDir + "shown.txt"}));
+  const QString script = QStringLiteral(R"(
+    var reports = [];
+    function report(r) { reports.push(r); document.title = reports.join(' | '); }
+    function fail(e) { report('failed ' + JSON.stringify(e)); }
+    kvo.events.onMainMenuItemClick = function (id) { report('menu ' + id); };
+    kvo.events.onTrayIconClick = function () {
+      report('tray');
+      kvo.system.notification({name: 'say "hi"', title: 'click', body: 'from the page'})
+        .then(function (shown) { if (!shown) report('no notification service'); }, fail);
+    };
+    kvo.events.onNotificationClick = function (name) {
+      report('notification ' + name);
+      Promise.all([kvo.themes.getThemes(), kvo.themes.getTheme()]).then(function (r) {
+        var chosen = r[0].filter(function (t) { return t !== r[1]; })[0];
+        return kvo.themes.setTheme({name: chosen}).then(function (set) {
+          return kvo.themes.getTheme().then(function (now) {
+            report('theme ' + JSON.stringify(
+                {themes: r[0], before: r[1], chosen: chosen, set: set, now: now}));
+          });
+        });
+      }).catch(fail);
+    };
+    kvo.mainMenu.setItems({items: JSON.stringify(
+        [{caption: '&File', id: '1', items: [{caption: 'Open', id: '007'}]}])})
+      .then(function () { return kvo.trayMenu.showIcon(); })
+      .then(function () { document.title = 'ready'; }, fail);
+  )");
+  TAppProcess app(TestHostApp(TestApp(Page("<p>Events</p>", script))), {},
+                  {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+                   {"LUMETRA_TEST_CLICK_MENU", "File|File/Open"},
+                   {"LUMETRA_TEST_CLICK_MENU_TITLE", "ready"},
+                   {"LUMETRA_TEST_CLICK_TRAY_TITLE", "menu 7"}});
+  const QString reported = QStringLiteral("title menu 7 | tray | notification say \"hi\" | theme ");
+  QString theme;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QStringList found = app.Events().filter(reported);
+        if (!found.isEmpty()) theme = found.first().mid(reported.size());
+        return !theme.isEmpty();
+      },
+      StartTimeoutMs))
+      << app.Events().join('\n').toStdString();
+  const QStringList events = app.Events();
+  const qsizetype ready = events.indexOf("title ready");
+  EXPECT_GE(ready, 0);
+  EXPECT_EQ(events.mid(ready + 1, 3),
+            (QStringList{"menu click File", "menu click File/Open", "title menu 7"}))
+      << events.join('\n').toStdString();
+  EXPECT_GT(events.indexOf("tray click"), ready);
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(busDir + "shown.txt")),
+            "Test App|0||click|from the page|default,Open|64x64|-1\n");
+
+  const QJsonObject answers = QJsonDocument::fromJson(theme.toUtf8()).object();
+  const QJsonArray themes = answers["themes"].toArray();
+  EXPECT_TRUE(themes.contains(answers["before"])) << theme.toStdString();
+  EXPECT_NE(answers["chosen"], answers["before"]);
+  EXPECT_TRUE(answers["chosen"].isString());
+  EXPECT_EQ(answers["set"], QJsonValue(true));
+  EXPECT_EQ(answers["now"], answers["chosen"]);
 }
 
 }  // namespace

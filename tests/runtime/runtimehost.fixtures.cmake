@@ -34,3 +34,9 @@ target_link_libraries(RuntimeDesktopTest PRIVATE X11::xcb)
 
 # The main window tests run the browser engine in the test process.
 add_dependencies(MainFormTest LumetraRuntimePlaceholder lumetra_stub_resources)
+
+# The end-to-end tests show notifications on the notification tests' stand-in server
+# (tests/platform/notifications) on a bus of their own.
+add_dependencies(RuntimeEndToEndTest FakeNotifications)
+target_compile_definitions(RuntimeEndToEndTest PRIVATE
+  LUMETRA_FAKE_NOTIFICATIONS="$<TARGET_FILE:FakeNotifications>")
