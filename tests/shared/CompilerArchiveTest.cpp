@@ -229,15 +229,22 @@ TEST(CompilerArchive, ANewArchiveReadsBackWithLibzipAndUnzip) {
   ASSERT_EQ(archive.Close(), TCompilerArchive::TCloseResult::Written);
   EXPECT_EQ(ReadWithLibzip(ReadFileBytes(path)), contents);
   UnzipTest(path);
-  // A wrong password is refused.
+  // A wrong password is refused: at the opening by the check byte, or, when the wrong
+  // password happens to pass that one-byte check (1 in 256), by the content's check at its end.
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
   ASSERT_NE(zip, nullptr);
   zip_set_default_password(zip, "wrong");
   zip_file_t* file = zip_fopen(zip, "many blocks", 0);
-  char block[65536];
-  EXPECT_TRUE(file == nullptr || zip_fread(file, block, sizeof block) < 0 ||
-              zip_fread(file, block, sizeof block) < 0);
-  if (file) zip_fclose(file);
+  bool refused = file == nullptr;
+  if (file) {
+    char block[65536];
+    zip_int64_t read = 0;
+    while ((read = zip_fread(file, block, sizeof block)) > 0) {
+    }
+    refused = read < 0;
+    zip_fclose(file);
+  }
+  EXPECT_TRUE(refused);
   zip_discard(zip);
 }
 
