@@ -31,7 +31,7 @@ constexpr quint32 Zip64LocatorSignature = 0x07064b50;
 constexpr quint32 EndSignature = 0x06054b50;
 constexpr quint16 Zip64ExtraId = 0x0001;
 
-// Made by: Unix, specification 6.3. Needed: 2.0 for encryption, 4.5 for Zip64 records.
+// Made by: Unix, zip format version 6.3. Needed: 2.0 for encryption, 4.5 for Zip64 records.
 constexpr quint16 VersionMadeBy = 0x033F;
 constexpr quint16 VersionNeeded = 20;
 constexpr quint16 VersionNeededZip64 = 45;

@@ -13,6 +13,7 @@
 
 #include "shared/ExeUtils.h"
 #include "shared/StreamError.h"
+#include "shared/TestArchive.h"
 #include "support/TestSupport.h"
 
 using Lumetra::Shared::TExeUtils;
@@ -33,28 +34,13 @@ QString CopyOfFixture(const QString& Name) {
   return path;
 }
 
-// A ZIP archive laid out like an app's: stored entries under the traditional encryption.
-QByteArray MakeArchive(const std::vector<std::pair<QByteArray, QByteArray>>& Entries) {
-  const QString path = NewTempDir(QStringLiteral("zip")) + QStringLiteral("app.zip");
-  int error = 0;
-  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr) << error;
-  if (!archive) return {};
-  for (const auto& [name, content] : Entries) {
-    zip_source_t* source =
-        zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-    EXPECT_GE(index, 0) << zip_strerror(archive);
-    EXPECT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
-    EXPECT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, Password),
-              0);
-  }
-  EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
-  return ReadFileBytes(path);
+// A ZIP archive laid out like an app's (shared/TestArchive.h), under this test's password.
+QByteArray ArchiveOf(const TEntries& Entries) {
+  return Lumetra::Tests::MakeArchive(Entries, QString::fromLatin1(Password));
 }
 
 QByteArray AppArchive() {
-  return MakeArchive({{"WebView2LoaderWin64.dll", QByteArray(30000, '\x5A')},
+  return ArchiveOf({{"WebView2LoaderWin64.dll", QByteArray(30000, '\x5A')},
                       {"app/index.html", "<html><body>Hello</body></html>"},
                       {"app/img/logo.png", QByteArray(4000, '\x89')},
                       {"kvo.ini", "[App]\r\nID=probe\r\n"},
@@ -201,9 +187,9 @@ TEST(ExeUtils, EmptyArchiveLeavesTheExecutableUnchanged) {
 }
 
 TEST(ExeUtils, AppendingTwiceConcatenatesTheArchives) {
-  const QByteArray first = MakeArchive({{"kvo.ini", "[App]\r\nID=first\r\n"}});
+  const QByteArray first = ArchiveOf({{"kvo.ini", "[App]\r\nID=first\r\n"}});
   const QByteArray second =
-      MakeArchive({{"kvo.ini", "[App]\r\nID=second\r\n"}, {"kvo-webviewjs", "x"}});
+      ArchiveOf({{"kvo.ini", "[App]\r\nID=second\r\n"}, {"kvo-webviewjs", "x"}});
   const QString exe = CopyOfFixture(QStringLiteral("tiny-elf-stripped"));
   const qint64 stubSize = QFileInfo(exe).size();
   TExeUtils exeUtils;
