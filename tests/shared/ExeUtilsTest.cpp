@@ -41,10 +41,10 @@ QByteArray ArchiveOf(const TEntries& Entries) {
 
 QByteArray AppArchive() {
   return ArchiveOf({{"WebView2LoaderWin64.dll", QByteArray(30000, '\x5A')},
-                      {"app/index.html", "<html><body>Hello</body></html>"},
-                      {"app/img/logo.png", QByteArray(4000, '\x89')},
-                      {"kvo.ini", "[App]\r\nID=probe\r\n"},
-                      {"kvo-webviewjs", QByteArray()}});
+                    {"app/index.html", "<html><body>Hello</body></html>"},
+                    {"app/img/logo.png", QByteArray(4000, '\x89')},
+                    {"kvo.ini", "[App]\r\nID=probe\r\n"},
+                    {"kvo-webviewjs", QByteArray()}});
 }
 
 // The content of one entry of an archive held in memory, read the way the runtime host reads it.
