@@ -3,6 +3,7 @@
 #   platform (src/platform; its engine library src/platform/webview)
 #     <- shared (src/shared) <- browser (src/browser) <- runtime (src/runtime)
 #     <- the programs on top (cli, iconchanger, webview2loader)
+#   browser <- designer (src/designer, without its program folder; it does not stand on runtime)
 #
 # Headers are included by their layer's name ("platform/...", "shared/..."). No target puts src/
 # itself on its include path: each layer has an include root of its own in the build folder,
@@ -51,3 +52,5 @@ lumetra_layer_root(webview ${CMAKE_SOURCE_DIR}/src/platform/webview platform/web
 foreach(layer IN ITEMS shared browser runtime cli iconchanger)
   lumetra_layer_root(${layer} ${CMAKE_SOURCE_DIR}/src/${layer} ${layer})
 endforeach()
+# The designer's program is no part of its library's headers.
+lumetra_layer_root(designer ${CMAKE_SOURCE_DIR}/src/designer designer EXCLUDE program)
