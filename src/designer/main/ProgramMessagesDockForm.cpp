@@ -88,18 +88,20 @@ TProgramMessagesDockForm::TProgramMessagesDockForm(QWidget* Parent)
     if (Current) Current->setExpanded(true);
   });
 
-  CopyMessagesAction->setObjectName(QStringLiteral("CopyMessagesAction"));
-  CopyMessagesAction->setText(T("Copy messages"));
-  CopyMessagesAction->setStatusTip(T("Copy the messages into the clipboard"));
-  CopyMessagesAction->setToolTip(CopyMessagesAction->statusTip());
-  connect(CopyMessagesAction, &QAction::triggered, this,
-          &TProgramMessagesDockForm::CopyMessagesActionExecute);
-  SaveMessagesAction->setObjectName(QStringLiteral("SaveMessagesAction"));
-  SaveMessagesAction->setText(T("Save to file"));
-  SaveMessagesAction->setStatusTip(T("Save the messages into a file"));
-  SaveMessagesAction->setToolTip(SaveMessagesAction->statusTip());
-  connect(SaveMessagesAction, &QAction::triggered, this,
-          &TProgramMessagesDockForm::SaveMessagesActionExecute);
+  const auto setUpAction = [this](QAction* Action, const char* Name, const char* Caption,
+                                  const char* Hint, void (TProgramMessagesDockForm::*Execute)()) {
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setText(T(Caption));
+    Action->setStatusTip(T(Hint));
+    Action->setToolTip(Action->statusTip());
+    connect(Action, &QAction::triggered, this, Execute);
+  };
+  setUpAction(CopyMessagesAction, "CopyMessagesAction", "Copy messages",
+              "Copy the messages into the clipboard",
+              &TProgramMessagesDockForm::CopyMessagesActionExecute);
+  setUpAction(SaveMessagesAction, "SaveMessagesAction", "Save to file",
+              "Save the messages into a file",
+              &TProgramMessagesDockForm::SaveMessagesActionExecute);
 
   MessagesTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(MessagesTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
