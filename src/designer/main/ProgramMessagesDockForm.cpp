@@ -223,6 +223,8 @@ void TProgramMessagesDockForm::SaveMessagesActionExecute() {
   options.FileName = QStringLiteral("Messages");
   options.FileTypes = {{T("Text files"), QStringLiteral("*.txt")}};
   options.OverwritePrompt = true;
+  options.OkButtonText = T("Save messages");
+  options.DefaultExtension = QStringLiteral("txt");
   const std::optional<QString> path =
       Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
   if (!path) return;

@@ -31,6 +31,12 @@ struct TFileDialogOptions {
   QList<TFileType> FileTypes;
   // Save only: ask before a file that exists is replaced.
   bool OverwritePrompt = false;
+  // The text of the button that confirms the choice; empty: the dialog's own.
+  QString OkButtonText;
+  // Open and save: the extension (without the dot) given to a typed name that has none.
+  QString DefaultExtension;
+  // The folder the dialog starts in; empty: where this dialog was last left.
+  QString Folder;
 };
 
 class IFileDialogs {

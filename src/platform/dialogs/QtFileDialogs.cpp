@@ -12,6 +12,9 @@ namespace {
 
 void SetUp(QFileDialog& Dialog, TFileDialogKind Kind, const TFileDialogOptions& Options) {
   Dialog.setWindowTitle(Options.Title);
+  if (!Options.Folder.isEmpty()) Dialog.setDirectory(Options.Folder);
+  if (!Options.OkButtonText.isEmpty())
+    Dialog.setLabelText(QFileDialog::Accept, Options.OkButtonText);
   if (Kind == TFileDialogKind::Folder) {
     Dialog.setFileMode(QFileDialog::Directory);
     Dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -30,6 +33,7 @@ void SetUp(QFileDialog& Dialog, TFileDialogKind Kind, const TFileDialogOptions& 
   QStringList filters;
   for (const TFileType& type : Options.FileTypes) filters << TQtFileDialogs::NameFilter(type);
   if (!filters.isEmpty()) Dialog.setNameFilters(filters);
+  if (!Options.DefaultExtension.isEmpty()) Dialog.setDefaultSuffix(Options.DefaultExtension);
   if (!Options.FileName.isEmpty()) Dialog.selectFile(Options.FileName);
 }
 

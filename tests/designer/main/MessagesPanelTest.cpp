@@ -198,6 +198,8 @@ TEST_F(MessagesPanelTest, SaveAsksForTheFileWritesUtf16WithAMarkAndOpensIt) {
   EXPECT_EQ(asked.FileTypes, (QList<Lumetra::Platform::TFileType>{{"Text files", "*.txt"}}));
   // Saving over an existing file asks first.
   EXPECT_TRUE(asked.OverwritePrompt);
+  EXPECT_EQ(asked.OkButtonText, "Save messages");
+  EXPECT_EQ(asked.DefaultExtension, "txt");
 
   const QByteArray bytes = Lumetra::Tests::ReadFileBytes(path);
   ASSERT_GE(bytes.size(), 2);

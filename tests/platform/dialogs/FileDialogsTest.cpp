@@ -62,8 +62,9 @@ class FileDialogsTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
-  TFileDialogOptions options{
-      "Pick one", Folder + "/a.txt", {{"Text files", "*.txt"}, {"All", "*"}}};
+  TFileDialogOptions options = Titled("Pick one");
+  options.FileName = Folder + "/a.txt";
+  options.FileTypes = {{"Text files", "*.txt"}, {"All", "*"}};
   QString title;
   QStringList filters;
   QWidget* parent = nullptr;
@@ -83,9 +84,31 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
   EXPECT_TRUE(existingOnly);
 }
 
+TEST_F(FileDialogsTest, ShowsTheButtonTextExtensionAndStartFolderItIsGiven) {
+  const QString start = Lumetra::Tests::NewTempDir();
+  TFileDialogOptions options{"Save app", "MyApp", {{"App files", "*.kvo"}}, true, "Save app",
+                             "kvo",      start};
+  QString button;
+  QString suffix;
+  QString folder;
+  const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Save, options, [&](QFileDialog& D) {
+    button = D.labelText(QFileDialog::Accept);
+    suffix = D.defaultSuffix();
+    folder = D.directory().absolutePath();
+    static_cast<QDialog&>(D).accept();
+  });
+  EXPECT_EQ(button, "Save app");
+  EXPECT_EQ(suffix, "kvo");
+  EXPECT_EQ(folder, QDir(start).absolutePath());
+  // A typed name without an extension gets the default one.
+  EXPECT_EQ(chosen.value_or("none"), QDir(start).absoluteFilePath("MyApp.kvo"));
+}
+
 TEST_F(FileDialogsTest, SaveAsksBeforeReplacingOnlyWhenTold) {
   for (const bool prompt : {false, true}) {
-    TFileDialogOptions options{"Save file", Folder + "/new.txt", {}, prompt};
+    TFileDialogOptions options = Titled("Save file");
+    options.FileName = Folder + "/new.txt";
+    options.OverwritePrompt = prompt;
     bool confirms = !prompt;
     bool saves = false;
     const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Save, options, [&](QFileDialog& D) {

@@ -26,10 +26,17 @@ QString Reply(const char* Uuid, const QString& Result) {
 // What each dialog is shown with, in both modes (none of them is runtime only).
 TEST_F(DialogsFunctionsTest, DialogsAreShownWithTheirMembersOrDefaults) {
   const QList<TFileType> text{{"Text files", "*.txt"}, {"All files", "*.*"}};
+  // The members the functions fill; the bridge leaves every other option at its default.
+  struct TShown {
+    QString Title;
+    QString FileName;
+    QList<TFileType> FileTypes;
+    bool OverwritePrompt;
+  };
   struct TCase {
     QString Request;
     TFileDialogKind Kind;
-    TFileDialogOptions Options;
+    TShown Options;
   };
   const TCase cases[] = {
       {R"({"id": 20001, "uuid": "u", "data": {}})",
@@ -88,6 +95,8 @@ TEST_F(DialogsFunctionsTest, DialogsAreShownWithTheirMembersOrDefaults) {
       EXPECT_EQ(shown.FileName, c.Options.FileName);
       EXPECT_EQ(shown.FileTypes, c.Options.FileTypes);
       EXPECT_EQ(shown.OverwritePrompt, c.Options.OverwritePrompt);
+      EXPECT_TRUE(shown.OkButtonText.isEmpty() && shown.DefaultExtension.isEmpty() &&
+                  shown.Folder.isEmpty());
       EXPECT_EQ(Posted, std::vector<QString>{Reply("u", R"("")")});
     }
   }
