@@ -1,0 +1,73 @@
+// A dock site with its dock manager: the area in which panels (TDockPanel) are arranged in
+// zones (side by side, one above the other, or as tabs), the design layout it starts from, and
+// the layout file that carries the user's arrangement from one run to the next.
+//
+// Only panels of this site dock into it; a site asks its owner (OnGetSiteInfo) before it takes
+// a panel in. The document area ("free space") is the tabs zone that documents join
+// (TDockingUtils::DockAsTabbedDoc).
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "designer/docking/DockLayout.h"
+
+namespace Lumetra::Designer {
+
+class TDockPanel;
+
+class TDockSite : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TDockSite(QWidget* Parent = nullptr);
+  ~TDockSite() override;
+
+  // The arrangement the site starts from, and applies again on ApplyDesignLayout(); its
+  // panels are found by name among the site's panels.
+  const TDockLayout& DesignLayout() const { return FDesignLayout; }
+  void SetDesignLayout(const TDockLayout& Value) { FDesignLayout = Value; }
+  // Arranges the site's named panels as the design layout says (panels it does not name keep
+  // their place).
+  void ApplyDesignLayout();
+
+  // Writes the current arrangement of the named panels to `FilePath` (atomically). False with
+  // a reason in `Error` when the file cannot be written.
+  bool SaveToFile(const QString& FilePath, QString& Error) const;
+  // Arranges the panels as the file at `FilePath` says. A file that cannot be read, is not a
+  // layout, or names no panel of this site changes nothing and gives false with the reason.
+  bool LoadFromFile(const QString& FilePath, QString& Error);
+
+  // Adds `Panel` to the site (taking ownership of it when it has no parent) without showing it.
+  void AddPanel(TDockPanel* Panel);
+  // Docks `Panel` as the last tab of the document area and selects it; false when the site
+  // has no document area (the panel is not moved then).
+  bool DockAsTab(TDockPanel* Panel);
+  // The panels of this site, in the order they were added.
+  QList<TDockPanel*> Panels() const;
+  // The panel with the name `Name`; none when there is none.
+  TDockPanel* FindPanel(const QString& Name) const;
+
+  // Forbids (true) or allows dragging panels out of the site into floating windows.
+  void SetUndockLocked(bool Value);
+  bool UndockLocked() const { return FUndockLocked; }
+
+  // The dock manager's questions to the site's owner.
+  // May `Client` dock into this site? None set: every panel of the site may.
+  std::function<bool(TDockPanel* Client)> OnGetSiteInfo;
+  // Does a floating window made for a panel dragged out of the site belong to this site?
+  std::function<bool()> OnAttachFloatingSite;
+  // The identifier under which a layout file stores `Component`; empty: none (not stored).
+  std::function<QString(QObject* Component)> OnGetCompId;
+  // The component of the identifier `Id` while a layout file is read; none: the entry is
+  // passed over.
+  std::function<QObject*(const QString& Id)> OnGetComp;
+
+ private:
+  TDockLayout FDesignLayout;
+  bool FUndockLocked = false;
+};
+
+}  // namespace Lumetra::Designer
