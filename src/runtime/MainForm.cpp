@@ -2,14 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
@@ -28,28 +25,6 @@ constexpr char CloseQueryProbe[] =
     "(function () { try { kvo.events.onCloseQuery(); return 1; } catch (e) { return 0; } })()";
 
 }  // namespace
-
-Qt::WindowFlags TMainForm::BorderFlags(int WindowBorder) {
-  const Qt::WindowFlags decorated = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
-  switch (WindowBorder) {
-    case 0:
-      return Qt::Window | Qt::FramelessWindowHint;
-    case 1:
-      return Qt::Window | decorated | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
-    case 3:
-      return Qt::Dialog | decorated;
-    case 4:
-    case 5:
-      return Qt::Tool | decorated;
-    default:
-      return Qt::Window;
-  }
-}
-
-bool TMainForm::BorderIsSizeable(int WindowBorder) {
-  return !(WindowBorder == 1 || WindowBorder == 3 || WindowBorder == 4);
-}
 
 QString TMainForm::StartPage(const QStringList& Arguments, const QString& AppID,
                              const QString& IndexHtml) {
@@ -119,7 +94,8 @@ void TMainForm::FormCreate() {
     QApplication::setWindowIcon(icon);
   }
 
-  ApplyWindowSettings(settings);
+  FWindowSettings.Apply(settings);
+  FBrowserExternalModule->SetInFullscreen(FWindowSettings.FullScreen());
 
   FBrowserForm->SetStartPageURL(StartPage(state.Arguments, state.AppID, state.AppIndexHtml));
   FBrowserForm->InitializeBrowser();
@@ -130,110 +106,9 @@ void TMainForm::FormCreate() {
   connect(FCloseAnswerTimer, &QTimer::timeout, this, [this] { CloseAnyway(); });
 }
 
-void TMainForm::ApplyWindowSettings(const Shared::TAppSettings& Settings) {
-  // The stored sizes include the frame. Until the window manager has framed the window they
-  // are taken for the client area; FitFrame then takes the frame off.
-  FOuterSize = QSize(qMax(1, Settings.Width), qMax(1, Settings.Height));
-  FOuterMaximum = QSize(qMax(0, Settings.MaxWidth), qMax(0, Settings.MaxHeight));
-  FOuterMinimum = QSize(qMax(0, Settings.MinWidth), qMax(0, Settings.MinHeight));
-  resize(FOuterSize);
-  ApplySizeLimits(QSize(0, 0));
-
-  // The stored Top and Left never decide the first position: centred on the desktop, or
-  // wherever the window manager puts a new window.
-  FCentred = Settings.WindowPosition == 0;
-  if (FCentred) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      move(screen->virtualGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
-
-  Qt::WindowFlags flags;
-  Qt::WindowStates states = Qt::WindowNoState;
-  if (Settings.WindowStyle == 1) {
-    flags = Qt::Window | Qt::FramelessWindowHint;
-    states = Qt::WindowMaximized;
-    FWindowBorder = 0;
-    FBrowserExternalModule->SetInFullscreen(true);
-  } else {
-    FWindowBorder = Settings.WindowBorder;
-    flags = BorderFlags(Settings.WindowBorder);
-    FFixedSize = !BorderIsSizeable(Settings.WindowBorder);
-    if (FFixedSize) setFixedSize(size());
-    if (Settings.WindowState == 1) states = Qt::WindowMaximized;
-  }
-  if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
-  setWindowFlags(flags);
-  FStartStates = states;
-  setWindowState(states);
-}
-
-void TMainForm::FitFrame() {
-  // A window that starts maximized keeps its stored size for its normal state: resizing it
-  // here would undo a maximizing still under way.
-  if (FFrameFitted || FStartStates != Qt::WindowNoState || !isVisible() ||
-      windowState() != Qt::WindowNoState)
-    return;
-  const QSize frame = FrameSize();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
-  FFrameFitted = true;
-  const auto inner = [&frame](const QSize& Outer) {
-    return QSize(qMax(1, Outer.width() - frame.width()), qMax(1, Outer.height() - frame.height()));
-  };
-  ApplySizeLimits(frame);
-  if (FFixedSize)
-    setFixedSize(inner(FOuterSize));
-  else
-    resize(inner(FOuterSize));
-  if (FCentred) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      move(screen->virtualGeometry().center() -
-           QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
-  }
-}
-
-QSize TMainForm::FrameSize() const { return frameGeometry().size() - geometry().size(); }
-
-void TMainForm::ApplySizeLimits(const QSize& Frame) {
-  const auto inner = [](int Outer, int FrameSide, int None) {
-    return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
-  };
-  setMinimumSize(inner(FOuterMinimum.width(), Frame.width(), 0),
-                 inner(FOuterMinimum.height(), Frame.height(), 0));
-  setMaximumSize(inner(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
-                 inner(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
-}
-
-void TMainForm::ChangeWindowFlags(Qt::WindowFlags Flags) {
-  const bool visible = isVisible();
-  setWindowFlags(Flags);
-  if (visible) show();
-}
-
 bool TMainForm::event(QEvent* Event) {
   const bool handled = Shared::TForm::event(Event);
-  switch (Event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowStateChange:
-      FitFrame();
-      break;
-    default:
-      break;
-  }
-  // The start state (maximized) is given again once the window is up: the window manager may
-  // not have taken it from the hidden window, and the toolkit makes the window anew when the
-  // browser joins it after the first show, which may lose it on the old window's way out.
-  const bool firstShow = Event->type() == QEvent::Show && !FShown;
-  if (Event->type() == QEvent::Show) FShown = true;
-  const bool madeAnew = Event->type() == QEvent::WinIdChange && FShown && !FStartStatesRenewed;
-  if (madeAnew) FStartStatesRenewed = true;
-  if ((firstShow || madeAnew) && FStartStates != Qt::WindowNoState) {
-    QTimer::singleShot(0, this, [this] {
-      setWindowState(FStartStates);
-      if (QWindow* window = windowHandle()) window->setWindowStates(FStartStates);
-    });
-  }
+  FWindowSettings.WindowEvent(Event);
   return handled;
 }
 
@@ -302,13 +177,9 @@ QString TMainForm::Caption() const { return windowTitle(); }
 
 void TMainForm::SetCaption(const QString& Value) { setWindowTitle(Value); }
 
-bool TMainForm::StaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TMainForm::StaysOnTop() const { return FWindowSettings.StaysOnTop(); }
 
-void TMainForm::SetStaysOnTop(bool Value) {
-  if (Value == StaysOnTop()) return;
-  ChangeWindowFlags(Value ? windowFlags() | Qt::WindowStaysOnTopHint
-                          : windowFlags() & ~Qt::WindowStaysOnTopHint);
-}
+void TMainForm::SetStaysOnTop(bool Value) { FWindowSettings.SetStaysOnTop(Value); }
 
 Qt::WindowStates TMainForm::WindowState() const { return windowState(); }
 
@@ -331,17 +202,9 @@ void TMainForm::SetWindowRect(const QRect& Value) {
                              inner.right() - outer.right(), inner.bottom() - outer.bottom()));
 }
 
-int TMainForm::WindowBorder() const { return FWindowBorder; }
+int TMainForm::WindowBorder() const { return FWindowSettings.WindowBorder(); }
 
-void TMainForm::SetWindowBorder(int Value) {
-  FWindowBorder = Value >= 0 && Value <= 5 ? Value : 2;
-  FFixedSize = !BorderIsSizeable(FWindowBorder);
-  if (FFixedSize)
-    setFixedSize(size());
-  else
-    ApplySizeLimits(FrameSize());
-  ChangeWindowFlags(BorderFlags(FWindowBorder) | (windowFlags() & Qt::WindowStaysOnTopHint));
-}
+void TMainForm::SetWindowBorder(int Value) { FWindowSettings.SetWindowBorder(Value); }
 
 QStringList TMainForm::Arguments() const { return FArguments; }
 

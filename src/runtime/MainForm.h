@@ -11,12 +11,12 @@
 // plain window calls.
 #pragma once
 
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
 #include "browser/bridge/BridgeHost.h"
+#include "shared/AppWindowSettingsMapper.h"
 #include "shared/Form.h"
 
 class QSystemTrayIcon;
@@ -40,12 +40,6 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   static constexpr const char* CloseQueryScript = "kvo.events.onCloseQuery();";
   // How long a close attempt waits for the page to take it before the window closes anyway.
   static constexpr int CloseAnswerTimeoutMs = 3000;
-
-  // The window flags of `WindowBorder` (0 none, 1 single, 2 sizeable, 3 dialog, 4 tool window,
-  // 5 sizeable tool window; any other value: sizeable) and whether the border lets the user
-  // resize the window.
-  static Qt::WindowFlags BorderFlags(int WindowBorder);
-  static bool BorderIsSizeable(int WindowBorder);
 
   // The start page: the second argument of the app's second-window command line, unchanged;
   // otherwise "file:///" followed by the start page's name.
@@ -86,20 +80,10 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
  private:
   void FormCreate();
   void FormClose();
-  void ApplyWindowSettings(const Shared::TAppSettings& Settings);
   void HandleDocumentTitleChanged();
   void HandleAppCloseRequest();
   // Closes the window whatever the page says.
   void CloseAnyway();
-  // Once the window manager has framed the window: the stored sizes and limits become those of
-  // the frame, and a centred window is centred with its frame.
-  void FitFrame();
-  // The frame's share of the window's outer size; none while the window is not framed.
-  QSize FrameSize() const;
-  // The stored size limits (0: none) given to the window, less `Frame`.
-  void ApplySizeLimits(const QSize& Frame);
-  // New window flags; a shown window is shown again, as the toolkit hides it for the change.
-  void ChangeWindowFlags(Qt::WindowFlags Flags);
 
   bool FCanClose = false;
   bool FDynamicAppTitle = false;
@@ -108,21 +92,10 @@ class TMainForm : public Shared::TForm, public Browser::IBridgeHost {
   Browser::TBrowserExternalModule* FBrowserExternalModule = nullptr;
   QTimer* FCloseAnswerTimer = nullptr;
   QSystemTrayIcon* FTrayIcon = nullptr;
-  // The border in use (WindowBorder's values; 0 in full screen).
-  int FWindowBorder = 2;
+  // The app's window settings on this window: size, limits, border, stay on top, start state.
+  Shared::TAppWindowSettingsMapper FWindowSettings{this};
   // The program file's path, then the arguments of its command line.
   QStringList FArguments;
-  // The window's size and limits with its frame, as stored (0: no limit).
-  QSize FOuterSize;
-  QSize FOuterMinimum;
-  QSize FOuterMaximum;
-  bool FFixedSize = false;
-  bool FCentred = false;
-  bool FFrameFitted = false;
-  // The state the settings asked for, given again once to the window made anew.
-  Qt::WindowStates FStartStates = Qt::WindowNoState;
-  bool FShown = false;
-  bool FStartStatesRenewed = false;
 };
 
 }  // namespace Lumetra::Runtime

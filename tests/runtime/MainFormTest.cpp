@@ -67,25 +67,6 @@ TEST(MainFormStatic, TheStartPage) {
   EXPECT_EQ(TMainForm::StartPage({}, id, "My Page.html"), "file:///My Page.html");
 }
 
-TEST(MainFormStatic, TheBorders) {
-  struct TCase {
-    int Border;
-    Qt::WindowType Type;
-    bool Frameless;
-    bool Sizeable;
-  };
-  for (const TCase& c : {TCase{0, Qt::Window, true, true}, TCase{1, Qt::Window, false, false},
-                         TCase{2, Qt::Window, false, true}, TCase{3, Qt::Dialog, false, false},
-                         TCase{4, Qt::Tool, false, false}, TCase{5, Qt::Tool, false, true},
-                         TCase{7, Qt::Window, false, true}, TCase{-1, Qt::Window, false, true}}) {
-    SCOPED_TRACE(c.Border);
-    const Qt::WindowFlags flags = TMainForm::BorderFlags(c.Border);
-    EXPECT_EQ(flags & Qt::WindowType_Mask, c.Type);
-    EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.Frameless);
-    EXPECT_EQ(TMainForm::BorderIsSizeable(c.Border), c.Sizeable);
-  }
-}
-
 TEST_F(MainFormTest, TheBrowserHostAndTheBridgeGetTheStartUpsState) {
   StartApp([](TAppSettings& s) {
     s.AllowDebug = true;

@@ -1,0 +1,77 @@
+// Gives a top-level window the window settings of an app: its size and size limits (stored with
+// the frame, taken off once the window manager has framed the window), centring on the desktop,
+// the border with its window flags and the fixed size of a border that cannot be resized, stay
+// on top, the start state and full screen. The compiled app's main window and the designer's
+// window test both show an app's window through it, so the two look and behave alike.
+//
+// The mapper does not watch the window by itself: the window calls WindowEvent from its event()
+// after its own handling, which lets the mapper fit the frame and renew the start state.
+#pragma once
+
+#include <QSize>
+#include <Qt>
+
+class QEvent;
+class QWidget;
+
+namespace Lumetra::Shared {
+
+struct TAppSettings;
+
+class TAppWindowSettingsMapper {
+ public:
+  // The window flags of `WindowBorder` (0 none, 1 single, 2 sizeable, 3 dialog, 4 tool window,
+  // 5 sizeable tool window; any other value: sizeable) and whether the border lets the user
+  // resize the window.
+  static Qt::WindowFlags BorderFlags(int WindowBorder);
+  static bool BorderIsSizeable(int WindowBorder);
+
+  // `Window` outlives the mapper (the window usually holds it as a member).
+  explicit TAppWindowSettingsMapper(QWidget* Window);
+
+  // Gives the window the window fields of `Settings` (Width, Height, the four limits,
+  // WindowPosition, WindowStyle, WindowBorder, WindowOrder, WindowState); before it is shown.
+  // The stored Top and Left never decide the first position: the window is centred on the
+  // desktop, or put wherever the window manager puts a new window.
+  void Apply(const TAppSettings& Settings);
+  // To be called by the window's event() after its own handling of `Event`.
+  void WindowEvent(const QEvent* Event);
+
+  // Whether the settings asked for full screen (no border, maximized).
+  bool FullScreen() const { return FFullScreen; }
+  // The border in use (WindowBorder's values; 0 in full screen).
+  int WindowBorder() const { return FWindowBorder; }
+  // A new border (out of range: sizeable), keeping stay-on-top; a fixed border keeps the size
+  // of the moment, a sizeable one gets the stored limits back.
+  void SetWindowBorder(int Value);
+  bool StaysOnTop() const;
+  void SetStaysOnTop(bool Value);
+  // The frame's share of the window's outer size; none while the window is not framed.
+  QSize FrameSize() const;
+
+ private:
+  // Once the window manager has framed the window: the stored sizes and limits become those of
+  // the frame, and a centred window is centred with its frame.
+  void FitFrame();
+  // The stored size limits (0: none) given to the window, less `Frame`.
+  void ApplySizeLimits(const QSize& Frame);
+  // New window flags; a shown window is shown again, as the toolkit hides it for the change.
+  void ChangeWindowFlags(Qt::WindowFlags Flags);
+
+  QWidget* FWindow;
+  int FWindowBorder = 2;
+  bool FFullScreen = false;
+  // The window's size and limits with its frame, as stored (0: no limit).
+  QSize FOuterSize;
+  QSize FOuterMinimum;
+  QSize FOuterMaximum;
+  bool FFixedSize = false;
+  bool FCentred = false;
+  bool FFrameFitted = false;
+  // The state the settings asked for, given again once to the window made anew.
+  Qt::WindowStates FStartStates = Qt::WindowNoState;
+  bool FShown = false;
+  bool FStartStatesRenewed = false;
+};
+
+}  // namespace Lumetra::Shared
