@@ -1,0 +1,147 @@
+#include "designer/forms/WindowTestForm.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "shared/AppSettingsFile.h"
+
+namespace Lumetra::Designer {
+
+namespace {
+
+constexpr int DesignClientWidth = 628;
+constexpr int DesignClientHeight = 444;
+
+// `Format` with its first `Placeholder` replaced by `Value`, and where the replacement ends.
+qsizetype ReplaceNext(QString& Format, QLatin1String Placeholder, const QString& Value,
+                      qsizetype From = 0) {
+  const qsizetype at = Format.indexOf(Placeholder, From);
+  if (at < 0) return From;
+  Format.replace(at, Placeholder.size(), Value);
+  return at + Value.size();
+}
+
+}  // namespace
+
+TWindowTestForm::TWindowTestForm(QWidget* Parent)
+    : Shared::TForm(Parent),
+      InfoTextLabel(new QLabel(this)),
+      SaveButton(new QPushButton(this)),
+      CancelButton(new QPushButton(this)),
+      StatusBar(new QStatusBar(this)) {
+  setObjectName(QStringLiteral("WindowTestForm"));
+  setWindowTitle(T("[App name] - Window preview"));
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+
+  InfoTextLabel->setObjectName(QStringLiteral("InfoTextLabel"));
+  InfoTextLabel->setWordWrap(true);
+  InfoTextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  InfoTextLabel->setText(
+      T("Resize this window and then use the Save button to apply this window size to your "
+        "application window size."));
+
+  SaveButton->setObjectName(QStringLiteral("SaveButton"));
+  SaveButton->setText(T("Save"));
+  SaveButton->setToolTip(
+      T("Click on this button to save this window size, apply to your application window size "
+        "settings and then close this window."));
+  SaveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  SaveButton->setAutoDefault(true);
+  SaveButton->setDefault(true);
+  connect(SaveButton, &QPushButton::clicked, this,
+          [this] { SetModalResult(Shared::TModalResult::Ok); });
+
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setText(T("Cancel"));
+  CancelButton->setToolTip(
+      T("Click on this button to cancel the window size test and close this window."));
+  CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  CancelButton->setAutoDefault(true);
+  connect(CancelButton, &QPushButton::clicked, this,
+          [this] { SetModalResult(Shared::TModalResult::Cancel); });
+
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
+  // The instruction at the top left, the buttons at the bottom right, the status bar below.
+  // Only the app's own limits bound the window: the layout sets none.
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(8, 8, 8, 8);
+  body->addWidget(InfoTextLabel);
+  body->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(SaveButton);
+  buttons->addWidget(CancelButton);
+  body->addLayout(buttons);
+  layout->addLayout(body, 1);
+  layout->addWidget(StatusBar);
+
+  resize(DesignClientWidth, DesignClientHeight);
+}
+
+void TWindowTestForm::ApplyAppWindow(const QString& AppName, const Shared::TAppSettings& Settings) {
+  QString caption = T("%s - Window preview");
+  ReplaceNext(caption, QLatin1String("%s"), AppName);
+  setWindowTitle(caption);
+  FWindowSettings.Apply(Settings);
+}
+
+bool TWindowTestForm::event(QEvent* Event) {
+  const bool handled = Shared::TForm::event(Event);
+  FWindowSettings.WindowEvent(Event);
+  // The frame may arrive after the last resize: the outer size changes with it.
+  if (Event->type() == QEvent::Move) FormResize();
+  return handled;
+}
+
+void TWindowTestForm::showEvent(QShowEvent* Event) {
+  Shared::TForm::showEvent(Event);
+  FormShow();
+  FormResize();
+}
+
+void TWindowTestForm::resizeEvent(QResizeEvent* Event) {
+  Shared::TForm::resizeEvent(Event);
+  FormResize();
+}
+
+void TWindowTestForm::keyPressEvent(QKeyEvent* Event) {
+  // Enter that no focused button took saves, as the default button does.
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    SaveButton->click();
+    return;
+  }
+  Shared::TForm::keyPressEvent(Event);
+}
+
+void TWindowTestForm::FormShow() {
+  const int border = FWindowSettings.WindowBorder();
+  InfoTextLabel->setVisible(border == 2 || border == 5);
+}
+
+void TWindowTestForm::FormResize() {
+  const QSize outer = frameGeometry().size();
+  QString text = T("Current size: %d x %d");
+  const qsizetype next = ReplaceNext(text, QLatin1String("%d"), QString::number(outer.width()));
+  ReplaceNext(text, QLatin1String("%d"), QString::number(outer.height()), next);
+  if (StatusBar->currentMessage() != text) StatusBar->showMessage(text);
+}
+
+QString TWindowTestForm::T(const char* Text) const {
+  return FTranslator.GetText(QString::fromUtf8(Text));
+}
+
+}  // namespace Lumetra::Designer
