@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -11,7 +12,10 @@
 
 #include "designer/forms/WindowTestForm.h"
 #include "shared/AppSettingsFile.h"
+#include "shared/I18nModule.h"
+#include "shared/Localizer.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
 using Lumetra::Shared::TAppSettings;
@@ -97,6 +101,35 @@ TEST(WindowTestForm, TheStatusBarFollowsEveryResize) {
   // Within the app's limits only.
   form.resize(3, 3);
   EXPECT_EQ(form.StatusBar->currentMessage(), SizeText(form.frameGeometry().size()));
+}
+
+// The texts come through the localisation module's catalog in the current language; the size
+// and the app's name go into the translated formats.
+TEST(WindowTestForm, TheTextsAreTranslated) {
+  const QString catalog = Lumetra::Tests::NewTempDir() + QStringLiteral("Lumetra.i18n");
+  Lumetra::Tests::WriteFileBytes(catalog,
+                                 "[es-ES]\nSave = Guardar\nCancel = Cancelar\n"
+                                 "%s - Window preview = Vista de la ventana: %s\n"
+                                 "Current size: %d x %d = Tama\xc3\xb1o actual: %d por %d\n");
+  Lumetra::Shared::I18nModule = new Lumetra::Shared::TI18nModule();
+  const auto endModule = qScopeGuard([] {
+    delete Lumetra::Shared::I18nModule;
+    Lumetra::Shared::I18nModule = nullptr;
+  });
+  Lumetra::Shared::I18nModule->Localizer->SetURI(catalog);
+  ASSERT_TRUE(Lumetra::Shared::I18nModule->Localizer->SetCurrentCulture("es-ES"));
+
+  TAppSettings settings;
+  settings.Width = 500;
+  settings.Height = 400;
+  TWindowTestForm form;
+  form.ApplyAppWindow("My App", settings);
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Vista de la ventana: My App");
+  EXPECT_EQ(form.SaveButton->text(), "Guardar");
+  EXPECT_EQ(form.CancelButton->text(), "Cancelar");
+  EXPECT_EQ(form.StatusBar->currentMessage(),
+            QString::fromUtf8("Tama\xc3\xb1o actual: 500 por 400"));
 }
 
 TEST(WindowTestForm, TheAppsWindowSettings) {
