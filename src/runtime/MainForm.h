@@ -22,9 +22,6 @@
 class QSystemTrayIcon;
 class QTimer;
 
-namespace Lumetra::Shared {
-struct TAppSettings;
-}
 namespace Lumetra::Browser {
 class TBrowserForm;
 class TBrowserExternalModule;
