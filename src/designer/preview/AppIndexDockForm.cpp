@@ -180,10 +180,9 @@ void TAppIndexDockForm::ReloadActionExecute() {
 void TAppIndexDockForm::HandleAppCloseRequest() {
   // Shown as the bridge shows its other runtime-only notices; the call gets no reply and the
   // preview stays open.
-  Platform::MessageDialogs().ShowMessage(QLatin1String(AppCloseNotice),
-                                         QCoreApplication::applicationName(),
-                                         Platform::TMessageKind::Custom,
-                                         Platform::TMessageButton::Ok);
+  Platform::MessageDialogs().ShowMessage(
+      QLatin1String(AppCloseNotice), QCoreApplication::applicationName(),
+      Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
 }
 
 void TAppIndexDockForm::FocusBrowser() {

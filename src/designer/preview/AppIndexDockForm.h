@@ -35,8 +35,7 @@ class TAppIndexDockForm : public QWidget {
 
  public:
   // What the preview shows when the page calls kvo.app.close().
-  static constexpr const char* AppCloseNotice =
-      "Calls to kvo.app.close() works only at runtime.";
+  static constexpr const char* AppCloseNotice = "Calls to kvo.app.close() works only at runtime.";
 
   explicit TAppIndexDockForm(QWidget* Parent = nullptr);
   ~TAppIndexDockForm() override;
@@ -50,9 +49,7 @@ class TAppIndexDockForm : public QWidget {
 
   // The bridge the preview's pages call (the browser form's own module), and the window its
   // functions act on.
-  Browser::TBrowserExternalModule* BrowserExternalModule() const {
-    return FBrowserExternalModule;
-  }
+  Browser::TBrowserExternalModule* BrowserExternalModule() const { return FBrowserExternalModule; }
   Browser::IBridgeHost* BridgeHost() const { return FBridgeHost.get(); }
 
   QToolBar* ActionToolBar() const { return FActionToolBar; }

@@ -119,9 +119,7 @@ class AppIndexDockFormTest : public ::testing::Test {
     return WaitUntil([&] { return Title() == Expected; });
   }
   QString Evaluate(const QString& Script) { return FPage->Evaluate(Script); }
-  QString Call(const QString& Name) {
-    return Evaluate(QStringLiteral("calls['%1']").arg(Name));
-  }
+  QString Call(const QString& Name) { return Evaluate(QStringLiteral("calls['%1']").arg(Name)); }
   QWebEngineView* EngineView() {
     return qobject_cast<QWebEngineView*>(FForm->BrowserForm()->Browser()->Widget());
   }
@@ -165,7 +163,8 @@ TEST_F(AppIndexDockFormTest, PagesComeFromTheFolderAndTheToolBarFollowsTheHistor
   EXPECT_EQ(buttons.at(1), FForm->GoHomeAction());
   EXPECT_EQ(buttons.at(2), FForm->GoForwardAction());
   EXPECT_EQ(FForm->ActionToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
-  for (QAction* action : buttons) EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+  for (QAction* action : buttons)
+    EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
   EXPECT_EQ(FForm->GoHomeAction()->toolTip(), QStringLiteral("Go to the index page"));
   // The progress bar runs from the start until the first page has loaded.
   EXPECT_FALSE(FForm->BrowserForm()->ProgressBar()->isHidden());
@@ -203,6 +202,12 @@ TEST_F(AppIndexDockFormTest, PagesComeFromTheFolderAndTheToolBarFollowsTheHistor
   EXPECT_TRUE(WaitUntil([&] { return Call(QStringLiteral("runtime")) != "\"pending\""; }));
   EXPECT_EQ(Call(QStringLiteral("runtime")), QStringLiteral("\"resolved false\""));
   EXPECT_TRUE(FForm->GoBackAction()->isEnabled());
+
+  // A preview whose panel is hidden goes home all the same.
+  FForm->hide();
+  ASSERT_TRUE(FPage->Open(QStringLiteral("file:///page2.html")));
+  FForm->GoHomeAction()->trigger();
+  EXPECT_TRUE(WaitForTitle(QStringLiteral("Index")));
 }
 
 TEST_F(AppIndexDockFormTest, HomeBeforeTheBrowserExistsStartsItWithTheIndexPage) {
@@ -264,6 +269,21 @@ TEST_F(AppIndexDockFormTest, RuntimeOnlyCallsShowTheirNoticeAndAreNeverAnswered)
   EXPECT_EQ(FWindow->geometry(), windowBefore);
 }
 
+TEST_F(AppIndexDockFormTest, TheFormGoesWhileThePageKeepsCalling) {
+  OpenApp();
+  Evaluate(
+      QStringLiteral("setInterval(function () { for (var i = 0; i < 20; i++) {"
+                     "  kvo.isRuntime(); kvo.window.getTitle(); kvo.window.setSize({width: 1});"
+                     "  document.body.click(); } }, 5); 0"));
+  ASSERT_TRUE(WaitUntil([&] { return FDialogs.Texts.size() >= 5; }));
+  delete FForm;
+  FForm = nullptr;
+  FPage.reset();
+  // What was on its way finds nothing of the form.
+  GraceTime(1000);
+  EXPECT_TRUE(FWindow->isVisible());
+}
+
 TEST_F(AppIndexDockFormTest, AServerOn127001GetsNothingAsAFrameOrAtTheTop) {
   // First as a frame inside the app's page, then at the top, where the app's page sent it.
   for (const QString& tag : {QStringLiteral("frame"), QStringLiteral("top")}) {
@@ -286,8 +306,8 @@ TEST_F(AppIndexDockFormTest, AServerOn127001GetsNothingAsAFrameOrAtTheTop) {
     // Its close request and its runtime-only calls never reached the bridge.
     EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join(' ').toStdString();
     EXPECT_TRUE(FShell.Programs.isEmpty());
-    EXPECT_TRUE(dynamic_cast<TQtWebView*>(FForm->BrowserForm()->Browser())->PopupWindows()
-                    .isEmpty());
+    EXPECT_TRUE(
+        dynamic_cast<TQtWebView*>(FForm->BrowserForm()->Browser())->PopupWindows().isEmpty());
   }
 }
 
