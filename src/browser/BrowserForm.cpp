@@ -117,6 +117,9 @@ void TBrowserForm::CreateBrowser() {
   FBrowser->OnDocumentTitleChanged = [this] {
     if (OnDocumentTitleChanged) OnDocumentTitleChanged();
   };
+  FBrowser->OnHistoryChanged = [this] {
+    if (OnHistoryChanged) OnHistoryChanged();
+  };
   FBrowser->OnNewWindowRequested = [this](Platform::TNewWindowRequest& Request) {
     BrowserNewWindowRequested(Request);
   };

@@ -84,6 +84,9 @@ class TBrowserForm : public QWidget {
   std::function<void(const Platform::TWebMessage& Message)> OnWebMessageReceived;
   // The document's title has changed; DocumentTitle() tells it.
   std::function<void()> OnDocumentTitleChanged;
+  // The browser's address or load state has changed, and with it perhaps whether it can go
+  // back or forward (Browser()->CanGoBack(), CanGoForward()).
+  std::function<void()> OnHistoryChanged;
   // An element of the page has put the form's window into full screen (true) or out of it.
   std::function<void(bool FullScreen)> OnFullScreenChanged;
 

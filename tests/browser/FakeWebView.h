@@ -22,6 +22,11 @@ class TFakeWebView : public Platform::IWebView {
   }
   void Navigate(const QString& Address) override { Navigated.append(Address); }
   QString Address() const override { return Navigated.isEmpty() ? QString() : Navigated.last(); }
+  bool CanGoBack() const override { return false; }
+  bool CanGoForward() const override { return false; }
+  void GoBack() override {}
+  void GoForward() override {}
+  void Reload() override { ++Reloads; }
   void SetFileHandler(Platform::TWebFileHandler Handler) override {
     FileHandler = std::move(Handler);
   }
@@ -41,6 +46,7 @@ class TFakeWebView : public Platform::IWebView {
   QPointer<QWidget> FWidget;
   std::vector<Platform::TWebViewSettings> Settings;
   QStringList Navigated;
+  int Reloads = 0;
   Platform::TWebFileHandler FileHandler;
   QStringList Scripts;
   QStringList Executed;

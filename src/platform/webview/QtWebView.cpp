@@ -7,6 +7,7 @@
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -135,6 +136,11 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Success) {
     FRequests.MainDocumentLoaded(Success);
     if (OnNavigationCompleted) OnNavigationCompleted(Success);
+    if (OnHistoryChanged) OnHistoryChanged();
+  });
+  // A new address is a new history entry or a move in the history (also within a document).
+  QObject::connect(FPage, &QWebEnginePage::urlChanged, FPage, [this] {
+    if (OnHistoryChanged) OnHistoryChanged();
   });
   QObject::connect(FPage, &QWebEnginePage::titleChanged, FPage, [this] {
     if (OnDocumentTitleChanged) OnDocumentTitleChanged();
@@ -167,7 +173,8 @@ QWebEngineView* TQtWebView::NewView(QWidget* Parent) {
     QWebEnginePage* page = guarded->page();
     switch (Action) {
       case TViewInputFilter::TAction::Reload:
-        page->triggerAction(QWebEnginePage::Reload);
+        // The page as its files are now, nothing of it from the cache.
+        page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
         break;
       case TViewInputFilter::TAction::Back:
         page->triggerAction(QWebEnginePage::Back);
@@ -437,6 +444,22 @@ void TQtWebView::Navigate(const QString& Address) {
 
 QString TQtWebView::Address() const {
   return FPage ? AppAddressToFileAddress(FPage->url()).toString(QUrl::FullyEncoded) : QString();
+}
+
+bool TQtWebView::CanGoBack() const { return FPage && FPage->history()->canGoBack(); }
+
+bool TQtWebView::CanGoForward() const { return FPage && FPage->history()->canGoForward(); }
+
+void TQtWebView::GoBack() {
+  if (FPage) FPage->triggerAction(QWebEnginePage::Back);
+}
+
+void TQtWebView::GoForward() {
+  if (FPage) FPage->triggerAction(QWebEnginePage::Forward);
+}
+
+void TQtWebView::Reload() {
+  if (FPage) FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 void TQtWebView::SetFileHandler(TWebFileHandler Handler) {

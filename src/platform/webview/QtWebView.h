@@ -70,6 +70,11 @@ class TQtWebView : public IWebView {
 
   void Navigate(const QString& Address) override;
   QString Address() const override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
+  void GoBack() override;
+  void GoForward() override;
+  void Reload() override;
   void SetFileHandler(TWebFileHandler Handler) override;
   void AddScriptToExecuteOnDocumentCreated(const QString& Script) override;
   void ExecuteScript(const QString& Script,

@@ -123,6 +123,16 @@ class IWebView {
   // The address of the current document, an app page in its `file:///` form.
   virtual QString Address() const = 0;
 
+  // The main document's history: whether there is a page to go back or forward to, and the
+  // moves (nothing where there is none).
+  virtual bool CanGoBack() const = 0;
+  virtual bool CanGoForward() const = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  // Loads the current document again with everything it uses asked for afresh, nothing taken
+  // from the cache (the app's files are read from the archive or the disk again).
+  virtual void Reload() = 0;
+
   // Serves the `file:///` addresses of this view's pages and their resources through
   // `Handler`; an empty handler turns serving off (the engine then loads such addresses by
   // itself, where it can).
@@ -161,6 +171,9 @@ class IWebView {
   std::function<void(bool Success)> OnNavigationCompleted;
   // The document's title has changed (DocumentTitle() tells the new one).
   std::function<void()> OnDocumentTitleChanged;
+  // The main document's address or load state has changed, and with it perhaps what
+  // CanGoBack() and CanGoForward() tell.
+  std::function<void()> OnHistoryChanged;
   // A page asks for a further window; see TNewWindowRequest.
   std::function<void(TNewWindowRequest& Request)> OnNewWindowRequested;
   // A page asks for a permission; unanswered requests are denied.
