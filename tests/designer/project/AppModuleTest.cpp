@@ -231,6 +231,7 @@ TEST_F(AppModuleTest, ClosingAModifiedAppAsksWhetherToSaveIt) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString folder = QStringLiteral("q%1").arg(i++);
+    QDir().mkpath(Dir + QLatin1Char('/') + folder);
     const QString ownFile = c.WithFile
                                 ? WriteNamedProject(folder + QStringLiteral("/p.kvo"),
                                                     QStringLiteral("Query %1").arg(i))

@@ -15,7 +15,10 @@ namespace {
 
 class AppsModuleTest : public TAppsTest {
  protected:
-  QString NewIndex() const { return Dir + QStringLiteral("/site/index.html"); }
+  QString NewIndex() const {
+    QDir().mkpath(Dir + QStringLiteral("/site"));
+    return Dir + QStringLiteral("/site/index.html");
+  }
 
   QStringList Names() const {
     QStringList names;
@@ -61,7 +64,7 @@ TEST_F(AppsModuleTest, AProjectIsOpenOnlyOnceWhicheverPathLeadsToIt) {
       path,
       QStringLiteral("p/x.kvo"),
       QStringLiteral("./p/../p/x.kvo"),
-      Dir + QStringLiteral("/p/./sub/../x.kvo"),
+      Dir + QStringLiteral("/p/.//../p/x.kvo"),
       Dir + QStringLiteral("/link.kvo"),
       QStringLiteral("linked/x.kvo"),
   };
