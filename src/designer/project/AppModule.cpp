@@ -123,6 +123,10 @@ void TAppModule::UpdateCaptions() {
   }
 }
 
+QString TAppModule::AppFolder() const {
+  return FData.IndexHtmlFilePath.isEmpty() ? QString() : QFileInfo(FData.IndexHtmlFilePath).path();
+}
+
 void TAppModule::StartPreview() {
   if (!FAppIndexDockForm) return;
   Browser::TBrowserForm* browser = FAppIndexDockForm->BrowserForm();
@@ -195,12 +199,7 @@ bool TAppModule::Save() {
     SaveToFile(FFilePath);
     return true;
   }
-  Platform::TFileDialogOptions options = FApps.SaveDialogOptions();
-  options.FileName = FData.AppName;
-  if (!FData.IndexHtmlFilePath.isEmpty())
-    options.Folder = QFileInfo(FData.IndexHtmlFilePath).path();
-  const std::optional<QString> chosen =
-      Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, AppFolder());
   if (!chosen) return false;
   FFilePath = *chosen;
   try {
@@ -215,12 +214,7 @@ bool TAppModule::Save() {
 }
 
 void TAppModule::SaveAs() {
-  Platform::TFileDialogOptions options = FApps.SaveDialogOptions();
-  options.FileName = FData.AppName;
-  if (!FData.IndexHtmlFilePath.isEmpty())
-    options.Folder = QFileInfo(FData.IndexHtmlFilePath).path();
-  const std::optional<QString> chosen =
-      Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, AppFolder());
   if (!chosen) return;
 
   // The icon is stored relative to the project's folder: it names the same file from the new
@@ -273,10 +267,7 @@ void TAppModule::DockPanelCloseQuery(bool& CanClose) {
       QString target = FFilePath;
       if (target.isEmpty()) {
         // Written where the user says, yet the app keeps no file: it is closing.
-        Platform::TFileDialogOptions options = FApps.SaveDialogOptions();
-        options.FileName = FData.AppName;
-        const std::optional<QString> chosen =
-            Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+        const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, QString());
         if (!chosen) {
           CanClose = false;
           return;

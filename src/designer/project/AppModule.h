@@ -101,6 +101,8 @@ class TAppModule : public QObject {
  private:
   void DockPanelCloseQuery(bool& CanClose);
   void DockPanelClose();
+  // The folder of the start page; empty without one.
+  QString AppFolder() const;
 
   TAppsModule& FApps;
   Shared::TProjectFileData FData;

@@ -224,6 +224,14 @@ Platform::TFileDialogOptions TAppsModule::SaveDialogOptions() const {
   return options;
 }
 
+std::optional<QString> TAppsModule::ExecuteSaveDialog(const QString& FileName,
+                                                      const QString& Folder) const {
+  Platform::TFileDialogOptions options = SaveDialogOptions();
+  options.FileName = FileName;
+  options.Folder = Folder;
+  return Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+}
+
 Platform::TFileDialogOptions TAppsModule::OpenDialogOptions() const {
   Platform::TFileDialogOptions options;
   options.Title = T("Open app");

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "designer/project/AppModule.h"
@@ -77,6 +78,9 @@ class TAppsModule : public QObject {
   // The dialogs' settings: a project file to save, and one to open.
   Platform::TFileDialogOptions SaveDialogOptions() const;
   Platform::TFileDialogOptions OpenDialogOptions() const;
+  // Asks for a project file to save, starting with `FileName` in `Folder` (empty: where the
+  // dialog was left); none when cancelled.
+  std::optional<QString> ExecuteSaveDialog(const QString& FileName, const QString& Folder) const;
   // The localized message box, with a warning icon.
   Shared::TMsgDlgBtn AskWarning(const QString& Msg, Shared::TMsgDlgButtons Buttons,
                                 Shared::TMsgDlgBtn DefaultButton) const;
