@@ -117,6 +117,9 @@ void TBrowserForm::CreateBrowser() {
   FBrowser->OnDocumentTitleChanged = [this] {
     if (OnDocumentTitleChanged) OnDocumentTitleChanged();
   };
+  FBrowser->OnHistoryChanged = [this] {
+    if (OnHistoryChanged) OnHistoryChanged();
+  };
   FBrowser->OnNewWindowRequested = [this](Platform::TNewWindowRequest& Request) {
     BrowserNewWindowRequested(Request);
   };
@@ -147,6 +150,7 @@ void TBrowserForm::BrowserAfterCreated() {
   settings.IsStatusBarEnabled = false;
   settings.IsGeneralAutofillEnabled = false;
   settings.IsPasswordAutosaveEnabled = false;
+  settings.LocalFileFolders = FLocalFileFolders;
   FBrowser->ApplySettings(settings);
 
   UpdateFileHandler();

@@ -22,6 +22,10 @@ class TFakeWebView : public Platform::IWebView {
   }
   void Navigate(const QString& Address) override { Navigated.append(Address); }
   QString Address() const override { return Navigated.isEmpty() ? QString() : Navigated.last(); }
+  bool CanGoBack() const override { return false; }
+  bool CanGoForward() const override { return false; }
+  void GoBack() override {}
+  void GoForward() override {}
   void SetFileHandler(Platform::TWebFileHandler Handler) override {
     FileHandler = std::move(Handler);
   }

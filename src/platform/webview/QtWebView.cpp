@@ -7,6 +7,7 @@
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/files/LocalFolders.h"
 #include "platform/webview/AppRequestInterceptor.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/AppSchemeHandler.h"
@@ -134,7 +136,13 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   });
   QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Success) {
     FRequests.MainDocumentLoaded(Success);
+    if (OnHistoryChanged) OnHistoryChanged();
     if (OnNavigationCompleted) OnNavigationCompleted(Success);
+  });
+  // The engine tells of no history change as such; each committed address (a step in the
+  // history, a move to an anchor included) is one.
+  QObject::connect(FPage, &QWebEnginePage::urlChanged, FPage, [this] {
+    if (OnHistoryChanged) OnHistoryChanged();
   });
   QObject::connect(FPage, &QWebEnginePage::titleChanged, FPage, [this] {
     if (OnDocumentTitleChanged) OnDocumentTitleChanged();
@@ -341,6 +349,7 @@ void TQtWebView::ShowPopup(QWebEngineView* Popup, const QSize& Size) {
 bool TQtWebView::RequestStarting(QWebEngineUrlRequestInfo& Info) {
   const QUrl address = Info.requestUrl();
   const QUrl initiator = Info.initiator();
+  if (IsRefusedLocalFile(address)) return true;
   const TRequestLog::TKind kind = RequestKind(Info.resourceType());
   FRequests.Note(address, initiator, kind);
   if (FSchemeHandler->HasFileHandler() && IsFileAddress(address) && IsAppInitiator(initiator))
@@ -433,6 +442,26 @@ void TQtWebView::Navigate(const QString& Address) {
     address = QUrl::fromLocalFile(QFileInfo(Address).absoluteFilePath());
   if (FSchemeHandler->HasFileHandler()) address = FileAddressToAppAddress(address);
   FPage->load(address);
+}
+
+bool TQtWebView::IsRefusedLocalFile(const QUrl& Address) const {
+  // The engine has resolved the address's steps; a link that leads out is refused as well.
+  // While the view serves the app's files, its file addresses are the app scheme's.
+  return FSettings.LocalFileFolders && !FSchemeHandler->HasFileHandler() &&
+         IsFileAddress(Address) &&
+         !TLocalFolders::ContainsAddress(*FSettings.LocalFileFolders, Address);
+}
+
+bool TQtWebView::CanGoBack() const { return FPage && FPage->history()->canGoBack(); }
+
+bool TQtWebView::CanGoForward() const { return FPage && FPage->history()->canGoForward(); }
+
+void TQtWebView::GoBack() {
+  if (CanGoBack()) FPage->history()->back();
+}
+
+void TQtWebView::GoForward() {
+  if (CanGoForward()) FPage->history()->forward();
 }
 
 QString TQtWebView::Address() const {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,12 @@ struct TWebViewSettings {
   bool IsStatusBarEnabled = false;
   bool IsGeneralAutofillEnabled = false;
   bool IsPasswordAutosaveEnabled = false;
+  // Set: a local file that the engine loads by itself (a page, a frame, a style sheet, a
+  // script, an image, a script's read) is loaded only from inside these folders (absolute
+  // paths; an empty list: no local file at all); every other local address is refused, whoever
+  // asked for it. None: the engine's own rule, under which a local page reads every local file.
+  // The app's files served through the view's file handler are not concerned.
+  std::optional<QStringList> LocalFileFolders;
 };
 
 // A page asks for a further window (window.open, a link with a target).
@@ -123,6 +130,13 @@ class IWebView {
   // The address of the current document, an app page in its `file:///` form.
   virtual QString Address() const = 0;
 
+  // The main document's session history: whether a step back or forward is possible, and the
+  // step itself (nothing when none is possible).
+  virtual bool CanGoBack() const = 0;
+  virtual bool CanGoForward() const = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+
   // Serves the `file:///` addresses of this view's pages and their resources through
   // `Handler`; an empty handler turns serving off (the engine then loads such addresses by
   // itself, where it can).
@@ -159,6 +173,9 @@ class IWebView {
   std::function<void()> OnNavigationStarting;
   // The end of each navigation of the main document: whether it loaded.
   std::function<void(bool Success)> OnNavigationCompleted;
+  // The session history may have changed (a navigation has committed or ended, a step back
+  // or forward was taken): CanGoBack and CanGoForward tell it now.
+  std::function<void()> OnHistoryChanged;
   // The document's title has changed (DocumentTitle() tells the new one).
   std::function<void()> OnDocumentTitleChanged;
   // A page asks for a further window; see TNewWindowRequest.
