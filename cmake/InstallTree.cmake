@@ -1,8 +1,9 @@
 # Stages the complete installation tree in ${LUMETRA_INSTALL_TREE}, with the file names the
 # programs look for (endings included). Programs whose targets write straight into the tree
-# (LumetraCLI.exe, Binaries/Win32/LumetraIcon.exe) are built there; everything else is copied
-# or generated here by the target lumetra_install_tree, which is part of every build.
+# (Lumetra.exe, LumetraCLI.exe, Binaries/Win32/LumetraIcon.exe) are built there; everything else
+# is copied or generated here by the target lumetra_install_tree, which is part of every build.
 #
+#   Lumetra.exe                             the designer (its own target)
 #   LumetraCLI.exe                          the command-line compiler (its own target)
 #   Binaries/Win64/LumetraRuntime.dll       the runtime host, Win64 build
 #   Binaries/Win32/LumetraRuntime.dll       the runtime host, Win32 build
@@ -96,7 +97,7 @@ add_custom_target(lumetra_install_tree ALL
   VERBATIM)
 
 # The tree is complete only with the programs built straight into it.
-foreach(program IN ITEMS LumetraCLI LumetraIcon)
+foreach(program IN ITEMS LumetraCLI LumetraIcon Lumetra)
   if(TARGET ${program})
     add_dependencies(lumetra_install_tree ${program})
   endif()
