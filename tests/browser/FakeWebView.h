@@ -26,6 +26,7 @@ class TFakeWebView : public Platform::IWebView {
   bool CanGoForward() const override { return false; }
   void GoBack() override {}
   void GoForward() override {}
+  void Reload() override { ++Reloads; }
   void SetFileHandler(Platform::TWebFileHandler Handler) override {
     FileHandler = std::move(Handler);
   }
@@ -45,6 +46,7 @@ class TFakeWebView : public Platform::IWebView {
   QPointer<QWidget> FWidget;
   std::vector<Platform::TWebViewSettings> Settings;
   QStringList Navigated;
+  int Reloads = 0;
   Platform::TWebFileHandler FileHandler;
   QStringList Scripts;
   QStringList Executed;

@@ -175,7 +175,8 @@ QWebEngineView* TQtWebView::NewView(QWidget* Parent) {
     QWebEnginePage* page = guarded->page();
     switch (Action) {
       case TViewInputFilter::TAction::Reload:
-        page->triggerAction(QWebEnginePage::Reload);
+        // The page as its files are now, nothing of it from the cache.
+        page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
         break;
       case TViewInputFilter::TAction::Back:
         page->triggerAction(QWebEnginePage::Back);
@@ -466,6 +467,10 @@ void TQtWebView::GoForward() {
 
 QString TQtWebView::Address() const {
   return FPage ? AppAddressToFileAddress(FPage->url()).toString(QUrl::FullyEncoded) : QString();
+}
+
+void TQtWebView::Reload() {
+  if (FPage) FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 void TQtWebView::SetFileHandler(TWebFileHandler Handler) {

@@ -75,6 +75,7 @@ class TQtWebView : public IWebView {
   bool CanGoForward() const override;
   void GoBack() override;
   void GoForward() override;
+  void Reload() override;
   void SetFileHandler(TWebFileHandler Handler) override;
   void AddScriptToExecuteOnDocumentCreated(const QString& Script) override;
   void ExecuteScript(const QString& Script,

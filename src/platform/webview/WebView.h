@@ -136,6 +136,9 @@ class IWebView {
   virtual bool CanGoForward() const = 0;
   virtual void GoBack() = 0;
   virtual void GoForward() = 0;
+  // Loads the current document again with everything it uses asked for afresh, nothing taken
+  // from the cache (the app's files are read from the archive or the disk again).
+  virtual void Reload() = 0;
 
   // Serves the `file:///` addresses of this view's pages and their resources through
   // `Handler`; an empty handler turns serving off (the engine then loads such addresses by
