@@ -35,9 +35,11 @@ class TScriptedFileDialogs : public Platform::IFileDialogs {
     Asked.push_back(Options);
     AskedKinds.push_back(Kind);
     if (!Answers.empty()) {
-      std::optional<QString> answer = Answers.front();
+      const bool given = Answers.front().has_value();
+      const QString path = Answers.front().value_or(QString());
       Answers.pop_front();
-      return answer;
+      if (!given) return std::nullopt;
+      return path;
     }
     return Answer;
   }

@@ -3,6 +3,7 @@
 // and project files that cannot be opened.
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "browser/BrowserForm.h"
@@ -349,6 +350,7 @@ TEST_F(AppModuleTest, AScriptThatCannotBeWrittenLeavesTheFileAndTheModifiedMark)
     EXPECT_THROW(app->GetXml(), TAppFileError);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(app->IsModified(), modified);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone again";
   }
 
   // Closing it and saving: the error is shown and the app stays open with its changes.
@@ -361,6 +363,28 @@ TEST_F(AppModuleTest, AScriptThatCannotBeWrittenLeavesTheFileAndTheModifiedMark)
   EXPECT_EQ(Apps->AppsCount(), 1);
   EXPECT_TRUE(app->IsModified());
   EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(AppModuleTest, RenamingMovesTheProjectFileWithinItsFolder) {
+  const QString path = WriteNamedProject(QStringLiteral("r/Old.kvo"), QStringLiteral("Renamed"));
+  TAppModule* app = Apps->OpenApp(path);
+  EditOption(*app);
+  app->RenameApp(QStringLiteral("New Name"));
+  const QString moved = Dir + QStringLiteral("/r/New Name.kvo");
+  EXPECT_EQ(app->FilePath(), moved);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(ReadFileBytes(moved).contains("(edited)"));
+  EXPECT_FALSE(app->IsModified());
+  EXPECT_EQ(app->AppName(), QStringLiteral("Renamed"));
+
+  // A name is a file name, never a way into another folder.
+  for (const char* name : {"../Elsewhere", "sub/Name", "..", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(app->RenameApp(QString::fromUtf8(name)), TAppFileError);
+    EXPECT_EQ(app->FilePath(), moved);
+    EXPECT_TRUE(QFileInfo::exists(moved));
+  }
+  EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(AppModuleTest, AProjectFileThatHoldsNoAppIsReportedAndNotOpened) {

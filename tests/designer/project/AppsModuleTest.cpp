@@ -1,6 +1,12 @@
 // The open apps: the names of new apps, one project open only once whatever path leads to it,
 // a missing file, the open dialog, saving all and closing all.
+#include <QApplication>
+#include <QLineEdit>
+
 #include "designer/docking/DockPanel.h"
+#include "designer/preview/AppIndexDockForm.h"
+#include "designer/project/AppMainDockForm.h"
+#include "support/EventLoopWait.h"
 #include "designer/project/AppsTestSupport.h"
 
 using namespace Lumetra::Designer;
@@ -85,6 +91,26 @@ TEST_F(AppsModuleTest, AProjectIsOpenOnlyOnceWhicheverPathLeadsToIt) {
   EXPECT_EQ(secondApp->FilePath(), second) << "kept as a full path";
   EXPECT_EQ(Apps->CurrentApp(), secondApp);
   EXPECT_EQ(Recents(), (QStringList{second, path}));
+}
+
+TEST_F(AppsModuleTest, TheFocusInAnAppsPanelMakesItCurrent) {
+  Site->show();
+  QApplication::setActiveWindow(Site.get());
+  TAppModule* first = Apps->CreateApp(NewIndex());
+  TAppModule* second = Apps->CreateApp(NewIndex());
+  ASSERT_EQ(Apps->CurrentApp(), second);
+  first->DockPanel()->ShowPanel();
+  auto* field = new QLineEdit(first->AppIndexDockForm());
+  field->show();
+  field->setFocus();
+  ASSERT_TRUE(Lumetra::Tests::WaitUntil([&] { return field->hasFocus(); }));
+  EXPECT_EQ(Apps->CurrentApp(), first);
+  EXPECT_EQ(first->DockForm()->AppIndexDockPanel()->Caption(), QStringLiteral("New App 1 Index"));
+
+  // The current app closing leaves none current.
+  first->Close();
+  EXPECT_EQ(Apps->CurrentApp(), nullptr);
+  EXPECT_EQ(Names(), QStringList{"New App 2"});
 }
 
 TEST_F(AppsModuleTest, AMissingFileIsReportedAndNothingIsOpened) {
