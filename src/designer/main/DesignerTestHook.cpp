@@ -62,9 +62,17 @@ void RunCommands() {
   const QList<QByteArray> commands = file.readAll().split('\n');
   file.close();
   file.remove();
-  for (const QByteArray& command : commands) {
-    if (command.trimmed() == "save" && AppsModule) AppsModule->SaveAll();
-    if (command.trimmed() == "close" && hook.Form) hook.Form->close();
+  for (const QByteArray& line : commands) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QByteArray command = words.first();
+    TDockPanel* panel = nullptr;
+    if (words.size() == 2 && hook.Form)
+      for (TDockPanel* candidate : hook.Form->ProgramPanels())
+        if (candidate->objectName() == QString::fromUtf8(words[1])) panel = candidate;
+    if (command == "show" && panel) panel->ShowPanel();
+    if (command == "hide" && panel) panel->ClosePanel();
+    if (command == "save" && AppsModule) AppsModule->SaveAll();
+    if (command == "close" && hook.Form) hook.Form->close();
   }
 }
 

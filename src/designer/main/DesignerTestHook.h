@@ -6,8 +6,10 @@
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
 // and runs the commands written to <folder>/command (removed once read), one a line:
-//   save    saves every open app
-//   close   closes the main window
+//   show <panel name>   shows the program panel
+//   hide <panel name>   closes the program panel as its close button does
+//   save                saves every open app
+//   close               closes the main window
 #pragma once
 
 namespace Lumetra::Designer {
