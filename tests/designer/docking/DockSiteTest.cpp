@@ -12,11 +12,13 @@
 
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
+#include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
 #include "shared/ProgramPaths.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WriteFileBytes;
@@ -38,6 +40,13 @@ TDockZone Container(TDockZoneKind Kind, std::vector<TDockZone> Zones, int Size =
   zone.Size = Size;
   zone.Zones = std::move(Zones);
   return zone;
+}
+
+// The layout file `Text` without the window's own record, so that the zone tree alone decides.
+QByteArray WithoutState(QByteArray Text) {
+  const qsizetype state = Text.indexOf("<State>");
+  if (state >= 0) Text.remove(state, Text.indexOf("</State>") + 8 - state);
+  return Text;
 }
 
 // A site like the designer's: documents Help (hidden), About (hidden) and Welcome (shown,
@@ -71,9 +80,7 @@ struct TSiteFixture {
 
   TDockPanel* Panel(const char* Name) const { return Site.FindPanel(QString::fromLatin1(Name)); }
 
-  void Settle() {
-    for (int i = 0; i < 5; ++i) QTest::qWait(10);
-  }
+  void Settle() { SettleLayout(); }
 
   // The selected tab of the tab bar showing `Panel`; none when it is not a tab.
   TDockPanel* SelectedTabWith(TDockPanel* Panel) const {
@@ -293,12 +300,9 @@ TEST(DockSiteLayoutFile, TheZoneTreeAloneRestoresTheArrangement) {
     QString error;
     ASSERT_TRUE(f.Site.SaveToFile(path, error)) << error.toStdString();
   }
-  // Without the window's own record of it.
-  QByteArray text = ReadFileBytes(path);
-  const qsizetype state = text.indexOf("<State>");
-  ASSERT_GE(state, 0);
-  text.remove(state, text.indexOf("</State>") + 8 - state);
-  WriteFileBytes(path, text);
+  const QByteArray text = ReadFileBytes(path);
+  ASSERT_TRUE(text.contains("<State>"));
+  WriteFileBytes(path, WithoutState(text));
 
   TSiteFixture f;
   QString error;
@@ -390,11 +394,8 @@ TEST(DockSiteLayoutFile, AFileThatCannotBeUsedLeavesTheDesignLayout) {
     const qsizetype end = partly.indexOf('"', at + 6);
     partly.replace(at, end - at + 1, "size=\"0\"");
   }
-  // Without the window's record, so that the zone tree alone decides.
-  const qsizetype state = partly.indexOf("<State>");
-  partly.remove(state, partly.indexOf("</State>") + 8 - state);
   const QString path = folder + "/partly.xml";
-  WriteFileBytes(path, partly);
+  WriteFileBytes(path, WithoutState(partly));
   TSiteFixture f;
   QString error;
   EXPECT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();

@@ -8,6 +8,7 @@
 #include "designer/DesignerTestServices.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
+#include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
@@ -16,14 +17,11 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) QTest::qWait(10);
-}
 
 QStringList Shown(const TMainForm& Form) {
   QStringList shown;
@@ -42,7 +40,7 @@ QStringList MessageLines() {
 std::unique_ptr<TMainForm> ShownForm() {
   auto form = std::make_unique<TMainForm>();
   form->show();
-  Settle();
+  SettleLayout();
   return form;
 }
 
@@ -65,13 +63,13 @@ TEST(DesignerMainForm, StartsWithTheDesignLayout) {
 
   // The AI panels, once shown, stand on the right of the documents and messages.
   form->ProgramAIChatConvDockPanel->ShowPanel();
-  Settle();
+  SettleLayout();
   EXPECT_GT(form->ProgramAIChatConvDockPanel->geometry().left(),
             form->ProgramMessagesDockPanel->geometry().right());
   // An app's panel joins the documents.
   ASSERT_NE(AppsModule, nullptr);
   TAppModule* app = AppsModule->CreateApp(NewTempDir("app") + "index.html");
-  Settle();
+  SettleLayout();
   EXPECT_TRUE(site->tabifiedDockWidgets(form->ProgramWelcomeDockPanel).contains(app->DockPanel()));
   EXPECT_TRUE(site->OnGetCompId(app->DockPanel()).isEmpty());
   EXPECT_EQ(site->OnGetCompId(form->ProgramHelpDockPanel), "ProgramHelpDockPanel");
@@ -95,7 +93,7 @@ TEST(DesignerMainForm, TheLayoutComesBackInTheNextWindowButTheSixPanelsThatAlway
     form->ProgramHelpDockPanel->ShowPanel();
     form->ProgramAICodGenDockPanel->ShowPanel();
     form->ProgramWelcomeDockPanel->ClosePanel();
-    Settle();
+    SettleLayout();
     EXPECT_TRUE(form->close());
   }
   ASSERT_TRUE(QFileInfo::exists(TMainForm::ProgramLayoutFilePath()));

@@ -8,25 +8,23 @@
 
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
+#include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
 #include "designer/project/AppMainDockForm.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 5; ++i) QTest::qWait(10);
-}
-
 struct THostFixture {
   THostFixture() {
     Form.resize(800, 600);
     Form.show();
-    Settle();
+    SettleLayout();
   }
   TDockPanel* Index() const { return Form.AppIndexDockPanel(); }
   TDockPanel* Options() const { return Form.AppOptionsDockPanel(); }
@@ -53,20 +51,20 @@ TEST(AppMainDockForm, ApplyDesignLayoutShowsAndSelectsIndexAndHidesOptions) {
   TDockingUtils::DockAsTabbedDoc(f.Form.DockSite(), f.Options());
   f.Form.DockSite()->splitDockWidget(f.Index(), f.Options(), Qt::Horizontal);
   f.Index()->HidePanel();
-  Settle();
+  SettleLayout();
   ASSERT_TRUE(f.Options()->IsShowing());
   f.Form.ApplyDesignLayout();
-  Settle();
+  SettleLayout();
   EXPECT_TRUE(f.Index()->IsShowing());
   EXPECT_FALSE(f.Options()->IsShowing());
   EXPECT_EQ(f.Index()->geometry().size(), f.Form.DockSite()->size());
 
   // Options shown again joins Index as a tab and is selected.
   TDockingUtils::DockAsTabbedDoc(f.Form.DockSite(), f.Options());
-  Settle();
+  SettleLayout();
   EXPECT_TRUE(f.Form.DockSite()->tabifiedDockWidgets(f.Index()).contains(f.Options()));
   f.Form.ApplyDesignLayout();
-  Settle();
+  SettleLayout();
   EXPECT_FALSE(f.Options()->IsShowing());
 }
 
@@ -90,7 +88,7 @@ TEST(AppMainDockForm, APanelOfAnotherSiteCannotBeDockedAmongTheAppsPanels) {
 TEST(AppMainDockForm, FloatingWindowsBelongToTheAppOnlyWhileItsPanelIsDragged) {
   THostFixture f;
   TDockingUtils::DockAsTabbedDoc(f.Form.DockSite(), f.Options());
-  Settle();
+  SettleLayout();
   ASSERT_TRUE(f.Form.DockSite()->OnAttachFloatingSite);
   EXPECT_FALSE(f.Form.DockSite()->OnAttachFloatingSite());
   // A press on the header starts a drag, the release ends it.
@@ -119,14 +117,14 @@ TEST(AppMainDockForm, LayoutFilesKnowOnlyTheFormsOwnComponents) {
   EXPECT_EQ(site.OnGetComp(""), nullptr);
 
   TDockingUtils::DockAsTabbedDoc(f.Form.DockSite(), f.Options());
-  Settle();
+  SettleLayout();
   const QString path = NewTempDir("layout") + "/App.xml";
   QString error;
   ASSERT_TRUE(site.SaveToFile(path, error)) << error.toStdString();
   EXPECT_TRUE(ReadFileBytes(path).contains("id=\"AppOptionsDockPanel\" visible=\"true\""));
   THostFixture fresh;
   ASSERT_TRUE(fresh.Form.DockSite()->LoadFromFile(path, error)) << error.toStdString();
-  Settle();
+  SettleLayout();
   EXPECT_TRUE(fresh.Options()->IsShowing());
   EXPECT_TRUE(fresh.Form.DockSite()->tabifiedDockWidgets(fresh.Options()).contains(fresh.Index()));
 }
