@@ -33,24 +33,6 @@ namespace {
 const QString LayoutFileName = QStringLiteral("ProgramLayout.xml");
 const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
 
-TDockZone PanelZone(const TDockPanel* Panel, bool Visible, int Size = 0, bool AutoHide = false) {
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Panel;
-  zone.Panel = Panel->objectName();
-  zone.Visible = Visible;
-  zone.Size = Size;
-  zone.AutoHide = AutoHide;
-  return zone;
-}
-
-TDockZone Zone(TDockZoneKind Kind, int Size, std::vector<TDockZone> Zones) {
-  TDockZone zone;
-  zone.Kind = Kind;
-  zone.Size = Size;
-  zone.Zones = std::move(Zones);
-  return zone;
-}
-
 // Milliseconds as hours, minutes, seconds and milliseconds.
 QString ElapsedText(qint64 Milliseconds) {
   return QTime::fromMSecsSinceStartOfDay(static_cast<int>(qMax<qint64>(0, Milliseconds)))
@@ -152,18 +134,22 @@ QString TMainForm::ProgramLayoutFilePath() {
 
 // The documents as tabs above the messages, the two AI panels hidden on the right.
 void TMainForm::SetDesignLayout() {
+  auto panel = [](const TDockPanel* Panel, bool Visible, int Size = 0, bool AutoHide = false) {
+    return TDockZone::OfPanel(Panel->objectName(), Visible, Size, AutoHide);
+  };
   TDockZone documents =
-      Zone(TDockZoneKind::Tabs, 815,
-           {PanelZone(ProgramHelpDockPanel, false), PanelZone(ProgramAboutDockPanel, false),
-            PanelZone(ProgramWebBrowserDockPanel, false), PanelZone(ProgramOptionsDockPanel, false),
-            PanelZone(ProgramWelcomeDockPanel, true)});
+      TDockZone::Of(TDockZoneKind::Tabs,
+                    {panel(ProgramHelpDockPanel, false), panel(ProgramAboutDockPanel, false),
+                     panel(ProgramWebBrowserDockPanel, false),
+                     panel(ProgramOptionsDockPanel, false), panel(ProgramWelcomeDockPanel, true)},
+                    815);
   documents.ActiveTab = 4;
   documents.IsSpace = true;
-  const TDockZone left = Zone(TDockZoneKind::Vertical, 1415,
-                              {documents, PanelZone(ProgramMessagesDockPanel, true, 161, true)});
-  DockSite->SetDesignLayout({Zone(TDockZoneKind::Horizontal, 0,
-                                  {left, PanelZone(ProgramAIChatConvDockPanel, false, 535, true),
-                                   PanelZone(ProgramAICodGenDockPanel, false, 535, true)})});
+  const TDockZone left = TDockZone::Of(
+      TDockZoneKind::Vertical, {documents, panel(ProgramMessagesDockPanel, true, 161, true)}, 1415);
+  DockSite->SetDesignLayout({TDockZone::Of(
+      TDockZoneKind::Horizontal, {left, panel(ProgramAIChatConvDockPanel, false, 535, true),
+                                  panel(ProgramAICodGenDockPanel, false, 535, true)})});
   DockSite->ApplyDesignLayout();
 }
 

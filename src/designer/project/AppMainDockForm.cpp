@@ -7,18 +7,6 @@
 
 namespace Lumetra::Designer {
 
-namespace {
-
-TDockZone PanelZone(const QString& Name, bool Visible) {
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Panel;
-  zone.Panel = Name;
-  zone.Visible = Visible;
-  return zone;
-}
-
-}  // namespace
-
 TAppMainDockForm::TAppMainDockForm(QWidget* Parent)
     : QWidget(Parent),
       FDockSite(new TDockSite(this)),
@@ -46,8 +34,8 @@ TAppMainDockForm::TAppMainDockForm(QWidget* Parent)
   TDockZone tabs;
   tabs.Kind = TDockZoneKind::Tabs;
   tabs.IsSpace = true;
-  tabs.Zones = {PanelZone(FAppIndexDockPanel->objectName(), true),
-                PanelZone(FAppOptionsDockPanel->objectName(), false)};
+  tabs.Zones = {TDockZone::OfPanel(FAppIndexDockPanel->objectName(), true),
+                TDockZone::OfPanel(FAppOptionsDockPanel->objectName(), false)};
   FDockSite->SetDesignLayout({tabs});
   FDockSite->ApplyDesignLayout();
   HookPanelDockEvents();

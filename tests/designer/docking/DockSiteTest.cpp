@@ -25,23 +25,6 @@ using Lumetra::Tests::WriteFileBytes;
 
 namespace {
 
-TDockZone PanelZone(const QString& Name, bool Visible, int Size = 0) {
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Panel;
-  zone.Panel = Name;
-  zone.Visible = Visible;
-  zone.Size = Size;
-  return zone;
-}
-
-TDockZone Container(TDockZoneKind Kind, std::vector<TDockZone> Zones, int Size = 0) {
-  TDockZone zone;
-  zone.Kind = Kind;
-  zone.Size = Size;
-  zone.Zones = std::move(Zones);
-  return zone;
-}
-
 // The layout file `Text` without the window's own record, so that the zone tree alone decides.
 QByteArray WithoutState(QByteArray Text) {
   const qsizetype state = Text.indexOf("<State>");
@@ -61,15 +44,17 @@ struct TSiteFixture {
         panel->SetClientKind(TDockClientKind::Document);
       Site.AddPanel(panel);
     }
-    TDockZone documents = Container(
-        TDockZoneKind::Tabs,
-        {PanelZone("Help", false), PanelZone("About", false), PanelZone("Welcome", true)}, 400);
+    TDockZone documents =
+        TDockZone::Of(TDockZoneKind::Tabs,
+                      {TDockZone::OfPanel("Help", false), TDockZone::OfPanel("About", false),
+                       TDockZone::OfPanel("Welcome", true)},
+                      400);
     documents.ActiveTab = 2;
     documents.IsSpace = true;
-    TDockZone left =
-        Container(TDockZoneKind::Vertical, {documents, PanelZone("Messages", true, 150)}, 600);
+    TDockZone left = TDockZone::Of(TDockZoneKind::Vertical,
+                                   {documents, TDockZone::OfPanel("Messages", true, 150)}, 600);
     Site.SetDesignLayout(
-        {Container(TDockZoneKind::Horizontal, {left, PanelZone("Tool", false, 200)})});
+        {TDockZone::Of(TDockZoneKind::Horizontal, {left, TDockZone::OfPanel("Tool", false, 200)})});
     Site.resize(900, 700);
     Site.ApplyDesignLayout();
     if (Show) {
@@ -81,6 +66,21 @@ struct TSiteFixture {
   TDockPanel* Panel(const char* Name) const { return Site.FindPanel(QString::fromLatin1(Name)); }
 
   void Settle() { SettleLayout(); }
+
+  // Whether the site's layout was written to, or read and applied from, `Path`; the reason
+  // when not.
+  ::testing::AssertionResult Save(const QString& Path) const {
+    QString error;
+    if (Site.SaveToFile(Path, error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.toStdString();
+  }
+  ::testing::AssertionResult Load(const QString& Path) {
+    QString error;
+    const bool loaded = Site.LoadFromFile(Path, error);
+    Settle();
+    if (loaded) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.toStdString();
+  }
 
   // The selected tab of the tab bar showing `Panel`; none when it is not a tab.
   TDockPanel* SelectedTabWith(TDockPanel* Panel) const {
@@ -262,13 +262,10 @@ TEST(DockSiteLayoutFile, ARoundTripInAFreshSiteKeepsVisibilityTabsAndTheSelected
     f.Panel("Messages")->HidePanel();
     f.Panel("Welcome")->raise();
     f.Settle();
-    QString error;
-    ASSERT_TRUE(f.Site.SaveToFile(path, error)) << error.toStdString();
+    ASSERT_TRUE(f.Save(path));
   }
   TSiteFixture f;
-  QString error;
-  ASSERT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();
-  f.Settle();
+  ASSERT_TRUE(f.Load(path));
   EXPECT_EQ(f.Shown(), QStringList({"Help", "Welcome", "Tool"}));
   EXPECT_TRUE(f.SameTabs(f.Panel("Help"), f.Panel("Welcome")));
   EXPECT_FALSE(f.SameTabs(f.Panel("Tool"), f.Panel("Welcome")));
@@ -297,17 +294,14 @@ TEST(DockSiteLayoutFile, TheZoneTreeAloneRestoresTheArrangement) {
     f.Panel("About")->ShowPanel();
     f.Panel("Tool")->ShowPanel();
     f.Settle();
-    QString error;
-    ASSERT_TRUE(f.Site.SaveToFile(path, error)) << error.toStdString();
+    ASSERT_TRUE(f.Save(path));
   }
   const QByteArray text = ReadFileBytes(path);
   ASSERT_TRUE(text.contains("<State>"));
   WriteFileBytes(path, WithoutState(text));
 
   TSiteFixture f;
-  QString error;
-  ASSERT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();
-  f.Settle();
+  ASSERT_TRUE(f.Load(path));
   EXPECT_EQ(f.Shown(), QStringList({"About", "Welcome", "Messages", "Tool"}));
   EXPECT_TRUE(f.SameTabs(f.Panel("About"), f.Panel("Welcome")));
   EXPECT_EQ(f.SelectedTabWith(f.Panel("Welcome")), f.Panel("About"));
@@ -323,17 +317,14 @@ TEST(DockSiteLayoutFile, PanelsWithoutAnIdentifierAreNeitherWrittenNorBroughtBac
     auto* app = new TDockPanel;
     TDockingUtils::DockAsTabbedDoc(&f.Site, app);
     f.Settle();
-    QString error;
-    ASSERT_TRUE(f.Site.SaveToFile(path, error)) << error.toStdString();
+    ASSERT_TRUE(f.Save(path));
   }
   TSiteFixture f;
   f.Site.OnGetComp = [&f](const QString& Id) -> QObject* { return f.Site.FindPanel(Id); };
   // An app open in the new run is not the one of the file.
   auto* app = new TDockPanel;
   f.Site.AddPanel(app);
-  QString error;
-  ASSERT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();
-  f.Settle();
+  ASSERT_TRUE(f.Load(path));
   EXPECT_FALSE(app->IsShowing());
   EXPECT_EQ(f.Shown(), QStringList({"Welcome", "Messages"}));
 }
@@ -397,9 +388,7 @@ TEST(DockSiteLayoutFile, AFileThatCannotBeUsedLeavesTheDesignLayout) {
   const QString path = folder + "/partly.xml";
   WriteFileBytes(path, WithoutState(partly));
   TSiteFixture f;
-  QString error;
-  EXPECT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();
-  f.Settle();
+  EXPECT_TRUE(f.Load(path));
   EXPECT_EQ(f.Shown(), QStringList({"Welcome", "Messages", "Tool"}));
   for (TDockPanel* panel : f.Site.Panels()) {
     if (!panel->IsShowing()) continue;
@@ -424,13 +413,10 @@ TEST(DockSiteLayoutFile, ASiteNeverShownSavesWhatWasAppliedWithThePanelsStates) 
   {
     TSiteFixture f(false);
     f.Panel("About")->ShowPanel();
-    QString error;
-    ASSERT_TRUE(f.Site.SaveToFile(path, error)) << error.toStdString();
+    ASSERT_TRUE(f.Save(path));
   }
   TSiteFixture f;
-  QString error;
-  ASSERT_TRUE(f.Site.LoadFromFile(path, error)) << error.toStdString();
-  f.Settle();
+  ASSERT_TRUE(f.Load(path));
   EXPECT_EQ(f.Shown(), QStringList({"About", "Welcome", "Messages"}));
   EXPECT_TRUE(f.SameTabs(f.Panel("About"), f.Panel("Welcome")));
 }
