@@ -1,8 +1,9 @@
 # Stages the complete installation tree in ${LUMETRA_INSTALL_TREE}, with the file names the
 # programs look for (endings included). Programs whose targets write straight into the tree
-# (LumetraCLI.exe, Binaries/Win32/LumetraIcon.exe) are built there; everything else is copied
-# or generated here by the target lumetra_install_tree, which is part of every build.
+# (Lumetra.exe, LumetraCLI.exe, Binaries/Win32/LumetraIcon.exe) are built there; everything else
+# is copied or generated here by the target lumetra_install_tree, which is part of every build.
 #
+#   Lumetra.exe                             the designer (its own target)
 #   LumetraCLI.exe                          the command-line compiler (its own target)
 #   Binaries/Win64/LumetraRuntime.dll       the runtime host, Win64 build
 #   Binaries/Win32/LumetraRuntime.dll       the runtime host, Win32 build
@@ -13,6 +14,9 @@
 #   I18n/Lumetra.i18n                       the catalog
 #   Images/Apps.ico, Images/Projects.ico    default app icon, project file icon
 #   Samples/                                copied from samples/
+#   Help/<language>/, Help/docs.css, docs.js    the help pages (resources/help/, resources/docs/)
+#   Welcome/<language>/index.html, ...          the welcome page, with docs.css and docs.js
+#   About/<language>/index.html, ...            the about page, with docs.css and docs.js
 #   Documents/License.txt, History.txt
 
 # The targets whose files are staged as the two runtime builds (src/runtime/program/).
@@ -66,20 +70,34 @@ foreach(icon IN ITEMS Apps Projects)
   list(APPEND lumetra_tree_outputs ${lumetra_tree}/Images/${icon}.ico)
 endforeach()
 
-# The samples are copied afresh at every build (files removed from samples/ leave the tree too),
-# and so is the catalog.
+# The documentation pages: one folder per language under each of Help, Welcome and About, with
+# the pages' common style sheet and script beside the language folders.
+set(lumetra_docs_commands)
+foreach(docs IN ITEMS Help Welcome About)
+  string(TOLOWER ${docs} docs_source)
+  list(APPEND lumetra_docs_commands
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${lumetra_tree}/${docs}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/${docs_source}
+            ${lumetra_tree}/${docs}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/docs/docs.css
+            ${CMAKE_SOURCE_DIR}/resources/docs/docs.js ${lumetra_tree}/${docs})
+endforeach()
+
+# The samples and the documentation pages are copied afresh at every build (files removed from
+# their sources leave the tree too), and so is the catalog.
 add_custom_target(lumetra_install_tree ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${lumetra_tree}/Samples
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/samples ${lumetra_tree}/Samples
+  ${lumetra_docs_commands}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${lumetra_tree}/I18n
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/i18n/Lumetra.i18n
           ${lumetra_tree}/I18n/Lumetra.i18n
   DEPENDS ${lumetra_tree_outputs}
-  COMMENT "Staging the samples and the catalog"
+  COMMENT "Staging the samples, the documentation pages and the catalog"
   VERBATIM)
 
 # The tree is complete only with the programs built straight into it.
-foreach(program IN ITEMS LumetraCLI LumetraIcon)
+foreach(program IN ITEMS LumetraCLI LumetraIcon Lumetra)
   if(TARGET ${program})
     add_dependencies(lumetra_install_tree ${program})
   endif()

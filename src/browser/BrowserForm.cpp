@@ -150,6 +150,7 @@ void TBrowserForm::BrowserAfterCreated() {
   settings.IsStatusBarEnabled = false;
   settings.IsGeneralAutofillEnabled = false;
   settings.IsPasswordAutosaveEnabled = false;
+  settings.LocalFileFolders = FLocalFileFolders;
   FBrowser->ApplySettings(settings);
 
   UpdateFileHandler();

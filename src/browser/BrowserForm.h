@@ -13,9 +13,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "browser/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
@@ -84,8 +86,7 @@ class TBrowserForm : public QWidget {
   std::function<void(const Platform::TWebMessage& Message)> OnWebMessageReceived;
   // The document's title has changed; DocumentTitle() tells it.
   std::function<void()> OnDocumentTitleChanged;
-  // The browser's address or load state has changed, and with it perhaps whether it can go
-  // back or forward (Browser()->CanGoBack(), CanGoForward()).
+  // The browser's history may have changed (see IWebView::OnHistoryChanged).
   std::function<void()> OnHistoryChanged;
   // An element of the page has put the form's window into full screen (true) or out of it.
   std::function<void(bool FullScreen)> OnFullScreenChanged;
@@ -130,6 +131,13 @@ class TBrowserForm : public QWidget {
   // by itself. A change takes effect at the next request.
   bool HandleRequests() const { return FHandleRequests; }
   void SetHandleRequests(bool Value);
+  // The only folders local files are loaded from, when set (see
+  // TWebViewSettings::LocalFileFolders); none: the engine's own rule. Read when the browser is
+  // created.
+  const std::optional<QStringList>& LocalFileFolders() const { return FLocalFileFolders; }
+  void SetLocalFileFolders(std::optional<QStringList> Value) {
+    FLocalFileFolders = std::move(Value);
+  }
   // Show ProgressBar while a navigation runs.
   bool ShowProgressBar() const { return FShowProgressBar; }
   void SetShowProgressBar(bool Value) { FShowProgressBar = Value; }
@@ -178,6 +186,7 @@ class TBrowserForm : public QWidget {
   QString FStartPageURL;
   bool FHandleRequests = false;
   bool FShowProgressBar = false;
+  std::optional<QStringList> FLocalFileFolders;
 };
 
 }  // namespace Lumetra::Browser

@@ -2,13 +2,19 @@
 // lifetime: file dialogs that answer from a script, message boxes and a shell that record.
 #pragma once
 
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QString>
+#include <deque>
 #include <optional>
 #include <vector>
 
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
+#include "shared/LocalizedDialog.h"
+#include "shared/MessageDialog.h"
 
 namespace Lumetra::Designer::Tests {
 
@@ -20,10 +26,21 @@ class TScriptedFileDialogs : public Platform::IFileDialogs {
 
   std::optional<QString> Answer;
   std::vector<Platform::TFileDialogOptions> Asked;
+  // Answers given before Answer, one per dialog, first to last.
+  std::deque<std::optional<QString>> Answers;
+  std::vector<Platform::TFileDialogKind> AskedKinds;
 
-  std::optional<QString> Show(Platform::TFileDialogKind,
+  std::optional<QString> Show(Platform::TFileDialogKind Kind,
                               const Platform::TFileDialogOptions& Options) override {
     Asked.push_back(Options);
+    AskedKinds.push_back(Kind);
+    if (!Answers.empty()) {
+      const bool given = Answers.front().has_value();
+      const QString path = Answers.front().value_or(QString());
+      Answers.pop_front();
+      if (!given) return std::nullopt;
+      return path;
+    }
     return Answer;
   }
 };
@@ -63,6 +80,55 @@ class TRecordingShell : public Platform::IShell {
   bool Explore(const QString&, QString*) override { return true; }
   Platform::TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override {
     return {};
+  }
+};
+
+// Answers the localized message boxes (the localisation module's MessageDlg) from a script,
+// one answer per box, first to last; with the script used up every box is closed without a
+// button. Records each box's text, its buttons and its default button.
+class TScriptedMessageDlg {
+ public:
+  struct TAsked {
+    QString Text;
+    Shared::TMsgDlgButtons Buttons;
+    Shared::TMsgDlgBtn DefaultButton = Shared::TMsgDlgBtn::None;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  };
+
+  TScriptedMessageDlg() {
+    Shared::TLocalizedDialog::SetRunner([this](QDialog& Window) { Run(Window); });
+  }
+  ~TScriptedMessageDlg() { Shared::TLocalizedDialog::SetRunner({}); }
+
+  std::deque<Shared::TMsgDlgBtn> Answers;
+  std::vector<TAsked> Asked;
+
+ private:
+  void Run(QDialog& Window) {
+    auto* box = qobject_cast<QMessageBox*>(&Window);
+    if (!box) {
+      Window.reject();
+      return;
+    }
+    TAsked asked{box->text(), {}, Shared::TMsgDlgBtn::None, box->icon()};
+    for (int bit = 0x1; bit <= 0x800; bit <<= 1) {
+      const auto button = static_cast<Shared::TMsgDlgBtn>(bit);
+      QAbstractButton* shown = Shared::TMessageDialog::FindButton(*box, button);
+      if (!shown) continue;
+      asked.Buttons |= button;
+      if (shown == static_cast<QAbstractButton*>(box->defaultButton())) asked.DefaultButton = button;
+    }
+    Asked.push_back(asked);
+    if (Answers.empty()) {
+      Window.reject();
+      return;
+    }
+    const Shared::TMsgDlgBtn answer = Answers.front();
+    Answers.pop_front();
+    if (QAbstractButton* button = Shared::TMessageDialog::FindButton(*box, answer))
+      button->click();
+    else
+      Window.reject();
   }
 };
 

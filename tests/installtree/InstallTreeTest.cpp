@@ -80,6 +80,10 @@ TEST_F(InstallTree, HoldsEveryFileTheProgramsLookFor) {
       {"licence", &TProgramPaths::GetProgramLicensePath, TKind::File},
       {"apps icon", &TProgramPaths::GetAppsDefaultIcoFilePath, TKind::File},
       {"projects icon", &TProgramPaths::GetProjectsIconFilePath, TKind::File},
+      {"welcome page", &TProgramPaths::GetWelcomeIndexHtml, TKind::File},
+      {"about page", &TProgramPaths::GetAboutIndexHtml, TKind::File},
+      {"help index", [] { return TProgramPaths::GetProgramHelpFilePath("en-US", "index.html"); },
+       TKind::File},
   };
   for (const TTreeEntry& entry : entries) {
     const QString path = entry.Path();

@@ -143,26 +143,7 @@ class TPrivateDesktop {
   }
 
   // The whole screen as it shows now; a null image when it cannot be read.
-  QImage Screenshot() const {
-    xcb_connection_t* connection = FServer.Connection();
-    QImage image;
-    if (connection && !xcb_connection_has_error(connection)) {
-      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-      xcb_get_image_reply_t* reply = xcb_get_image_reply(
-          connection,
-          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                        screen->width_in_pixels, screen->height_in_pixels, ~0u),
-          nullptr);
-      if (reply && screen->root_depth == 24 &&
-          xcb_get_image_data_length(reply) >=
-              screen->width_in_pixels * screen->height_in_pixels * 4)
-        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
-                       QImage::Format_RGB32)
-                    .copy();
-      free(reply);
-    }
-    return image;
-  }
+  QImage Screenshot() const { return FServer.Screenshot(); }
 
  private:
   static QString Run(const QString& Program, const QStringList& Arguments) {

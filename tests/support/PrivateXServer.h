@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <csignal>
@@ -112,6 +113,25 @@ class TPrivateXServer {
   // The test's own connection to the display; null when the server did not answer.
   xcb_connection_t* Connection() const { return FConnection; }
   xcb_window_t Root() const { return FScreen ? FScreen->root : xcb_window_t(XCB_WINDOW_NONE); }
+
+  // The whole screen as it shows now; a null image when it cannot be read.
+  QImage Screenshot() const {
+    QImage image;
+    if (!FConnection || xcb_connection_has_error(FConnection)) return image;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        FConnection,
+        xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                      screen->width_in_pixels, screen->height_in_pixels, ~0u),
+        nullptr);
+    if (reply && screen->root_depth == 24 &&
+        xcb_get_image_data_length(reply) >= screen->width_in_pixels * screen->height_in_pixels * 4)
+      image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                     QImage::Format_RGB32)
+                  .copy();
+    free(reply);
+    return image;
+  }
 
   // The first value of the window's property `Name` of type WINDOW, or none.
   xcb_window_t WindowProperty(xcb_window_t Window, const char* Name) const {

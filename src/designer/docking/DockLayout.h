@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace Lumetra::Designer {
@@ -25,6 +26,24 @@ struct TDockZone {
   int ActiveTab = 0;
   bool IsSpace = false;
   std::vector<TDockZone> Zones;
+
+  // A panel zone for the panel `Name`.
+  static TDockZone OfPanel(const QString& Name, bool Visible, int Size = 0, bool AutoHide = false) {
+    TDockZone zone;
+    zone.Panel = Name;
+    zone.Visible = Visible;
+    zone.Size = Size;
+    zone.AutoHide = AutoHide;
+    return zone;
+  }
+  // A zone of `Kind` holding `Zones`.
+  static TDockZone Of(TDockZoneKind Kind, std::vector<TDockZone> Zones, int Size = 0) {
+    TDockZone zone;
+    zone.Kind = Kind;
+    zone.Size = Size;
+    zone.Zones = std::move(Zones);
+    return zone;
+  }
 
   bool operator==(const TDockZone&) const = default;
 };

@@ -51,6 +51,14 @@ class TDockPanel : public QDockWidget {
   // otherwise it is hidden and OnClose runs. Returns whether it closed.
   bool ClosePanel();
 
+  // Whether the panel is collapsed to a tab on its edge of the site until shown or pinned (kept
+  // and carried by layouts; the panel itself is shown docked).
+  bool AutoHide() const { return FAutoHide; }
+  void SetAutoHide(bool Value) { FAutoHide = Value; }
+  // Whether the user may drag the panel out into a floating window (its site's undock lock).
+  bool Floatable() const { return FFloatable; }
+  void SetFloatable(bool Value);
+
   // The focus has moved into the panel from outside it.
   std::function<void()> OnEnter;
   // May the panel close? Leave CanClose true to let it.
@@ -63,12 +71,18 @@ class TDockPanel : public QDockWidget {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  bool event(QEvent* Event) override;
 
  private:
+  void UpdateFeatures();
+
   QWidget* FContent = nullptr;
   TDockClientKind FClientKind = TDockClientKind::Tool;
   int FImageIndex = -1;
   TDockPanelButtons FButtons = TDockPanelButton::Close;
+  bool FAutoHide = false;
+  bool FFloatable = true;
+  bool FDragging = false;
 };
 
 }  // namespace Lumetra::Designer

@@ -7,12 +7,16 @@
 // (TDockingUtils::DockAsTabbedDoc).
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "designer/docking/DockLayout.h"
+#include "designer/docking/DockPanel.h"
 
 namespace Lumetra::Designer {
 
@@ -49,6 +53,10 @@ class TDockSite : public QMainWindow {
   QList<TDockPanel*> Panels() const;
   // The panel with the name `Name`; none when there is none.
   TDockPanel* FindPanel(const QString& Name) const;
+  // The current arrangement of the site's panels, each panel zone naming its panel by the
+  // identifier OnGetCompId gives (or its name when that is not set); panels without one are
+  // left out. What SaveToFile writes.
+  TDockLayout CurrentLayout() const;
 
   // Forbids (true) or allows dragging panels out of the site into floating windows.
   void SetUndockLocked(bool Value);
@@ -65,9 +73,41 @@ class TDockSite : public QMainWindow {
   // passed over.
   std::function<QObject*(const QString& Id)> OnGetComp;
 
+ signals:
+  // `Panel` has become a floating window; `Attached` is the owner's OnAttachFloatingSite
+  // answer (true when it is not set). A floating panel stays a window of this site either way.
+  void PanelFloated(TDockPanel* Panel, bool Attached);
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
  private:
+  // Working trees name their panels by a key of the panel's own (see DockSite.cpp).
+  using TPanelMap = std::function<QString(const QString& Name)>;
+  bool Accepts(TDockPanel* Panel) const;
+  void Forget(TDockPanel* Panel);
+  TDockPanel* PanelOfKey(const QString& Key) const;
+  TDockZone Keyed(const TDockZone& Root, const std::function<TDockPanel*(const QString&)>& Find,
+                  bool& Any) const;
+  void Apply(const TDockZone& Root);
+  void ApplyStates(const TDockZone& Zone);
+  void ApplySizes(const TDockZone& Zone);
+  TDockZone CurrentKeyed() const;
+  TDockPanel* DocumentAnchor(const TDockPanel* Except) const;
+  QString IdOf(TDockPanel* Panel) const;
+  QByteArray SaveNamedState(const std::function<QString(TDockPanel*)>& IdOf) const;
+  bool RestoreNamedState(const QByteArray& State, const std::function<QString(TDockPanel*)>& IdOf);
+
   TDockLayout FDesignLayout;
   bool FUndockLocked = false;
+  QWidget* FCentral = nullptr;
+  QList<QPointer<TDockPanel>> FPanels;
+  // The panels of the document area of the arrangement applied last.
+  QList<QPointer<TDockPanel>> FSpacePanels;
+  // The arrangement applied last (keyed), kept for a site that has never been laid out.
+  TDockZone FApplied;
+  // Sizes to give once the site is laid out.
+  std::optional<TDockZone> FPendingSizes;
 };
 
 }  // namespace Lumetra::Designer

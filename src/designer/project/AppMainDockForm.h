@@ -4,6 +4,7 @@
 // another app's.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 namespace Lumetra::Designer {
@@ -33,6 +34,15 @@ class TAppMainDockForm : public QWidget {
   bool DockingAppPanel() const { return FDockingAppPanel; }
 
  private:
+  // Both panels set DockingAppPanel while they are dragged.
+  void HookPanelDockEvents();
+  // The site takes only the form's own two panels.
+  bool DockSiteGetSiteInfo(TDockPanel* Client) const;
+  // Layout files know the form's own components by their names; nothing else has one.
+  QString DockManagerGetCompId(QObject* Component) const;
+  QObject* DockManagerGetComp(const QString& Id) const;
+  bool IsOwnComponent(const QObject* Component) const;
+
   TDockSite* FDockSite = nullptr;
   TDockPanel* FAppIndexDockPanel = nullptr;
   TDockPanel* FAppOptionsDockPanel = nullptr;

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <stdexcept>
 
 #include "shared/ProjectFile.h"
 
@@ -19,6 +21,18 @@ class TAppMainDockForm;
 class TAppsModule;
 class TDockPanel;
 class TDockSite;
+
+// A project file that could not be read, written or moved; the message names the file and the
+// reason, ready to be shown.
+class TAppFileError : public std::runtime_error {
+ public:
+  explicit TAppFileError(const QString& Message)
+      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
+  const QString& Message() const { return FMessage; }
+
+ private:
+  QString FMessage;
+};
 
 class TAppModule : public QObject {
   Q_OBJECT
@@ -31,6 +45,10 @@ class TAppModule : public QObject {
 
   // --- The project model ---
   const Shared::TProjectFileData& Data() const { return FData; }
+  // Takes every value of `Value` but the ID (which never changes) and marks the app modified
+  // when one of them differs; the panel caption follows the name. The options form stores
+  // its controls through here.
+  void SetData(const Shared::TProjectFileData& Value);
   const QString& ID() const { return FData.ID; }
   const QString& AppName() const { return FData.AppName; }
   // Assigns only when the value differs, and then also sets the panel's caption.
@@ -48,33 +66,52 @@ class TAppModule : public QObject {
   void SetIsModified(bool Value) { FIsModified = Value; }
 
   // --- The user interface pieces ---
-  TDockPanel* DockPanel() const { return FDockPanel; }
-  TAppMainDockForm* DockForm() const { return FDockForm; }
-  TAppIndexDockForm* AppIndexDockForm() const { return FAppIndexDockForm; }
+  TDockPanel* DockPanel() const;
+  TAppMainDockForm* DockForm() const;
+  TAppIndexDockForm* AppIndexDockForm() const;
 
   // --- The project file ---
   // Reads the project file at FilePath() (set just before); `FilePath` is the base of the
-  // start page's path.
+  // start page's path. Then shows the panel and starts the preview. A file that cannot be
+  // read, is not well-formed or holds no app throws TAppFileError and leaves the app as it was
+  // (the panel hidden).
   bool LoadFromFile(const QString& FilePath);
-  // The project document as SaveToFile writes it.
+  // The project document as SaveToFile writes it (paths relative to FilePath()'s folder).
+  // Throws TAppFileError when a value cannot be written.
   QString GetXml() const;
+  // Writes the project file to `FilePath` (paths relative to its folder) and clears
+  // IsModified. A value that cannot be written or a file that cannot be written throws
+  // TAppFileError; the file and IsModified are then left as they were.
   void SaveToFile(const QString& FilePath);
+  // Saves to FilePath(), or asks for a file first when there is none (false: cancelled).
   bool Save();
+  // Saves to a file asked for; the icon path is made relative to the new folder.
   void SaveAs();
+  // Closes the panel; its close query may keep it (and the app) open.
   void Close();
+  // Moves the project file to `NewName` + ".kvo" in its folder and saves it there (only when
+  // the app has a file). A name with a folder separator throws TAppFileError.
   void RenameApp(const QString& NewName);
+
+  // Shows the captions of the panel and the dock host's two panels for the current name.
+  void UpdateCaptions();
+  // Points the preview at the start page's folder and opens the start page.
+  void StartPreview();
 
  private:
   void DockPanelCloseQuery(bool& CanClose);
   void DockPanelClose();
+  // The folder of the start page; empty without one.
+  QString AppFolder() const;
 
   TAppsModule& FApps;
   Shared::TProjectFileData FData;
   QString FFilePath;
   bool FIsModified = false;
-  TDockPanel* FDockPanel = nullptr;
-  TAppMainDockForm* FDockForm = nullptr;
-  TAppIndexDockForm* FAppIndexDockForm = nullptr;
+  // The panel lives in the main dock site, which may go first; the forms live in the panel.
+  QPointer<TDockPanel> FDockPanel;
+  QPointer<TAppMainDockForm> FDockForm;
+  QPointer<TAppIndexDockForm> FAppIndexDockForm;
 };
 
 }  // namespace Lumetra::Designer

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/files/LocalFolders.h"
 #include "platform/webview/AppRequestInterceptor.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/AppSchemeHandler.h"
@@ -135,10 +136,11 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   });
   QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Success) {
     FRequests.MainDocumentLoaded(Success);
-    if (OnNavigationCompleted) OnNavigationCompleted(Success);
     if (OnHistoryChanged) OnHistoryChanged();
+    if (OnNavigationCompleted) OnNavigationCompleted(Success);
   });
-  // A new address is a new history entry or a move in the history (also within a document).
+  // The engine tells of no history change as such; each committed address (a step in the
+  // history, a move to an anchor included) is one.
   QObject::connect(FPage, &QWebEnginePage::urlChanged, FPage, [this] {
     if (OnHistoryChanged) OnHistoryChanged();
   });
@@ -348,6 +350,7 @@ void TQtWebView::ShowPopup(QWebEngineView* Popup, const QSize& Size) {
 bool TQtWebView::RequestStarting(QWebEngineUrlRequestInfo& Info) {
   const QUrl address = Info.requestUrl();
   const QUrl initiator = Info.initiator();
+  if (IsRefusedLocalFile(address)) return true;
   const TRequestLog::TKind kind = RequestKind(Info.resourceType());
   FRequests.Note(address, initiator, kind);
   if (FSchemeHandler->HasFileHandler() && IsFileAddress(address) && IsAppInitiator(initiator))
@@ -442,8 +445,12 @@ void TQtWebView::Navigate(const QString& Address) {
   FPage->load(address);
 }
 
-QString TQtWebView::Address() const {
-  return FPage ? AppAddressToFileAddress(FPage->url()).toString(QUrl::FullyEncoded) : QString();
+bool TQtWebView::IsRefusedLocalFile(const QUrl& Address) const {
+  // The engine has resolved the address's steps; a link that leads out is refused as well.
+  // While the view serves the app's files, its file addresses are the app scheme's.
+  return FSettings.LocalFileFolders && !FSchemeHandler->HasFileHandler() &&
+         IsFileAddress(Address) &&
+         !TLocalFolders::ContainsAddress(*FSettings.LocalFileFolders, Address);
 }
 
 bool TQtWebView::CanGoBack() const { return FPage && FPage->history()->canGoBack(); }
@@ -451,11 +458,15 @@ bool TQtWebView::CanGoBack() const { return FPage && FPage->history()->canGoBack
 bool TQtWebView::CanGoForward() const { return FPage && FPage->history()->canGoForward(); }
 
 void TQtWebView::GoBack() {
-  if (FPage) FPage->triggerAction(QWebEnginePage::Back);
+  if (CanGoBack()) FPage->history()->back();
 }
 
 void TQtWebView::GoForward() {
-  if (FPage) FPage->triggerAction(QWebEnginePage::Forward);
+  if (CanGoForward()) FPage->history()->forward();
+}
+
+QString TQtWebView::Address() const {
+  return FPage ? AppAddressToFileAddress(FPage->url()).toString(QUrl::FullyEncoded) : QString();
 }
 
 void TQtWebView::Reload() {

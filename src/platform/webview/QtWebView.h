@@ -23,6 +23,7 @@
 #include "platform/webview/RequestLog.h"
 #include "platform/webview/WebView.h"
 
+class QUrl;
 class QWidget;
 class QWebChannel;
 class QWebEnginePage;
@@ -97,6 +98,8 @@ class TQtWebView : public IWebView {
   static void ShowPopup(QWebEngineView* Popup, const QSize& Size);
   // Every request of this view's pages passes here first; true blocks it.
   bool RequestStarting(QWebEngineUrlRequestInfo& Info);
+  // True for a local file address that the settings' LocalFileFolders keep out.
+  bool IsRefusedLocalFile(const QUrl& Address) const;
   // The host decides on a window of the app's files once it is known who asked for it.
   void DecidePopup(TPendingPopup& Popup);
   bool IsAppDownload(QWebEngineDownloadRequest* Download);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,12 @@ struct TWebViewSettings {
   bool IsStatusBarEnabled = false;
   bool IsGeneralAutofillEnabled = false;
   bool IsPasswordAutosaveEnabled = false;
+  // Set: a local file that the engine loads by itself (a page, a frame, a style sheet, a
+  // script, an image, a script's read) is loaded only from inside these folders (absolute
+  // paths; an empty list: no local file at all); every other local address is refused, whoever
+  // asked for it. None: the engine's own rule, under which a local page reads every local file.
+  // The app's files served through the view's file handler are not concerned.
+  std::optional<QStringList> LocalFileFolders;
 };
 
 // A page asks for a further window (window.open, a link with a target).
@@ -123,8 +130,8 @@ class IWebView {
   // The address of the current document, an app page in its `file:///` form.
   virtual QString Address() const = 0;
 
-  // The main document's history: whether there is a page to go back or forward to, and the
-  // moves (nothing where there is none).
+  // The main document's session history: whether a step back or forward is possible, and the
+  // step itself (nothing when none is possible).
   virtual bool CanGoBack() const = 0;
   virtual bool CanGoForward() const = 0;
   virtual void GoBack() = 0;
@@ -169,11 +176,11 @@ class IWebView {
   std::function<void()> OnNavigationStarting;
   // The end of each navigation of the main document: whether it loaded.
   std::function<void(bool Success)> OnNavigationCompleted;
+  // The session history may have changed (a navigation has committed or ended, a step back
+  // or forward was taken): CanGoBack and CanGoForward tell it now.
+  std::function<void()> OnHistoryChanged;
   // The document's title has changed (DocumentTitle() tells the new one).
   std::function<void()> OnDocumentTitleChanged;
-  // The main document's address or load state has changed, and with it perhaps what
-  // CanGoBack() and CanGoForward() tell.
-  std::function<void()> OnHistoryChanged;
   // A page asks for a further window; see TNewWindowRequest.
   std::function<void(TNewWindowRequest& Request)> OnNewWindowRequested;
   // A page asks for a permission; unanswered requests are denied.

@@ -1,0 +1,141 @@
+#include "designer/docking/DockPanel.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace Lumetra::Designer {
+
+namespace {
+
+// The area of a panel: every widget given to it as a child fills it, in the order they came.
+class TDockPanelContent : public QWidget {
+ public:
+  explicit TDockPanelContent(QWidget* Parent) : QWidget(Parent), FLayout(new QVBoxLayout(this)) {
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+  }
+
+ protected:
+  void childEvent(QChildEvent* Event) override {
+    QWidget::childEvent(Event);
+    if (!Event->child()->isWidgetType()) return;
+    if (Event->type() == QEvent::ChildAdded) {
+      // A form parented here in its own constructor is not yet whole: take it in from the
+      // event loop, or when it is polished (before it is first shown), whichever comes first.
+      QPointer<QObject> child = Event->child();
+      QMetaObject::invokeMethod(
+          this, [this, child] { Adopt(child); }, Qt::QueuedConnection);
+    } else if (Event->type() == QEvent::ChildPolished) {
+      Adopt(Event->child());
+    }
+  }
+
+ private:
+  void Adopt(QObject* Child) {
+    auto* widget = qobject_cast<QWidget*>(Child);
+    if (!widget || widget->parent() != this || widget->isWindow()) return;
+    if (FLayout->indexOf(widget) >= 0) return;
+    FLayout->addWidget(widget);
+  }
+
+  QVBoxLayout* FLayout;
+};
+
+bool Contains(const QWidget* Outer, const QWidget* Inner) {
+  return Inner && (Inner == Outer || Outer->isAncestorOf(Inner));
+}
+
+}  // namespace
+
+TDockPanel::TDockPanel(const QString& Name, QWidget* Parent)
+    : QDockWidget(Parent), FContent(new TDockPanelContent(this)) {
+  setObjectName(Name);
+  setWidget(FContent);
+  UpdateFeatures();
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+    if (OnEnter && Contains(this, Now) && !Contains(this, Old)) OnEnter();
+  });
+}
+
+TDockPanel::~TDockPanel() = default;
+
+QString TDockPanel::Caption() const { return windowTitle(); }
+
+void TDockPanel::SetCaption(const QString& Value) { setWindowTitle(Value); }
+
+void TDockPanel::SetClientKind(TDockClientKind Value) { FClientKind = Value; }
+
+void TDockPanel::SetImageIndex(int Value) { FImageIndex = Value; }
+
+void TDockPanel::SetButtons(TDockPanelButtons Value) {
+  FButtons = Value;
+  UpdateFeatures();
+}
+
+void TDockPanel::SetFloatable(bool Value) {
+  FFloatable = Value;
+  UpdateFeatures();
+}
+
+void TDockPanel::UpdateFeatures() {
+  DockWidgetFeatures features = DockWidgetMovable;
+  if (FButtons.testFlag(TDockPanelButton::Close)) features |= DockWidgetClosable;
+  if (FFloatable) features |= DockWidgetFloatable;
+  setFeatures(features);
+}
+
+void TDockPanel::ShowPanel() {
+  show();
+  raise();
+}
+
+void TDockPanel::HidePanel() { hide(); }
+
+bool TDockPanel::IsShowing() const { return !isHidden(); }
+
+bool TDockPanel::ClosePanel() { return close(); }
+
+void TDockPanel::closeEvent(QCloseEvent* Event) {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(canClose);
+  if (!canClose) {
+    Event->ignore();
+    return;
+  }
+  Event->accept();
+  hide();
+  // The close has run its course here: the handler may free the panel (the caller of close()
+  // holds no reference to it afterwards).
+  if (OnClose) OnClose();
+}
+
+bool TDockPanel::event(QEvent* Event) {
+  // A press on the header (anywhere outside the content) begins what may become a drag; the
+  // matching release ends it, wherever the panel was dropped.
+  if (Event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(Event);
+    if (mouse->button() == Qt::LeftButton &&
+        !FContent->geometry().contains(mouse->position().toPoint())) {
+      FDragging = true;
+      if (OnStartDock) OnStartDock();
+    }
+  } else if (Event->type() == QEvent::MouseButtonRelease) {
+    if (FDragging && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+      FDragging = false;
+      QPointer<TDockPanel> self = this;
+      const bool handled = QDockWidget::event(Event);
+      if (self && OnEndDock) OnEndDock();
+      return handled;
+    }
+  }
+  return QDockWidget::event(Event);
+}
+
+}  // namespace Lumetra::Designer
+
+// The meta-object code of this header is compiled with this file.
+#include "moc_DockPanel.cpp"

@@ -1,0 +1,12 @@
+#include "designer/help/ProgramWebBrowserDockForm.h"
+
+namespace Lumetra::Designer {
+
+TProgramWebBrowserDockForm* ProgramWebBrowserDockForm = nullptr;
+
+TProgramWebBrowserDockForm::TProgramWebBrowserDockForm(QWidget* Parent)
+    : TProgramDocsDockForm(std::nullopt, Parent) {}
+
+TProgramWebBrowserDockForm::~TProgramWebBrowserDockForm() = default;
+
+}  // namespace Lumetra::Designer

@@ -1,0 +1,30 @@
+// What the designer's desktop tests see of a running designer and how they drive it, active
+// only when the environment variable LUMETRA_TEST_DESIGNER_HOOK names a folder (it is never set
+// outside the tests). Once the main window is shown, the designer keeps <folder>/state.txt
+// (replaced whole at each change, checked every 100 ms) with one line for each of:
+//   shown <panel name>        each program panel shown
+//   app <project file path>   each open app, in the order they were opened
+//   preview <title>           the title of the current app's preview page, once it has one
+// and runs the commands written to <folder>/command (removed once read), one a line:
+//   show <panel name>   shows the program panel
+//   hide <panel name>   closes the program panel as its close button does
+//   save                saves every open app
+//   close               closes the main window
+#pragma once
+
+namespace Lumetra::Designer {
+
+class TMainForm;
+
+class TDesignerTestHook {
+ public:
+  TDesignerTestHook() = delete;
+
+  // Starts watching `Form` when the variable is set; does nothing otherwise.
+  static void Start(TMainForm* Form);
+  // Writes the state at once (for instance after an app was opened).
+  static void StateChanged();
+  static void Stop();
+};
+
+}  // namespace Lumetra::Designer

@@ -1,0 +1,338 @@
+#include "designer/main/MainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "BuildSettings.h"
+#include "designer/docking/DockPanel.h"
+#include "designer/docking/DockSite.h"
+#include "designer/help/ProgramAboutDockForm.h"
+#include "designer/help/ProgramHelpDockForm.h"
+#include "designer/help/ProgramWebBrowserDockForm.h"
+#include "designer/help/ProgramWelcomeDockForm.h"
+#include "designer/main/DesignerTestHook.h"
+#include "designer/main/ProgramMessagesDockForm.h"
+#include "designer/project/AppModule.h"
+#include "designer/project/AppsModule.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "shared/ProgramConfig.h"
+#include "shared/ProgramPaths.h"
+#include "shared/Translator.h"
+
+namespace Lumetra::Designer {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const QString LayoutFileName = QStringLiteral("ProgramLayout.xml");
+const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+
+// Milliseconds as hours, minutes, seconds and milliseconds.
+QString ElapsedText(qint64 Milliseconds) {
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(qMax<qint64>(0, Milliseconds)))
+      .toString(TimeFormat);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
+    : QMainWindow(Parent),
+      DockSite(new TDockSite(this)),
+      ProgramWelcomeDockPanel(NewPanel("ProgramWelcomeDockPanel", T("Welcome Page"), 33, true)),
+      ProgramHelpDockPanel(NewPanel("ProgramHelpDockPanel", T("Program Help"), 27, true)),
+      ProgramAboutDockPanel(
+          NewPanel("ProgramAboutDockPanel", T("About Ostrand Lumetra"), 45, true)),
+      ProgramOptionsDockPanel(NewPanel("ProgramOptionsDockPanel", T("Program Options"), 36, true)),
+      ProgramWebBrowserDockPanel(
+          NewPanel("ProgramWebBrowserDockPanel", T("Web Browser"), 41, true)),
+      ProgramMessagesDockPanel(NewPanel("ProgramMessagesDockPanel", T("Messages"), 24, false)),
+      ProgramAICodGenDockPanel(
+          NewPanel("ProgramAICodGenDockPanel", T("AI tool - Code generation"), 64, false)),
+      ProgramAIChatConvDockPanel(
+          NewPanel("ProgramAIChatConvDockPanel", T("AI tool - Chat conversation"), 64, false)),
+      MainActionsToolbar(new QToolBar(this)),
+      OpenAppAction(new QAction(T("Open app..."), this)),
+      SaveAppAction(new QAction(T("Save app"), this)),
+      SaveAppAsAction(new QAction(T("Save app as..."), this)),
+      CloseAppAction(new QAction(T("Close app"), this)),
+      FArguments(Arguments),
+      FStartTime(QDateTime::currentDateTime()) {
+  MainForm = this;
+  setObjectName(QStringLiteral("MainForm"));
+  resize(1427, 903);
+  move(20, 20);
+
+  MainActionsToolbar->setObjectName(QStringLiteral("MainActionsToolbar"));
+  MainActionsToolbar->setMovable(false);
+  for (QAction* action : {OpenAppAction, SaveAppAction, SaveAppAsAction, CloseAppAction})
+    MainActionsToolbar->addAction(action);
+  addToolBar(Qt::TopToolBarArea, MainActionsToolbar);
+  connect(OpenAppAction, &QAction::triggered, this, &TMainForm::OpenAppActionExecute);
+  connect(SaveAppAction, &QAction::triggered, this, &TMainForm::SaveAppActionExecute);
+  connect(SaveAppAsAction, &QAction::triggered, this, &TMainForm::SaveAppAsActionExecute);
+  connect(CloseAppAction, &QAction::triggered, this, &TMainForm::CloseAppActionExecute);
+
+  DockSite->setObjectName(QStringLiteral("DockSite"));
+  setCentralWidget(DockSite);
+  DockSite->OnGetSiteInfo = [this](TDockPanel* Client) { return DockSiteGetSiteInfo(Client); };
+  DockSite->OnAttachFloatingSite = [this] { return FDockingMainPanel; };
+  DockSite->OnGetCompId = [this](QObject* Component) { return DockManagerGetCompId(Component); };
+  DockSite->OnGetComp = [this](const QString& Id) { return DockManagerGetComp(Id); };
+  for (TDockPanel* panel : ProgramPanels()) DockSite->AddPanel(panel);
+  SetDesignLayout();
+  // The dark look keeps every panel in the window.
+  DockSite->SetUndockLocked(Shared::ProgramConfig && Shared::ProgramConfig->GUI->DarkTheme);
+
+  ProgramMessagesDockForm = new TProgramMessagesDockForm(ProgramMessagesDockPanel->Content());
+  ProgramMessagesDockForm->setVisible(true);
+  ProgramMessagesDockForm->Info(T("Program starts at %s"), {FStartTime.toString(TimeFormat)});
+  setWindowTitle(
+      T("Ostrand Lumetra %s")
+          .replace(QStringLiteral("%s"), QString::fromUtf8(Shared::BuildSettings::ProductVersion)));
+  UpdateActions();
+}
+
+TMainForm::~TMainForm() {
+  // The apps' panels live in the dock site: the apps go first.
+  FAppsModule.reset();
+  AppsModule = nullptr;
+  ProgramMessagesDockForm = nullptr;
+  ProgramHelpDockForm = nullptr;
+  ProgramAboutDockForm = nullptr;
+  ProgramWelcomeDockForm = nullptr;
+  ProgramWebBrowserDockForm = nullptr;
+  if (MainForm == this) MainForm = nullptr;
+}
+
+TDockPanel* TMainForm::NewPanel(const char* Name, const QString& Caption, int ImageIndex,
+                                bool Document) {
+  auto* panel = new TDockPanel(QString::fromLatin1(Name), this);
+  panel->SetCaption(Caption);
+  panel->SetImageIndex(ImageIndex);
+  panel->SetClientKind(Document ? TDockClientKind::Document : TDockClientKind::Tool);
+  TDockPanelButtons buttons = TDockPanelButton::Maximize | TDockPanelButton::Close;
+  if (!Document) buttons |= TDockPanelButton::Pin;
+  panel->SetButtons(buttons);
+  return panel;
+}
+
+QList<TDockPanel*> TMainForm::ProgramPanels() const {
+  return {ProgramWelcomeDockPanel,  ProgramHelpDockPanel,       ProgramAboutDockPanel,
+          ProgramOptionsDockPanel,  ProgramWebBrowserDockPanel, ProgramMessagesDockPanel,
+          ProgramAICodGenDockPanel, ProgramAIChatConvDockPanel};
+}
+
+QString TMainForm::ProgramLayoutFilePath() {
+  return Shared::TProgramPaths::GetUserConfigDir() + LayoutFileName;
+}
+
+// The documents as tabs above the messages, the two AI panels hidden on the right.
+void TMainForm::SetDesignLayout() {
+  auto panel = [](const TDockPanel* Panel, bool Visible, int Size = 0, bool AutoHide = false) {
+    return TDockZone::OfPanel(Panel->objectName(), Visible, Size, AutoHide);
+  };
+  TDockZone documents =
+      TDockZone::Of(TDockZoneKind::Tabs,
+                    {panel(ProgramHelpDockPanel, false), panel(ProgramAboutDockPanel, false),
+                     panel(ProgramWebBrowserDockPanel, false),
+                     panel(ProgramOptionsDockPanel, false), panel(ProgramWelcomeDockPanel, true)},
+                    815);
+  documents.ActiveTab = 4;
+  documents.IsSpace = true;
+  const TDockZone left = TDockZone::Of(
+      TDockZoneKind::Vertical, {documents, panel(ProgramMessagesDockPanel, true, 161, true)}, 1415);
+  DockSite->SetDesignLayout({TDockZone::Of(
+      TDockZoneKind::Horizontal, {left, panel(ProgramAIChatConvDockPanel, false, 535, true),
+                                  panel(ProgramAICodGenDockPanel, false, 535, true)})});
+  DockSite->ApplyDesignLayout();
+}
+
+// --- First show ---
+
+void TMainForm::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (FShown) return;
+  FShown = true;
+  FormShow();
+}
+
+void TMainForm::FormShow() {
+  CreateDockForms();
+  FAppsModule = std::make_unique<TAppsModule>(DockSite);
+  AppsModule = FAppsModule.get();
+  connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
+  FEndTime = QDateTime::currentDateTime();
+  ProgramMessagesDockForm->Info(T("Program started. Elapsed time: %s"),
+                                {ElapsedText(FStartTime.msecsTo(FEndTime))});
+  DockSite->ApplyDesignLayout();
+  LoadProgramLayout();
+  ApplyWelcomePageRule();
+  HookDockEvents();
+  UpdateActions();
+  // A project named first on the command line opens once the window is on screen.
+  if (!FArguments.isEmpty() && FArguments.first().endsWith(QStringLiteral(".kvo")))
+    QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
+  TDesignerTestHook::Start(this);
+}
+
+void TMainForm::CreateDockForms() {
+  ProgramHelpDockForm = new TProgramHelpDockForm(ProgramHelpDockPanel->Content());
+  ProgramAboutDockForm = new TProgramAboutDockForm(ProgramAboutDockPanel->Content());
+  ProgramWelcomeDockForm = new TProgramWelcomeDockForm(ProgramWelcomeDockPanel->Content());
+  ProgramWebBrowserDockForm = new TProgramWebBrowserDockForm(ProgramWebBrowserDockPanel->Content());
+  for (QWidget* form :
+       std::initializer_list<QWidget*>{ProgramHelpDockForm, ProgramAboutDockForm,
+                                       ProgramWelcomeDockForm, ProgramWebBrowserDockForm})
+    form->setVisible(true);
+  // Entering a program panel leaves no app current; the help and the messages serve the app
+  // the user was at.
+  for (TDockPanel* panel : ProgramPanels()) {
+    if (panel == ProgramHelpDockPanel || panel == ProgramMessagesDockPanel) continue;
+    panel->OnEnter = [] {
+      if (AppsModule) AppsModule->SetCurrentApp(nullptr);
+    };
+  }
+}
+
+void TMainForm::LoadProgramLayout() {
+  const QString path = ProgramLayoutFilePath();
+  if (!QFileInfo::exists(path)) return;
+  QString error;
+  if (!DockSite->LoadFromFile(path, error))
+    ProgramMessagesDockForm->Info(T("The layout file %s could not be read (%s); the program "
+                                    "starts with its own layout."),
+                                  {path, error});
+}
+
+void TMainForm::ApplyWelcomePageRule() {
+  const bool configured =
+      Shared::ProgramConfig && Shared::ProgramConfig->Behaviour->ShowWelcomePage;
+  if (!configured && !ProgramWelcomeDockPanel->IsShowing()) return;
+  ProgramWelcomeDockPanel->ShowPanel();
+  ProgramWelcomeDockForm->BrowserForm()->SetStartPageURL(
+      Shared::TProgramPaths::GetWelcomeIndexHtml());
+  ProgramWelcomeDockForm->BrowserForm()->InitializeBrowser();
+}
+
+// The program panels but the web browser tell the window while they are dragged, so that
+// their floating windows stay the window's.
+void TMainForm::HookDockEvents() {
+  for (TDockPanel* panel : ProgramPanels()) {
+    if (panel == ProgramWebBrowserDockPanel) continue;
+    panel->OnStartDock = [this] { FDockingMainPanel = true; };
+    panel->OnEndDock = [this] { FDockingMainPanel = false; };
+  }
+}
+
+void TMainForm::OpenCommandLineApp() {
+  try {
+    AppsModule->OpenApp(FArguments.first());
+  } catch (const TAppFileError& Error) {
+    Platform::MessageDialogs().ShowMessage(Error.Message(), windowTitle(),
+                                           Platform::TMessageKind::Error,
+                                           Platform::TMessageButton::Ok);
+  }
+  UpdateActions();
+  TDesignerTestHook::StateChanged();
+}
+
+// --- Docking ---
+
+bool TMainForm::DockSiteGetSiteInfo(TDockPanel* Client) const {
+  if (ProgramPanels().contains(Client)) return true;
+  if (AppsModule && AppsModule->IsAppDockPanel(Client)) return true;
+  // An app's panel is docked while the app is being made, before the list holds it: a panel
+  // of no site and with no name.
+  return Client && !Client->parentWidget() && Client->objectName().isEmpty();
+}
+
+QString TMainForm::DockManagerGetCompId(QObject* Component) const {
+  auto* panel = qobject_cast<TDockPanel*>(Component);
+  return panel && ProgramPanels().contains(panel) ? panel->objectName() : QString();
+}
+
+QObject* TMainForm::DockManagerGetComp(const QString& Id) const {
+  for (TDockPanel* panel : ProgramPanels())
+    if (!Id.isEmpty() && panel->objectName() == Id) return panel;
+  return nullptr;
+}
+
+// --- The apps ---
+
+void TMainForm::OpenAppActionExecute() {
+  if (!AppsModule) return;
+  try {
+    AppsModule->OpenApp();
+  } catch (const TAppFileError& Error) {
+    AppsModule->ShowError(Error.Message());
+  }
+  UpdateActions();
+}
+
+void TMainForm::SaveAppActionExecute() {
+  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->Save();
+  UpdateActions();
+}
+
+void TMainForm::SaveAppAsActionExecute() {
+  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->SaveAs();
+  UpdateActions();
+}
+
+void TMainForm::CloseAppActionExecute() {
+  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->Close();
+  UpdateActions();
+}
+
+void TMainForm::UpdateActions() {
+  const bool current = AppsModule && AppsModule->CurrentApp();
+  OpenAppAction->setEnabled(AppsModule != nullptr);
+  for (QAction* action : {SaveAppAction, SaveAppAsAction, CloseAppAction})
+    action->setEnabled(current);
+}
+
+// --- Close ---
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  if (!FormCloseQuery()) {
+    Event->ignore();
+    return;
+  }
+  FormClose();
+  Event->accept();
+}
+
+bool TMainForm::FormCloseQuery() { return !AppsModule || AppsModule->CloseAll(); }
+
+void TMainForm::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  // These panels start hidden in every run; the welcome page and the messages come back as
+  // the user left them.
+  for (TDockPanel* panel :
+       {ProgramHelpDockPanel, ProgramAboutDockPanel, ProgramOptionsDockPanel,
+        ProgramWebBrowserDockPanel, ProgramAICodGenDockPanel, ProgramAIChatConvDockPanel})
+    panel->ClosePanel();
+  QString error;
+  if (!DockSite->SaveToFile(ProgramLayoutFilePath(), error))
+    qWarning("The layout could not be saved to %s: %s", qPrintable(ProgramLayoutFilePath()),
+             qPrintable(error));
+  TDesignerTestHook::Stop();
+}
+
+// The window's texts are translated before its members exist: a translator of its own at each
+// call.
+QString TMainForm::T(const char* Text) {
+  return Shared::TTranslator().GetText(QString::fromUtf8(Text));
+}
+
+}  // namespace Lumetra::Designer
+
+// The meta-object code of this header is compiled with this file.
+#include "moc_MainForm.cpp"

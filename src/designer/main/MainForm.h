@@ -1,0 +1,100 @@
+// The designer's main window: the dock site with the program's eight panels (Welcome, Help,
+// About, Options and Web Browser as documents; Messages and the two AI panels as tools) and
+// the panel of every open app, the commands that open, save and close apps, the layout that
+// carries the arrangement from one run to the next, and the start and close of the designer's
+// window.
+//
+// At its first show the window makes the documentation docks and the open-apps list, applies
+// the design layout and then the user's layout file (ProgramLayout.xml in the user's Config
+// folder), and opens a project named on the command line. Closing asks the open apps first,
+// then hides the panels that always start hidden and saves the layout.
+#pragma once
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QToolBar;
+
+namespace Lumetra::Designer {
+
+class TAppsModule;
+class TDockPanel;
+class TDockSite;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `Arguments`: the program's arguments (without the program itself).
+  explicit TMainForm(const QStringList& Arguments = {}, QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  TDockSite* const DockSite;
+  TDockPanel* const ProgramWelcomeDockPanel;
+  TDockPanel* const ProgramHelpDockPanel;
+  TDockPanel* const ProgramAboutDockPanel;
+  TDockPanel* const ProgramOptionsDockPanel;
+  TDockPanel* const ProgramWebBrowserDockPanel;
+  TDockPanel* const ProgramMessagesDockPanel;
+  TDockPanel* const ProgramAICodGenDockPanel;
+  TDockPanel* const ProgramAIChatConvDockPanel;
+
+  QToolBar* const MainActionsToolbar;
+  QAction* const OpenAppAction;
+  QAction* const SaveAppAction;
+  QAction* const SaveAppAsAction;
+  QAction* const CloseAppAction;
+
+  // The program's eight panels, in the order of their table.
+  QList<TDockPanel*> ProgramPanels() const;
+  // The layout file: TProgramPaths::GetUserConfigDir + "ProgramLayout.xml".
+  static QString ProgramLayoutFilePath();
+
+  bool DockingMainPanel() const { return FDockingMainPanel; }
+
+ public slots:
+  void OpenAppActionExecute();
+  void SaveAppActionExecute();
+  void SaveAppAsActionExecute();
+  void CloseAppActionExecute();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  TDockPanel* NewPanel(const char* Name, const QString& Caption, int ImageIndex, bool Document);
+  void SetDesignLayout();
+  void FormShow();
+  void CreateDockForms();
+  void LoadProgramLayout();
+  void ApplyWelcomePageRule();
+  void HookDockEvents();
+  void OpenCommandLineApp();
+  bool FormCloseQuery();
+  void FormClose();
+  void UpdateActions();
+
+  bool DockSiteGetSiteInfo(TDockPanel* Client) const;
+  QString DockManagerGetCompId(QObject* Component) const;
+  QObject* DockManagerGetComp(const QString& Id) const;
+  static QString T(const char* Text);
+
+  QStringList FArguments;
+  std::unique_ptr<TAppsModule> FAppsModule;
+  bool FIsCompiling = false;
+  bool FDockingMainPanel = false;
+  bool FShown = false;
+  bool FClosed = false;
+  QDateTime FStartTime;
+  QDateTime FEndTime;
+};
+
+// The designer's main window, set while it exists.
+extern TMainForm* MainForm;
+
+}  // namespace Lumetra::Designer

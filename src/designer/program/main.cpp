@@ -1,0 +1,60 @@
+// Lumetra: the designer. The engine's settings are made before the application object exists;
+// the shared services (configuration, localisation) live for the whole run; then the main
+// window runs until it is closed.
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <exception>
+
+#include "designer/main/MainForm.h"
+#include "platform/dialogs/MessageDialogs.h"
+#include "platform/webview/AppScheme.h"
+#include "platform/webview/WVLoader.h"
+#include "shared/ProgramLifetime.h"
+#include "shared/ProgramPaths.h"
+#include "shared/SysUtils.h"
+
+namespace {
+
+using Lumetra::Shared::TProgramPaths;
+
+// The switches of every browser of the designer. Web security stays on in all of them.
+constexpr char BrowserArguments[] = "--disable-logging --autoplay-policy=no-user-gesture-required";
+
+int RunDesigner() {
+  const QString loaderPath = TProgramPaths::GetWebView2LoaderDllWin64Path();
+  if (!Lumetra::Shared::TSysUtils::CheckEdgeIsInstalled(loaderPath)) {
+    Lumetra::Platform::MessageDialogs().ShowMessage(
+        QStringLiteral("Ostrand Lumetra cannot continue because the Edge WebView2 runtime is "
+                       "missing. Please, reinstall the product!"),
+        QStringLiteral("Fatal error"), Lumetra::Platform::TMessageKind::Error,
+        Lumetra::Platform::TMessageButton::Ok);
+    return 0;
+  }
+  qputenv("WEBVIEW2_USER_DATA_FOLDER",
+          QFile::encodeName(TProgramPaths::GetLocalAppDataDirPathForEdgeWebView()));
+  qputenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", BrowserArguments);
+  qunsetenv("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
+  qunsetenv("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
+  Lumetra::Platform::TWVLoader& loader = Lumetra::Platform::TWVLoader::Global();
+  loader.SetLoaderDllPath(loaderPath);
+  loader.StartWebView2();
+
+  Lumetra::Designer::TMainForm mainForm(QApplication::arguments().mid(1));
+  mainForm.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Lumetra::Platform::PrepareWebEngine();
+  QApplication application(argc, argv);
+  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::Designer);
+  try {
+    return lifetime.Run(RunDesigner);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Exception: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,261 @@
+#include "designer/project/AppsModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+#include "designer/docking/DockPanel.h"
+#include "designer/project/AppMainDockForm.h"
+#include "shared/I18nModule.h"
+#include "shared/ProgramConfig.h"
+
+namespace Lumetra::Designer {
+
+TAppsModule* AppsModule = nullptr;
+
+namespace {
+
+using Shared::TMsgDlgBtn;
+using Shared::TMsgDlgButtons;
+
+const QLatin1String ProjectFileExtension("kvo");
+
+// The one name of a file, whichever way it is reached: links resolved when the file exists,
+// else the absolute path without "." and ".." steps. Letter case counts.
+QString SameFileKey(const QString& FilePath) {
+  const QFileInfo info(FilePath);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+TAppsModule::TAppsModule(TDockSite* DockSite, QObject* Parent)
+    : QObject(Parent), FDockSite(DockSite) {
+  if (!AppsModule) AppsModule = this;
+}
+
+TAppsModule::~TAppsModule() {
+  FCurrentApp = nullptr;
+  // Freed from the last to the first, each leaving the list before it goes.
+  while (!FAppsList.empty()) {
+    std::unique_ptr<TAppModule> app = std::move(FAppsList.back());
+    FAppsList.pop_back();
+  }
+  if (AppsModule == this) AppsModule = nullptr;
+}
+
+QString TAppsModule::T(const char* Text) const {
+  return FTranslator.GetText(QString::fromUtf8(Text));
+}
+
+QString TAppsModule::T(const char* Format, const QString& Arg) const {
+  return T(Format).replace(QLatin1String("%s"), Arg);
+}
+
+QList<TAppModule*> TAppsModule::AppsList() const {
+  QList<TAppModule*> apps;
+  for (const auto& app : FAppsList) apps << app.get();
+  return apps;
+}
+
+void TAppsModule::SetCurrentApp(TAppModule* App) {
+  if (FCurrentApp == App) return;
+  FCurrentApp = App;
+  if (App && App->DockPanel()) App->DockPanel()->ShowPanel();
+  UpdateAppInfo();
+}
+
+void TAppsModule::RemoveApp(TAppModule* App) {
+  const auto it = std::find_if(FAppsList.begin(), FAppsList.end(),
+                               [App](const auto& Entry) { return Entry.get() == App; });
+  if (FCurrentApp == App) FCurrentApp = nullptr;
+  if (it == FAppsList.end()) return;
+  // Out of the list first, so that nothing finds it while it is freed.
+  std::unique_ptr<TAppModule> removed = std::move(*it);
+  FAppsList.erase(it);
+}
+
+bool TAppsModule::IsAppDockPanel(const QObject* Object) const {
+  if (!Object) return false;
+  return std::any_of(FAppsList.begin(), FAppsList.end(), [Object](const auto& App) {
+    return static_cast<const QObject*>(App->DockPanel()) == Object;
+  });
+}
+
+QString TAppsModule::GetNewAppName() {
+  QSet<QString> taken;
+  for (const auto& app : FAppsList) taken.insert(app->AppName().toCaseFolded());
+  QString name;
+  do {
+    ++FAppCreationCount;
+    name = QStringLiteral("New App %1").arg(FAppCreationCount);
+  } while (taken.contains(name.toCaseFolded()));
+  return name;
+}
+
+TAppModule* TAppsModule::CreateApp(const QString& IndexHtmlFilePath) {
+  auto created = std::make_unique<TAppModule>(*this, FDockSite);
+  TAppModule* app = created.get();
+  app->SetWidth(800);
+  app->SetHeight(600);
+  app->SetAppName(GetNewAppName());
+  app->SetIndexHtmlFilePath(IndexHtmlFilePath);
+  app->UpdateCaptions();
+  if (app->DockPanel()) app->DockPanel()->ShowPanel();
+  app->StartPreview();
+  FAppsList.push_back(std::move(created));
+  SetCurrentApp(app);
+  if (app->DockForm()) app->DockForm()->ApplyDesignLayout();
+  return app;
+}
+
+TAppModule* TAppsModule::OpenApp(const QString& FilePath) {
+  const QFileInfo info(FilePath);
+  if (FilePath.isEmpty() || !info.isFile())
+    throw TAppFileError(
+        T("Sorry, the %s file do not exists.", QDir::toNativeSeparators(FilePath)));
+
+  const QString key = SameFileKey(FilePath);
+  for (const auto& app : FAppsList) {
+    if (!app->FilePath().isEmpty() && SameFileKey(app->FilePath()) == key) {
+      if (app->DockPanel()) app->DockPanel()->ShowPanel();
+      UpdateAppInfo();
+      return app.get();
+    }
+  }
+
+  // Kept as the user named it (a link stays a link), only made full and clean.
+  const QString fullPath = QDir::cleanPath(info.absoluteFilePath());
+  FAppsList.push_back(std::make_unique<TAppModule>(*this, FDockSite));
+  TAppModule* app = FAppsList.back().get();
+  FCurrentApp = app;
+  app->SetFilePath(fullPath);
+  try {
+    app->LoadFromFile(fullPath);
+  } catch (...) {
+    RemoveApp(app);
+    UpdateAppInfo();
+    throw;
+  }
+  UpdateAppInfo();
+  AddToRecents(fullPath);
+  RecentFilesChanged();
+  return app;
+}
+
+void TAppsModule::OpenApp() {
+  const std::optional<QString> chosen =
+      Platform::FileDialogs().Show(Platform::TFileDialogKind::Open, OpenDialogOptions());
+  if (chosen) OpenApp(*chosen);
+}
+
+void TAppsModule::SaveAll() {
+  for (TAppModule* app : AppsList()) app->Save();
+}
+
+bool TAppsModule::CloseAll() {
+  TMsgDlgButtons buttons = TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel | TMsgDlgBtn::NoToAll;
+  for (int i = AppsCount() - 1; i >= 0; --i) {
+    if (i >= AppsCount()) continue;
+    TAppModule* app = FAppsList[i].get();
+    if (!app->IsModified()) {
+      app->Close();
+      continue;
+    }
+    if (AppsCount() == 1) buttons &= ~TMsgDlgButtons(TMsgDlgBtn::NoToAll);
+    if (app->DockPanel()) app->DockPanel()->ShowPanel();
+    const TMsgDlgBtn answer = AskWarning(
+        T("%s is modified. Do you want to save the changes?", app->AppName()), buttons,
+        TMsgDlgBtn::Cancel);
+    switch (answer) {
+      case TMsgDlgBtn::Yes:
+        if (!app->FilePath().isEmpty())
+          app->SaveToFile(app->FilePath());
+        else if (!app->Save())
+          return false;
+        app->Close();
+        break;
+      case TMsgDlgBtn::No:
+        app->SetIsModified(false);
+        app->Close();
+        break;
+      case TMsgDlgBtn::NoToAll:
+        app->SetIsModified(false);
+        app->Close();
+        for (const auto& other : FAppsList) other->SetIsModified(false);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+void TAppsModule::UpdateAppInfo() {
+  if (FAppsList.empty()) {
+    FAppCreationCount = 0;
+    return;
+  }
+  if (FCurrentApp) FCurrentApp->UpdateCaptions();
+}
+
+void TAppsModule::RecentFilesChanged() {
+  if (OnRecentFilesChanged) OnRecentFilesChanged();
+}
+
+void TAppsModule::AddToRecents(const QString& FilePath) {
+  if (Shared::ProgramConfig) Shared::ProgramConfig->RecentFiles->AddToRecents(FilePath);
+}
+
+void TAppsModule::RemoveRecent(const QString& FilePath) {
+  if (Shared::ProgramConfig) Shared::ProgramConfig->RecentFiles->RemoveRecent(FilePath);
+}
+
+Platform::TFileDialogOptions TAppsModule::SaveDialogOptions() const {
+  Platform::TFileDialogOptions options;
+  options.Title = T("Save app");
+  options.OkButtonText = T("Save app");
+  options.DefaultExtension = ProjectFileExtension;
+  options.FileName = QStringLiteral("MyApp.kvo");
+  options.FileTypes = {{T("App files"), QStringLiteral("*.kvo")}};
+  options.OverwritePrompt = true;
+  return options;
+}
+
+std::optional<QString> TAppsModule::ExecuteSaveDialog(const QString& FileName,
+                                                      const QString& Folder) const {
+  Platform::TFileDialogOptions options = SaveDialogOptions();
+  options.FileName = FileName;
+  options.Folder = Folder;
+  return Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+}
+
+Platform::TFileDialogOptions TAppsModule::OpenDialogOptions() const {
+  Platform::TFileDialogOptions options;
+  options.Title = T("Open app");
+  options.OkButtonText = T("Open app");
+  options.DefaultExtension = ProjectFileExtension;
+  options.FileTypes = {{T("App files"), QStringLiteral("*.kvo")}};
+  return options;
+}
+
+TMsgDlgBtn TAppsModule::AskWarning(const QString& Msg, TMsgDlgButtons Buttons,
+                                   TMsgDlgBtn DefaultButton) const {
+  if (Shared::I18nModule)
+    return Shared::I18nModule->MessageDlg().Execute(Msg, Shared::TMsgDlgType::Warning, Buttons,
+                                                    DefaultButton);
+  return Shared::TMessageDialog(FTranslator).Execute(Msg, Shared::TMsgDlgType::Warning, Buttons,
+                                                     DefaultButton);
+}
+
+void TAppsModule::ShowError(const QString& Msg) const {
+  if (Shared::I18nModule) {
+    Shared::I18nModule->MessageDlg().Execute(Msg, Shared::TMsgDlgType::Error, TMsgDlgBtn::OK);
+    return;
+  }
+  Shared::TMessageDialog(FTranslator).Execute(Msg, Shared::TMsgDlgType::Error, TMsgDlgBtn::OK);
+}
+
+}  // namespace Lumetra::Designer

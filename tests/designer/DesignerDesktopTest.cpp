@@ -1,0 +1,147 @@
+// The staged designer on a private X server with a window manager: it opens the sample project
+// named on its command line and previews its page, carries its layout into the next run, and
+// saves the unchanged project byte for byte as it was read.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+
+#include "shared/SysUtils.h"
+#include "support/EventLoopWait.h"
+#include "support/PrivateXServer.h"
+#include "support/TestSupport.h"
+
+using namespace Lumetra::Tests;
+
+namespace {
+
+const QString Designer = QStringLiteral(LUMETRA_INSTALL_TREE_PATH "/Lumetra.exe");
+const QString Sample = QStringLiteral(LUMETRA_INSTALL_TREE_PATH "/Samples/HelloLumetra");
+
+bool IsLightBlue(const QColor& Colour) {
+  return Colour.blue() > 230 && Colour.red() > 190 && Colour.red() < Colour.blue() &&
+         Colour.green() < Colour.blue();
+}
+
+// Whether the middle of the screen, where the document area lies, shows the colour.
+bool ShowsLightBlue(const QImage& Screen) {
+  for (int x = Screen.width() / 4; x < Screen.width() * 3 / 4; x += 16)
+    if (IsLightBlue(Screen.pixelColor(x, Screen.height() / 2))) return true;
+  return false;
+}
+
+// A designer run, watched and driven through its test hook (see
+// src/designer/main/DesignerTestHook.h); killed when the test is done with it.
+class TDesignerRun {
+ public:
+  TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments)
+      : FHook(NewTempDir(QStringLiteral("hook"))) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Server.Display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LUMETRA_TEST_DESIGNER_HOOK"), FHook);
+    FProcess.setProcessEnvironment(environment);
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.setStandardOutputFile(FHook + QStringLiteral("output.txt"));
+    FProcess.start(Designer, Arguments);
+  }
+  ~TDesignerRun() {
+    FProcess.kill();
+    FProcess.waitForFinished();
+  }
+
+  // The last state the designer wrote; empty before its first.
+  QString State() const {
+    QFile file(FHook + "state.txt");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // Whether the state comes to hold `Line`.
+  bool WaitFor(const QString& Line) {
+    return WaitUntil([&] {
+             return State().split('\n').contains(Line) || FProcess.state() == QProcess::NotRunning;
+           }) &&
+           State().split('\n').contains(Line);
+  }
+  void Command(const QByteArray& Text) {
+    WaitUntil([&] { return !QFileInfo::exists(FHook + "command"); });
+    WriteFileBytes(FHook + "command.new", Text + "\n");
+    QFile::rename(FHook + "command.new", FHook + "command");
+  }
+  bool Ended() {
+    WaitUntil([&] { return FProcess.state() == QProcess::NotRunning; });
+    return FProcess.state() == QProcess::NotRunning &&
+           FProcess.exitStatus() == QProcess::NormalExit;
+  }
+  int ExitCode() const { return FProcess.exitCode(); }
+  QString Output() const {
+    QFile file(FHook + "output.txt");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  QProcess& Process() { return FProcess; }
+
+ private:
+  QString FHook;
+  QProcess FProcess;
+};
+
+TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  const QString project = work + "HelloLumetra/HelloLumetra.kvo";
+  const QByteArray original = ReadFileBytes(project);
+  ASSERT_FALSE(original.isEmpty());
+
+  {
+    TDesignerRun run(server, {project});
+    ASSERT_TRUE(run.WaitFor("app " + project))
+        << run.State().toStdString() << run.Output().toStdString();
+    // The preview has loaded the sample's start page once it tells the page's title.
+    EXPECT_TRUE(run.WaitFor("preview Hello Lumetra")) << run.State().toStdString();
+    const QString output = BinaryDir() + "DesignerDesktopTest-output/";
+    QDir().mkpath(output);
+    // The sample's page is light blue: the screen shows it once the preview has painted it.
+    QImage screen;
+    EXPECT_TRUE(WaitUntil([&] {
+      screen = server.Screenshot();
+      return !screen.isNull() && ShowsLightBlue(screen);
+    })) << "the preview did not paint the sample's page";
+    QImageWriter writer(output + "designer-with-sample.png", "png");
+    EXPECT_TRUE(writer.write(screen)) << writer.errorString().toStdString();
+
+    // The copy's time lies in the past, so that the save shows in the file's time.
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const QDateTime copied = QFileInfo(project).lastModified();
+    run.Command("save");
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(project).lastModified() != copied; }))
+        << "the project was not saved";
+    EXPECT_EQ(ReadFileBytes(project), original) << "the unchanged project is written as read";
+
+    // Arranged by the user: the messages hidden, the help shown (it always starts hidden).
+    run.Command("hide ProgramMessagesDockPanel\nshow ProgramHelpDockPanel");
+    ASSERT_TRUE(run.WaitFor("shown ProgramHelpDockPanel"));
+    EXPECT_FALSE(run.State().contains("shown ProgramMessagesDockPanel"));
+    run.Command("close");
+    ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+    EXPECT_EQ(run.ExitCode(), 0);
+  }
+
+  TDesignerRun again(server, {});
+  ASSERT_TRUE(again.WaitFor("shown ProgramWelcomeDockPanel")) << again.Output().toStdString();
+  const QString state = again.State();
+  EXPECT_FALSE(state.contains("shown ProgramMessagesDockPanel")) << state.toStdString();
+  EXPECT_FALSE(state.contains("shown ProgramHelpDockPanel")) << state.toStdString();
+  EXPECT_FALSE(state.contains("app ")) << "no app comes back with the layout";
+  again.Command("close");
+  EXPECT_TRUE(again.Ended());
+}
+
+}  // namespace
