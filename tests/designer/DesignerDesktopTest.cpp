@@ -102,6 +102,9 @@ TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
         << run.State().toStdString() << run.Output().toStdString();
     // The preview has loaded the sample's start page once it tells the page's title.
     EXPECT_TRUE(run.WaitFor("preview Hello Lumetra")) << run.State().toStdString();
+    // The page has had its answers from the bridge in designer mode (hello, isRuntime false,
+    // the window's title) once it says it is ready.
+    EXPECT_TRUE(run.WaitFor("preview-state ready")) << run.State().toStdString();
     const QString output = BinaryDir() + "DesignerDesktopTest-output/";
     QDir().mkpath(output);
     // The sample's page is light blue: the screen shows it once the preview has painted it.

@@ -116,7 +116,8 @@ class TScriptedMessageDlg {
       QAbstractButton* shown = Shared::TMessageDialog::FindButton(*box, button);
       if (!shown) continue;
       asked.Buttons |= button;
-      if (shown == static_cast<QAbstractButton*>(box->defaultButton())) asked.DefaultButton = button;
+      if (shown == static_cast<QAbstractButton*>(box->defaultButton()))
+        asked.DefaultButton = button;
     }
     Asked.push_back(asked);
     if (Answers.empty()) {

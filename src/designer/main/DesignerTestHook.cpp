@@ -23,6 +23,8 @@ struct THook {
   QPointer<TMainForm> Form;
   QPointer<QTimer> Timer;
   QByteArray Written;
+  // The preview page's body data-state, as last read from the page.
+  QString PreviewState;
 };
 
 THook& Hook() {
@@ -42,7 +44,25 @@ QByteArray StateText(const TMainForm& Form) {
     const QString title = current->AppIndexDockForm()->BrowserForm()->Browser()->DocumentTitle();
     if (!title.isEmpty()) text += "preview " + title.toUtf8() + "\n";
   }
+  if (!Hook().PreviewState.isEmpty())
+    text += "preview-state " + Hook().PreviewState.toUtf8() + "\n";
   return text;
+}
+
+// Reads the preview page's body data-state (a page's own record of how far it has come) for
+// the next state.
+void ReadPreviewState() {
+  TAppModule* current = AppsModule ? AppsModule->CurrentApp() : nullptr;
+  if (!current || !current->AppIndexDockForm()) return;
+  QPointer<Browser::TBrowserForm> browser = current->AppIndexDockForm()->BrowserForm();
+  if (!browser || !browser->Browser()) return;
+  browser->ExecuteScript(QStringLiteral("document.body ? (document.body.dataset.state || '') : ''"),
+                         [](const QString& ResultAsJson) {
+                           QString state = ResultAsJson;
+                           if (state.size() >= 2 && state.startsWith(u'"') && state.endsWith(u'"'))
+                             state = state.mid(1, state.size() - 2);
+                           Hook().PreviewState = state;
+                         });
 }
 
 void WriteState(bool Always) {
@@ -87,6 +107,7 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   hook.Timer = new QTimer(Form);
   QObject::connect(hook.Timer, &QTimer::timeout, [] {
     RunCommands();
+    ReadPreviewState();
     WriteState(false);
   });
   hook.Timer->start(100);

@@ -5,6 +5,7 @@
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
+//   preview-state <state>     the data-state of that page's body, once it has one
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does

@@ -153,9 +153,9 @@ bool TAppModule::LoadFromFile(const QString& FilePath) {
 
   const QString source = FFilePath.isEmpty() ? FilePath : FFilePath;
   const auto fail = [&](const QString& Reason) {
-    throw TAppFileError(FApps.T("The app project file \"%s\" cannot be opened:",
-                                QDir::toNativeSeparators(source)) +
-                        QLatin1Char(' ') + Reason);
+    throw TAppFileError(
+        FApps.T("The app project file \"%s\" cannot be opened:", QDir::toNativeSeparators(source)) +
+        QLatin1Char(' ') + Reason);
   };
   QFile file(source);
   if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
@@ -222,8 +222,8 @@ void TAppModule::SaveAs() {
   const QString oldFilePath = FFilePath;
   const QString oldIcoPath = FData.IcoPath;
   if (!oldFilePath.isEmpty() && !oldIcoPath.isEmpty())
-    FData.IcoPath = TProjectFile::ToStoredPath(TProjectFile::ResolveIcoPath(oldIcoPath, oldFilePath),
-                                               *chosen);
+    FData.IcoPath =
+        TProjectFile::ToStoredPath(TProjectFile::ResolveIcoPath(oldIcoPath, oldFilePath), *chosen);
   FFilePath = *chosen;
   try {
     SaveToFile(FFilePath);
@@ -247,8 +247,7 @@ void TAppModule::RenameApp(const QString& NewName) {
       NewName.contains(QLatin1Char('\\')) || NewName == QLatin1String(".") ||
       NewName == QLatin1String(".."))
     throw TAppFileError(FApps.T("\"%s\" is not a valid file name.", NewName));
-  const QString newPath =
-      QFileInfo(FFilePath).dir().filePath(NewName + QStringLiteral(".kvo"));
+  const QString newPath = QFileInfo(FFilePath).dir().filePath(NewName + QStringLiteral(".kvo"));
   if (newPath != FFilePath && !QFile::rename(FFilePath, newPath))
     throw TAppFileError(FApps.T("The app project file cannot be renamed to \"%s\".",
                                 QDir::toNativeSeparators(newPath)));
@@ -258,10 +257,9 @@ void TAppModule::RenameApp(const QString& NewName) {
 
 void TAppModule::DockPanelCloseQuery(bool& CanClose) {
   if (!FIsModified) return;
-  const TMsgDlgBtn answer =
-      FApps.AskWarning(FApps.T("The %s app is modified. Do you want to save the changes?",
-                               FData.AppName),
-                       TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
+  const TMsgDlgBtn answer = FApps.AskWarning(
+      FApps.T("The %s app is modified. Do you want to save the changes?", FData.AppName),
+      TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
   switch (answer) {
     case TMsgDlgBtn::Yes: {
       QString target = FFilePath;

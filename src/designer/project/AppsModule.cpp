@@ -114,8 +114,7 @@ TAppModule* TAppsModule::CreateApp(const QString& IndexHtmlFilePath) {
 TAppModule* TAppsModule::OpenApp(const QString& FilePath) {
   const QFileInfo info(FilePath);
   if (FilePath.isEmpty() || !info.isFile())
-    throw TAppFileError(
-        T("Sorry, the %s file do not exists.", QDir::toNativeSeparators(FilePath)));
+    throw TAppFileError(T("Sorry, the %s file do not exists.", QDir::toNativeSeparators(FilePath)));
 
   const QString key = SameFileKey(FilePath);
   for (const auto& app : FAppsList) {
@@ -156,7 +155,8 @@ void TAppsModule::SaveAll() {
 }
 
 bool TAppsModule::CloseAll() {
-  TMsgDlgButtons buttons = TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel | TMsgDlgBtn::NoToAll;
+  TMsgDlgButtons buttons =
+      TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel | TMsgDlgBtn::NoToAll;
   for (int i = AppsCount() - 1; i >= 0; --i) {
     if (i >= AppsCount()) continue;
     TAppModule* app = FAppsList[i].get();
@@ -166,9 +166,9 @@ bool TAppsModule::CloseAll() {
     }
     if (AppsCount() == 1) buttons &= ~TMsgDlgButtons(TMsgDlgBtn::NoToAll);
     if (app->DockPanel()) app->DockPanel()->ShowPanel();
-    const TMsgDlgBtn answer = AskWarning(
-        T("%s is modified. Do you want to save the changes?", app->AppName()), buttons,
-        TMsgDlgBtn::Cancel);
+    const TMsgDlgBtn answer =
+        AskWarning(T("%s is modified. Do you want to save the changes?", app->AppName()), buttons,
+                   TMsgDlgBtn::Cancel);
     switch (answer) {
       case TMsgDlgBtn::Yes:
         if (!app->FilePath().isEmpty())
@@ -246,8 +246,8 @@ TMsgDlgBtn TAppsModule::AskWarning(const QString& Msg, TMsgDlgButtons Buttons,
   if (Shared::I18nModule)
     return Shared::I18nModule->MessageDlg().Execute(Msg, Shared::TMsgDlgType::Warning, Buttons,
                                                     DefaultButton);
-  return Shared::TMessageDialog(FTranslator).Execute(Msg, Shared::TMsgDlgType::Warning, Buttons,
-                                                     DefaultButton);
+  return Shared::TMessageDialog(FTranslator)
+      .Execute(Msg, Shared::TMsgDlgType::Warning, Buttons, DefaultButton);
 }
 
 void TAppsModule::ShowError(const QString& Msg) const {

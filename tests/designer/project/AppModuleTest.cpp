@@ -50,10 +50,10 @@ class AppModuleTest : public TAppsTest {
     d.IndexHtmlFilePath = QFileInfo(Dir + QLatin1Char('/') + RelativePath).path() +
                           QStringLiteral("/site/start.html");
     int n = 0;
-    for (QString* text : {&d.CompanyName, &d.FileDescription, &d.FileVersion, &d.InternalName,
-                          &d.LegalCopyright, &d.LegalTrademarks, &d.OriginalFileName,
-                          &d.ProgramID, &d.ProductVersion, &d.Comments, &d.Password,
-                          &d.ExcludeMasks, &d.SigningToolName})
+    for (QString* text :
+         {&d.CompanyName, &d.FileDescription, &d.FileVersion, &d.InternalName, &d.LegalCopyright,
+          &d.LegalTrademarks, &d.OriginalFileName, &d.ProgramID, &d.ProductVersion, &d.Comments,
+          &d.Password, &d.ExcludeMasks, &d.SigningToolName})
       *text = QStringLiteral("value %1 <&> \"q\"").arg(++n);
     for (int* number : {&d.Top, &d.Left, &d.Width, &d.Height, &d.MaxWidth, &d.MaxHeight,
                         &d.MinWidth, &d.MinHeight})
@@ -188,8 +188,8 @@ TEST_F(AppModuleTest, SaveAsIntoAnotherFolderRebasesTheStartPageAndTheIcon) {
     EXPECT_EQ(TProjectFile::ResolveIcoPath(app->Data().IcoPath, newPath),
               TProjectFile::ResolveIcoPath(c.StoredIcon, oldPath));
     const QString xml = QString::fromUtf8(ReadFileBytes(newPath));
-    EXPECT_TRUE(xml.contains(
-        QStringLiteral("<IndexHtml>..\\..\\a%1\\app\\index.html</IndexHtml>").arg(i)));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<IndexHtml>..\\..\\a%1\\app\\index.html</IndexHtml>").arg(i)));
     EXPECT_FALSE(app->IsModified());
     EXPECT_TRUE(Recents().contains(newPath));
     EXPECT_FALSE(Recents().contains(oldPath));
@@ -225,21 +225,21 @@ TEST_F(AppModuleTest, ClosingAModifiedAppAsksWhetherToSaveIt) {
       {"no, without a file", false, true, TMsgDlgBtn::No, {}, true, false, false},
       {"yes, with a file", true, true, TMsgDlgBtn::Yes, {}, true, true, false},
       {"yes, without a file", false, true, TMsgDlgBtn::Yes, "chosen.kvo", true, false, true},
-      {"yes, without a file, dialog cancelled", false, true, TMsgDlgBtn::Yes, std::nullopt,
-       false, false, false},
+      {"yes, without a file, dialog cancelled", false, true, TMsgDlgBtn::Yes, std::nullopt, false,
+       false, false},
   };
   int i = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString folder = QStringLiteral("q%1").arg(i++);
     QDir().mkpath(Dir + QLatin1Char('/') + folder);
-    const QString ownFile = c.WithFile
-                                ? WriteNamedProject(folder + QStringLiteral("/p.kvo"),
-                                                    QStringLiteral("Query %1").arg(i))
-                                : QString();
-    TAppModule* app = c.WithFile ? Apps->OpenApp(ownFile)
-                                 : Apps->CreateApp(Dir + QLatin1Char('/') + folder +
-                                                   QStringLiteral("/index.html"));
+    const QString ownFile = c.WithFile ? WriteNamedProject(folder + QStringLiteral("/p.kvo"),
+                                                           QStringLiteral("Query %1").arg(i))
+                                       : QString();
+    TAppModule* app =
+        c.WithFile
+            ? Apps->OpenApp(ownFile)
+            : Apps->CreateApp(Dir + QLatin1Char('/') + folder + QStringLiteral("/index.html"));
     const QString name = app->AppName();
     if (c.Modified) EditOption(*app);
     const QStringList recents = Recents();
@@ -256,8 +256,9 @@ TEST_F(AppModuleTest, ClosingAModifiedAppAsksWhetherToSaveIt) {
     EXPECT_EQ(Apps->AppsCount() == 0, c.Closes);
     if (c.Modified) {
       ASSERT_EQ(Questions.Asked.size(), 1u);
-      EXPECT_EQ(Questions.Asked[0].Text,
-                QStringLiteral("The %1 app is modified. Do you want to save the changes?").arg(name));
+      EXPECT_EQ(
+          Questions.Asked[0].Text,
+          QStringLiteral("The %1 app is modified. Do you want to save the changes?").arg(name));
       EXPECT_EQ(Questions.Asked[0].Buttons,
                 TMsgDlgButtons(TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel));
       EXPECT_EQ(Questions.Asked[0].DefaultButton, TMsgDlgBtn::Cancel);
@@ -397,8 +398,7 @@ TEST_F(AppModuleTest, AProjectFileThatHoldsNoAppIsReportedAndNotOpened) {
       {"not well-formed", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Lumetra><App><ID>x</App>",
        "not well-formed"},
       {"empty", "", "not well-formed"},
-      {"no App element", "<Lumetra><Application><Name>x</Name></Application></Lumetra>",
-       "\"App\""},
+      {"no App element", "<Lumetra><Application><Name>x</Name></Application></Lumetra>", "\"App\""},
   };
   int i = 0;
   for (const TCase& c : cases) {

@@ -41,7 +41,8 @@ TEST_F(AppPreviewEngineTest, HomeGoesBackToTheStartPage) {
   ASSERT_TRUE(WaitUntil([&] { return browser->Browser() != nullptr; }));
   TFormPage page(*browser);
   const auto title = [&] { return page.Evaluate(QStringLiteral("document.title")); };
-  ASSERT_TRUE(WaitUntil([&] { return title() == QStringLiteral("\"Start\""); })) << title().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return title() == QStringLiteral("\"Start\""); }))
+      << title().toStdString();
 
   ASSERT_TRUE(page.Open(QStringLiteral("file:///other.html")));
   ASSERT_EQ(title(), QStringLiteral("\"Other\""));

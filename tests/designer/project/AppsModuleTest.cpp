@@ -6,8 +6,8 @@
 #include "designer/docking/DockPanel.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppMainDockForm.h"
-#include "support/EventLoopWait.h"
 #include "designer/project/AppsTestSupport.h"
+#include "support/EventLoopWait.h"
 
 using namespace Lumetra::Designer;
 namespace Platform = Lumetra::Platform;
@@ -115,7 +115,8 @@ TEST_F(AppsModuleTest, TheFocusInAnAppsPanelMakesItCurrent) {
 
 TEST_F(AppsModuleTest, AMissingFileIsReportedAndNothingIsOpened) {
   QDir().mkpath(Dir + QStringLiteral("/folder.kvo"));
-  for (const QString& path : {Dir + QStringLiteral("/none.kvo"), Dir + QStringLiteral("/folder.kvo")}) {
+  for (const QString& path :
+       {Dir + QStringLiteral("/none.kvo"), Dir + QStringLiteral("/folder.kvo")}) {
     try {
       Apps->OpenApp(path);
       ADD_FAILURE() << "opened " << path.toStdString();
@@ -182,19 +183,43 @@ TEST_F(AppsModuleTest, CloseAllAsksAboutEachModifiedAppFromTheLast) {
     QStringList Left;  // the apps still open
   };
   const TCase cases[] = {
-      {"no to all for the first of two", {true, true}, {TMsgDlgBtn::NoToAll}, true,
-       {{"New App 2", true}}, {}},
-      {"no, then no without no to all", {true, true}, {TMsgDlgBtn::No, TMsgDlgBtn::No}, true,
-       {{"New App 2", true}, {"New App 1", false}}, {}},
-      {"an unmodified app closes without a question", {true, false}, {TMsgDlgBtn::No}, true,
-       {{"New App 1", false}}, {}},
-      {"cancel at once", {true, true}, {TMsgDlgBtn::Cancel}, false, {{"New App 2", true}},
+      {"no to all for the first of two",
+       {true, true},
+       {TMsgDlgBtn::NoToAll},
+       true,
+       {{"New App 2", true}},
+       {}},
+      {"no, then no without no to all",
+       {true, true},
+       {TMsgDlgBtn::No, TMsgDlgBtn::No},
+       true,
+       {{"New App 2", true}, {"New App 1", false}},
+       {}},
+      {"an unmodified app closes without a question",
+       {true, false},
+       {TMsgDlgBtn::No},
+       true,
+       {{"New App 1", false}},
+       {}},
+      {"cancel at once",
+       {true, true},
+       {TMsgDlgBtn::Cancel},
+       false,
+       {{"New App 2", true}},
        {"New App 1", "New App 2"}},
-      {"cancel at the second", {true, true, true}, {TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, false,
-       {{"New App 3", true}, {"New App 2", true}}, {"New App 1", "New App 2"}},
+      {"cancel at the second",
+       {true, true, true},
+       {TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
+       false,
+       {{"New App 3", true}, {"New App 2", true}},
+       {"New App 1", "New App 2"}},
       {"box closed", {true}, {}, false, {{"New App 1", false}}, {"New App 1"}},
-      {"yes without a file, dialog cancelled", {false, true}, {TMsgDlgBtn::Yes}, false,
-       {{"New App 2", true}}, {"New App 1", "New App 2"}},
+      {"yes without a file, dialog cancelled",
+       {false, true},
+       {TMsgDlgBtn::Yes},
+       false,
+       {{"New App 2", true}},
+       {"New App 1", "New App 2"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
