@@ -4,6 +4,7 @@
 #     <- shared (src/shared) <- browser (src/browser) <- runtime (src/runtime)
 #     <- the programs on top (cli, iconchanger, webview2loader)
 #   browser <- designer (src/designer, without its program folder; it does not stand on runtime)
+#   shared <- ai (src/ai, the AI clients; it stands on neither the browser nor the runtime host)
 #
 # Headers are included by their layer's name ("platform/...", "shared/..."). No target puts src/
 # itself on its include path: each layer has an include root of its own in the build folder,
@@ -49,7 +50,7 @@ endfunction()
 # The sources' roots, one per library.
 lumetra_layer_root(platform ${CMAKE_SOURCE_DIR}/src/platform platform EXCLUDE webview)
 lumetra_layer_root(webview ${CMAKE_SOURCE_DIR}/src/platform/webview platform/webview)
-foreach(layer IN ITEMS shared browser runtime cli iconchanger)
+foreach(layer IN ITEMS shared browser runtime cli iconchanger ai)
   lumetra_layer_root(${layer} ${CMAKE_SOURCE_DIR}/src/${layer} ${layer})
 endforeach()
 # The designer's program is no part of its library's headers.

@@ -1,0 +1,239 @@
+// An HTTP server for the AI clients' tests, in the test's own thread on 127.0.0.1 and a port of
+// the system's choosing. Each request it receives is answered by the next script of its queue
+// (the last one serves again when the queue runs out): a status line, headers, and the body as
+// a list of writes, each sent after its own delay, framed as chunks, by Content-Length or by
+// closing the connection. A script may stall (send nothing more and keep the connection) or
+// close early (end the connection in the middle of the body). Every request is recorded.
+// The server lives on the event loop of its thread, so a client that waits in a local event
+// loop of the same thread is served while it waits.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Lumetra::Ai::Tests {
+
+using THttpHeader = std::pair<QByteArray, QByteArray>;
+
+// One piece of the answer's body, sent `DelayMs` after the piece before it (after the head for
+// the first one).
+struct TFakeWrite {
+  QByteArray Bytes;
+  int DelayMs = 0;
+};
+
+enum class TFakeFraming {
+  // Each write is one chunk; the last chunk follows the last write.
+  Chunked,
+  // The head carries the length of all writes together.
+  ContentLength,
+  // The body ends when the server closes the connection.
+  CloseDelimited,
+};
+
+enum class TFakeEnding {
+  // The body is ended as its framing says and the connection closed.
+  Finish,
+  // After the last write nothing more is sent; the connection stays open until the client
+  // gives up or the server goes.
+  Stall,
+  // After the last write the connection is closed without ending the body (no last chunk,
+  // fewer bytes than Content-Length says).
+  CloseEarly,
+};
+
+struct TFakeHttpScript {
+  int Status = 200;
+  QByteArray Reason = "OK";
+  // Sent as they are, after the status line and before the framing's own header.
+  std::vector<THttpHeader> Headers;
+  TFakeFraming Framing = TFakeFraming::Chunked;
+  std::vector<TFakeWrite> Writes;
+  TFakeEnding Ending = TFakeEnding::Finish;
+  // Not even the head is sent: the server reads the request and then says nothing.
+  bool StallBeforeHead = false;
+};
+
+// A script whose body is `Body` in one write, framed by Content-Length.
+inline TFakeHttpScript FakeAnswer(int Status, QByteArray Reason, QByteArray ContentType,
+                                  QByteArray Body) {
+  TFakeHttpScript script;
+  script.Status = Status;
+  script.Reason = std::move(Reason);
+  script.Headers = {{"Content-Type", std::move(ContentType)}};
+  script.Framing = TFakeFraming::ContentLength;
+  script.Writes = {{std::move(Body), 0}};
+  return script;
+}
+
+struct TFakeHttpRequest {
+  QByteArray Method;
+  // The request target as sent: the path and the query.
+  QByteArray Target;
+  QByteArray Version;
+  std::vector<THttpHeader> Headers;
+  QByteArray Body;
+
+  // The value of the first header named `Name` (compared without regard to case); empty when
+  // there is none.
+  QByteArray Header(const QByteArray& Name) const {
+    for (const auto& [name, value] : Headers)
+      if (name.compare(Name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+  }
+  bool HasHeader(const QByteArray& Name) const {
+    for (const auto& header : Headers)
+      if (header.first.compare(Name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+};
+
+class TFakeHttpServer {
+ public:
+  TFakeHttpServer() {
+    FServer.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] { Accept(); });
+  }
+
+  bool IsListening() const { return FServer.isListening(); }
+  quint16 Port() const { return FServer.serverPort(); }
+  // "http://127.0.0.1:<port>" followed by `Path`.
+  QString Url(const QString& Path = QStringLiteral("/")) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
+  }
+
+  void AddScript(TFakeHttpScript Script) { FScripts.push_back(std::move(Script)); }
+  // Called after each write of an answer has gone out, with the write's index (counted over
+  // the answer); lets a test act in the middle of a stream.
+  std::function<void(int WriteIndex)> OnWritten;
+
+  // The requests received so far, complete ones only, first to last.
+  const std::vector<TFakeHttpRequest>& Requests() const { return FRequests; }
+  int Connections() const { return FConnections; }
+  // Answers whose every write has gone out (and whose body was ended, when the script ends it).
+  int FinishedAnswers() const { return FFinished; }
+
+ private:
+  struct TConnection {
+    QPointer<QTcpSocket> Socket;
+    QByteArray Received;
+    bool Answered = false;
+  };
+
+  void Accept() {
+    while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+      ++FConnections;
+      auto connection = std::make_shared<TConnection>();
+      connection->Socket = socket;
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                       [this, connection] { Read(*connection); });
+    }
+  }
+
+  void Read(TConnection& Connection) {
+    if (Connection.Answered || !Connection.Socket) return;
+    Connection.Received += Connection.Socket->readAll();
+    const qsizetype headEnd = Connection.Received.indexOf("\r\n\r\n");
+    if (headEnd < 0) return;
+    TFakeHttpRequest request;
+    const QList<QByteArray> lines = Connection.Received.left(headEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.Method = first.value(0);
+    request.Target = first.value(1);
+    request.Version = first.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray line = lines[i].trimmed();
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0) request.Headers.emplace_back(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.Header("Content-Length").toLongLong();
+    if (Connection.Received.size() - (headEnd + 4) < length) return;
+    request.Body = Connection.Received.mid(headEnd + 4, length);
+    FRequests.push_back(std::move(request));
+    Connection.Answered = true;
+    Answer(Connection.Socket, NextScript());
+  }
+
+  TFakeHttpScript NextScript() {
+    if (FScripts.empty()) return FakeAnswer(500, "No Script", "text/plain", "no script");
+    TFakeHttpScript script = FScripts.front();
+    if (FScripts.size() > 1) FScripts.pop_front();
+    return script;
+  }
+
+  void Answer(QTcpSocket* Socket, const TFakeHttpScript& Script) {
+    if (Script.StallBeforeHead) return;
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(Script.Status) + ' ' + Script.Reason + "\r\n";
+    for (const auto& [name, value] : Script.Headers) head += name + ": " + value + "\r\n";
+    if (Script.Framing == TFakeFraming::Chunked) head += "Transfer-Encoding: chunked\r\n";
+    if (Script.Framing == TFakeFraming::ContentLength) {
+      qsizetype length = 0;
+      for (const TFakeWrite& write : Script.Writes) length += write.Bytes.size();
+      // An early close leaves the body one byte short of what the head says.
+      if (Script.Ending == TFakeEnding::CloseEarly) ++length;
+      head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    Socket->write(head);
+    SendWrite(Socket, std::make_shared<TFakeHttpScript>(Script), 0);
+  }
+
+  void SendWrite(QPointer<QTcpSocket> Socket, std::shared_ptr<TFakeHttpScript> Script, int Index) {
+    if (!Socket) return;
+    if (Index == int(Script->Writes.size())) {
+      End(Socket, *Script);
+      return;
+    }
+    QTimer::singleShot(Script->Writes[Index].DelayMs, Socket, [this, Socket, Script, Index] {
+      if (!Socket) return;
+      const QByteArray& bytes = Script->Writes[Index].Bytes;
+      if (Script->Framing == TFakeFraming::Chunked) {
+        if (!bytes.isEmpty())
+          Socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+      } else {
+        Socket->write(bytes);
+      }
+      Socket->flush();
+      if (OnWritten) OnWritten(Index);
+      SendWrite(Socket, Script, Index + 1);
+    });
+  }
+
+  void End(QTcpSocket* Socket, const TFakeHttpScript& Script) {
+    switch (Script.Ending) {
+      case TFakeEnding::Stall:
+        ++FFinished;
+        return;
+      case TFakeEnding::CloseEarly:
+        // Pending bytes go out first; the peer then sees the end of the connection.
+        Socket->disconnectFromHost();
+        ++FFinished;
+        return;
+      case TFakeEnding::Finish:
+        if (Script.Framing == TFakeFraming::Chunked) Socket->write("0\r\n\r\n");
+        Socket->disconnectFromHost();
+        ++FFinished;
+        return;
+    }
+  }
+
+  QTcpServer FServer;
+  std::deque<TFakeHttpScript> FScripts;
+  std::vector<TFakeHttpRequest> FRequests;
+  int FConnections = 0;
+  int FFinished = 0;
+};
+
+}  // namespace Lumetra::Ai::Tests
