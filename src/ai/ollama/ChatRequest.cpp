@@ -58,8 +58,16 @@ void TChatRequest::Run(const TChatParamsProc& ChatParamsProc,
   FResponseErrorProc = ResponseErrorProc;
   FChatResponseProc = ChatPartialResponseProc;
   const QByteArray body = FChatParams.ToString().toUtf8();
-  ExecuteRequest(ApiUrl() + QStringLiteral("chat"), body,
-                 [this](bool BodyEnded, bool& Abort) { ReceiveChatData(BodyEnded, Abort); });
+  FDoneReceived = false;
+  const bool answered =
+      ExecuteRequest(ApiUrl() + QStringLiteral("chat"), body,
+                     [this](bool BodyEnded, bool& Abort) { ReceiveChatData(BodyEnded, Abort); });
+  // A success status with an answer cut short (no final chunk) is no success.
+  if (answered && !FDoneReceived) {
+    const QString text = QStringLiteral("The service ended its answer before it was complete.");
+    if (!FResponseErrorProc) throw TOllamaError(text);
+    FResponseErrorProc(text);
+  }
 }
 
 TChatTool TChatRequest::FindChatTool(const QString& Name) const {
@@ -126,6 +134,7 @@ bool TChatRequest::HandleChunk(const TJsonValue& Chunk) {
     }
   }
   FCompleteResponse += result.Message.Content;
+  if (result.Done) FDoneReceived = true;
   if (!FChatResponseProc) return true;
   if (FStreamed && !result.Done) {
     FChatResponseProc(result, StoppedFlag());

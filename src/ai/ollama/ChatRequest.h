@@ -15,8 +15,10 @@ class TChatRequest : public TOllamaRequest {
   // by `ChatParamsProc`, sent to ApiUrl followed directly by "chat" (no slash is added). A
   // streamed answer reaches `ChatPartialResponseProc` once per chunk with the chunk's own text,
   // and once more with the final chunk carrying the whole text and the statistics. Returns
-  // when the answer has ended, failed (an exception) or been stopped. Each callback may be
-  // empty; they are held until the next Run.
+  // when the answer has ended, failed (an exception) or been stopped. An answer that ends
+  // without its final chunk (the connection closed early) is an error: "The service ended its
+  // answer before it was complete." goes to `ResponseErrorProc`, or is raised without one.
+  // Each callback may be empty; they are held until the next Run.
   void Run(const TChatParamsProc& ChatParamsProc, const TChatResponseProc& ChatPartialResponseProc,
            const TResponseErrorProc& ResponseErrorProc);
 
@@ -32,6 +34,8 @@ class TChatRequest : public TOllamaRequest {
 
   TChatParams FChatParams;
   TChatResponseProc FChatResponseProc;
+  // The final chunk (done) of the current answer has come.
+  bool FDoneReceived = false;
 };
 
 }  // namespace Lumetra::Ai::Ollama

@@ -51,7 +51,7 @@ TOllamaRequest::TOllamaRequest(const QString& ApiUrl,
 
 TOllamaRequest::~TOllamaRequest() = default;
 
-void TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
+bool TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
                                     const TReceiveHandler& Handler) {
   // One object runs one request at a time; a second one asked for meanwhile (from a callback
   // or from an event handled while this one waits) is refused, not nested.
@@ -144,7 +144,7 @@ void TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
   QObject::disconnect(reply, nullptr, nullptr, nullptr);
 
   if (transfer.Failure) std::rethrow_exception(transfer.Failure);
-  if (FStopped) return;
+  if (FStopped) return false;
   if (transfer.SendTimedOut)
     throw TOllamaError(QStringLiteral("The request to %1 could not be sent within %2 seconds.")
                            .arg(Url)
@@ -156,7 +156,7 @@ void TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
                              ? *serviceError
                              : QStringLiteral("HTTP %1 %2").arg(transfer.Status).arg(reason));
     }
-    return;
+    return false;
   }
   if ((error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) &&
       !transfer.AbortedHere)
@@ -169,12 +169,14 @@ void TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
     // The rest of the body, which may be a last line without its line end.
     handle(true);
     if (transfer.Failure) std::rethrow_exception(transfer.Failure);
-    if (FStopped) return;
+    if (FStopped) return false;
   }
   if (const std::optional<QString> serviceError = ServiceError(FPartialResponse.trimmed())) {
     if (!FResponseErrorProc) throw TOllamaError(*serviceError);
     FResponseErrorProc(*serviceError);
+    return false;
   }
+  return !transfer.AbortedHere;
 }
 
 }  // namespace Lumetra::Ai::Ollama

@@ -128,6 +128,40 @@ TEST(ChatRequest, LinesAreFramedWhereverTheReadsEnd) {
   }
 }
 
+// An answer that ends before its final chunk (the service went away mid-answer) is never taken
+// for a whole one: a whole body without its final chunk is reported through the error callback,
+// or raised without one; a body cut off by the close is either that or a transfer failure (the
+// network layer tells a cut-off chunked body only at times).
+TEST(ChatRequest, AnAnswerEndingBeforeItsFinalChunkIsAnError) {
+  const QString cutShort = QStringLiteral("The service ended its answer before it was complete.");
+  for (const auto ending : {Tests::TFakeEnding::Finish, Tests::TFakeEnding::CloseEarly}) {
+    TChat chat;
+    TFakeHttpScript script = Stream({{Partial("Hel"), 0}, {Partial("lo"), 10}});
+    script.Ending = ending;
+    chat.Server.AddScript(script);
+    bool failed = false;
+    try {
+      chat.Run();
+    } catch (const TOllamaError&) {
+      failed = ending == Tests::TFakeEnding::CloseEarly;
+    }
+    if (!failed) {
+      EXPECT_EQ(chat.Seen.Errors, QStringList{cutShort});
+    }
+    EXPECT_EQ(chat.Texts(), (QStringList{"Hel", "lo"}));
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+  TFakeHttpServer server;
+  server.AddScript(Stream({{Partial("Hel"), 0}}));
+  TChatRequest request(server.Url(QStringLiteral("/api/")), {});
+  try {
+    request.Run({}, {}, {});
+    ADD_FAILURE() << "no error";
+  } catch (const TOllamaError& error) {
+    EXPECT_EQ(error.Message(), cutShort);
+  }
+}
+
 TEST(ChatRequest, AnUnstreamedAnswerOverSeveralReadsWithoutItsLineEndIsOneFinal) {
   TChat chat;
   chat.Params = [](TChatParams& P) { P.Messages = {{cmrUser, QStringLiteral("Hi"), {}, {}}}; };
