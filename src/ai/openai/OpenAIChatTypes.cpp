@@ -11,8 +11,7 @@ TOpenAIChatChunk TOpenAIChatChunk::FromJson(const QJsonObject& Json) {
   chunk.Json = Json;
   const QJsonArray choices = Json.value(QLatin1String("choices")).toArray();
   if (!choices.isEmpty()) {
-    const QJsonObject delta =
-        choices.first().toObject().value(QLatin1String("delta")).toObject();
+    const QJsonObject delta = choices.first().toObject().value(QLatin1String("delta")).toObject();
     chunk.Content = delta.value(QLatin1String("content")).toString();
   }
   return chunk;

@@ -68,7 +68,7 @@ class TChatStream {
   QByteArray FErrorBody;
   std::exception_ptr FError;
   bool FHandling = false;
-  bool FStopped = false;     // the transfer was ended by us
+  bool FStopped = false;  // the transfer was ended by us
   bool FConnectTimedOut = false;
   bool FResponseTimedOut = false;
 };
@@ -82,10 +82,11 @@ void TChatStream::Run() {
   QObject::disconnect(FReply, nullptr, &FLoop, nullptr);
   if (FError) std::rethrow_exception(FError);
   if (FConnectTimedOut)
-    Fail(QStringLiteral("The service could not be reached within %1 seconds.")
+    Fail(QStringLiteral("The service could not be reached in the time allowed (%1 s).")
              .arg(FClient.ConnectionTimeout + FClient.SendTimeout));
   if (FResponseTimedOut)
-    Fail(QStringLiteral("The service sent nothing for %1 seconds.").arg(FClient.ResponseTimeout));
+    Fail(QStringLiteral("The service sent nothing in the time allowed (%1 s).")
+             .arg(FClient.ResponseTimeout));
   if (FStopped) return;
   // The transfer ended by itself: what is left in the buffer, then the verdict.
   FHandling = true;
@@ -197,8 +198,7 @@ void TChatStream::Finish() {
     const QString message = ErrorValueMessage(
         QJsonDocument::fromJson(FErrorBody).object().value(QLatin1String("error")));
     if (!message.isEmpty()) Fail(message);
-    const QString reason =
-        FReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QString reason = FReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     Fail(QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
   }
   if (FReply->error() != QNetworkReply::NoError) Fail(FReply->errorString());
@@ -248,7 +248,8 @@ QByteArray TOpenAIClient::ChatBody(const TOpenAIChatParams& Params) {
 }
 
 void TOpenAIClient::CreateChatStream(const TParamsProc& ParamsProc, const TEventProc& EventProc) {
-  if (FRunning) throw TOpenAIError(QStringLiteral("A chat stream is already running on this client."));
+  if (FRunning)
+    throw TOpenAIError(QStringLiteral("A chat stream is already running on this client."));
   FRunning = true;
   struct TRunningGuard {
     bool& Running;
