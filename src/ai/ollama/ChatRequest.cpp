@@ -1,0 +1,146 @@
+#include "ai/ollama/ChatRequest.h"
+
+#include "ai/ollama/OllamaError.h"
+
+namespace Lumetra::Ai::Ollama {
+
+namespace {
+
+using Shared::TJsonValue;
+
+// The value at the dotted `Path` ("message.role") below `Value`; none when a step is missing.
+const TJsonValue* Find(const TJsonValue& Value, QStringView Path) {
+  const TJsonValue* current = &Value;
+  for (const QStringView step : Path.split(u'.')) {
+    current = current->Member(step);
+    if (!current) return nullptr;
+  }
+  return current;
+}
+
+[[noreturn]] void RaiseNotFound(QStringView Path) {
+  throw TOllamaError(QStringLiteral("Value '%1' not found").arg(Path));
+}
+
+QString RequiredString(const TJsonValue& Value, QStringView Path) {
+  const TJsonValue* found = Find(Value, Path);
+  if (!found || !found->IsString()) RaiseNotFound(Path);
+  return found->Text();
+}
+
+bool RequiredBoolean(const TJsonValue& Value, QStringView Path) {
+  const TJsonValue* found = Find(Value, Path);
+  if (!found || !found->IsBoolean()) RaiseNotFound(Path);
+  return found->BooleanValue();
+}
+
+// The statistics the service leaves out when they are zero read as 0.
+qint64 Statistic(const TJsonValue& Value, QStringView Path) {
+  const TJsonValue* found = Find(Value, Path);
+  return found && found->IsNumber() ? found->Text().toLongLong() : 0;
+}
+
+QString OptionalString(const TJsonValue& Value, QStringView Path) {
+  const TJsonValue* found = Find(Value, Path);
+  return found && found->IsString() ? found->Text() : QString();
+}
+
+}  // namespace
+
+void TChatRequest::Run(const TChatParamsProc& ChatParamsProc,
+                       const TChatResponseProc& ChatPartialResponseProc,
+                       const TResponseErrorProc& ResponseErrorProc) {
+  if (IsRunning())
+    throw TOllamaError(QStringLiteral("A request of this object is already running."));
+  FChatParams = DefaultChatParams;
+  FChatParams.Options = DefaultOptionsParam;
+  if (ChatParamsProc) ChatParamsProc(FChatParams);
+  FResponseErrorProc = ResponseErrorProc;
+  FChatResponseProc = ChatPartialResponseProc;
+  const QByteArray body = FChatParams.ToString().toUtf8();
+  ExecuteRequest(ApiUrl() + QStringLiteral("chat"), body,
+                 [this](bool BodyEnded, bool& Abort) { ReceiveChatData(BodyEnded, Abort); });
+}
+
+TChatTool TChatRequest::FindChatTool(const QString& Name) const {
+  for (const TChatTool& tool : FChatParams.Tools)
+    if (tool.Name == Name) return tool;
+  return {};
+}
+
+void TChatRequest::ReceiveChatData(bool BodyEnded, bool& Abort) {
+  Abort = Stopped();
+  // The service writes one JSON object per line; a read may end anywhere in a line or hold
+  // several lines, and the last line of a whole (unstreamed) answer may lack its line end.
+  for (;;) {
+    const qsizetype end = FPartialResponse.indexOf('\n');
+    if (end < 0 && !BodyEnded) return;
+    const QByteArray line = end < 0 ? FPartialResponse : FPartialResponse.left(end);
+    if (line.trimmed().isEmpty()) {
+      FPartialResponse.remove(0, end < 0 ? FPartialResponse.size() : end + 1);
+      if (end < 0) return;
+      continue;
+    }
+    const std::optional<TJsonValue> chunk = TJsonValue::Parse(QString::fromUtf8(line));
+    if (!chunk)
+      throw TOllamaError(QStringLiteral("The service sent an answer that is not JSON: %1")
+                             .arg(QString::fromUtf8(line.left(200))));
+    if (!HandleChunk(*chunk)) {
+      // The service's error stays as the whole remaining answer, which reports it.
+      FPartialResponse = line;
+      Abort = true;
+      return;
+    }
+    FPartialResponse.remove(0, end < 0 ? FPartialResponse.size() : end + 1);
+    if (end < 0) return;
+  }
+}
+
+bool TChatRequest::HandleChunk(const TJsonValue& Chunk) {
+  // An error inside a successful answer is the service's own text, not a chunk.
+  if (const TJsonValue* error = Chunk.Member(u"error"); error && error->IsString()) return false;
+  TChatResponseResult result;
+  result.AsJSON = &Chunk;
+  result.Streamed = FStreamed;
+  result.Done = RequiredBoolean(Chunk, u"done");
+  result.Model = RequiredString(Chunk, u"model");
+  result.Message.Role = RequiredString(Chunk, u"message.role");
+  result.Message.Content = RequiredString(Chunk, u"message.content");
+  result.CreatedAt = RequiredString(Chunk, u"created_at");
+  result.Message.Thinking = OptionalString(Chunk, u"message.thinking");
+  if (const TJsonValue* calls = Find(Chunk, u"message.tool_calls"); calls && calls->IsArray()) {
+    for (const TJsonValue& call : calls->Elements()) {
+      const TChatTool tool = FindChatTool(RequiredString(call, u"function.name"));
+      if (tool.Name.isEmpty()) continue;
+      TResponseToolCall toolCall;
+      toolCall.Name = tool.Name;
+      const TJsonValue* arguments = Find(call, u"function.arguments");
+      for (const TChatToolParameter& parameter : tool.Parameters) {
+        for (const TChatToolParameterProperty& property : parameter.Properties) {
+          const TJsonValue* argument = arguments ? arguments->Member(property.Name) : nullptr;
+          toolCall.Arguments.push_back(
+              {property.Name, argument ? argument->ScalarText().value_or(QString()) : QString()});
+        }
+      }
+      result.ToolCalls.push_back(std::move(toolCall));
+    }
+  }
+  FCompleteResponse += result.Message.Content;
+  if (!FChatResponseProc) return true;
+  if (FStreamed && !result.Done) {
+    FChatResponseProc(result, StoppedFlag());
+  } else if (result.Done) {
+    result.Message.Content = FCompleteResponse;
+    result.TotalDuration = Statistic(Chunk, u"total_duration");
+    result.LoadDuration = Statistic(Chunk, u"load_duration");
+    result.EvalCount = Statistic(Chunk, u"eval_count");
+    result.EvalDuration = Statistic(Chunk, u"eval_duration");
+    result.DoneReason = OptionalString(Chunk, u"done_reason");
+    result.PromptEvalCount = Statistic(Chunk, u"prompt_eval_count");
+    result.PromptEvalDuration = Statistic(Chunk, u"prompt_eval_duration");
+    FChatResponseProc(result, StoppedFlag());
+  }
+  return true;
+}
+
+}  // namespace Lumetra::Ai::Ollama

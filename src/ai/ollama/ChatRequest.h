@@ -1,0 +1,37 @@
+// A request to the chat endpoint of an Ollama service: the body built from TChatParams, every
+// chunk of the answer parsed into a TChatResponseResult and handed to the caller.
+#pragma once
+
+#include "ai/ollama/ChatTypes.h"
+#include "ai/ollama/OllamaRequest.h"
+
+namespace Lumetra::Ai::Ollama {
+
+class TChatRequest : public TOllamaRequest {
+ public:
+  using TOllamaRequest::TOllamaRequest;
+
+  // One chat request, from the defaults of DefaultChatParams and DefaultOptionsParam, changed
+  // by `ChatParamsProc`, sent to ApiUrl followed directly by "chat" (no slash is added). A
+  // streamed answer reaches `ChatPartialResponseProc` once per chunk with the chunk's own text,
+  // and once more with the final chunk carrying the whole text and the statistics. Returns
+  // when the answer has ended, failed (an exception) or been stopped. Each callback may be
+  // empty; they are held until the next Run.
+  void Run(const TChatParamsProc& ChatParamsProc, const TChatResponseProc& ChatPartialResponseProc,
+           const TResponseErrorProc& ResponseErrorProc);
+
+  bool Streamed() const { return FStreamed; }
+
+ private:
+  // A copy of the first declared tool named exactly `Name`; one with an empty Name when none.
+  TChatTool FindChatTool(const QString& Name) const;
+  // Handles every complete line (one chunk each) of the received data, in order.
+  void ReceiveChatData(bool BodyEnded, bool& Abort);
+  // Handles one chunk; false when the chunk is the service's error, which ends the answer.
+  bool HandleChunk(const Shared::TJsonValue& Chunk);
+
+  TChatParams FChatParams;
+  TChatResponseProc FChatResponseProc;
+};
+
+}  // namespace Lumetra::Ai::Ollama
