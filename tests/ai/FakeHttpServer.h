@@ -181,6 +181,8 @@ class TFakeHttpServer {
     if (Script.Framing == TFakeFraming::ContentLength) {
       qsizetype length = 0;
       for (const TFakeWrite& write : Script.Writes) length += write.Bytes.size();
+      // An early close leaves the body one byte short of what the head says.
+      if (Script.Ending == TFakeEnding::CloseEarly) ++length;
       head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";

@@ -75,9 +75,12 @@ TEST(FakeHttpServer, ScriptsServeOnePerRequestAndTheLastRepeats) {
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
+// Only with Content-Length: Qt does not always tell a chunked body cut off by the server's
+// close from a whole one.
 TEST(FakeHttpServer, AnEarlyCloseIsAFailedTransfer) {
   TFakeHttpServer server;
   TFakeHttpScript script;
+  script.Framing = TFakeFraming::ContentLength;
   script.Writes = {{"part", 0}};
   script.Ending = TFakeEnding::CloseEarly;
   server.AddScript(script);

@@ -135,7 +135,7 @@ void TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
   sendTimer.start(qMax(0, FConnectionTimeout + FSendTimeout) * 1000);
   if (reply->isRunning()) transfer.Loop.exec();
   sendTimer.stop();
-  if (!transfer.AbortedHere) FPartialResponse += reply->readAll();
+  if (!transfer.AbortedHere && reply->isOpen()) FPartialResponse += reply->readAll();
   const QNetworkReply::NetworkError error = reply->error();
   const QString errorText = reply->errorString();
   const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -1,0 +1,429 @@
+// The streamed chat against a scripted service on 127.0.0.1.
+#include "ai/ollama/ChatRequest.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "ai/FakeHttpServer.h"
+#include "ai/ollama/OllamaError.h"
+
+namespace Lumetra::Ai::Ollama {
+namespace {
+
+using Tests::TFakeHttpScript;
+using Tests::TFakeHttpServer;
+using Tests::TFakeWrite;
+
+const QByteArray GoldenBody =
+    R"({"model":"gemma3","think":false,"stream":true,"keep_alive":"5m","options":{"mirostat":0,"mirostat_eta":0.100000001490116,"mirostat_tau":5,"num_ctx":2048,"repeat_last_n":64,"repeat_penalty":1.10000002384186,"temperature":0.800000011920929,"seed":42,"tfs_z":1,"num_predict":2048,"top_k":40,"top_p":0.899999976158142,"min_p":0},"messages":[{"role":"user","content":"Hi"}]})";
+
+QByteArray Partial(const QByteArray& Text) {
+  return R"({"model":"gemma3","created_at":"2025-01-01T00:00:00.000000Z","message":{"role":"assistant","content":")" +
+         Text + R"("},"done":false})" + "\n";
+}
+
+const QByteArray Final =
+    R"({"model":"gemma3","created_at":"2025-01-01T00:00:01.000000Z","message":{"role":"assistant","content":""},"done":true,"done_reason":"stop","total_duration":4883583458,"load_duration":1334875,"prompt_eval_count":26,"prompt_eval_duration":342546000,"eval_count":282,"eval_duration":4535599000})"
+    "\n";
+
+TFakeHttpScript Stream(std::vector<TFakeWrite> Writes) {
+  TFakeHttpScript script;
+  script.Headers = {{"Content-Type", "application/x-ndjson"}};
+  script.Writes = std::move(Writes);
+  return script;
+}
+
+// What the callbacks saw.
+struct TSeen {
+  std::vector<TChatResponseResult> Results;
+  std::vector<bool> StopFlags;
+  QStringList Errors;
+};
+
+struct TChat {
+  TFakeHttpServer Server;
+  TChatRequest Request{Server.Url(QStringLiteral("/api/")), {}};
+  TSeen Seen;
+  std::function<void(TChatParams&)> Params = [](TChatParams& P) {
+    P.Stream = true;
+    P.Messages = {{cmrUser, QStringLiteral("Hi"), {}, {}}};
+  };
+  std::function<void(const TChatResponseResult&, bool&)> OnResult;
+
+  void Run() {
+    Request.Run(
+        Params,
+        [this](const TChatResponseResult& Result, bool& Stop) {
+          TChatResponseResult copy = Result;
+          copy.AsJSON = nullptr;
+          Seen.Results.push_back(copy);
+          Seen.StopFlags.push_back(Stop);
+          if (OnResult) OnResult(Result, Stop);
+        },
+        [this](const QString& Error) { Seen.Errors << Error; });
+  }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const auto& result : Seen.Results) texts << result.Message.Content;
+    return texts;
+  }
+};
+
+TEST(ChatRequest, StreamedChunksReachTheCallbackInOrderAndTheFinalHoldsTheWholeText) {
+  TChat chat;
+  chat.Server.AddScript(
+      Stream({{Partial("Hel"), 0}, {Partial("lo "), 10}, {Partial("w\\/orld"), 10}, {Final, 10}}));
+  chat.Run();
+  EXPECT_EQ(chat.Texts(), (QStringList{"Hel", "lo ", "w/orld", "Hello w/orld"}));
+  ASSERT_EQ(chat.Seen.Results.size(), 4u);
+  const TChatResponseResult& last = chat.Seen.Results.back();
+  EXPECT_TRUE(last.Done);
+  EXPECT_TRUE(last.Streamed);
+  EXPECT_FALSE(chat.Seen.Results[0].Done);
+  EXPECT_EQ(last.Model, QStringLiteral("gemma3"));
+  EXPECT_EQ(last.CreatedAt, QStringLiteral("2025-01-01T00:00:01.000000Z"));
+  EXPECT_EQ(last.Message.Role, QStringLiteral("assistant"));
+  EXPECT_EQ(last.TotalDuration, 4883583458);
+  EXPECT_EQ(last.LoadDuration, 1334875);
+  EXPECT_EQ(last.PromptEvalCount, 26);
+  EXPECT_EQ(last.PromptEvalDuration, 342546000);
+  EXPECT_EQ(last.EvalCount, 282);
+  EXPECT_EQ(last.EvalDuration, 4535599000);
+  EXPECT_EQ(last.DoneReason, QStringLiteral("stop"));
+  EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+  EXPECT_FALSE(chat.Request.IsRunning());
+  ASSERT_EQ(chat.Server.Requests().size(), 1u);
+  const auto& request = chat.Server.Requests()[0];
+  EXPECT_EQ(request.Method, "POST");
+  EXPECT_EQ(request.Target, "/api/chat");
+  EXPECT_EQ(request.Body, GoldenBody);
+  EXPECT_EQ(request.Header("Content-Type"), "application/json");
+}
+
+TEST(ChatRequest, LinesAreFramedWhereverTheReadsEnd) {
+  const QByteArray one = Partial("one");
+  const QByteArray two = Partial("two");
+  const struct {
+    const char* Name;
+    std::vector<TFakeWrite> Writes;
+  } cases[] = {
+      {"split across two reads", {{one.left(20), 0}, {one.mid(20) + two, 50}, {Final, 10}}},
+      {"two lines in one read", {{one + two, 0}, {Final, 10}}},
+      {"everything in one read, blank lines between", {{one + "\n" + two + "\r\n" + Final, 0}}},
+      {"one byte per read", {}},
+  };
+  for (const auto& c : cases) {
+    TChat chat;
+    std::vector<TFakeWrite> writes = c.Writes;
+    if (writes.empty())
+      for (const char byte : one + two + Final) writes.push_back({QByteArray(1, byte), 0});
+    chat.Server.AddScript(Stream(writes));
+    chat.Run();
+    EXPECT_EQ(chat.Texts(), (QStringList{"one", "two", "onetwo"})) << c.Name;
+  }
+}
+
+TEST(ChatRequest, AnUnstreamedAnswerOverSeveralReadsWithoutItsLineEndIsOneFinal) {
+  TChat chat;
+  chat.Params = [](TChatParams& P) { P.Messages = {{cmrUser, QStringLiteral("Hi"), {}, {}}}; };
+  QByteArray whole = Final;
+  whole.replace(R"("content":"")", R"("content":"all of it")");
+  whole.chop(1);
+  chat.Server.AddScript(
+      Stream({{whole.left(30), 0}, {whole.mid(30, 40), 20}, {whole.mid(70), 20}}));
+  chat.Run();
+  ASSERT_EQ(chat.Seen.Results.size(), 1u);
+  EXPECT_TRUE(chat.Seen.Results[0].Done);
+  EXPECT_FALSE(chat.Seen.Results[0].Streamed);
+  EXPECT_EQ(chat.Seen.Results[0].Message.Content, QStringLiteral("all of it"));
+  EXPECT_FALSE(chat.Request.Streamed());
+  EXPECT_TRUE(chat.Server.Requests()[0].Body.contains(R"("stream":false)"));
+}
+
+TEST(ChatRequest, ErrorAnswersReachTheErrorCallbackOnce) {
+  const struct {
+    const char* Name;
+    TFakeHttpScript Script;
+    QString Error;
+  } cases[] = {
+      {"unknown model",
+       Tests::FakeAnswer(404, "Not Found", "application/json",
+                         R"({"error":"model \"x\" not found, try pulling it first"})"),
+       QStringLiteral("model \"x\" not found, try pulling it first")},
+      {"wrong address", Tests::FakeAnswer(404, "Not Found", "text/plain", "404 page not found"),
+       QStringLiteral("HTTP 404 Not Found")},
+      {"HTML page",
+       Tests::FakeAnswer(502, "Bad Gateway", "text/html", "<html><body>bad</body></html>"),
+       QStringLiteral("HTTP 502 Bad Gateway")},
+      {"error inside the stream",
+       Stream({{Partial("a"), 0},
+               {R"({"error":"boom"})"
+                "\n",
+                10},
+               {Partial("never"), 10}}),
+       QStringLiteral("boom")},
+  };
+  for (const auto& c : cases) {
+    TChat chat;
+    chat.Server.AddScript(c.Script);
+    chat.Run();
+    EXPECT_EQ(chat.Seen.Errors, QStringList{c.Error}) << c.Name;
+    for (const auto& result : chat.Seen.Results)
+      EXPECT_EQ(result.Message.Content, QStringLiteral("a")) << c.Name;
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+}
+
+TEST(ChatRequest, WithoutAnErrorCallbackAnErrorStatusIsSilentAndAnInStreamErrorRaisesItsText) {
+  TFakeHttpServer server;
+  server.AddScript(Tests::FakeAnswer(404, "Not Found", "text/plain", "404 page not found"));
+  server.AddScript(Stream({{R"({"error":"boom"})"
+                            "\n",
+                            0}}));
+  TChatRequest request(server.Url(QStringLiteral("/api/")), {});
+  EXPECT_NO_THROW(request.Run({}, {}, {}));
+  try {
+    request.Run({}, {}, {});
+    ADD_FAILURE();
+  } catch (const TOllamaError& error) {
+    EXPECT_EQ(error.Message(), QStringLiteral("boom"));
+  }
+  EXPECT_FALSE(request.IsRunning());
+}
+
+TEST(ChatRequest, AFinalChunkWithoutStatisticsReadsThemAsZero) {
+  TChat chat;
+  chat.Server.AddScript(Stream(
+      {{Partial("x"), 0},
+       {R"({"model":"gemma3","created_at":"t","message":{"role":"assistant","content":"y"},"done":true,"total_duration":5})"
+        "\n",
+        0}}));
+  chat.Run();
+  ASSERT_EQ(chat.Seen.Results.size(), 2u);
+  const TChatResponseResult& last = chat.Seen.Results[1];
+  EXPECT_EQ(last.Message.Content, QStringLiteral("xy"));
+  EXPECT_EQ(last.TotalDuration, 5);
+  EXPECT_EQ(last.PromptEvalCount, 0);
+  EXPECT_EQ(last.EvalDuration, 0);
+  EXPECT_TRUE(last.DoneReason.isEmpty());
+}
+
+TEST(ChatRequest, AChunkWithoutARequiredMemberEndsTheRequestNamingIt) {
+  const struct {
+    QByteArray Line;
+    const char* Path;
+  } cases[] = {
+      {R"({"model":"m","created_at":"t","message":{"role":"assistant","content":"x"}})", "done"},
+      {R"({"created_at":"t","message":{"role":"assistant","content":"x"},"done":false})", "model"},
+      {R"({"model":"m","created_at":"t","message":{"content":"x"},"done":false})", "message.role"},
+      {R"({"model":"m","created_at":"t","message":{"role":"assistant"},"done":false})",
+       "message.content"},
+      {R"({"model":"m","message":{"role":"assistant","content":"x"},"done":false})", "created_at"},
+  };
+  for (const auto& c : cases) {
+    TChat chat;
+    chat.Server.AddScript(Stream({{c.Line + "\n", 0}}));
+    try {
+      chat.Run();
+      ADD_FAILURE() << c.Path;
+    } catch (const TOllamaError& error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Value '%1' not found").arg(QString::fromLatin1(c.Path)));
+    }
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+}
+
+TEST(ChatRequest, StopEndsTheTransferAfterTheNextBlockWithoutAFinal) {
+  for (const bool fromTimer : {false, true}) {
+    TChat chat;
+    chat.Server.AddScript(Stream({{Partial("a"), 0},
+                                  {Partial("b"), 300},
+                                  {Partial("c"), 300},
+                                  {Partial("d"), 300},
+                                  {Final, 300}}));
+    if (fromTimer) {
+      chat.Server.OnWritten = [&](int Index) {
+        if (Index == 0) QTimer::singleShot(100, [&] { chat.Request.Stop(); });
+      };
+    } else {
+      chat.OnResult = [](const TChatResponseResult&, bool& Stop) { Stop = true; };
+    }
+    chat.Run();
+    EXPECT_EQ(chat.Texts(), (QStringList{"a", "b"})) << fromTimer;
+    EXPECT_EQ(chat.Seen.StopFlags.back(), true);
+    EXPECT_TRUE(chat.Request.Stopped());
+    EXPECT_FALSE(chat.Request.IsRunning());
+    EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+  }
+}
+
+TEST(ChatRequest, ASecondRunOnTheSameObjectStartsAfresh) {
+  TChat chat;
+  chat.Server.AddScript(Stream({{Partial("first"), 0}, {Final, 0}}));
+  chat.Server.AddScript(Stream({{Partial("second"), 0}, {Final, 0}}));
+  chat.OnResult = [](const TChatResponseResult&, bool& Stop) { Stop = false; };
+  chat.Run();
+  chat.Request.Stop();
+  chat.Run();
+  EXPECT_EQ(chat.Texts(), (QStringList{"first", "first", "second", "second"}));
+  EXPECT_FALSE(chat.Request.Stopped());
+}
+
+TEST(ChatRequest, TheAddressIsTheBaseWithChatGluedOn) {
+  TFakeHttpServer server;
+  server.AddScript(Stream({{Final, 0}}));
+  TChatRequest request(server.Url(QStringLiteral("/api")),
+                       {{QStringLiteral("X-Token"), QStringLiteral("t1")}});
+  request.Run({}, {}, {});
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].Target, "/apichat");
+  EXPECT_EQ(server.Requests()[0].Header("X-Token"), "t1");
+}
+
+TEST(ChatRequest, ToolCallsListEveryDeclaredArgumentOfDeclaredToolsOnly) {
+  TChat chat;
+  chat.Params = [](TChatParams& P) {
+    P.Stream = true;
+    P.Tools = {{QStringLiteral("move"),
+                QStringLiteral("Moves"),
+                {{{{QStringLiteral("x"), {}, true, {}}}},
+                 {{{QStringLiteral("y"), {}, true, {}}, {QStringLiteral("why"), {}, false, {}}}}}}};
+  };
+  const QByteArray line =
+      R"({"model":"m","created_at":"t","message":{"role":"assistant","content":"","tool_calls":[)"
+      R"({"function":{"name":"jump","arguments":{"x":"1"}}},)"
+      R"({"function":{"name":"move","arguments":{"x":12.50,"y":"up","extra":"e"}}},)"
+      R"({"function":{"name":"move","arguments":{"why":true}}}]},"done":false})"
+      "\n";
+  chat.Server.AddScript(Stream({{line, 0}, {Final, 0}}));
+  chat.Run();
+  ASSERT_FALSE(chat.Seen.Results.empty());
+  const auto& calls = chat.Seen.Results[0].ToolCalls;
+  ASSERT_EQ(calls.size(), 2u);
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.Name, QStringLiteral("move"));
+    ASSERT_EQ(call.Arguments.size(), 3u);
+    EXPECT_EQ(call.Arguments[0].Name, QStringLiteral("x"));
+    EXPECT_EQ(call.Arguments[1].Name, QStringLiteral("y"));
+    EXPECT_EQ(call.Arguments[2].Name, QStringLiteral("why"));
+  }
+  EXPECT_EQ(calls[0].Arguments[0].Value, QStringLiteral("12.50"));
+  EXPECT_EQ(calls[0].Arguments[1].Value, QStringLiteral("up"));
+  EXPECT_EQ(calls[0].Arguments[2].Value, QString());
+  EXPECT_EQ(calls[1].Arguments[0].Value, QString());
+  EXPECT_EQ(calls[1].Arguments[2].Value, QStringLiteral("true"));
+}
+
+TEST(ChatRequest, TransportFailuresAndTimeOutsRaiseTheClientsError) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  TChatRequest refused(QStringLiteral("http://127.0.0.1:%1/api/").arg(port), {});
+  try {
+    refused.Run({}, {}, {});
+    ADD_FAILURE();
+  } catch (const TOllamaError& error) {
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << error.what();
+  }
+  EXPECT_FALSE(refused.IsRunning());
+
+  for (const bool beforeHead : {true, false}) {
+    TFakeHttpServer server;
+    TFakeHttpScript script = Stream({{Partial("a"), 0}});
+    script.StallBeforeHead = beforeHead;
+    script.Ending = Tests::TFakeEnding::Stall;
+    server.AddScript(script);
+    TChatRequest request(server.Url(QStringLiteral("/api/")), {});
+    request.SetResponseTimeout(1);
+    try {
+      request.Run({}, {}, {});
+      ADD_FAILURE();
+    } catch (const TOllamaError& error) {
+      EXPECT_EQ(error.Message(), QStringLiteral("The service at %1 sent nothing for 1 seconds.")
+                                     .arg(server.Url(QStringLiteral("/api/chat"))));
+    }
+    EXPECT_FALSE(request.IsRunning());
+  }
+
+  // A body shorter than its Content-Length. (Qt takes a chunked body cut off by the server's
+  // close for a whole one.)
+  TFakeHttpServer early;
+  TFakeHttpScript script = Stream({{Partial("a"), 0}});
+  script.Framing = Tests::TFakeFraming::ContentLength;
+  script.Ending = Tests::TFakeEnding::CloseEarly;
+  early.AddScript(script);
+  TChatRequest request(early.Url(QStringLiteral("/api/")), {});
+  EXPECT_THROW(request.Run({}, {}, {}), TOllamaError);
+}
+
+TEST(ChatRequest, ACallbackThatThrowsEndsTheRequestAndTheExceptionIsRaisedAfterCleanUp) {
+  TChat chat;
+  chat.Server.AddScript(Stream({{Partial("a"), 0}, {Partial("b"), 200}, {Final, 200}}));
+  chat.OnResult = [](const TChatResponseResult&, bool&) {
+    throw std::logic_error("from the callback");
+  };
+  try {
+    chat.Run();
+    ADD_FAILURE();
+  } catch (const std::logic_error& error) {
+    EXPECT_STREQ(error.what(), "from the callback");
+  }
+  EXPECT_FALSE(chat.Request.IsRunning());
+  EXPECT_EQ(chat.Texts(), QStringList{"a"});
+}
+
+TEST(ChatRequest, ACallbackThatPumpsEventsSeesEveryChunkOnceAndInOrder) {
+  TChat chat;
+  std::vector<TFakeWrite> writes;
+  QStringList expected;
+  for (int i = 0; i < 12; ++i) {
+    writes.push_back({Partial(QByteArray::number(i)), 5});
+    expected << QString::number(i);
+  }
+  writes.push_back({Final, 5});
+  expected << expected.join(QString());
+  chat.Server.AddScript(Stream(writes));
+  int depth = 0;
+  int deepest = 0;
+  chat.OnResult = [&](const TChatResponseResult&, bool&) {
+    deepest = qMax(deepest, ++depth);
+    // Longer than the gap between writes, so more data comes in while this callback runs.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    --depth;
+  };
+  chat.Run();
+  EXPECT_EQ(chat.Texts(), expected);
+  EXPECT_EQ(deepest, 1);
+}
+
+TEST(ChatRequest, ASecondRunWhileOneIsRunningIsRefused) {
+  TChat chat;
+  chat.Server.AddScript(Stream({{Partial("a"), 0}, {Final, 50}}));
+  QString refusal;
+  chat.OnResult = [&](const TChatResponseResult& Result, bool&) {
+    if (Result.Done) return;
+    EXPECT_TRUE(chat.Request.IsRunning());
+    try {
+      chat.Request.Run({}, {}, {});
+    } catch (const TOllamaError& error) {
+      refusal = error.Message();
+    }
+  };
+  chat.Run();
+  EXPECT_EQ(refusal, QStringLiteral("A request of this object is already running."));
+  EXPECT_EQ(chat.Texts(), (QStringList{"a", "a"}));
+  EXPECT_EQ(chat.Server.Requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace Lumetra::Ai::Ollama
