@@ -49,7 +49,7 @@ TEST(AITools, BothToolObjectsStartIdleWithTheirDefaults) {
   EXPECT_FALSE(openAI.CodeIsRunning);
   EXPECT_NE(openAI.ChatRequest.get(), openAI.CodeRequest.get());
   EXPECT_EQ(openAI.ChatRequest->BaseUrl(), QUrl("https://api.openai.com/v1/"));
-  EXPECT_TRUE(openAI.ChatHistory->AutoTrim);
+  EXPECT_TRUE(openAI.ChatHistory->AutoTrim());
   EXPECT_TRUE(openAI.ChatHistory->Messages().isEmpty());
   EXPECT_FALSE(openAI.IsRunning());
 }

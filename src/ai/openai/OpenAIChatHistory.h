@@ -16,7 +16,13 @@ class TOpenAIChatHistory {
  public:
   static constexpr int DefaultMaxMessages = 50;
 
-  explicit TOpenAIChatHistory(bool AutoTrim = true, int MaxMessages = DefaultMaxMessages);
+  explicit TOpenAIChatHistory(bool AutoTrim = true, int MaxMessages = DefaultMaxMessages)
+      : FAutoTrim(AutoTrim), FMaxMessages(MaxMessages) {}
+
+  bool AutoTrim() const { return FAutoTrim; }
+  void SetAutoTrim(bool Value) { FAutoTrim = Value; }
+  int MaxMessages() const { return FMaxMessages; }
+  void SetMaxMessages(int Value) { FMaxMessages = Value; }
 
   // Appends the message, trims, and gives the number of messages kept.
   int Add(const QString& Role, const QString& Text);
@@ -26,10 +32,9 @@ class TOpenAIChatHistory {
   int Count() const { return static_cast<int>(FMessages.size()); }
   void Clear();
 
-  bool AutoTrim;
-  int MaxMessages;
-
  private:
+  bool FAutoTrim;
+  int FMaxMessages;
   TOpenAIChatMessages FMessages;
 };
 

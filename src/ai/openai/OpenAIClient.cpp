@@ -75,7 +75,7 @@ class TChatStream {
 
 void TChatStream::Run() {
   Connect();
-  FConnectTimer.start((FClient.ConnectionTimeout + FClient.SendTimeout) * 1000);
+  FConnectTimer.start((FClient.ConnectionTimeout() + FClient.SendTimeout()) * 1000);
   if (!FReply->isFinished()) FLoop.exec();
   FConnectTimer.stop();
   FResponseTimer.stop();
@@ -83,10 +83,10 @@ void TChatStream::Run() {
   if (FError) std::rethrow_exception(FError);
   if (FConnectTimedOut)
     Fail(QStringLiteral("The service could not be reached in the time allowed (%1 s).")
-             .arg(FClient.ConnectionTimeout + FClient.SendTimeout));
+             .arg(FClient.ConnectionTimeout() + FClient.SendTimeout()));
   if (FResponseTimedOut)
     Fail(QStringLiteral("The service sent nothing in the time allowed (%1 s).")
-             .arg(FClient.ResponseTimeout));
+             .arg(FClient.ResponseTimeout()));
   if (FStopped) return;
   // The transfer ended by itself: what is left in the buffer, then the verdict.
   FHandling = true;
@@ -110,11 +110,11 @@ void TChatStream::Connect() {
   });
   QObject::connect(FReply, &QNetworkReply::requestSent, &FLoop, [this] {
     FConnectTimer.stop();
-    FResponseTimer.start(FClient.ResponseTimeout * 1000);
+    FResponseTimer.start(FClient.ResponseTimeout() * 1000);
   });
   QObject::connect(FReply, &QNetworkReply::metaDataChanged, &FLoop, [this] {
     FConnectTimer.stop();
-    FResponseTimer.start(FClient.ResponseTimeout * 1000);
+    FResponseTimer.start(FClient.ResponseTimeout() * 1000);
   });
   QObject::connect(FReply, &QNetworkReply::readyRead, &FLoop, [this] { OnReadyRead(); });
   QObject::connect(FReply, &QNetworkReply::finished, &FLoop, [this] {
@@ -131,7 +131,7 @@ void TChatStream::OnReadyRead() {
   FHandling = true;
   try {
     while (!FStopped && FReply->bytesAvailable() > 0) {
-      FResponseTimer.start(FClient.ResponseTimeout * 1000);
+      FResponseTimer.start(FClient.ResponseTimeout() * 1000);
       Consume(FReply->readAll());
     }
   } catch (...) {

@@ -68,15 +68,21 @@ class TOpenAIClient {
   // The body the call sends for `Params`, as bytes.
   static QByteArray ChatBody(const TOpenAIChatParams& Params);
 
-  // Seconds allowed to connect and send the request together, and the longest wait for the
-  // answer's next data.
-  int ConnectionTimeout = 5;
-  int SendTimeout = 5;
-  int ResponseTimeout = 300;
+  // Seconds allowed to connect and to send the request (together they bound the wait until
+  // the request is sent), and the longest wait for the answer's next data.
+  int ConnectionTimeout() const { return FConnectionTimeout; }
+  void SetConnectionTimeout(int Value) { FConnectionTimeout = Value; }
+  int SendTimeout() const { return FSendTimeout; }
+  void SetSendTimeout(int Value) { FSendTimeout = Value; }
+  int ResponseTimeout() const { return FResponseTimeout; }
+  void SetResponseTimeout(int Value) { FResponseTimeout = Value; }
 
  private:
   QNetworkAccessManager& Manager();
 
+  int FConnectionTimeout = 5;
+  int FSendTimeout = 5;
+  int FResponseTimeout = 300;
   QString FApiKey;
   QUrl FBaseUrl;
   bool FRunning = false;

@@ -14,8 +14,8 @@ int AddNumbered(TOpenAIChatHistory& History, int Count) {
 
 TEST(OpenAIChatHistory, TrimsTheOldestHalfOfTheLimitWhenTheLimitIsPassed) {
   TOpenAIChatHistory history;
-  EXPECT_TRUE(history.AutoTrim);
-  EXPECT_EQ(history.MaxMessages, 50);
+  EXPECT_TRUE(history.AutoTrim());
+  EXPECT_EQ(history.MaxMessages(), 50);
   EXPECT_EQ(AddNumbered(history, 50), 50);
   EXPECT_EQ(history.Add(UserRole, QStringLiteral("51st")), 26);
   EXPECT_EQ(history.Messages().first().Content, QStringLiteral("25"));

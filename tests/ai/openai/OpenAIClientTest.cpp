@@ -296,7 +296,7 @@ TEST_F(OpenAIClientTest, NoFailureTextHoldsTheKey) {
     if (c.Script) server.AddScript(*c.Script);
     Client.SetBaseUrl(QUrl(c.Script ? server.Url("/v1/")
                                     : QStringLiteral("http://127.0.0.1:%1/v1/").arg(ClosedPort())));
-    Client.ResponseTimeout = 1;
+    Client.SetResponseTimeout(1);
     const TStreamRun run = RunChat(Client);
     EXPECT_TRUE(run.Failed);
     EXPECT_FALSE(run.Error.isEmpty());
@@ -319,7 +319,7 @@ TEST_F(OpenAIClientTest, TransportFailuresAndStallsRaiseTheirReasons) {
     script.Ending = TFakeEnding::Stall;
     Server.AddScript(script);
     Client.SetBaseUrl(QUrl(Server.Url("/v1/")));
-    Client.ResponseTimeout = 1;
+    Client.SetResponseTimeout(1);
     const TStreamRun run = RunChat(Client);
     EXPECT_TRUE(run.Failed);
     EXPECT_EQ(run.Error, QStringLiteral("The service sent nothing in the time allowed (1 s)."));
