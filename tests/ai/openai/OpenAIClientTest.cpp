@@ -44,6 +44,7 @@ struct TStreamRun {
   int Dones = 0;
   bool Failed = false;
   QString Error;
+  int Requests = 0;  // what the server received, for runs on a server of their own
 };
 
 TStreamRun RunChat(TOpenAIClient& Client, const TOpenAIChatMessages& Messages = {UserMessage("Hi")},
@@ -66,6 +67,16 @@ TStreamRun RunChat(TOpenAIClient& Client, const TOpenAIChatMessages& Messages = 
     run.Error = error.Message();
   }
   EXPECT_FALSE(Client.IsRunning());
+  return run;
+}
+
+// One call to a server of its own that answers with `Script`.
+TStreamRun RunOnFreshServer(TOpenAIClient& Client, const TFakeHttpScript& Script) {
+  TFakeHttpServer server;
+  server.AddScript(Script);
+  Client.SetBaseUrl(QUrl(server.Url("/v1/")));
+  TStreamRun run = RunChat(Client);
+  run.Requests = int(server.Requests().size());
   return run;
 }
 
@@ -153,10 +164,7 @@ TEST_F(OpenAIClientTest, ReadsEveryShapeOfStreamToTheSamePieces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFakeHttpServer server;
-    server.AddScript(c.Script);
-    Client.SetBaseUrl(QUrl(server.Url("/v1/")));
-    const TStreamRun run = RunChat(Client);
+    const TStreamRun run = RunOnFreshServer(Client, c.Script);
     EXPECT_FALSE(run.Failed) << run.Error.toStdString();
     EXPECT_EQ(run.Pieces, c.Pieces);
     EXPECT_EQ(run.Dones, 1);
@@ -242,15 +250,12 @@ TEST_F(OpenAIClientTest, TheServicesErrorsRaiseTheirMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFakeHttpServer server;
-    server.AddScript(c.Script);
-    Client.SetBaseUrl(QUrl(server.Url("/v1/")));
-    const TStreamRun run = RunChat(Client);
+    const TStreamRun run = RunOnFreshServer(Client, c.Script);
     EXPECT_TRUE(run.Failed);
     EXPECT_EQ(run.Error, c.Message);
     EXPECT_EQ(run.Dones, 0);
     EXPECT_FALSE(run.Pieces.contains("never"));
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(run.Requests, 1);
   }
 }
 
