@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "shared/StrUtils.h"
+
 namespace Lumetra::Ai {
 
 void TOrderedJsonWriter::BeforeValue() {
@@ -77,49 +79,8 @@ void TOrderedJsonWriter::Raw(QStringView Json) {
 }
 
 QString TOrderedJsonWriter::Quote(QStringView Value) {
-  static constexpr char HexDigits[] = "0123456789abcdef";
-  QString result;
-  result.reserve(Value.size() + 2);
-  result += QLatin1Char('"');
-  for (const QChar c : Value) {
-    const char16_t u = c.unicode();
-    switch (u) {
-      case u'"':
-        result += QLatin1String("\\\"");
-        break;
-      case u'\\':
-        result += QLatin1String("\\\\");
-        break;
-      case u'/':
-        result += QLatin1String("\\/");
-        break;
-      case 0x08:
-        result += QLatin1String("\\b");
-        break;
-      case 0x09:
-        result += QLatin1String("\\t");
-        break;
-      case 0x0A:
-        result += QLatin1String("\\n");
-        break;
-      case 0x0C:
-        result += QLatin1String("\\f");
-        break;
-      case 0x0D:
-        result += QLatin1String("\\r");
-        break;
-      default:
-        if (u < 0x20) {
-          result += QLatin1String("\\u00");
-          result += QLatin1Char(HexDigits[u >> 4]);
-          result += QLatin1Char(HexDigits[u & 0xF]);
-        } else {
-          result += c;
-        }
-    }
-  }
-  result += QLatin1Char('"');
-  return result;
+  // Only the control characters are written as \u escapes; the rest of the text stays as it is.
+  return Shared::TStrUtils::JsonQuoted(Value, 0x10000);
 }
 
 QString TOrderedJsonWriter::FormatReal(double Value) {

@@ -171,7 +171,9 @@ bool IsWordDelimiter(QChar c) {
 
 }  // namespace
 
-QString TStrUtils::StringToJsonString(const QString& value) {
+QString TStrUtils::StringToJsonString(const QString& value) { return JsonQuoted(value, 0x20AC); }
+
+QString TStrUtils::JsonQuoted(QStringView value, char32_t EscapeFrom) {
   QString result;
   result.reserve(value.size() + 2);
   result += QLatin1Char('"');
@@ -203,7 +205,7 @@ QString TStrUtils::StringToJsonString(const QString& value) {
         result += QLatin1String("\\r");
         break;
       default:
-        if (u < 0x20 || u >= 0x20AC)
+        if (u < 0x20 || u >= EscapeFrom)
           result += HexEscape(u);
         else
           result += c;

@@ -32,6 +32,9 @@ class TStrUtils {
   // character below U+0020 and every UTF-16 unit from U+20AC up as \u and four upper-case hex
   // digits; everything else (U+0080..U+20AB included) is written as it is.
   static QString StringToJsonString(const QString& value);
+  // The same, but with the units from `EscapeFrom` up written \u-escaped (0x10000: none; every
+  // character from U+0020 up is then written as it is).
+  static QString JsonQuoted(QStringView value, char32_t EscapeFrom);
 
   // MIME type of `FileName` by its extension: the text from its last ".", point included,
   // lower-cased. An extension the table lacks, or none, gives "application/octet-stream".

@@ -39,7 +39,7 @@ TEST(OrderedJsonWriter, StringsEscapeSlashAndEveryControlCharacterAndKeepTheRest
       {QStringLiteral("\"\\"), QStringLiteral(R"("\"\\")")},
       {QStringLiteral("\b\t\n\f\r"), QStringLiteral(R"("\b\t\n\f\r")")},
       {QString(QChar(0)) + QChar(0x01) + QChar(0x0B) + QChar(0x1F),
-       QStringLiteral(R"("\u0000\u0001\u000b\u001f")")},
+       QStringLiteral(R"("\u0000\u0001\u000B\u001F")")},
       {QStringLiteral("\x7f"), QStringLiteral("\"\x7f\"")},
       {QStringLiteral("Grüße €😀"), QStringLiteral("\"Grüße €😀\"")},
       {QString(), QStringLiteral("\"\"")},
