@@ -285,9 +285,12 @@ TEST_F(OpenAIClientTest, NoFailureTextHoldsTheKey) {
       {"a reason phrase quoting the key", Tests::FakeAnswer(418, "Key " + key, "text/plain", key)},
       {"an error in the stream quoting the key",
        SseScript({{"data: {\"error\":{\"message\":\"bad key " + key + "\"}}\n\n", 0}})},
+      // A body shorter than its Content-Length (Qt takes a chunked body cut off by the close
+      // for a whole one at times).
       {"an early close",
        [&] {
          TFakeHttpScript script = SseScript({{Piece("a"), 0}});
+         script.Framing = Tests::TFakeFraming::ContentLength;
          script.Ending = TFakeEnding::CloseEarly;
          return script;
        }()},

@@ -343,7 +343,9 @@ TEST_F(AppIndexDockFormTest, F5ShowsTheFilesAsEditedOnTheDisk) {
       OpenApp();
     }
     ASSERT_EQ(Title(), QStringLiteral("Before"));
-    ASSERT_EQ(Evaluate(QStringLiteral("window.version")), QStringLiteral("\"old\""));
+    // The title comes with the document's head, the script's value once the script has run.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Evaluate(QStringLiteral("window.version")) == QStringLiteral("\"old\""); }));
 
     // The preview's action loads the page again, its files read afresh.
     WriteFileBytes(FAppFolder + QStringLiteral("app.js"), "window.version = 'new';");
@@ -352,7 +354,8 @@ TEST_F(AppIndexDockFormTest, F5ShowsTheFilesAsEditedOnTheDisk) {
                                                                    "</script>")));
     FForm->ReloadAction()->trigger();
     ASSERT_TRUE(WaitForTitle(QStringLiteral("After")));
-    EXPECT_EQ(Evaluate(QStringLiteral("window.version")), QStringLiteral("\"new\""));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Evaluate(QStringLiteral("window.version")) == QStringLiteral("\"new\""); }));
 
     // So does F5 in the page.
     WriteFileBytes(FAppFolder + QStringLiteral("app.js"), "window.version = 'newer';");
