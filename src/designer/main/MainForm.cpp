@@ -231,15 +231,20 @@ void TMainForm::HookDockEvents() {
 }
 
 void TMainForm::OpenCommandLineApp() {
-  try {
-    AppsModule->OpenApp(FArguments.first());
-  } catch (const TAppFileError& Error) {
-    Platform::MessageDialogs().ShowMessage(Error.Message(), windowTitle(),
-                                           Platform::TMessageKind::Error,
-                                           Platform::TMessageButton::Ok);
-  }
+  RunAppCommand([this] { AppsModule->OpenApp(FArguments.first()); });
   UpdateActions();
   TDesignerTestHook::StateChanged();
+}
+
+bool TMainForm::RunAppCommand(const std::function<void()>& Command) {
+  if (!AppsModule) return true;
+  try {
+    Command();
+    return true;
+  } catch (const TAppFileError& Error) {
+    AppsModule->ShowError(Error.Message());
+  }
+  return false;
 }
 
 // --- Docking ---
@@ -266,27 +271,28 @@ QObject* TMainForm::DockManagerGetComp(const QString& Id) const {
 // --- The apps ---
 
 void TMainForm::OpenAppActionExecute() {
-  if (!AppsModule) return;
-  try {
-    AppsModule->OpenApp();
-  } catch (const TAppFileError& Error) {
-    AppsModule->ShowError(Error.Message());
-  }
+  RunAppCommand([] { AppsModule->OpenApp(); });
   UpdateActions();
 }
 
 void TMainForm::SaveAppActionExecute() {
-  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->Save();
+  RunAppCommand([] {
+    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->Save();
+  });
   UpdateActions();
 }
 
 void TMainForm::SaveAppAsActionExecute() {
-  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->SaveAs();
+  RunAppCommand([] {
+    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->SaveAs();
+  });
   UpdateActions();
 }
 
 void TMainForm::CloseAppActionExecute() {
-  if (AppsModule && AppsModule->CurrentApp()) AppsModule->CurrentApp()->Close();
+  RunAppCommand([] {
+    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->Close();
+  });
   UpdateActions();
 }
 
@@ -308,7 +314,12 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-bool TMainForm::FormCloseQuery() { return !AppsModule || AppsModule->CloseAll(); }
+bool TMainForm::FormCloseQuery() {
+  // A project that could not be written keeps the window open, with its app.
+  bool canClose = true;
+  const bool ranThrough = RunAppCommand([&canClose] { canClose = AppsModule->CloseAll(); });
+  return ranThrough && canClose;
+}
 
 void TMainForm::FormClose() {
   if (FClosed) return;

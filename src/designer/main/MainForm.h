@@ -10,6 +10,8 @@
 // then hides the panels that always start hidden and saves the layout.
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
@@ -75,6 +77,9 @@ class TMainForm : public QMainWindow {
   void ApplyWelcomePageRule();
   void HookDockEvents();
   void OpenCommandLineApp();
+  // Runs a command on the open apps; a project file that cannot be read or written is shown as
+  // an error (and the command's work stops there). Returns whether the command ran through.
+  bool RunAppCommand(const std::function<void()>& Command);
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();

@@ -199,7 +199,7 @@ bool TAppModule::Save() {
     SaveToFile(FFilePath);
     return true;
   }
-  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, AppFolder());
+  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(this, FData.AppName, AppFolder());
   if (!chosen) return false;
   FFilePath = *chosen;
   try {
@@ -214,7 +214,7 @@ bool TAppModule::Save() {
 }
 
 void TAppModule::SaveAs() {
-  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, AppFolder());
+  const std::optional<QString> chosen = FApps.ExecuteSaveDialog(this, FData.AppName, AppFolder());
   if (!chosen) return;
 
   // The icon is stored relative to the project's folder: it names the same file from the new
@@ -262,17 +262,18 @@ void TAppModule::DockPanelCloseQuery(bool& CanClose) {
       TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
   switch (answer) {
     case TMsgDlgBtn::Yes: {
-      QString target = FFilePath;
-      if (target.isEmpty()) {
-        // Written where the user says, yet the app keeps no file: it is closing.
-        const std::optional<QString> chosen = FApps.ExecuteSaveDialog(FData.AppName, QString());
-        if (!chosen) {
-          CanClose = false;
-          return;
-        }
-        target = *chosen;
-      }
       try {
+        QString target = FFilePath;
+        if (target.isEmpty()) {
+          // Written where the user says, yet the app keeps no file: it is closing.
+          const std::optional<QString> chosen =
+              FApps.ExecuteSaveDialog(this, FData.AppName, QString());
+          if (!chosen) {
+            CanClose = false;
+            return;
+          }
+          target = *chosen;
+        }
         SaveToFile(target);
       } catch (const TAppFileError& Error) {
         // Unsaved changes are not dropped by a failed write: the app stays open.

@@ -224,12 +224,24 @@ Platform::TFileDialogOptions TAppsModule::SaveDialogOptions() const {
   return options;
 }
 
-std::optional<QString> TAppsModule::ExecuteSaveDialog(const QString& FileName,
+std::optional<QString> TAppsModule::ExecuteSaveDialog(const TAppModule* ForApp,
+                                                      const QString& FileName,
                                                       const QString& Folder) const {
   Platform::TFileDialogOptions options = SaveDialogOptions();
   options.FileName = FileName;
   options.Folder = Folder;
-  return Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+  const std::optional<QString> chosen =
+      Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
+  if (!chosen) return chosen;
+  const QString key = SameFileKey(*chosen);
+  for (const auto& app : FAppsList) {
+    if (app.get() != ForApp && !app->FilePath().isEmpty() && SameFileKey(app->FilePath()) == key)
+      throw TAppFileError(
+          T("The app project file \"%s\" is open in the designer as another "
+            "app. Close that app first, or save this one under another name.",
+            QDir::toNativeSeparators(*chosen)));
+  }
+  return chosen;
 }
 
 Platform::TFileDialogOptions TAppsModule::OpenDialogOptions() const {

@@ -78,9 +78,11 @@ class TAppsModule : public QObject {
   // The dialogs' settings: a project file to save, and one to open.
   Platform::TFileDialogOptions SaveDialogOptions() const;
   Platform::TFileDialogOptions OpenDialogOptions() const;
-  // Asks for a project file to save, starting with `FileName` in `Folder` (empty: where the
-  // dialog was left); none when cancelled.
-  std::optional<QString> ExecuteSaveDialog(const QString& FileName, const QString& Folder) const;
+  // Asks for a project file to save `ForApp` to, starting with `FileName` in `Folder` (empty:
+  // where the dialog was left); none when cancelled. The file of another open app is refused
+  // with TAppFileError: two apps on one file would overwrite each other.
+  std::optional<QString> ExecuteSaveDialog(const TAppModule* ForApp, const QString& FileName,
+                                           const QString& Folder) const;
   // The localized message box, with a warning icon.
   Shared::TMsgDlgBtn AskWarning(const QString& Msg, Shared::TMsgDlgButtons Buttons,
                                 Shared::TMsgDlgBtn DefaultButton) const;

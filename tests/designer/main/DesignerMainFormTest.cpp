@@ -135,4 +135,32 @@ TEST(DesignerMainForm, TheAppCommandsFollowTheCurrentApp) {
   EXPECT_FALSE(form->CloseAppAction->isEnabled());
 }
 
+// A project that cannot be written (a script holding "]]>", which no CDATA section can carry)
+// is an error the user sees; the app stays open and modified, and the window does not close
+// over it.
+TEST(DesignerMainForm, AProjectThatCannotBeWrittenIsShownAndKeepsTheWindowOpen) {
+  Tests::TScriptedMessageDlg boxes;
+  Tests::TScriptedFileDialogs files;
+  auto form = ShownForm();
+  TAppModule* app = AppsModule->CreateApp(NewTempDir("app") + "index.html");
+  Lumetra::Shared::TProjectFileData data = app->Data();
+  data.WebviewJavascript = QStringLiteral("const end = ']]>';");
+  app->SetData(data);
+  files.Answer = NewTempDir("projects") + "Unwritable.kvo";
+
+  form->SaveAppActionExecute();
+  ASSERT_EQ(boxes.Asked.size(), 1u);
+  EXPECT_EQ(boxes.Asked[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(app->IsModified());
+  EXPECT_FALSE(QFileInfo::exists(*files.Answer));
+
+  // Closing: saved (Yes), the write fails, the window stays with its app.
+  boxes.Asked.clear();
+  boxes.Answers = {Lumetra::Shared::TMsgDlgBtn::Yes};
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(AppsModule->AppsCount(), 1);
+  EXPECT_TRUE(app->IsModified());
+  EXPECT_EQ(boxes.Asked.size(), 2u) << "the question, then the error";
+}
+
 }  // namespace

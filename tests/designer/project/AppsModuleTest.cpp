@@ -2,6 +2,7 @@
 // a missing file, the open dialog, saving all and closing all.
 #include <QApplication>
 #include <QLineEdit>
+#include <functional>
 
 #include "designer/docking/DockPanel.h"
 #include "designer/preview/AppIndexDockForm.h"
@@ -91,6 +92,47 @@ TEST_F(AppsModuleTest, AProjectIsOpenOnlyOnceWhicheverPathLeadsToIt) {
   EXPECT_EQ(secondApp->FilePath(), second) << "kept as a full path";
   EXPECT_EQ(Apps->CurrentApp(), secondApp);
   EXPECT_EQ(Recents(), (QStringList{second, path}));
+}
+
+// Saving an app onto the file of another open app (by any path to it) is refused: the two apps
+// would overwrite each other's saves. Its own file is no other app's.
+TEST_F(AppsModuleTest, NoAppIsSavedOntoTheFileOfAnotherOpenApp) {
+  const QString path = WriteNamedProject("p/x.kvo", QStringLiteral("Owner"));
+  QFile::link(path, Dir + QStringLiteral("/link.kvo"));
+  const QByteArray original = ReadFileBytes(path);
+  TAppModule* owner = Apps->OpenApp(path);
+  TAppModule* saved = Apps->OpenApp(WriteNamedProject("q/y.kvo", QStringLiteral("Saved")));
+  TAppModule* unsaved = Apps->CreateApp(NewIndex());
+  const QString refused = QStringLiteral(
+      "The app project file \"%1\" is open in the designer as another app. Close "
+      "that app first, or save this one under another name.");
+  const struct {
+    const char* Name;
+    std::function<void()> Save;
+    TAppModule* App;
+    QString Chosen;
+  } cases[] = {
+      {"save as", [&] { saved->SaveAs(); }, saved, path},
+      {"save as through a link", [&] { saved->SaveAs(); }, saved, Dir + "/link.kvo"},
+      {"a first save", [&] { unsaved->Save(); }, unsaved, Dir + "/p/../p/x.kvo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString before = c.App->FilePath();
+    FileDialogs.Answers = {c.Chosen};
+    try {
+      c.Save();
+      ADD_FAILURE() << "saved";
+    } catch (const TAppFileError& Error) {
+      EXPECT_EQ(Error.Message(), refused.arg(c.Chosen));
+    }
+    EXPECT_EQ(c.App->FilePath(), before);
+    EXPECT_EQ(ReadFileBytes(path), original);
+  }
+  // An app may always be saved as its own file.
+  FileDialogs.Answers = {path};
+  owner->SaveAs();
+  EXPECT_EQ(owner->FilePath(), path);
 }
 
 TEST_F(AppsModuleTest, TheFocusInAnAppsPanelMakesItCurrent) {
