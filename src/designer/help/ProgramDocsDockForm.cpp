@@ -9,18 +9,11 @@
 #include <QVBoxLayout>
 
 #include "browser/BrowserExternalModule.h"
+#include "designer/main/ActionIcon.h"
 #include "platform/files/LocalFolders.h"
 #include "shared/ProgramPaths.h"
 
 namespace Lumetra::Designer {
-
-namespace {
-
-QIcon ThemeIcon(const char* Name, QStyle::StandardPixmap Fallback, const QWidget* Widget) {
-  return QIcon::fromTheme(QLatin1String(Name), Widget->style()->standardIcon(Fallback));
-}
-
-}  // namespace
 
 TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> Page,
                                            QWidget* Parent)
@@ -33,11 +26,11 @@ TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> P
 
   GoBackAction->setObjectName(QStringLiteral("GoBackAction"));
   GoBackAction->setText(T("Go back"));
-  GoBackAction->setIcon(ThemeIcon("go-previous", QStyle::SP_ArrowBack, this));
+  GoBackAction->setIcon(ActionIcon(*this, "go-previous", QStyle::SP_ArrowBack));
   connect(GoBackAction, &QAction::triggered, this, &TProgramDocsDockForm::GoBackActionExecute);
   GoForwardAction->setObjectName(QStringLiteral("GoForwardAction"));
   GoForwardAction->setText(T("Go forward"));
-  GoForwardAction->setIcon(ThemeIcon("go-next", QStyle::SP_ArrowForward, this));
+  GoForwardAction->setIcon(ActionIcon(*this, "go-next", QStyle::SP_ArrowForward));
   connect(GoForwardAction, &QAction::triggered, this,
           &TProgramDocsDockForm::GoForwardActionExecute);
 
@@ -49,7 +42,7 @@ TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> P
   if (GoHomeAction) {
     GoHomeAction->setObjectName(QStringLiteral("GoHomeAction"));
     GoHomeAction->setText(T("Home"));
-    GoHomeAction->setIcon(ThemeIcon("go-home", QStyle::SP_DirHomeIcon, this));
+    GoHomeAction->setIcon(ActionIcon(*this, "go-home", QStyle::SP_DirHomeIcon));
     connect(GoHomeAction, &QAction::triggered, this, &TProgramDocsDockForm::GoHomeActionExecute);
     FToolBar->addAction(GoHomeAction);
   }

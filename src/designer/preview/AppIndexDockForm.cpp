@@ -10,6 +10,7 @@
 
 #include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "designer/main/ActionIcon.h"
 #include "designer/preview/PreviewBridgeHost.h"
 #include "designer/project/AppModule.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -20,11 +21,6 @@ namespace {
 
 // The tool bar's distance from the form's top edge.
 constexpr int ToolBarTopMargin = 3;
-
-// The icon theme's image when there is one, else the style's.
-QIcon ActionIcon(const QWidget& Form, const char* ThemeName, QStyle::StandardPixmap Fallback) {
-  return QIcon::fromTheme(QLatin1String(ThemeName), Form.style()->standardIcon(Fallback));
-}
 
 }  // namespace
 

@@ -1,0 +1,14 @@
+// The image of a designer action: the desktop's icon theme's image of that name when the theme
+// has one, else the widget style's own image.
+#pragma once
+
+#include <QIcon>
+#include <QStyle>
+
+class QWidget;
+
+namespace Lumetra::Designer {
+
+QIcon ActionIcon(const QWidget& Widget, const char* ThemeName, QStyle::StandardPixmap Fallback);
+
+}  // namespace Lumetra::Designer
