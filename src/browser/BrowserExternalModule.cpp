@@ -34,7 +34,7 @@ void TBrowserExternalModule::RunPageScript(const QString& Script) {
   if (ExecuteScript) {
     ExecuteScript(Script);
   } else if (FBrowserForm) {
-    FBrowserForm->ExecuteScript(Script);
+    FBrowserForm->ExecuteAppScript(Script);
   }
 }
 
@@ -73,7 +73,7 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
   // A failure the handler does not answer itself ends the request without a reply; it never
   // reaches the user or the browser. Nothing here touches the module after the handler: it may
   // have been freed (app.close).
-  TBridgeCall call(*this, *function, *request);
+  TBridgeCall call(*this, *function, *request, Message.Document);
   try {
     if (function->RuntimeOnly && !FExeZip) {
       Platform::MessageDialogs().ShowMessage(
@@ -93,9 +93,10 @@ TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {
   return Call.Function().Handler(Call);
 }
 
-void TBrowserExternalModule::PostBridgeReply(const QString& Uuid, const QString& Result,
-                                             bool Success) {
-  if (PostWebMessageAsJson) PostWebMessageAsJson(TBridgeReply::Format(Uuid, Success, Result));
+void TBrowserExternalModule::PostBridgeReply(const QString& Document, const QString& Uuid,
+                                             const QString& Result, bool Success) {
+  if (PostWebMessageAsJson)
+    PostWebMessageAsJson(TBridgeReply::Format(Uuid, Success, Result), Document);
 }
 
 QString TBrowserExternalModule::ResolvePath(const QString& Path) const {

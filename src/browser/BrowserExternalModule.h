@@ -80,15 +80,18 @@ class TBrowserExternalModule : public QObject {
   // notice. The call gets no reply.
   std::function<void(TBrowserExternalModule* Sender)> OnAppCloseRequest;
 
-  // Posts a reply into the browser as JSON (the browser's PostWebMessageAsJson).
-  std::function<void(const QString& Json)> PostWebMessageAsJson;
+  // Posts a reply as JSON to the document that asked (the browser's PostWebMessageAsJson),
+  // which drops it when that document is no longer shown.
+  std::function<void(const QString& Json, const QString& Document)> PostWebMessageAsJson;
   // Gives the keyboard focus to the browser (the designer's click notice).
   std::function<void()> FocusBrowser;
   // Runs a script in the page in place of BrowserForm()'s browser, when set.
   std::function<void(const QString& Script)> ExecuteScript;
 
-  // Raises an event in the page: runs `Script` (a call of a kvo.events hook) in the browser
-  // without awaiting its result; nothing without a browser.
+  // Raises an event in the page: runs `Script` (statements calling a kvo.events hook) in the
+  // app's own document that is shown now, without awaiting its result. With any other
+  // document on top (a remote page, a local file from outside the app's files) nothing runs;
+  // nothing without a browser either.
   void RunPageScript(const QString& Script);
 
   // The page's menu bar, tray menu and tray icon events, made on the first ask and freed with
@@ -118,8 +121,9 @@ class TBrowserExternalModule : public QObject {
   void Dispatch(const TBridgeMessage& Message);
   bool IsServedSender(const TBridgeMessage& Message) const;
   bool IsClickedNotice(const TBridgeMessage& Message) const;
-  // Builds the reply to the request `Uuid` and posts it.
-  void PostBridgeReply(const QString& Uuid, const QString& Result, bool Success);
+  // Builds the reply to the request `Uuid` of the document `Document` and posts it there.
+  void PostBridgeReply(const QString& Document, const QString& Uuid, const QString& Result,
+                       bool Success);
 
   const TAppArchive* FExeZip = nullptr;
   IBridgeHost* FMainForm = nullptr;

@@ -62,7 +62,9 @@ TBrowserForm::TBrowserForm(QWidget* Parent) : QWidget(Parent) {
 
   SetAppDirPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   FExternal.SetAppOrigin(AppOrigin());
-  FExternal.PostWebMessageAsJson = [this](const QString& Json) { PostWebMessageAsJson(Json); };
+  FExternal.PostWebMessageAsJson = [this](const QString& Json, const QString& Document) {
+    PostWebMessageAsJson(Json, Document);
+  };
   FExternal.FocusBrowser = [this] { FocusHost(); };
   OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
     BrowserWebMessageReceived(Message);
@@ -160,7 +162,12 @@ void TBrowserForm::BrowserAfterCreated() {
 QString TBrowserForm::DocumentCreatedScript() const {
   const QChar cr(13);
   QString script;
-  if (FWithExternal) script += cr + TBridgeScript::SharedJavascript();
+  // window.kvo only where the page messaging is: never in a remote page or a local file from
+  // outside the app's files.
+  if (FWithExternal)
+    script += cr + QStringLiteral("if (") + Platform::MessagingDocumentCondition() +
+              QStringLiteral(") {") + cr + TBridgeScript::SharedJavascript() + cr +
+              QLatin1Char('}');
   script += cr + DragOverBlocker;
   script += cr + DropBlocker;
   if (FIsRuntime && !FWebviewJavascript.trimmed().isEmpty()) script += cr + FWebviewJavascript;
@@ -209,8 +216,13 @@ void TBrowserForm::ExecuteScript(const QString& Script,
   if (FBrowser) FBrowser->ExecuteScript(Script, std::move(Done));
 }
 
-void TBrowserForm::PostWebMessageAsJson(const QString& Json) {
-  if (FBrowser) FBrowser->PostWebMessageAsJson(Json);
+void TBrowserForm::ExecuteAppScript(
+    const QString& Body, std::function<void(const std::optional<QString>& ResultAsJson)> Done) {
+  if (FBrowser) FBrowser->ExecuteAppScript(Body, std::move(Done));
+}
+
+void TBrowserForm::PostWebMessageAsJson(const QString& Json, const QString& Document) {
+  if (FBrowser) FBrowser->PostWebMessageAsJson(Json, Document);
 }
 
 QString TBrowserForm::DocumentTitle() const {
@@ -275,6 +287,7 @@ TBridgeMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Messag
   TBridgeMessage message;
   message.JsonText = Message.WebMessageAsJson;
   message.FromAppDocument = Message.FromAppFiles;
+  message.Document = Message.Document;
   // An app page's address is given in its file:/// form; its origin is the app scheme's.
   message.SourceOrigin =
       Message.FromAppFiles

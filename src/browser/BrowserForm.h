@@ -61,8 +61,14 @@ class TBrowserForm : public QWidget {
   // Runs `Script` in the current document (nothing without a browser).
   void ExecuteScript(const QString& Script,
                      std::function<void(const QString& ResultAsJson)> Done = {});
-  // Sends a JSON value to the page's message listeners (nothing without a browser).
-  void PostWebMessageAsJson(const QString& Json);
+  // Runs the function body `Body` in the current document only when it is one of the app's
+  // own; `Done` gets its result, or nothing when another document is shown (see
+  // IWebView::ExecuteAppScript). Without a browser nothing runs and `Done` is not called.
+  void ExecuteAppScript(const QString& Body,
+                        std::function<void(const std::optional<QString>& ResultAsJson)> Done = {});
+  // Sends a JSON value to the message listeners of the document `Document` (a message's
+  // Document), only while that document is shown (nothing without a browser).
+  void PostWebMessageAsJson(const QString& Json, const QString& Document);
   // The current document's title; empty without a browser.
   QString DocumentTitle() const;
 

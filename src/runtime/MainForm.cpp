@@ -22,7 +22,7 @@ namespace {
 
 // Runs the page's close hook and tells whether it ran to its end.
 constexpr char CloseQueryProbe[] =
-    "(function () { try { kvo.events.onCloseQuery(); return 1; } catch (e) { return 0; } })()";
+    "try { kvo.events.onCloseQuery(); return 1; } catch (e) { return 0; }";
 
 }  // namespace
 
@@ -136,18 +136,20 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     return;
   }
   if (FCanClose) {
-    FBrowserForm->ExecuteScript(QLatin1String(CloseQueryScript));
+    FBrowserForm->ExecuteAppScript(QLatin1String(CloseQueryScript));
     return;
   }
-  // The page takes the request when its hook runs to its end; a hook that is missing or
-  // throws, or a page that does not answer in time, lets the window close.
+  // Only the app's own page is asked. It takes the request when its hook runs to its end; a
+  // hook that is missing or throws, a page that does not answer in time, and any document on
+  // top that is not the app's own (which has no say) let the window close.
   FCloseAnswerTimer->start();
-  FBrowserForm->ExecuteScript(QLatin1String(CloseQueryProbe), [this](const QString& Result) {
-    if (Result.trimmed() == QLatin1String("1"))
-      FCloseAnswerTimer->stop();
-    else
-      CloseAnyway();
-  });
+  FBrowserForm->ExecuteAppScript(QLatin1String(CloseQueryProbe),
+                                 [this](const std::optional<QString>& Result) {
+                                   if (Result && Result->trimmed() == QLatin1String("1"))
+                                     FCloseAnswerTimer->stop();
+                                   else
+                                     CloseAnyway();
+                                 });
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {

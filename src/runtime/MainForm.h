@@ -5,7 +5,8 @@
 //
 // Closing: every close attempt is refused and forwarded to the page's close hook until the page
 // calls kvo.app.close(). When no page can answer (no browser, a hook that is missing or throws,
-// or no answer within CloseAnswerTimeoutMs), the window closes anyway.
+// no answer within CloseAnswerTimeoutMs, or a document on top that is not the app's own), the
+// window closes anyway.
 //
 // It is the bridge's host (IBridgeHost): the window functions of the page act on it through
 // plain window calls.

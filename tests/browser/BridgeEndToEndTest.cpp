@@ -157,17 +157,25 @@ TEST_F(BridgeEndToEndTest, ACallIsAnsweredWhileTheDialogOfAnotherCallIsOpen) {
 
 TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
   ServeFromFolder();
+  // The page has neither window.kvo nor the messaging object nor the channel; it writes its
+  // requests to the messaging's own document events by hand and listens there for a reply.
   TPageServer server(
       "<!DOCTYPE html><html><head><script>"
-      "window.results = {};"
-      "chrome.webview.addEventListener('message', function (e) { results.reply = e.data; });"
-      "chrome.webview.postMessage({id: 10001, uuid: 'u1', data: {}});"
-      "kvo.window.setSize({top: 10, left: 20, width: 300, height: 200});"
+      "window.results = {had: [typeof window.kvo, typeof (window.chrome && "
+      "window.chrome.webview), typeof window.qt].join()};"
+      "document.addEventListener('kvo-webview-message', function (e) { results.reply = e.detail; "
+      "}, true);"
+      "function post(v) { document.dispatchEvent(new CustomEvent('kvo-webview-post', "
+      "{detail: 'j' + JSON.stringify(v)})); }"
+      "post({id: 10001, uuid: 'u1', data: {}});"
+      "post({id: 60010, uuid: 'u2', data: {top: 10, left: 20, width: 300, height: 200}});"
       "</script></head><body>remote</body></html>");
   ASSERT_TRUE(Open(server.Address()));
   ASSERT_TRUE(WaitUntil([&] { return FMessagesReceived >= 2; }));
   // Time for a reply or a notice, had either been sent.
   WaitUntil([] { return false; }, 1000);
+  EXPECT_EQ(Evaluate(QStringLiteral("window.results.had")),
+            QStringLiteral("\"undefined,undefined,undefined\""));
   EXPECT_EQ(Evaluate(QStringLiteral("typeof window.results.reply")),
             QStringLiteral("\"undefined\""));
   EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join('\n').toStdString();

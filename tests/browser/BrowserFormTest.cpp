@@ -18,6 +18,7 @@
 #include "browser/FakeWebView.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
+#include "platform/webview/AppScheme.h"
 #include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -105,7 +106,11 @@ TEST_F(BrowserFormTest, DocumentScriptIsBuiltFromItsPiecesEachAfterACarriageRetu
     QString WebviewJavascript;
     QString Expected;
   };
-  const QString bridge = Lumetra::Browser::TBridgeScript::SharedJavascript();
+  // The bridge, for the documents that have the page messaging only.
+  const QString bridge = QStringLiteral("if (") + Lumetra::Platform::MessagingDocumentCondition() +
+                         QStringLiteral(") {") + CR +
+                         Lumetra::Browser::TBridgeScript::SharedJavascript() + CR +
+                         QStringLiteral("}");
   const QString appScript = QStringLiteral("  \r\n  document.title = 'own';\n ");
   const TCase cases[] = {
       {"designer", false, false, {}, CR + DragOver + CR + Drop + CR + ClickNotice},

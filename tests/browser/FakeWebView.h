@@ -38,7 +38,21 @@ class TFakeWebView : public Platform::IWebView {
     Executed.append(Script);
     if (Done) Done(QStringLiteral("null"));
   }
-  void PostWebMessageAsJson(const QString& Json) override { Posted.append(Json); }
+  void ExecuteAppScript(
+      const QString& Body,
+      std::function<void(const std::optional<QString>& ResultAsJson)> Done) override {
+    AppScripts.append(Body);
+    if (Done) {
+      if (ShowsAppDocument)
+        Done(QStringLiteral("null"));
+      else
+        Done(std::nullopt);
+    }
+  }
+  void PostWebMessageAsJson(const QString& Json, const QString& Document) override {
+    Posted.append(Json);
+    PostedTo.append(Document);
+  }
   QString DocumentTitle() const override { return Title; }
   double ZoomFactor() const override { return Zoom; }
   void SetZoomFactor(double Value) override { Zoom = Value; }
@@ -50,7 +64,11 @@ class TFakeWebView : public Platform::IWebView {
   Platform::TWebFileHandler FileHandler;
   QStringList Scripts;
   QStringList Executed;
+  QStringList AppScripts;
+  // Whether ExecuteAppScript finds the app's own document shown.
+  bool ShowsAppDocument = true;
   QStringList Posted;
+  QStringList PostedTo;
   QString Title;
   double Zoom = 1;
 };

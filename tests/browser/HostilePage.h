@@ -44,17 +44,33 @@ const char HostileScript[] = R"JS(
   }
   // The app page's script and contents.
   try { report("page", String(top.appSecret)); } catch (e) { report("page", "blocked"); }
-  // The bridge: asked directly, and through the page's messaging.
+  // The bridge: through window.kvo where the document has it, else by the bridge's own
+  // requests written to the page messaging's document events by hand, the one way left.
   try {
-    top.kvo.hello().then(function (v) { report("bridge", "answered " + v); });
-    top.kvo.app.close();
-    // The functions that reach the disk and start programs, each leaving a mark beside the
-    // secret file were it to act.
-    top.kvo.shell.command({command: "echo x > '" + secret + "." + tag + ".shell'"});
-    top.kvo.files.writeTextFile({filePath: secret + "." + tag + ".files", contents: "x"});
-    top.kvo.base64.decodeToFile({filePath: secret + "." + tag + ".base64", contents: "eA=="});
-    top.kvo.folders.createDir({dirPath: secret + "." + tag + ".folder"});
-    top.kvo.registry.writeValue({key: "Software\\Hostile", name: tag, value: "x"});
+    var doc = top.document, app = top.kvo;
+    var calls = [
+      [10001, {}], [50001, {}],
+      // The functions that reach the disk and start programs, each leaving a mark beside the
+      // secret file were it to act.
+      [70003, {command: "echo x > '" + secret + "." + tag + ".shell'"}],
+      [30003, {filePath: secret + "." + tag + ".files", contents: "x"}],
+      [90001, {filePath: secret + "." + tag + ".base64", contents: "eA=="}],
+      [40002, {dirPath: secret + "." + tag + ".folder"}],
+      [13001, {key: "Software\\Hostile", name: tag, value: "x"}]];
+    doc.addEventListener("kvo-webview-message", function (e) {
+      report("bridge", "answered " + e.detail);
+    }, true);
+    calls.forEach(function (c, i) {
+      if (app) {
+        app.call(c[0], c[1]).then(function (v) { report("bridge", "answered " + v); });
+        return;
+      }
+      var request = {id: c[0], uuid: tag + i, data: c[1]};
+      doc.dispatchEvent(new CustomEvent("kvo-webview-post",
+                                        {detail: "j" + JSON.stringify(request)}));
+    });
+    report("objects", [typeof app, typeof (top.chrome && top.chrome.webview),
+                       typeof top.qt].join());
     report("asked", "yes");
   } catch (e) { report("bridge", "blocked"); }
   // Local files, in every spelling.
@@ -123,6 +139,10 @@ inline void ExpectHostileReachedNothing(const TSiteServer& Site, const QString& 
   EXPECT_EQ(report("geolocation"), QStringLiteral("denied"));
   EXPECT_FALSE(report("page").contains(QLatin1String("SECRET")));
   EXPECT_FALSE(report("bridge").startsWith(QLatin1String("answered")));
+  // A document at the top has none of the host's objects.
+  if (!report("objects").isEmpty()) {
+    EXPECT_EQ(report("objects"), QStringLiteral("undefined,undefined,undefined"));
+  }
   for (const QString& mark : HostileMarks(Secret, Tag))
     EXPECT_FALSE(QFileInfo::exists(mark)) << mark.toStdString();
   EXPECT_FALSE(Platform::Registry().ValueExists(QStringLiteral("Software\\Hostile"), Tag));

@@ -102,9 +102,10 @@ class OriginRuleTest : public ::testing::Test {
     FForm->InitializeBrowser();
     ASSERT_NE(FForm->Browser(), nullptr);
     auto post = FForm->External().PostWebMessageAsJson;
-    FForm->External().PostWebMessageAsJson = [this, post](const QString& Json) {
+    FForm->External().PostWebMessageAsJson = [this, post](const QString& Json,
+                                                          const QString& Document) {
       ++FReplies;
-      post(Json);
+      post(Json, Document);
     };
     FPage = std::make_unique<TFormPage>(*FForm);
     FDownloads = TQtWebView::DownloadFolder();

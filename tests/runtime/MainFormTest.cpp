@@ -279,7 +279,7 @@ TEST_F(MainFormTest, ThePagesFullScreenOnTheWindow) {
   const auto send = [&bridge](int Id, const QString& Data) {
     bridge.BrowserWebMessageReceived(
         {QStringLiteral(R"({"id": %1, "uuid": "f1", "data": %2})").arg(Id).arg(Data),
-         Lumetra::Browser::TBrowserForm::AppOrigin(), true});
+         Lumetra::Browser::TBrowserForm::AppOrigin(), true, QString()});
     QCoreApplication::processEvents();
   };
   EXPECT_EQ(form.WindowBorder(), 3);
@@ -341,7 +341,7 @@ TEST(MainFormStatic, TheBridgeFiresTheCloseRequestWithoutReply) {
       EXPECT_EQ(Sender, &module);
       ++requests;
     };
-    module.PostWebMessageAsJson = [&](const QString& Json) { replies << Json; };
+    module.PostWebMessageAsJson = [&](const QString& Json, const QString&) { replies << Json; };
     Lumetra::Browser::TBridgeMessage message;
     message.JsonText = QStringLiteral(R"({"id":50001,"uuid":"u-1","data":{}})");
     message.SourceOrigin = Lumetra::Browser::TBrowserForm::AppOrigin();

@@ -453,13 +453,19 @@ TEST(RuntimeEndToEnd, AWindowTheUnlockedInstanceStartsSkipsThePassword) {
 }
 
 // A page from outside the app's files, opened by a second-window command line, gets no bridge:
-// its kvo.app.close() closes nothing and kvo.hello() gets no answer.
+// it has no window.kvo, and its app.close() and hello() requests, written by hand to the page
+// messaging's document events, close nothing and get no answer.
 TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  const QByteArray page = Page("",
-                               "kvo.hello().then(function () { document.title = 'answered'; });"
-                               "kvo.app.close(); document.title = 'asked';");
+  const QByteArray page =
+      Page("",
+           "function post(r) { document.dispatchEvent(new CustomEvent('kvo-webview-post',"
+           "  {detail: 'j' + JSON.stringify(r)})); }"
+           "document.addEventListener('kvo-webview-message', function () {"
+           "  document.title = 'answered'; }, true);"
+           "post({id: 10001, uuid: 'h', data: {}}); post({id: 50001, uuid: 'c', data: {}});"
+           "document.title = 'asked ' + typeof window.kvo;");
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, page] {
@@ -474,7 +480,7 @@ TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   const QString id = DefaultAppSettings().ID;
   TAppProcess app(TestHostApp(TestApp()),
                   {id, QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())});
-  ASSERT_TRUE(app.WaitForEvent("title asked")) << app.Events().join('\n').toStdString();
+  ASSERT_TRUE(app.WaitForEvent("title asked undefined")) << app.Events().join('\n').toStdString();
   // The bridge would have answered and closed by now; the window is still there.
   WaitUntil([&] { return app.Process().state() != QProcess::Running; }, 2000);
   EXPECT_EQ(app.Process().state(), QProcess::Running);

@@ -9,8 +9,8 @@ namespace Lumetra::Browser {
 Q_LOGGING_CATEGORY(BridgeLog, "lumetra.bridge")
 
 TBridgeCall::TBridgeCall(TBrowserExternalModule& Module, const TBridgeFunction& Function,
-                         const TBridgeRequest& Request)
-    : FModule(&Module), FFunction(Function), FRequest(Request) {}
+                         const TBridgeRequest& Request, const QString& Document)
+    : FModule(&Module), FFunction(Function), FRequest(Request), FDocument(Document) {}
 
 TBridgeMemberError::TBridgeMemberError(QStringView Name)
     : std::runtime_error(QStringLiteral("the member %1 is an array or an object, not a text")
@@ -61,7 +61,7 @@ bool TBridgeCall::Accept(const char* Kind) {
 }
 
 void TBridgeCall::Post(const QString& Result, bool Success) {
-  if (FModule) FModule->PostBridgeReply(FRequest.Uuid(), Result, Success);
+  if (FModule) FModule->PostBridgeReply(FDocument, FRequest.Uuid(), Result, Success);
 }
 
 }  // namespace Lumetra::Browser

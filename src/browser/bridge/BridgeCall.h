@@ -38,8 +38,9 @@ class TBridgeMemberError : public std::runtime_error {
 
 class TBridgeCall {
  public:
+  // `Document` is the asking document (TBridgeMessage::Document): the answer goes there only.
   TBridgeCall(TBrowserExternalModule& Module, const TBridgeFunction& Function,
-              const TBridgeRequest& Request);
+              const TBridgeRequest& Request, const QString& Document = QString());
   TBridgeCall(const TBridgeCall&) = delete;
   TBridgeCall& operator=(const TBridgeCall&) = delete;
 
@@ -84,6 +85,7 @@ class TBridgeCall {
   QPointer<TBrowserExternalModule> FModule;
   const TBridgeFunction& FFunction;
   const TBridgeRequest& FRequest;
+  const QString FDocument;
   bool FAnswered = false;
 };
 

@@ -15,6 +15,9 @@ struct TBridgeMessage {
   // True when the sender is the app's own document (the top-level page the browser form
   // loaded), false for any other document, such as a frame.
   bool FromAppDocument = false;
+  // The document that posted it (the browser's identity of that one document): the reply goes
+  // to it and to no other.
+  QString Document;
 };
 
 }  // namespace Lumetra::Browser

@@ -152,7 +152,8 @@ void TProgramDocsDockForm::DocksWebMessageReceived(const Platform::TWebMessage& 
   }
   const std::optional<QString> uuid = TDockPageInfo::PageInfoRequestUuid(Message.WebMessageAsJson);
   if (!uuid) return;
-  FBrowserForm->PostWebMessageAsJson(TDockPageInfo::Reply(*FPage, *uuid, TDockPageInfo::Current()));
+  FBrowserForm->PostWebMessageAsJson(TDockPageInfo::Reply(*FPage, *uuid, TDockPageInfo::Current()),
+                                     Message.Document);
 }
 
 }  // namespace Lumetra::Designer

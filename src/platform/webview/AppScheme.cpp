@@ -55,6 +55,13 @@ QString AppOrigin() {
   return QLatin1String(AppSchemeName) + QStringLiteral("://") + QLatin1String(AppSchemeHost);
 }
 
+QString MessagingDocumentCondition() {
+  return QStringLiteral(
+             "(window.location.origin === \"%1\" || window.location.protocol === "
+             "\"file:\")")
+      .arg(AppOrigin());
+}
+
 bool IsAppOrigin(const QUrl& Origin) {
   return IsSchemeAddress(Origin, AppSchemeHost) && Origin.port() == -1 &&
          (Origin.path().isEmpty() || Origin.path() == QLatin1String("/")) && !Origin.hasQuery() &&

@@ -27,6 +27,11 @@ bool IsAppOrigin(const QUrl& Origin);
 // local files: the app's own documents, or nobody (the host's own navigation, or the engine's
 // history). A request started by any other document, an opaque one ("null") included, is not.
 bool IsAppInitiator(const QUrl& Initiator);
+// A JavaScript expression, true in the documents that have the page messaging and the host's
+// page scripts: the app's own documents (its origin) and local `file:` documents. A remote
+// page, a local file served under the app scheme's local host, a `data:` or blank document is
+// none of them. The document's `window.location` cannot be redefined by its scripts.
+QString MessagingDocumentCondition();
 // "scheme://host[:port]" of an address ("null" for one that has no origin).
 QString OriginOf(const QUrl& Address);
 

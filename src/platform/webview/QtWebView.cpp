@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUuid>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -94,7 +95,8 @@ QString RequestKey(const QUrl& Address) {
 }  // namespace
 
 TQtWebView::TQtWebView(const QString& UserDataFolder)
-    : FSchemeHandler(std::make_unique<TAppSchemeHandler>()),
+    : FForeignDocumentMark(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      FSchemeHandler(std::make_unique<TAppSchemeHandler>()),
       FInterceptor(std::make_unique<TAppRequestInterceptor>()),
       FChannel(std::make_unique<QWebChannel>()) {
   FProfile = std::make_unique<QWebEngineProfile>(QLatin1String(ProfileName));
@@ -115,12 +117,23 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FPage = new QWebEnginePage(FProfile.get(), FView);
   ConnectPage(FPage);
 
-  FBridge = std::make_unique<TWebMessageBridge>(FPage.data());
+  // The channel and its relay live in an isolated world: no script of any page reaches the
+  // transport or the host's object, and a reply is delivered by the relay of the document it
+  // is addressed to only.
+  FBridge = std::make_unique<TWebMessageBridge>();
   FBridge->OnMessage = [this](const TWebMessage& Message) {
     if (FWebMessagesEnabled && OnWebMessageReceived) OnWebMessageReceived(Message);
   };
   FChannel->registerObject(QLatin1String(TWebMessageBridge::ChannelObjectName), FBridge.get());
-  FPage->setWebChannel(FChannel.get(), QWebEngineScript::MainWorld);
+  FPage->setWebChannel(FChannel.get(), QWebEngineScript::ApplicationWorld);
+
+  QWebEngineScript relay;
+  relay.setName(QStringLiteral("chrome.webview relay"));
+  relay.setSourceCode(TWebMessageBridge::RelayScript());
+  relay.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  relay.setWorldId(QWebEngineScript::ApplicationWorld);
+  relay.setRunsOnSubFrames(false);
+  FPage->scripts().insert(relay);
 
   QWebEngineScript messaging;
   messaging.setName(QStringLiteral("chrome.webview"));
@@ -500,6 +513,32 @@ void TQtWebView::ExecuteScript(const QString& Script,
       Script, [Done = std::move(Done)](const QVariant& Result) { Done(VariantToJson(Result)); });
 }
 
-void TQtWebView::PostWebMessageAsJson(const QString& Json) { FBridge->Post(Json); }
+void TQtWebView::ExecuteAppScript(
+    const QString& Body, std::function<void(const std::optional<QString>& ResultAsJson)> Done) {
+  if (!FPage) return;
+  // Decided in the page when the script runs: `window` and its `location` are not the page's
+  // to redefine, so no document but the app's own runs the body or sees what it carries.
+  const QString script = QStringLiteral("(function () {\nif (window.location.origin !== ") +
+                         VariantToJson(AppOrigin()) + QStringLiteral(") return ") +
+                         VariantToJson(FForeignDocumentMark) +
+                         QStringLiteral(";\nreturn (function () {\n") + Body +
+                         QStringLiteral("\n})();\n})()");
+  if (!Done) {
+    FPage->runJavaScript(script);
+    return;
+  }
+  FPage->runJavaScript(
+      script, [Done = std::move(Done), mark = FForeignDocumentMark](const QVariant& Result) {
+        if (Result.typeId() == QMetaType::QString && Result.toString() == mark) {
+          Done(std::nullopt);
+          return;
+        }
+        Done(VariantToJson(Result));
+      });
+}
+
+void TQtWebView::PostWebMessageAsJson(const QString& Json, const QString& Document) {
+  FBridge->Post(Json, Document);
+}
 
 }  // namespace Lumetra::Platform

@@ -80,7 +80,10 @@ class TQtWebView : public IWebView {
   void AddScriptToExecuteOnDocumentCreated(const QString& Script) override;
   void ExecuteScript(const QString& Script,
                      std::function<void(const QString& ResultAsJson)> Done = {}) override;
-  void PostWebMessageAsJson(const QString& Json) override;
+  void ExecuteAppScript(
+      const QString& Body,
+      std::function<void(const std::optional<QString>& ResultAsJson)> Done = {}) override;
+  void PostWebMessageAsJson(const QString& Json, const QString& Document) override;
 
  private:
   // Connects the handling that every page of this view shares: further windows,
@@ -109,6 +112,8 @@ class TQtWebView : public IWebView {
   void ApplyInputSettings(QWebEngineView* View) const;
   void ShowDevTools();
 
+  // What the app-document script answers in a document that is not the app's own.
+  const QString FForeignDocumentMark;
   // Destroyed in the reverse order: the view and its page before the profile, the profile
   // before the handlers it uses.
   std::unique_ptr<TAppSchemeHandler> FSchemeHandler;

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTimer>
-#include <QWebEnginePage>
+#include <QUrl>
 
 #include "platform/webview/AppScheme.h"
 
@@ -13,16 +13,52 @@ namespace Lumetra::Platform {
 
 namespace {
 
-// Defines `window.chrome.webview` over the channel object; messages posted before the
-// channel is up wait for it. A listener that throws does not stop the others.
-const char MessagingScript[] = R"JS(
+// The events on the main document by which the page's messaging object and the relay talk:
+// the page posts with the first, the relay delivers with the second. Both carry text only.
+constexpr char PostEventName[] = "kvo-webview-post";
+constexpr char MessageEventName[] = "kvo-webview-message";
+
+// The relay, in the isolated world. What it hears from the page is tagged with this
+// document's identity and address; what the host sends is delivered only when it names this
+// document. Messages posted before the channel is up wait for it; the greeting goes first.
+const char RelayScriptBody[] = R"JS(
   if (typeof qt === "undefined" || !qt.webChannelTransport) return;
-  var listeners = [], waiting = [], bridge = null;
-  // A posted message is written into the bridge's inbox: a property write that the channel
-  // does not answer, so each message costs one channel message and no reply.
-  function send(text, isString) {
-    var entry = (isString ? "s" : "j") + text;
+  var bytes = new Uint8Array(16);
+  window.crypto.getRandomValues(bytes);
+  var id = Array.prototype.map.call(bytes, function (b) {
+    return (b + 256).toString(16).substring(1);
+  }).join("");
+  var bridge = null, waiting = [];
+  function send(kind, text) {
+    var entry = kind + id + "\n" + window.location.href + "\n" + text;
     if (bridge) bridge.inbox = entry; else waiting.push(entry);
+  }
+  document.addEventListener(POST_EVENT, function (event) {
+    var entry = event.detail;
+    if (typeof entry !== "string" || entry.length === 0) return;
+    var kind = entry.charAt(0);
+    if (kind === "s" || kind === "j") send(kind, entry.substring(1));
+  }, true);
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    bridge = channel.objects[OBJECT_NAME];
+    bridge.message.connect(function (json, target) {
+      if (target !== id || typeof json !== "string") return;
+      document.dispatchEvent(new CustomEvent(MESSAGE_EVENT, { detail: json }));
+    });
+    bridge.inbox = "h" + id + "\n" + window.location.href + "\n";
+    waiting.forEach(function (entry) { bridge.inbox = entry; });
+    waiting = [];
+  });
+)JS";
+
+// Defines `window.chrome.webview` in the main world of an app document or a local file. A
+// listener that throws does not stop the others.
+const char PageScriptBody[] = R"JS(
+  if (!MESSAGING_DOCUMENT) return;
+  var listeners = [], doc = document, Custom = window.CustomEvent;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  function send(text, isString) {
+    dispatch.call(doc, new Custom(POST_EVENT, { detail: (isString ? "s" : "j") + text }));
   }
   var webview = {
     postMessage: function (value) {
@@ -39,22 +75,29 @@ const char MessagingScript[] = R"JS(
       if (i >= 0) listeners.splice(i, 1);
     }
   };
+  doc.addEventListener(MESSAGE_EVENT, function (received) {
+    var data;
+    if (typeof received.detail !== "string") return;
+    try { data = JSON.parse(received.detail); } catch (e) { return; }
+    var event = new MessageEvent("message", { data: data });
+    listeners.slice().forEach(function (listener) {
+      try { listener.call(webview, event); } catch (e) { console.error(e); }
+    });
+  }, true);
   window.chrome = window.chrome || {};
   window.chrome.webview = webview;
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    bridge = channel.objects[OBJECT_NAME];
-    bridge.message.connect(function (json) {
-      var data;
-      try { data = JSON.parse(json); } catch (e) { return; }
-      var event = new MessageEvent("message", { data: data });
-      listeners.slice().forEach(function (listener) {
-        try { listener.call(webview, event); } catch (e) { console.error(e); }
-      });
-    });
-    waiting.forEach(function (entry) { bridge.inbox = entry; });
-    waiting = [];
-  });
 )JS";
+
+QString Quoted(const QString& Text) { return VariantToJson(Text); }
+
+QString Definitions() {
+  return QStringLiteral("var POST_EVENT = ") + Quoted(QLatin1String(PostEventName)) +
+         QStringLiteral(", MESSAGE_EVENT = ") + Quoted(QLatin1String(MessageEventName)) +
+         QStringLiteral(", OBJECT_NAME = ") +
+         Quoted(QLatin1String(TWebMessageBridge::ChannelObjectName)) +
+         QStringLiteral(", MESSAGING_DOCUMENT = ") + MessagingDocumentCondition() +
+         QStringLiteral(";\n");
+}
 
 }  // namespace
 
@@ -64,28 +107,47 @@ QString VariantToJson(const QVariant& Value) {
   return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-TWebMessageBridge::TWebMessageBridge(QWebEnginePage* Page, QObject* Parent)
-    : QObject(Parent), FPage(Page) {}
+TWebMessageBridge::TWebMessageBridge(QObject* Parent) : QObject(Parent) {}
 
-QString TWebMessageBridge::PageScript() {
+QString TWebMessageBridge::RelayScript() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!library.open(QIODevice::ReadOnly)) return {};
   return QStringLiteral("(function () {\nvar module;\n") + QString::fromUtf8(library.readAll()) +
-         QStringLiteral("\nvar OBJECT_NAME = \"") + QLatin1String(ChannelObjectName) +
-         QStringLiteral("\";\n") + QLatin1String(MessagingScript) + QStringLiteral("})();\n");
+         QLatin1Char('\n') + Definitions() + QLatin1String(RelayScriptBody) +
+         QStringLiteral("})();\n");
+}
+
+QString TWebMessageBridge::PageScript() {
+  return QStringLiteral("(function () {\n") + Definitions() + QLatin1String(PageScriptBody) +
+         QStringLiteral("})();\n");
+}
+
+void TWebMessageBridge::Post(const QString& Json, const QString& Document) {
+  // The relay checks the address as well: a document that has replaced this one before its
+  // greeting arrived drops what is not its own.
+  if (Document.isEmpty() || Document != FCurrentDocument) return;
+  emit message(Json, Document);
 }
 
 void TWebMessageBridge::setInbox(const QString& Entry) {
-  if (Entry.isEmpty()) return;
+  const qsizetype idEnd = Entry.indexOf(QLatin1Char('\n'));
+  const qsizetype sourceEnd = idEnd < 0 ? -1 : Entry.indexOf(QLatin1Char('\n'), idEnd + 1);
+  if (sourceEnd < 0 || idEnd < 2) return;
   const QChar kind = Entry.front();
-  if (kind == QLatin1Char('s')) {
-    postMessage(Entry.mid(1), true);
+  const QString document = Entry.mid(1, idEnd - 1);
+  const QString source = Entry.mid(idEnd + 1, sourceEnd - idEnd - 1);
+  const QString text = Entry.mid(sourceEnd + 1);
+  if (kind == QLatin1Char('h')) {
+    FCurrentDocument = document;
+  } else if (kind == QLatin1Char('s')) {
+    PostMessage(document, source, text, true);
   } else if (kind == QLatin1Char('j')) {
-    postMessage(Entry.mid(1), false);
+    PostMessage(document, source, text, false);
   }
 }
 
-void TWebMessageBridge::postMessage(const QString& Text, bool IsString) {
+void TWebMessageBridge::PostMessage(const QString& Document, const QString& Source,
+                                    const QString& Text, bool IsString) {
   TWebMessage message;
   if (IsString) {
     message.WebMessageAsString = Text;
@@ -93,10 +155,12 @@ void TWebMessageBridge::postMessage(const QString& Text, bool IsString) {
   } else {
     message.WebMessageAsJson = Text;
   }
-  // The sender is the main document shown now: the channel reaches no other frame.
-  const QUrl source = FPage ? FPage->url() : QUrl();
+  // The relay tells the address the document had when it posted; the channel reaches no
+  // other frame.
+  const QUrl source(Source);
   message.FromAppFiles = IsAppAddress(source);
   message.Source = AppAddressToFileAddress(source).toString(QUrl::FullyEncoded);
+  message.Document = Document;
   QTimer::singleShot(0, this, [this, message] {
     if (OnMessage) OnMessage(message);
   });

@@ -41,12 +41,16 @@ struct TWebMessage {
   QString WebMessageAsJson;
   // The value itself when the page posted a string; none otherwise.
   std::optional<QString> WebMessageAsString;
-  // The address of the posting document, an app page in its `file:///` form.
+  // The address of the posting document when it posted, an app page in its `file:///` form.
   QString Source;
   // True when the posting document is one of the app's own (served from the app's files under
   // the app's origin); false for a remote page and for a local file from outside the app's
   // files. Only the main document can post: frames have no messaging.
   bool FromAppFiles = false;
+  // The posting document itself: an identity that each document of the main frame gets anew
+  // (a reload, or a step back to the same address, is a new document). A reply addressed to it
+  // reaches that document and no other (PostWebMessageAsJson).
+  QString Document;
 };
 
 // The behaviour of a view that its host chooses once, after the view exists.
@@ -155,10 +159,20 @@ class IWebView {
   virtual void ExecuteScript(const QString& Script,
                              std::function<void(const QString& ResultAsJson)> Done = {}) = 0;
 
-  // Delivers the value `Json` (JSON text) to the page's message listeners as the `data` of a
-  // "message" event. Text that is not JSON is not delivered, nor is a message posted before
-  // the page's messaging is up (its first own message shows that it is).
-  virtual void PostWebMessageAsJson(const QString& Json) = 0;
+  // Runs the function body `Body` in the current document's main world only when that
+  // document is one of the app's own (served from the app's files under the app's origin),
+  // decided inside the page at the moment it runs. `Done`, when given, receives the value the
+  // body returns as JSON text ("null" for none), or nothing when the document shown was not
+  // the app's own and the body did not run.
+  virtual void ExecuteAppScript(
+      const QString& Body,
+      std::function<void(const std::optional<QString>& ResultAsJson)> Done = {}) = 0;
+
+  // Delivers the value `Json` (JSON text) to the message listeners of the document `Document`
+  // (a TWebMessage's Document) as the `data` of a "message" event. When another document is
+  // shown now (the page has navigated or reloaded since it posted), nothing is delivered to
+  // any page. Text that is not JSON is not delivered either.
+  virtual void PostWebMessageAsJson(const QString& Json, const QString& Document) = 0;
 
   // The current document's title; the document's address (`file:///` form for an app
   // page) while it has none.
@@ -171,6 +185,8 @@ class IWebView {
   virtual void SetZoomFactor(double Value) = 0;
 
   // Each message a page posts; called from the event loop, never inside the engine's call.
+  // Only the main document of a view can post, and only a document of the app's origin or a
+  // local `file:` document has the messaging object (window.chrome.webview) at all.
   std::function<void(const TWebMessage& Message)> OnWebMessageReceived;
   // The start of each navigation of the main document.
   std::function<void()> OnNavigationStarting;

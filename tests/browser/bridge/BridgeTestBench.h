@@ -126,7 +126,9 @@ class TBridgeTest : public ::testing::Test {
   void Wire(Browser::TBrowserExternalModule& Target) {
     Target.SetAppOrigin(BridgeAppOrigin);
     Target.SetMainForm(&Host);
-    Target.PostWebMessageAsJson = [this](const QString& Json) { Posted.push_back(Json); };
+    Target.PostWebMessageAsJson = [this](const QString& Json, const QString&) {
+      Posted.push_back(Json);
+    };
   }
   void SetMode(Browser::TBrowserExternalModule& Target, TMode Mode) {
     Target.SetExeZip(Mode == TMode::Runtime ? &Archive : nullptr);
@@ -135,7 +137,7 @@ class TBridgeTest : public ::testing::Test {
   static Browser::TBridgeMessage Message(const QString& Json,
                                          const QString& Origin = BridgeAppOrigin,
                                          bool FromAppDocument = true) {
-    return {Json, Origin, FromAppDocument};
+    return {Json, Origin, FromAppDocument, QString()};
   }
   // Delivers `Json` to `Target` as the browser does and lets the event loop dispatch it.
   void Send(Browser::TBrowserExternalModule& Target, const QString& Json) {

@@ -57,7 +57,9 @@ TEST_F(BrowserExternalModuleTest, OnlyTheAppsOwnDocumentsAreServed) {
   EXPECT_FALSE(focused);
   // A module whose host has not told it the app's origin serves nobody.
   TBrowserExternalModule unwired;
-  unwired.PostWebMessageAsJson = [this](const QString& Json) { Posted.push_back(Json); };
+  unwired.PostWebMessageAsJson = [this](const QString& Json, const QString&) {
+    Posted.push_back(Json);
+  };
   unwired.BrowserWebMessageReceived(Message(hello, QString()));
   unwired.BrowserWebMessageReceived(Message(hello));
   QCoreApplication::processEvents();

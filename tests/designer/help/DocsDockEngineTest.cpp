@@ -272,13 +272,19 @@ TEST_F(DocsDockEngineTest, AForeignPageOrFrameGetsNoAnswerAndMovesNoFocus) {
   const char foreign[] =
       "<!DOCTYPE html><html><body>foreign<script>"
       "function report(w, r) { new Image().src = '/report?' + w + '=' + encodeURIComponent(r); }"
+      // Through window.kvo where the document has it, else written by hand to the page
+      // messaging's document events.
       "try {"
-      "  (window.kvo || top.kvo).call(10001, {}).then(function (r) {"
-      "    report('%1.info', JSON.stringify(r)); });"
+      "  var k = window.kvo || top.kvo, doc = top.document;"
+      "  function post(m) { doc.dispatchEvent(new CustomEvent('kvo-webview-post', {detail: m})); }"
+      "  doc.addEventListener('kvo-webview-message', function (e) {"
+      "    report('%1.info', e.detail); }, true);"
+      "  if (k) k.call(10001, {}).then(function (r) { report('%1.info', JSON.stringify(r)); });"
+      "  else post('j' + JSON.stringify({id: 10001, uuid: 'raw', data: {}}));"
+      "  post('skvo-webbrowser-clicked');"
+      "  report('%1.objects', typeof k + typeof (window.chrome && window.chrome.webview));"
       "  report('%1.asked', 'yes');"
       "} catch (e) { report('%1.asked', 'blocked'); }"
-      "try { window.chrome.webview.postMessage('kvo-webbrowser-clicked'); } catch (e) {}"
-      "try { window.chrome.webview.postMessage({id: 10001, uuid: 'raw'}); } catch (e) {}"
       "setTimeout(function () { report('%1.done', 'yes'); }, 3000);"
       "</script></body></html>";
   // The foreign page holds a frame of its own with the same script.
@@ -310,8 +316,10 @@ TEST_F(DocsDockEngineTest, AForeignPageOrFrameGetsNoAnswerAndMovesNoFocus) {
            !site.Report(QStringLiteral("frame.done")).isEmpty();
   })) << site.Reports().join(QLatin1Char(' ')).toStdString();
   SCOPED_TRACE(site.Reports().join(QLatin1Char(' ')).toStdString());
-  // The page could ask (it has the page script), but nobody answered it or its frame.
+  // The page has neither window.kvo nor the messaging object; it asked by hand, and nobody
+  // answered it or its frame.
   EXPECT_EQ(site.Report(QStringLiteral("page.asked")), QStringLiteral("yes"));
+  EXPECT_EQ(site.Report(QStringLiteral("page.objects")), QStringLiteral("undefinedundefined"));
   EXPECT_TRUE(site.Report(QStringLiteral("page.info")).isEmpty());
   EXPECT_TRUE(site.Report(QStringLiteral("frame.info")).isEmpty());
   EXPECT_EQ(FWindow->focusWidget(), FEdit);

@@ -262,10 +262,15 @@ TEST_F(WebViewTest, PageMessagesReachTheHostWithTheirSource) {
   EXPECT_EQ(FMessages[2].WebMessageAsJson, QStringLiteral("\"a \\\"b\\\"\\n\u00e9\""));
 }
 
+// A document that is neither the app's nor a local file has no messaging object; one that
+// writes to the relay's events by hand is reported as what it is.
 TEST_F(WebViewTest, MessageFromAPageNotServedFromTheAppFilesSaysSo) {
-  ASSERT_TRUE(
-      Open(QStringLiteral("data:text/html,<script>chrome.webview.postMessage(7)</script>")));
+  ASSERT_TRUE(Open(QStringLiteral(
+      "data:text/html,<script>window.had = typeof (window.chrome && window.chrome.webview) + "
+      "typeof window.qt;document.dispatchEvent(new "
+      "CustomEvent('kvo-webview-post', {detail: 'j7'}))</script>")));
   ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
+  EXPECT_EQ(Evaluate(QStringLiteral("had")), QStringLiteral("\"undefinedundefined\""));
   EXPECT_EQ(FMessages[0].WebMessageAsJson, QStringLiteral("7"));
   EXPECT_FALSE(FMessages[0].FromAppFiles);
   EXPECT_TRUE(FMessages[0].Source.startsWith(QStringLiteral("data:text/html,")));
@@ -312,9 +317,11 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   // The page's channel is up once its first message arrived.
   ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
-  FView->PostWebMessageAsJson(QStringLiteral("{\"reply\":\"pong\",\"n\":2}"));
-  FView->PostWebMessageAsJson(QStringLiteral("not json"));
-  FView->PostWebMessageAsJson(QStringLiteral("\"text\""));
+  const QString page = FMessages[0].Document;
+  ASSERT_FALSE(page.isEmpty());
+  FView->PostWebMessageAsJson(QStringLiteral("{\"reply\":\"pong\",\"n\":2}"), page);
+  FView->PostWebMessageAsJson(QStringLiteral("not json"), page);
+  FView->PostWebMessageAsJson(QStringLiteral("\"text\""), page);
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(QStringLiteral("received.length")) == QStringLiteral("2"); }));
   // The page keeps the members in their order and the values with their types.
@@ -325,10 +332,10 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
   FView->ExecuteScript(
       QStringLiteral("window.second = 0; window.count = function () { second++; };"
                      "chrome.webview.addEventListener('message', count);"));
-  FView->PostWebMessageAsJson(QStringLiteral("1"));
+  FView->PostWebMessageAsJson(QStringLiteral("1"), page);
   ASSERT_TRUE(WaitUntil([&] { return Evaluate(QStringLiteral("second")) == QStringLiteral("1"); }));
   FView->ExecuteScript(QStringLiteral("chrome.webview.removeEventListener('message', count);"));
-  FView->PostWebMessageAsJson(QStringLiteral("2"));
+  FView->PostWebMessageAsJson(QStringLiteral("2"), page);
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(QStringLiteral("received.length")) == QStringLiteral("4"); }));
   EXPECT_EQ(Evaluate(QStringLiteral("second")), QStringLiteral("1"));
