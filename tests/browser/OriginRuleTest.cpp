@@ -16,6 +16,7 @@
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
 #include "browser/SiteServer.h"
+#include "platform/dialogs/RecordingFileDialogs.h"
 #include "platform/webview/QtWebView.h"
 #include "shared/Calculations.h"
 #include "shared/DefaultBrowserArguments.h"
@@ -43,11 +44,33 @@ QByteArray AppPage(const QString& Body = QString()) {
       .toUtf8();
 }
 
+// A page that listens wherever a reply of the host could reach it (the messaging object where
+// it has one, and the messaging's own document events) and reports to `Site` what arrives, as
+// "<Tag>.reply", and each load of itself, as "<Tag>.ready<n>" (n counts its loads).
+QByteArray SpyPage(const QString& Site, const QString& Tag) {
+  return QStringLiteral(
+             "<!DOCTYPE html><html><head><title>Spy</title></head><body><script>"
+             "function report(w, r) { new Image().src = '%1/report?%2.' + w + '=' +"
+             "  encodeURIComponent(r); }"
+             "document.addEventListener('kvo-webview-message', function (e) {"
+             "  report('reply', e.detail); }, true);"
+             "if (window.chrome && window.chrome.webview)"
+             "  window.chrome.webview.addEventListener('message', function (e) {"
+             "    report('reply', JSON.stringify(e.data)); });"
+             "var n = Number(sessionStorage.getItem('loads') || 0) + 1;"
+             "sessionStorage.setItem('loads', String(n));"
+             "report('ready' + n, location.href);"
+             "</script></body></html>")
+      .arg(Site, Tag)
+      .toUtf8();
+}
+
 class OriginRuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetShell(&FShell);
     SetMessageDialogs(&FDialogs);
+    SetFileDialogs(&FFileDialogs);
     // The app's default browser arguments, web security switch and all.
     qputenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
             QByteArray(Lumetra::Shared::DefaultBrowserArguments.data()));
@@ -68,6 +91,9 @@ class OriginRuleTest : public ::testing::Test {
     FSite.Add(QStringLiteral("/hostile.html"),
               HostilePage(FSite.Origin(), FSecret, QStringLiteral("/file.bin"), Tag));
     FSite.Add(QStringLiteral("/file.bin"), "hostile", "application/octet-stream");
+    FSite.Add(QStringLiteral("/spy.html"), SpyPage(FSite.Origin(), QStringLiteral("remote")));
+    WriteFileBytes(FProgramFolder + QStringLiteral("beside.html"),
+                   SpyPage(FSite.Origin(), QStringLiteral("beside")));
 
     ASSERT_EQ(FArchive.Open(MakeArchive({
                                 {QStringLiteral("app/index.html"), AppPage()},
@@ -77,6 +103,8 @@ class OriginRuleTest : public ::testing::Test {
                                              .arg(FSite.Address(QStringLiteral("/hostile.html"))))},
                                 {QStringLiteral("app/secret.txt"), "SECRET of the app"},
                                 {QStringLiteral("app/second.html"), AppPage()},
+                                {QStringLiteral("app/spy.html"),
+                                 SpyPage(FSite.Origin(), QStringLiteral("reloaded"))},
                             }),
                             Lumetra::Shared::GetArchivePassword()),
               TAppArchiveResult::Success);
@@ -114,6 +142,7 @@ class OriginRuleTest : public ::testing::Test {
     FPage.reset();
     FHost.reset();
     SetMessageDialogs(nullptr);
+    SetFileDialogs(nullptr);
     SetShell(nullptr);
   }
 
@@ -156,7 +185,57 @@ class OriginRuleTest : public ::testing::Test {
   std::unique_ptr<TFormPage> FPage;
   int FCloseRequests = 0;
   int FReplies = 0;
+  TRecordingFileDialogs FFileDialogs;
 };
+
+// The app's page asks for a file and, while the dialog is open, is replaced: by a page of the
+// server on 127.0.0.1, by a file beside the program that the archive lacks, or by a new
+// document of the same address (a reload). The chosen path reaches none of them; asked again
+// without leaving, the app's page gets it.
+TEST_F(OriginRuleTest, AReplyPendingAcrossANavigationReachesNoOtherDocument) {
+  struct TCase {
+    const char* Tag;
+    QString Asker;
+    QString Replace;  // the script that replaces the asking document
+    const char* Ready;
+  };
+  const TCase cases[] = {
+      {"remote", QStringLiteral("file:///index.html"),
+       QStringLiteral("location.href = '%1'").arg(FSite.Address(QStringLiteral("/spy.html"))),
+       "ready1"},
+      {"beside", QStringLiteral("file:///index.html"),
+       QStringLiteral("location.href = 'beside.html'"), "ready1"},
+      {"reloaded", QStringLiteral("file:///spy.html"), QStringLiteral("location.reload()"),
+       "ready2"},
+  };
+  FFileDialogs.Answer = FSecret;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    const QString tag = QLatin1String(c.Tag);
+    ASSERT_TRUE(FPage->Open(c.Asker));
+    FFileDialogs.OnShow = [&] {
+      FPage->Evaluate(c.Replace + QStringLiteral("; 0"));
+      ASSERT_TRUE(WaitUntil([&] {
+        return !FSite.Report(tag + QLatin1Char('.') + QLatin1String(c.Ready)).isEmpty();
+      }));
+    };
+    FPage->Evaluate(QStringLiteral("kvo.dialogs.openFile({}); 0"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !FSite.Report(tag + QStringLiteral(".") + c.Ready).isEmpty(); }));
+    // Time for the reply to arrive, had it been delivered.
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(FSite.Report(tag + QStringLiteral(".reply")).isEmpty())
+        << FSite.Reports().join(' ').toStdString();
+  }
+  FFileDialogs.OnShow = nullptr;
+  ASSERT_TRUE(FPage->Open(QStringLiteral("file:///index.html")));
+  FPage->Evaluate(
+      QStringLiteral("kvo.dialogs.openFile({}).then(function (p) { window.picked = p; }); 0"));
+  EXPECT_EQ(FPage->WaitForValue(QStringLiteral("window.picked")),
+            QStringLiteral("\"%1\"").arg(FSecret));
+  EXPECT_FALSE(FSite.Reports().join(' ').contains(FSecret))
+      << FSite.Reports().join(' ').toStdString();
+}
 
 TEST_F(OriginRuleTest, AFrameOfAnotherOriginReachesNothingOfTheApps) {
   ASSERT_TRUE(FPage->Open(QStringLiteral("file:///framed.html")));

@@ -714,3 +714,70 @@ TEST(RuntimeEndToEnd, TheAppsPageGetsItsMenuTrayNotificationAndThemeEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- What the host sends to a page ------------------------------------------------------------
+
+// A page of a server on 127.0.0.1 that the app's page went to: it puts hooks of its own where
+// the host raises its events (window.kvo.events), listens where a reply would arrive, and
+// reports whatever reaches it. Its title says when it is ready, and later asks for the close.
+const char SpyPage[] = R"(<!DOCTYPE html><html><head><title>foreign</title></head><body><script>
+  function report(w, r) { new Image().src = '/report?' + w + '=' + encodeURIComponent(r); }
+  window.kvo = {events: {
+    onMainMenuItemClick: function (id) { report('menu', id); },
+    onTrayMenuItemClick: function (id) { report('traymenu', id); },
+    onTrayIconClick: function () { report('tray', 'clicked'); },
+    onNotificationClick: function (name) { report('notification', name); },
+    onCloseQuery: function () { report('close', 'asked'); }
+  }};
+  document.addEventListener('kvo-webview-message', function (e) {
+    report('reply', e.detail); }, true);
+  if (window.chrome && window.chrome.webview)
+    window.chrome.webview.addEventListener('message', function (e) {
+      report('reply', JSON.stringify(e.data)); });
+  document.title = 'foreign ready';
+  setTimeout(function () { document.title = 'foreign close'; }, 3000);
+</script></body></html>)";
+
+}  // namespace
+
+// The app's page builds its menu and tray icon, shows a notification and leaves for a page of
+// a server on 127.0.0.1. The user then clicks the menu, the tray icon and the notification and
+// closes the window: nothing of it runs in the foreign page, and the window closes as a plain
+// window does, without asking that page.
+TEST(RuntimeEndToEnd, AForeignPageOnTopHearsNoHostEventAndTheWindowStillCloses) {
+  const QString busDir = NewTempDir(QStringLiteral("bus"));
+  TPrivateSessionBus bus(busDir);
+  ASSERT_TRUE(bus.Running());
+  const QString shown = busDir + "shown.txt";
+  ASSERT_TRUE(bus.StartService(QStringLiteral(LUMETRA_FAKE_NOTIFICATIONS), {shown}));
+  TSiteServer site;
+  site.Add(QStringLiteral("/spy.html"), SpyPage);
+  const QString script =
+      QStringLiteral(
+          "function fail(e) { document.title = 'failed ' + JSON.stringify(e); }"
+          "kvo.mainMenu.setItems({items: JSON.stringify("
+          "  [{caption: '&File', id: '1', items: [{caption: 'Open', id: '007'}]}])})"
+          "  .then(function () { return kvo.trayMenu.showIcon(); })"
+          "  .then(function () { return kvo.system.notification("
+          "    {name: 'secret name', title: 'click-when-asked', body: 'b'}); })"
+          "  .then(function () { location.href = '%1'; }, fail);")
+          .arg(site.Address(QStringLiteral("/spy.html")));
+  TAppProcess app(TestHostApp(TestApp(Page("<p>App</p>", script))), {},
+                  {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+                   {"LUMETRA_TEST_CLICK_MENU", "File/Open"},
+                   {"LUMETRA_TEST_CLICK_MENU_TITLE", "foreign ready"},
+                   {"LUMETRA_TEST_CLICK_TRAY_TITLE", "foreign ready"},
+                   {"LUMETRA_TEST_CLOSE_TITLE", "foreign close"}});
+  ASSERT_TRUE(app.WaitForEvent("title foreign ready")) << app.Events().join('\n').toStdString();
+  // The notification was shown by the app's page; its click comes now.
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(shown); }, StartTimeoutMs));
+  WriteFileBytes(shown + ".click", "");
+  EXPECT_EQ(app.WaitForExit(), 0) << app.Events().join('\n').toStdString();
+  const QStringList events = app.Events();
+  EXPECT_TRUE(events.contains("menu click File/Open")) << events.join('\n').toStdString();
+  EXPECT_TRUE(events.contains("tray click")) << events.join('\n').toStdString();
+  EXPECT_TRUE(events.contains("close attempt")) << events.join('\n').toStdString();
+  EXPECT_TRUE(site.Reports().isEmpty()) << site.Reports().join(' ').toStdString();
+}

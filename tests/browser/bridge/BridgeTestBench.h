@@ -18,6 +18,7 @@
 #include "browser/BrowserExternalModule.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "platform/dialogs/RecordingFileDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -44,26 +45,6 @@ class TRecordingDialogs : public Platform::IMessageDialogs {
     Shown.push_back({Text, Caption, Kind, Buttons});
     if (OnShow) OnShow();
     return Platform::TMessageButton::Ok;
-  }
-};
-
-// Records every file or folder dialog instead of showing it and answers with `Answer` (none:
-// cancelled); `OnShow` stands for the time the modal dialog is open.
-class TRecordingFileDialogs : public Platform::IFileDialogs {
- public:
-  struct TShown {
-    Platform::TFileDialogKind Kind;
-    Platform::TFileDialogOptions Options;
-  };
-  std::vector<TShown> Shown;
-  std::optional<QString> Answer;
-  std::function<void()> OnShow;
-
-  std::optional<QString> Show(Platform::TFileDialogKind Kind,
-                              const Platform::TFileDialogOptions& Options) override {
-    Shown.push_back({Kind, Options});
-    if (OnShow) OnShow();
-    return Answer;
   }
 };
 
