@@ -312,15 +312,16 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
   // The program's own user folders are never app files, even where they lie inside the app
   // folder (an app kept in the documents folder itself): the Temp folder holds the working
   // files of compiles, and the Config folder the program's configuration. This compile's own
-  // folder is named too, for an app folder that is the Temp folder itself. (The outputs, one
-  // of them already carrying its archive when the other is filled, are left out by name.)
-  // Nor are the outputs' staged files: the one filled first lies beside the app files while
-  // the other archive is written, and one a killed compile left may lie there too.
-  const QStringList stagedFiles = {CanonicalPath(FStagedWin32FilePath),
-                                   CanonicalPath(FStagedWin64FilePath)};
+  // folder is named too, for an app folder that is the Temp folder itself. (The outputs are
+  // left out by name.)
   const QStringList ownFolders = {CanonicalPath(TProgramPaths::GetUserTempDir()),
                                   CanonicalPath(FCompileTempDir),
                                   CanonicalPath(TProgramPaths::GetUserConfigDir())};
+  // Nor are the outputs' staged files, of both builds: the one filled first lies beside the
+  // app files, carrying its archive, while the other archive is written, and one that a
+  // killed compile left may lie there too.
+  const QStringList stagedFiles = {CanonicalPath(FStagedWin32FilePath),
+                                   CanonicalPath(FStagedWin64FilePath)};
   // Files of a folder by name, then its subfolders by name; symbolic links to folders are not
   // followed. Only regular files (or links to them) are read: named pipes, sockets and devices
   // have no content to pack.
