@@ -1,7 +1,9 @@
 // The single-instance mark of one app: a lock file named after the app's ID in the user's
-// private runtime folder (see TSpecialFolder::Runtime), which no other user can reach. The
-// mark exists while any process of the app holds it, second windows included, and goes away by
-// itself when the last of them ends (locks die with their process).
+// private runtime folder (see TSpecialFolder::Runtime: the session's, else one of the user's
+// own in the temporary folder, else one in the user's cache folder when another user took that
+// name first), which no other user can reach. The mark exists while any process of the app
+// holds it, second windows included, and goes away by itself when the last of them ends (locks
+// die with their process).
 //
 // Every holder keeps a shared lock on the file. Whether the mark already existed is learnt by
 // first asking for the exclusive lock without waiting: it is granted only when no other process

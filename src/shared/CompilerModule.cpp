@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <algorithm>
 
+#include "platform/files/AtomicFile.h"
 #include "shared/AppArchiveLayout.h"
 #include "shared/AppSettingsFile.h"
 #include "shared/Calculations.h"
@@ -112,10 +113,12 @@ void TCompilerModule::Compile() {
     CompileSteps();
   } catch (const TCompileStop&) {
     ReleaseArchives();
+    DiscardOutputs();
     DeleteUserTempDir();
     RestoreCursor();
   } catch (...) {
     ReleaseArchives();
+    DiscardOutputs();
     DeleteUserTempDir();
     RestoreCursor();
     throw;
@@ -153,6 +156,7 @@ void TCompilerModule::CompileSteps() {
   DeleteUserTempDir();
   RestoreCursor();
   CheckCancelled();
+  PutOutputsInPlace();
   FSuccess = true;
 }
 
@@ -203,6 +207,8 @@ void TCompilerModule::ReadProjectValues() {
 void TCompilerModule::MakeOutputPaths() {
   FOutputWin32FilePath = FAppDir + FAppName + QStringLiteral("_Win32.exe");
   FOutputWin64FilePath = FAppDir + FAppName + QStringLiteral("_Win64.exe");
+  FStagedWin32FilePath = Platform::StagingPathOf(FOutputWin32FilePath);
+  FStagedWin64FilePath = Platform::StagingPathOf(FOutputWin64FilePath);
   FExcludeMasks = QStringLiteral("%1.kvo;%2;%3;%4")
                       .arg(FAppName, QFileInfo(FOutputWin32FilePath).fileName(),
                            QFileInfo(FOutputWin64FilePath).fileName(), FXMLDoc.ExcludeMasks)
@@ -210,9 +216,9 @@ void TCompilerModule::MakeOutputPaths() {
   ResetAnnouncedEntries();
 }
 
-// Each archive is written straight after the runtime host in its output, once the output is
-// prepared: the archive's bytes are written once, and no copy of them waits in a temporary
-// file.
+// Each archive is written straight after the runtime host in its output (still under its
+// staged name), once the output is prepared: the archive's bytes are written once, and no copy
+// of them waits in a temporary file.
 void TCompilerModule::StartArchives() {
   if (!QDir().mkdir(FCompileTempDir))
     throw TStreamError(QStringLiteral("Cannot create the temporary folder \"%1\"")
@@ -227,8 +233,8 @@ void TCompilerModule::StartArchives() {
     archive->IsCancelled = [this]() { return FCancelled; };
     return archive;
   };
-  if (FOutputWin32) FZipWin32 = makeArchive(FOutputWin32FilePath);
-  if (FOutputWin64) FZipWin64 = makeArchive(FOutputWin64FilePath);
+  if (FOutputWin32) FZipWin32 = makeArchive(FStagedWin32FilePath);
+  if (FOutputWin64) FZipWin64 = makeArchive(FStagedWin64FilePath);
 }
 
 void TCompilerModule::AddLoadersToArchives() {
@@ -258,15 +264,19 @@ void TCompilerModule::AddInstallerToArchives() {
 }
 
 void TCompilerModule::PrepareOutput(bool Win64) {
-  const QString& output = Win64 ? FOutputWin64FilePath : FOutputWin32FilePath;
+  // Every step works on the staged file beside the output, which replaces the output only once
+  // it is whole (PutOutputsInPlace).
+  const QString& output = Win64 ? FStagedWin64FilePath : FStagedWin32FilePath;
   DoCompilerStatus(Win64 ? T("Preparing the app for Windows 64 bits")
                          : T("Preparing the app for Windows 32 bits"));
   CheckCancelled();
   const QString stub = Win64 ? TProgramPaths::GetLumetraRuntimeDllWin64Path()
                              : TProgramPaths::GetLumetraRuntimeDllWin32Path();
-  // A runtime host that cannot be copied would leave an earlier output to be edited and
-  // appended to: the compile stops here as a failed append.
-  if (!TSysUtils::CopyFile(stub, output)) AppendFailure(Win64);
+  // The staged file starts as the runtime host, in place of what a killed compile left. A
+  // runtime host that cannot be copied stops the compile here as a failed append.
+  QString error;
+  if (!Platform::StartStagedCopy(stub, Win64 ? FOutputWin64FilePath : FOutputWin32FilePath, error))
+    AppendFailure(Win64);
   if (Win64) CheckCancelled();
 
   DoCompilerStatus(Win64 ? T("Adding author information for Windows 64 bits")
@@ -302,11 +312,16 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
   // The program's own user folders are never app files, even where they lie inside the app
   // folder (an app kept in the documents folder itself): the Temp folder holds the working
   // files of compiles, and the Config folder the program's configuration. This compile's own
-  // folder is named too, for an app folder that is the Temp folder itself. (The outputs, one
-  // of them already carrying its archive when the other is filled, are left out by name.)
+  // folder is named too, for an app folder that is the Temp folder itself. (The outputs are
+  // left out by name.)
   const QStringList ownFolders = {CanonicalPath(TProgramPaths::GetUserTempDir()),
                                   CanonicalPath(FCompileTempDir),
                                   CanonicalPath(TProgramPaths::GetUserConfigDir())};
+  // Nor are the outputs' staged files, of both builds: the one filled first lies beside the
+  // app files, carrying its archive, while the other archive is written, and one that a
+  // killed compile left may lie there too.
+  const QStringList stagedFiles = {CanonicalPath(FStagedWin32FilePath),
+                                   CanonicalPath(FStagedWin64FilePath)};
   // Files of a folder by name, then its subfolders by name; symbolic links to folders are not
   // followed. Only regular files (or links to them) are read: named pipes, sockets and devices
   // have no content to pack.
@@ -322,7 +337,8 @@ void TCompilerModule::AddAppFilesToArchive(TCompilerArchive& Archive) {
                       [&](const QString& Mask) { return MatchesMask(name, Mask); }))
         continue;
       // The project file holds the app password in clear: it is never packed.
-      if (CanonicalPath(info.absoluteFilePath()) == projectFile) continue;
+      const QString path = CanonicalPath(info.absoluteFilePath());
+      if (path == projectFile || stagedFiles.contains(path)) continue;
       Archive.AddFile(TAppArchiveLayout::AppFileEntry(FDirName, Relative + name),
                       info.absoluteFilePath());
     }
@@ -354,20 +370,13 @@ void TCompilerModule::WriteArchive(std::unique_ptr<TCompilerArchive>& Archive) {
   AddAppFilesToArchive(*Archive);
   AddAppIniToArchive(*Archive);
   Archive->AddBytes(QString::fromLatin1(TAppArchiveLayout::PageScriptEntry), FWebviewJavascript);
-  TCompilerArchive::TCloseResult result;
-  try {
-    result = Archive->Close();
-  } catch (...) {
-    // The writer leaves the output as it was before the archive; an output without its
-    // archive is no app, so none is left.
-    DeleteOutputs();
-    throw;
-  }
-  if (result == TCompilerArchive::TCloseResult::Written) return;
+  // An archive that cannot be written raises: an output without its archive is no app, so the
+  // clean-up discards the staged outputs, and the earlier outputs stay.
+  if (Archive->Close() == TCompilerArchive::TCloseResult::Written) return;
   // The user cancelled while the archive was written.
   DeleteUserTempDir();
   FCancelled = true;
-  DeleteOutputs();
+  DiscardOutputs();
   throw TCompileStop();
 }
 
@@ -380,9 +389,11 @@ void TCompilerModule::FinishOutput(bool Win64) {
       FormatText(T("Output at: %s"), Win64 ? FOutputWin64FilePath : FOutputWin32FilePath));
 }
 
+// The signing tool signs the staged file: the signature belongs to the output that is put in
+// place.
 void TCompilerModule::SignOutput(bool Win64) {
   const QStringList command =
-      GetSigningCommand(Win64 ? FOutputWin64FilePath : FOutputWin32FilePath);
+      GetSigningCommand(Win64 ? FStagedWin64FilePath : FStagedWin32FilePath);
   if (command.isEmpty()) return;
   DoCompilerStatus(Win64 ? T("Signing the app executable for Windows 64 bits")
                          : T("Signing the app executable for Windows 32 bits"));
@@ -443,14 +454,14 @@ void TCompilerModule::AppendFailure(bool Win64) {
             : QStringLiteral(
                   "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
   FSuccess = false;
-  DeleteOutputs();
+  DiscardOutputs();
   throw TCompileStop();
 }
 
 void TCompilerModule::CheckCancelled() {
   if (!FCancelled) return;
   DeleteUserTempDir();
-  DeleteOutputs();
+  DiscardOutputs();
   throw TCompileStop();
 }
 
@@ -468,9 +479,22 @@ void TCompilerModule::DeleteUserTempDir() {
     TSysUtils::DeleteDirectory(FCompileTempDir);
 }
 
-void TCompilerModule::DeleteOutputs() {
-  for (const QString& output : {FOutputWin32FilePath, FOutputWin64FilePath})
-    if (!output.isEmpty() && QFileInfo::exists(output)) QFile::remove(output);
+// Only the staged files of this compile's outputs: the outputs of an earlier compile stay as
+// they were.
+void TCompilerModule::DiscardOutputs() {
+  if (FOutputWin32 && !FOutputWin32FilePath.isEmpty())
+    Platform::DiscardStagedFile(FOutputWin32FilePath);
+  if (FOutputWin64 && !FOutputWin64FilePath.isEmpty())
+    Platform::DiscardStagedFile(FOutputWin64FilePath);
+}
+
+// The outputs are whole (archive and signature included): each replaces the earlier one in a
+// single step. One that cannot be put in place fails the compile as a failed append.
+void TCompilerModule::PutOutputsInPlace() {
+  QString error;
+  if (FOutputWin64 && !Platform::CommitStagedFile(FOutputWin64FilePath, error)) AppendFailure(true);
+  if (FOutputWin32 && !Platform::CommitStagedFile(FOutputWin32FilePath, error))
+    AppendFailure(false);
 }
 
 void TCompilerModule::ReleaseArchives() {

@@ -16,8 +16,12 @@
 //   written.
 // - Each compile has a folder of its own inside the user Temp folder and deletes only that
 //   folder.
-// - An archive that cannot be written completely (a file that cannot be read, a full disk)
-//   leaves no output.
+// - Each output is made under a fixed hidden name beside it (".<Name>_Win64.partial.exe") and
+//   renamed over the output only once it is whole, signature included. A compile that fails,
+//   is cancelled or is killed (an archive that cannot be written completely, a full disk, a
+//   power cut) leaves the output of an earlier compile byte for byte as it was; what a killed
+//   compile left under the hidden name goes at the next compile of that output, and is never
+//   packed.
 // - The project file being compiled is never packed, whatever its name, nor are the program's
 //   own user folders (Temp and Config) where they lie inside the app folder.
 // - A runtime host program that cannot be copied stops the compile like a failed append.
@@ -118,6 +122,7 @@ class TCompilerModule : public QObject {
   void AddAppIniToArchive(TCompilerArchive& Archive);
   void FinishOutput(bool Win64);
   void SignOutput(bool Win64);
+  void PutOutputsInPlace();
   void ArchiveProgress();
   void ArchiveItemProgress(const QString& EntryName);
   void DoCompilerStatus(const QString& Msg);
@@ -131,7 +136,7 @@ class TCompilerModule : public QObject {
   void CheckCancelled();
   void ResetAnnouncedEntries();
   void DeleteUserTempDir();
-  void DeleteOutputs();
+  void DiscardOutputs();
   void ReleaseArchives();
   void SetBusyCursor();
   void RestoreCursor();
@@ -152,6 +157,9 @@ class TCompilerModule : public QObject {
   QString FAppSigningToolName;
   QString FOutputWin32FilePath;
   QString FOutputWin64FilePath;
+  // Where each output is made before it replaces the output (Platform::StagingPathOf).
+  QString FStagedWin32FilePath;
+  QString FStagedWin64FilePath;
   QStringList FExcludeMasks;
   QStringList FZipAddedFiles;
   TExeUtils FExeUtils;

@@ -1,15 +1,23 @@
 // The command-line compiler, run from the staged installation tree as users and batch files run
 // it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <functional>
 
 #include "StubPaths.h"
 #include "platform/resources/ResourceFixtures.h"
@@ -70,6 +78,21 @@ void ExpectOneLeadingBlank(const QStringList& Lines) {
 const QString Title = QStringLiteral("Ostrand Lumetra CLI 2026.10");
 const QString Rule = QLatin1Char(' ') + QString(Title.size(), QLatin1Char('-'));
 const QStringList Banner = {" ", Rule, QLatin1Char(' ') + Title, Rule, " ", " "};
+
+// The entry names of the archive attached to `Exe`, once Info-ZIP's unzip has tested every
+// entry with the archive password.
+QStringList TestedArchiveNames(const QString& Exe) {
+  const QString zip = NewTempDir(QStringLiteral("zip")) + QStringLiteral("archive.zip");
+  TExeUtils utils;
+  utils.SetExePath(Exe);
+  utils.ExtractZipFromExe(zip);
+  const TProgramRun test =
+      RunProgram(QStringLiteral("unzip"),
+                 {QStringLiteral("-t"), QStringLiteral("-P"), GetArchivePassword(), zip});
+  EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString();
+  return ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 // A copy of the staged sample in a folder of its own; the path of its project file.
 QString SampleProject() {
@@ -265,16 +288,7 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
   for (const char* ending : {"_Win64.exe", "_Win32.exe"}) {
     SCOPED_TRACE(ending);
     const QString exe = app + QStringLiteral("Office Tool") + QLatin1String(ending);
-    const QString zip = NewTempDir(QStringLiteral("zip")) + QStringLiteral("archive.zip");
-    TExeUtils utils;
-    utils.SetExePath(exe);
-    utils.ExtractZipFromExe(zip);
-    const TProgramRun test =
-        RunProgram(QStringLiteral("unzip"),
-                   {QStringLiteral("-t"), QStringLiteral("-P"), GetArchivePassword(), zip});
-    EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString();
-    QStringList names = ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip})
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList names = TestedArchiveNames(exe);
     ASSERT_GE(names.size(), 3);
     EXPECT_EQ(names.first(),
               QString::fromLatin1(QByteArray(ending) == "_Win64.exe" ? "WebView2LoaderWin64.dll"
@@ -301,5 +315,128 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
                 list.contains(QStringLiteral("--type=3 --name=101 ")))
         << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("--type=3 --name=1 ")));
+  }
+}
+
+namespace {
+
+// The size of a file, -1 when there is none.
+qint64 SizeOf(const QString& Path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(Path).constData(), &status) == 0 ? qint64(status.st_size) : -1;
+}
+
+// Polls `Done` until it holds or the wait limit passes; whether it held.
+bool PollUntil(const std::function<bool()>& Done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!Done()) {
+    if (timer.elapsed() > ReadyTimeoutMs) return false;
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+}  // namespace
+
+// A compile killed (kill -9) while it writes an archive into an output leaves the output of
+// the compile before byte for byte as it was; the next compile removes what the killed one
+// left and puts a good output in place.
+TEST(LumetraCLI, AKilledCompileKeepsTheEarlierOutputs) {
+  int channel[2];
+  ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+  const int pipeSize = ::fcntl(channel[0], F_GETPIPE_SZ);
+  ASSERT_GT(pipeSize, 0);
+  // Many entries with long names: once the test stops reading the compiler's output, their
+  // status lines (about 200 bytes each) fill the pipe four times over, so the compiler stalls
+  // in the middle of its first archive, after megabytes of it are written, until it is killed.
+  const QString root = NewTempDir(QStringLiteral("killed"));
+  const QString app = root + QStringLiteral("Killed App/site/");
+  WriteFileBytes(app + QStringLiteral("index.html"), "<html><body>Killed</body></html>");
+  const int files = 4 * pipeSize / 200 + 1;
+  for (int i = 0; i < files; ++i) {
+    const QString name =
+        QStringLiteral("%1-").arg(i, 5, 10, QLatin1Char('0')) + QString(180, QLatin1Char('n'));
+    WriteFileBytes(app + name, QByteArray(16 * 1024, char('a' + i % 26)));
+  }
+  TProjectFileData data;
+  data.ID = QStringLiteral("killed.app");
+  data.AppName = QStringLiteral("Killed App");
+  data.IndexHtmlFilePath = app + QStringLiteral("index.html");
+  const QString project = root + QStringLiteral("Killed App.kvo");
+  TProjectFile codec;
+  ASSERT_TRUE(codec.SaveToFile(data, project)) << codec.ErrorText().toStdString();
+  const QStringList outputs = {app + QStringLiteral("Killed App_Win64.exe"),
+                               app + QStringLiteral("Killed App_Win32.exe")};
+  const QString staged32 = app + QStringLiteral(".Killed App_Win32.partial.exe");
+  const auto stagedFiles = [&] {
+    return QDir(app)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QStringLiteral(".partial.exe"));
+  };
+
+  const TCliRun first = RunCli({project});
+  ASSERT_EQ(first.ExitCode, 0) << first.Lines.join(QLatin1Char('\n')).toStdString();
+  const QByteArray earlier64 = ReadFileBytes(outputs[0]);
+  const QByteArray earlier32 = ReadFileBytes(outputs[1]);
+  ASSERT_FALSE(earlier64.isEmpty());
+  // The prepared program without its archive: where the archive starts in the staged output.
+  TExeUtils earlierUtils;
+  earlierUtils.SetExePath(outputs[1]);
+  const qint64 prepared = earlierUtils.GetExeImageEnd();
+  ASSERT_GT(prepared, 0);
+  ASSERT_LT(prepared, earlier32.size());
+
+  // The second compile writes its status lines into the pipe.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const QByteArray program = QFile::encodeName(Cli);
+  const QByteArray argument = QFile::encodeName(project);
+  char* const argv[] = {const_cast<char*>(program.constData()),
+                        const_cast<char*>(argument.constData()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(channel[1]);
+  // Read up to the status that opens the archives: both outputs are prepared by then.
+  QByteArray seen;
+  const bool started = PollUntil([&] {
+    pollfd ready = {channel[0], POLLIN, 0};
+    if (::poll(&ready, 1, 50) <= 0) return false;
+    char block[4096];
+    const ssize_t count = ::read(channel[0], block, sizeof block);
+    if (count <= 0) return true;  // the compiler ended: seen tells
+    seen.append(block, count);
+    return seen.contains(":: Compiling app files\n");
+  });
+  // Then the archive grows into the staged output while the pipe fills up.
+  const bool writing = started && seen.contains(":: Compiling app files\n") &&
+                       PollUntil([&] { return SizeOf(staged32) > prepared; });
+  int status = 0;
+  const bool stillRunning = ::waitpid(pid, &status, WNOHANG) == 0;
+  ::kill(pid, SIGKILL);
+  if (stillRunning) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+  ::close(channel[0]);
+  ASSERT_TRUE(writing && stillRunning) << seen.toStdString();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  EXPECT_EQ(ReadFileBytes(outputs[0]), earlier64);
+  EXPECT_EQ(ReadFileBytes(outputs[1]), earlier32);
+  EXPECT_GT(SizeOf(staged32), prepared);  // what the killed compile left
+
+  const TCliRun next = RunCli({project});
+  ASSERT_EQ(next.ExitCode, 0) << next.Lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(stagedFiles().isEmpty()) << stagedFiles().join(QLatin1Char(' ')).toStdString();
+  for (const QString& exe : outputs) {
+    SCOPED_TRACE(exe.toStdString());
+    EXPECT_TRUE(QFileInfo(exe).isExecutable());
+    const QStringList names = TestedArchiveNames(exe);
+    EXPECT_EQ(names.size(), files + 4);  // loader, start page, files, settings, page script
+    EXPECT_TRUE(names.filter(QStringLiteral("partial")).isEmpty());
   }
 }

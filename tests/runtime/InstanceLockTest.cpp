@@ -1,6 +1,7 @@
 // The single-instance mark: it exists while any holder runs, in this process or another.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -22,6 +23,25 @@ using namespace Lumetra::Runtime;
 namespace {
 
 const QString AppID = QStringLiteral("{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
+
+// A holder of the lock file at `Path` in another process keeps the app from being alone; once
+// it ends, the next start is a first one again.
+void ExpectAHolderInAnotherProcessCounts(const QString& Path) {
+  QProcess holder;
+  holder.start(QStringLiteral("flock"),
+               {QStringLiteral("-s"), QStringLiteral("-o"), Path, QStringLiteral("-c"),
+                QStringLiteral("echo held; exec sleep 60")});
+  ASSERT_TRUE(holder.waitForReadyRead(Lumetra::Tests::ReadyTimeoutMs));
+  {
+    TInstanceLock lock;
+    EXPECT_TRUE(lock.Acquire(AppID));
+    EXPECT_TRUE(lock.IsHeld());
+  }
+  holder.kill();
+  holder.waitForFinished();
+  TInstanceLock lock;
+  EXPECT_FALSE(lock.Acquire(AppID));
+}
 
 TEST(InstanceLock, TheMarkLivesWhileAnyHolderRuns) {
   auto first = std::make_unique<TInstanceLock>();
@@ -56,21 +76,60 @@ TEST(InstanceLock, AHolderInAnotherProcessCounts) {
                                                       : QDir::tempPath() +
                                                             QStringLiteral("/lumetra-runtime-") +
                                                             QString::number(::geteuid()));
-    QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("-c"),
-                  QStringLiteral("echo held; exec sleep 60")});
-    ASSERT_TRUE(holder.waitForReadyRead(Lumetra::Tests::ReadyTimeoutMs));
-    {
-      TInstanceLock lock;
-      EXPECT_TRUE(lock.Acquire(AppID));
-      EXPECT_TRUE(lock.IsHeld());
-    }
-    holder.kill();
-    holder.waitForFinished();
-    TInstanceLock lock;
-    EXPECT_FALSE(lock.Acquire(AppID));
+    ExpectAHolderInAnotherProcessCounts(path);
   }
+}
+
+// A name planted in the shared temporary folder where the user's private folder belongs
+// (a folder open to others or another user's, a link to elsewhere, a file) never keeps a
+// single-instance app from starting: its mark moves to a private folder in the user's cache
+// folder, where two starts of the app still find each other.
+TEST(InstanceLock, APlantedTemporaryFolderMovesTheMarkToTheCacheFolder) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  const QString planted =
+      QDir::tempPath() + QStringLiteral("/lumetra-runtime-") + QString::number(::geteuid());
+  const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/lumetra-runtime");
+  const QString elsewhere = Lumetra::Tests::NewTempDir(QStringLiteral("elsewhere"));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Plant;
+  };
+  std::vector<TCase> cases = {
+      {"a folder open to others",
+       [&] {
+         EXPECT_TRUE(QDir().mkdir(planted));
+         EXPECT_EQ(::chmod(QFile::encodeName(planted).constData(), 01777), 0);
+       }},
+      {"a link to elsewhere",
+       [&] { EXPECT_TRUE(QFile::link(QDir::cleanPath(elsewhere), planted)); }},
+      {"a file", [&] { Lumetra::Tests::WriteFileBytes(planted, "planted"); }},
+  };
+  if (::geteuid() == 0)
+    cases.push_back({"another user's folder", [&] {
+                       EXPECT_TRUE(QDir().mkdir(planted));
+                       EXPECT_EQ(::chmod(QFile::encodeName(planted).constData(), 0700), 0);
+                       EXPECT_EQ(::chown(QFile::encodeName(planted).constData(), 54321, 54321), 0);
+                     }});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(planted);
+    QDir(planted).removeRecursively();
+    c.Plant();
+    const QString path = TInstanceLock::LockFilePath(AppID);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), cache);
+    {
+      TInstanceLock first;
+      EXPECT_FALSE(first.Acquire(AppID));
+      EXPECT_TRUE(first.IsHeld());
+      TInstanceLock second;
+      EXPECT_TRUE(second.Acquire(AppID));
+    }
+    // A holder in another process counts through the same file.
+    ExpectAHolderInAnotherProcessCounts(path);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+  QFile::remove(planted);
+  QDir(planted).removeRecursively();
 }
 
 // A lock that cannot be taken safely says that another instance may run, so a single-instance

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "StubPaths.h"
@@ -170,6 +173,47 @@ struct TRun {
   }
 };
 
+// The hidden file beside an output under which the compile makes it.
+QString StagedOf(const QString& Output) {
+  const QFileInfo output(Output);
+  return output.absolutePath() + QStringLiteral("/.") + output.completeBaseName() +
+         QStringLiteral(".partial.exe");
+}
+
+// The staged files (and the temporary files of their rewrites) left in a folder.
+QStringList StagedFilesIn(const QString& Folder) {
+  return QDir(Folder)
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+      .filter(QStringLiteral(".partial.exe"));
+}
+
+// Outputs of an earlier, good compile of the app in both places.
+struct TEarlierOutputs {
+  QByteArray Win64, Win32;
+  void Put(const TApp& App) const {
+    WriteFileBytes(App.Output(true), Win64);
+    WriteFileBytes(App.Output(false), Win32);
+  }
+  void ExpectKept(const TApp& App) const {
+    EXPECT_EQ(ReadFileBytes(App.Output(true)), Win64);
+    EXPECT_EQ(ReadFileBytes(App.Output(false)), Win32);
+    EXPECT_TRUE(StagedFilesIn(App.AppDir).isEmpty())
+        << StagedFilesIn(App.AppDir).join(QLatin1Char(' ')).toStdString();
+  }
+};
+
+// After a compile that stopped: the earlier outputs as they were, or no output at all when
+// there were none; nothing staged either way.
+void ExpectOutputsUnchanged(const TApp& App, const TEarlierOutputs* Earlier) {
+  if (Earlier) {
+    Earlier->ExpectKept(App);
+    return;
+  }
+  EXPECT_FALSE(QFileInfo::exists(App.Output(true)));
+  EXPECT_FALSE(QFileInfo::exists(App.Output(false)));
+  EXPECT_TRUE(StagedFilesIn(App.AppDir).isEmpty());
+}
+
 QStringList TempEntries() {
   return QDir(TProgramPaths::GetUserTempDir())
       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -301,6 +345,7 @@ TEST_F(CompilerModuleTest, CompilesBothOutputsWithTheirArchives) {
   EXPECT_FALSE(run.Cancelled);
   EXPECT_TRUE(run.Errors.isEmpty());
   EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(StagedFilesIn(app.AppDir).isEmpty());
 
   QStringList expectedStatuses = {QStringLiteral("Loading app project file"),
                                   QStringLiteral("Preparing the app for Windows 64 bits"),
@@ -595,7 +640,8 @@ TEST_F(CompilerModuleTest, AProjectFileThatCannotBeOpenedRaisesItsError) {
 
 // --- Cancel ---
 
-// Cancelling at any status leaves neither an output nor a temporary folder.
+// Cancelling at any status leaves neither an output nor a temporary folder, and the outputs of
+// an earlier compile byte for byte as they were.
 TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
   const QString tool = NewTempDir(QStringLiteral("tool")) + QStringLiteral("sign.sh");
   WriteScript(tool, QStringLiteral("exit 0"));
@@ -610,16 +656,23 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
     app.Save();
     return app;
   };
+  const TApp fullApp = prepare();
   TRun full;
-  full.Compile(prepare().ProjectPath);
+  full.Compile(fullApp.ProjectPath);
   ASSERT_TRUE(full.Success);
   ASSERT_TRUE(
       full.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")));
+  const TEarlierOutputs earlier = {ReadFileBytes(fullApp.Output(true)),
+                                   ReadFileBytes(fullApp.Output(false))};
   const int count = int(full.Statuses.size());
-  for (int n = 0; n <= count; ++n) {
-    SCOPED_TRACE(n == 0 ? std::string("cancelled before the compile")
-                        : "cancel at " + full.Statuses[n - 1].toStdString());
+  for (int i = 0; i <= 2 * count + 1; ++i) {
+    const int n = i / 2;
+    const bool withEarlier = i % 2 == 1;
+    SCOPED_TRACE((n == 0 ? std::string("cancelled before the compile")
+                         : "cancel at " + full.Statuses[n - 1].toStdString()) +
+                 (withEarlier ? ", earlier outputs" : ", first compile"));
     TApp app = prepare();
+    if (withEarlier) earlier.Put(app);
     TRun run;
     run.CancelAt = n;
     run.Compile(app.ProjectPath, [n](TCompilerModule& M) {
@@ -627,8 +680,7 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
     });
     EXPECT_FALSE(run.Success);
     EXPECT_TRUE(run.Cancelled);
-    EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
-    EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
+    ExpectOutputsUnchanged(app, withEarlier ? &earlier : nullptr);
     EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
     if (n == 0)
       EXPECT_TRUE(run.Statuses.isEmpty());
@@ -644,7 +696,8 @@ TEST_F(CompilerModuleTest, CancelAtEveryStatusLeavesNothing) {
 
 // A cancel from outside while the archives are written (the designer's cancel button, seen
 // while the writer lets events run between its blocks and entries) stops the compile inside
-// either archive and leaves neither an output nor a temporary folder.
+// either archive and leaves neither an output nor a temporary folder; earlier outputs stay as
+// they were.
 TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
   // One turn of the event loop each time the writer lets events run: the n-th turn cancels.
   struct TTicker {
@@ -664,9 +717,11 @@ TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
         },
         Qt::QueuedConnection);
   };
-  const auto compile = [&](int CancelAt, TApp& App, TRun& Run) {
+  const auto compile = [&](int CancelAt, TApp& App, TRun& Run,
+                           const TEarlierOutputs* Earlier = nullptr) {
     App = MakeApp();
     WriteFileBytes(App.AppDir + QStringLiteral("large.bin"), Bytes(3 << 20, 3));  // many blocks
+    if (Earlier) Earlier->Put(App);
     auto ticker = std::make_shared<TTicker>();
     ticker->CancelAt = CancelAt;
     Run.Compile(App.ProjectPath, [&](TCompilerModule& M) {
@@ -685,16 +740,22 @@ TEST_F(CompilerModuleTest, ACancelWhileTheArchivesAreWrittenLeavesNothing) {
   const int turns = compile(0, app, full);
   ASSERT_TRUE(full.Success);
   ASSERT_GT(turns, 2 * int(AppEntries().size()));
+  const TEarlierOutputs earlier = {ReadFileBytes(app.Output(true)),
+                                   ReadFileBytes(app.Output(false))};
   for (int at = 1; at <= turns; at += std::max(1, turns / 8)) {
-    SCOPED_TRACE(at);
-    TRun run;
-    compile(at, app, run);
-    EXPECT_FALSE(run.Success);
-    EXPECT_TRUE(run.Cancelled);
-    EXPECT_FALSE(run.Statuses.contains(QStringLiteral("Compiling the app for Windows 64 bits")));
-    EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
-    EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
-    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
+    for (const bool withEarlier : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("turn %1%2")
+                       .arg(at)
+                       .arg(withEarlier ? QStringLiteral(", earlier outputs") : QString())
+                       .toStdString());
+      TRun run;
+      compile(at, app, run, withEarlier ? &earlier : nullptr);
+      EXPECT_FALSE(run.Success);
+      EXPECT_TRUE(run.Cancelled);
+      EXPECT_FALSE(run.Statuses.contains(QStringLiteral("Compiling the app for Windows 64 bits")));
+      ExpectOutputsUnchanged(app, withEarlier ? &earlier : nullptr);
+      EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
+    }
   }
 }
 
@@ -718,6 +779,122 @@ TEST_F(CompilerModuleTest, AnAppFileThatCannotBeReadLeavesNoOutput) {
   EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
   EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
   EXPECT_TRUE(TempEntries().isEmpty());
+}
+
+// A compile that fails after the outputs were started leaves the outputs of an earlier compile
+// byte for byte as they were, and nothing of its own beside them: an app file that can no
+// longer be read when its turn comes, a full disk while an archive is written, a loader that
+// is missing once the outputs are prepared.
+TEST_F(CompilerModuleTest, AFailedCompileKeepsTheEarlierOutputs) {
+  TApp first = MakeApp();
+  TRun good;
+  good.Compile(first.ProjectPath);
+  ASSERT_TRUE(good.Success);
+  const TEarlierOutputs earlier = {ReadFileBytes(first.Output(true)),
+                                   ReadFileBytes(first.Output(false))};
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct TCase {
+    const char* Name;
+    std::function<void(TApp&, TCompilerModule&)> Setup;
+  };
+  const TCase cases[] = {
+      {"an app file that cannot be read",
+       [](TApp& App, TCompilerModule& M) {
+         const TOnCompilerStatus record = M.OnCompilerStatus;
+         M.OnCompilerStatus = [&App, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
+           record(S, Msg, Cancel);
+           if (Msg == QStringLiteral("Adding \"myapp/.hidden\""))
+             QFile::remove(App.AppDir + QStringLiteral("data.bin"));
+         };
+       }},
+      {"a full disk",
+       [&](TApp& App, TCompilerModule&) {
+         WriteFileBytes(App.AppDir + QStringLiteral("large.bin"), Bytes(4 << 20, 5));
+         rlimit limited = unlimited;
+         limited.rlim_cur =
+             rlim_t(std::max(earlier.Win64.size(), earlier.Win32.size()) + (1 << 20));
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+       }},
+      {"a missing loader",
+       [](TApp&, TCompilerModule&) {
+         QFile::remove(TProgramPaths::GetWebView2LoaderDllWin32Path());
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeInstallation();
+    TApp app = MakeApp();
+    earlier.Put(app);
+    TRun run;
+    EXPECT_THROW(run.Compile(app.ProjectPath, [&](TCompilerModule& M) { c.Setup(app, M); }),
+                 TStreamError);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_FALSE(run.Success);
+    EXPECT_TRUE(run.Statuses.contains(QStringLiteral("Preparing the app for Windows 32 bits")));
+    earlier.ExpectKept(app);
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(QLatin1Char(' ')).toStdString();
+  }
+
+  // An output that cannot be put in place (something took its name while the compile ran)
+  // fails the compile as a failed append; the staged files go.
+  MakeInstallation();
+  TApp app = MakeApp();
+  earlier.Put(app);
+  TRun run;
+  run.Compile(app.ProjectPath, [&](TCompilerModule& M) {
+    const TOnCompilerStatus record = M.OnCompilerStatus;
+    M.OnCompilerStatus = [&, record](TCompilerModule* S, const QString& Msg, bool& Cancel) {
+      record(S, Msg, Cancel);
+      if (Msg == QStringLiteral("Output at: ") + app.Output(true)) {
+        QFile::remove(app.Output(true));
+        WriteFileBytes(app.Output(true) + QStringLiteral("/inside.txt"), "a folder now");
+      }
+    };
+  });
+  EXPECT_FALSE(run.Success);
+  EXPECT_EQ(
+      run.Statuses.last(),
+      QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again"));
+  EXPECT_EQ(ReadFileBytes(app.Output(true) + QStringLiteral("/inside.txt")), "a folder now");
+  EXPECT_EQ(ReadFileBytes(app.Output(false)), earlier.Win32);
+  EXPECT_TRUE(StagedFilesIn(app.AppDir).isEmpty());
+}
+
+// A compile that was killed leaves its staged file (and maybe a temporary file of a rewrite of
+// it) beside the output. The next compile of that output removes them; neither they nor the
+// staged file of an output this compile does not build are ever packed. Files of the user's
+// that only look alike stay and are packed.
+TEST_F(CompilerModuleTest, WhatAKilledCompileLeftGoesAtTheNextCompileAndIsNeverPacked) {
+  TApp app = MakeApp();
+  app.Data.OutputWin32 = false;
+  app.Save();
+  const QString staged64 = StagedOf(app.Output(true));
+  const QString rewrite = app.AppDir + QLatin1Char('.') + QFileInfo(staged64).fileName() +
+                          QStringLiteral(".2k9xq1.tmp");
+  const QString staged32 = StagedOf(app.Output(false));
+  const QStringList usersOwn = {AppName + QStringLiteral("_Win64.partial.exe"),
+                                QFileInfo(staged64).fileName() + QStringLiteral(".notes")};
+  WriteFileBytes(app.Output(true), "the earlier output");
+  WriteFileBytes(staged64, "half an output");
+  WriteFileBytes(rewrite, "half a rewrite");
+  WriteFileBytes(staged32, "half of the other output");
+  for (const QString& name : usersOwn) WriteFileBytes(app.AppDir + name, "the user's");
+  TRun run;
+  run.Compile(app.ProjectPath);
+  ASSERT_TRUE(run.Success) << run.Statuses.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(staged64));
+  EXPECT_FALSE(QFileInfo::exists(rewrite));
+  EXPECT_EQ(ReadFileBytes(staged32), "half of the other output");
+  for (const QString& name : usersOwn) EXPECT_EQ(ReadFileBytes(app.AppDir + name), "the user's");
+  const QStringList names = NamesOf(ReadArchive(ArchiveOf(app.Output(true))));
+  QStringList expected = AppEntries();
+  for (const QString& name : usersOwn) expected << QStringLiteral("myapp/") + name;
+  expected.sort();
+  QStringList packed = names.mid(1, names.size() - 3);
+  packed.sort();
+  EXPECT_EQ(packed, expected);
 }
 
 // Another compile's files in the user Temp folder are left alone.
@@ -751,13 +928,16 @@ TEST_F(CompilerModuleTest, OnlyTheCompilesOwnTemporaryFolderIsDeleted) {
 
 // --- Signing ---
 
+// The tool signs the output before it is put in place (its staged file, whose name it gets);
+// the signature it appends is in the output.
 TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
   const QString toolDir = NewTempDir(QStringLiteral("tool"));
   const QString record = toolDir + QStringLiteral("record.txt");
   const QString tool = toolDir + QStringLiteral("sign tool.sh");
-  WriteScript(tool, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'; echo "
-                                   "--- >> '%1'; exit ${SIGN_EXIT:-0}")
-                        .arg(record));
+  WriteScript(
+      tool, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done >> '%1'; "
+                           "echo --- >> '%1'; printf signature >> \"$last\"; exit ${SIGN_EXIT:-0}")
+                .arg(record));
   const QString failing = toolDir + QStringLiteral("fail.sh");
   WriteScript(failing, QStringLiteral("exit 3"));
   TProgramConfig config;
@@ -811,18 +991,27 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
       EXPECT_EQ(run.Statuses.last(), c.ExtraStatus);
     }
     if (c.Signs) {
+      const QString staged64 =
+          app.AppDir + QLatin1Char('.') + c.Name + QStringLiteral("_Win64.partial.exe");
+      const QString staged32 =
+          app.AppDir + QLatin1Char('.') + c.Name + QStringLiteral("_Win32.partial.exe");
       const QStringList expected = {QStringLiteral("--flag"),
                                     QStringLiteral("two words"),
-                                    QStringLiteral("--in=") + app.Output(true),
-                                    app.Output(true),
+                                    QStringLiteral("--in=") + staged64,
+                                    staged64,
                                     QStringLiteral("---"),
                                     QStringLiteral("--flag"),
                                     QStringLiteral("two words"),
-                                    QStringLiteral("--in=") + app.Output(false),
-                                    app.Output(false),
+                                    QStringLiteral("--in=") + staged32,
+                                    staged32,
                                     QStringLiteral("---")};
       EXPECT_EQ(RecordedLines(record), expected);
       EXPECT_FALSE(QFileInfo::exists(app.AppDir + QStringLiteral("x")));
+      for (const bool win64 : {true, false}) {
+        EXPECT_TRUE(ReadFileBytes(app.Output(win64)).endsWith("signature")) << win64;
+        EXPECT_TRUE(QFileInfo(app.Output(win64)).isExecutable()) << win64;
+      }
+      EXPECT_TRUE(StagedFilesIn(app.AppDir).isEmpty());
     } else {
       EXPECT_FALSE(QFileInfo::exists(record));
     }
@@ -864,8 +1053,11 @@ TEST_F(CompilerModuleTest, ARuntimeThatCannotBeCopiedStopsAsAFailedAppend) {
     QFile::remove(win64 ? TProgramPaths::GetLumetraRuntimeDllWin64Path()
                         : TProgramPaths::GetLumetraRuntimeDllWin32Path());
     TApp app = MakeApp();
-    // An earlier output must not be edited and appended to, nor kept.
-    WriteFileBytes(app.Output(win64), ReadFileBytes(QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)));
+    // The earlier outputs are neither edited and appended to, nor lost.
+    const TEarlierOutputs earlier = {
+        ReadFileBytes(QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)) + "earlier 64",
+        ReadFileBytes(QStringLiteral(LUMETRA_PLACEHOLDER_STUB_PATH)) + "earlier 32"};
+    earlier.Put(app);
     TRun run;
     run.Compile(app.ProjectPath);
     EXPECT_FALSE(run.Success);
@@ -876,8 +1068,7 @@ TEST_F(CompilerModuleTest, ARuntimeThatCannotBeCopiedStopsAsAFailedAppend) {
                     "Sorry, an error occur and the 64 bits compilation fails, please, try again")
               : QStringLiteral(
                     "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
-    EXPECT_FALSE(QFileInfo::exists(app.Output(true)));
-    EXPECT_FALSE(QFileInfo::exists(app.Output(false)));
+    earlier.ExpectKept(app);
     EXPECT_TRUE(TempEntries().isEmpty());
   }
 }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,11 +55,41 @@ bool ResolveTarget(const QString& Path, TLinkHandling Links, QString& Target, QS
   }
 }
 
+// The temporary files of a write to `Target` are named "." + its name + "." + a random
+// number in base 36 + ".tmp", in its folder.
+QString TemporaryStem(const QString& Target) {
+  return QStringLiteral(".") + QFileInfo(Target).fileName() + QLatin1Char('.');
+}
+const QString TemporarySuffix = QStringLiteral(".tmp");
+
 void SyncFolder(const QString& Folder) {
   const int handle = ::open(Native(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return;
   ::fsync(handle);
   ::close(handle);
+}
+
+// Removes the temporary files that writers of `Path` left beside it when they were killed
+// before their commit.
+void RemoveAbandonedTemporaries(const QString& Path) {
+  const QString target = QFileInfo(Path).absoluteFilePath();
+  const QString stem = TemporaryStem(target);
+  const QDir folder(FolderOf(target));
+  // Compared by hand: the target's name may hold characters that a name filter reads as
+  // wildcards.
+  const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    if (!name.startsWith(stem) || !name.endsWith(TemporarySuffix) ||
+        name.size() <= stem.size() + TemporarySuffix.size())
+      continue;
+    const QString number =
+        name.mid(stem.size(), name.size() - stem.size() - TemporarySuffix.size());
+    const bool base36 = std::all_of(number.begin(), number.end(), [](QChar c) {
+      return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+             (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    });
+    if (base36) ::unlink(Native(folder.filePath(name)).constData());
+  }
 }
 
 }  // namespace
@@ -91,12 +123,11 @@ bool TAtomicFile::Open(QString& Error) {
   }
   if (FOptions.Permissions) FMode = *FOptions.Permissions & 07777;
   const QString folder = FolderOf(FTarget);
-  const QString stem =
-      folder + QStringLiteral("/.") + QFileInfo(FTarget).fileName() + QLatin1Char('.');
+  const QString stem = folder + QLatin1Char('/') + TemporaryStem(FTarget);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString name =
         stem + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 36) +
-        QStringLiteral(".tmp");
+        TemporarySuffix;
     FHandle = ::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                      FOptions.NewFilePermissions & 07777);
     if (FHandle >= 0) {
@@ -212,6 +243,55 @@ bool CopyFileAtomically(const QString& From, const QString& To, QString& Error) 
   if (!ok) return false;
   file.SetModificationTime(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
   return file.Commit(Error);
+}
+
+QString StagingPathOf(const QString& Target) {
+  const QFileInfo target(Target);
+  const QString name = target.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString staged = dot > 0 ? name.left(dot) + QStringLiteral(".partial") + name.mid(dot)
+                                 : name + QStringLiteral(".partial");
+  return target.absolutePath() + QStringLiteral("/.") + staged;
+}
+
+bool StartStagedCopy(const QString& From, const QString& Target, QString& Error) {
+  struct stat status {};
+  if (::stat(Native(Target).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    Error = QStringLiteral("%1 is a folder").arg(Quoted(Target));
+    return false;
+  }
+  DiscardStagedFile(Target);
+  if (CopyFileAtomically(From, StagingPathOf(Target), Error)) return true;
+  DiscardStagedFile(Target);
+  return false;
+}
+
+bool CommitStagedFile(const QString& Target, QString& Error) {
+  const QString staged = StagingPathOf(Target);
+  // The steps and programs that made the file have closed it; its contents reach the disk
+  // before its name does.
+  const int handle = ::open(Native(staged).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool synced = handle >= 0 && ::fsync(handle) == 0;
+  if (handle >= 0) ::close(handle);
+  if (!synced) {
+    Error = QStringLiteral("cannot flush %1 to disk: %2").arg(Quoted(staged), ErrnoText(errno));
+  } else if (::rename(Native(staged).constData(), Native(Target).constData()) != 0) {
+    Error = QStringLiteral("cannot put %1 in place: %2").arg(Quoted(staged), ErrnoText(errno));
+  } else {
+    SyncFolder(FolderOf(QFileInfo(Target).absoluteFilePath()));
+    return true;
+  }
+  DiscardStagedFile(Target);
+  return false;
+}
+
+void DiscardStagedFile(const QString& Target) {
+  const int saved = errno;
+  const QString staged = StagingPathOf(Target);
+  // A link under the staged name is removed itself; what it leads to is never touched.
+  ::unlink(Native(staged).constData());
+  RemoveAbandonedTemporaries(staged);
+  errno = saved;
 }
 
 }  // namespace Lumetra::Platform

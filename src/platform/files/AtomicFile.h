@@ -42,6 +42,31 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& 
 // its last-write time. A link or a read-only file at `To` is replaced, not written through.
 bool CopyFileAtomically(const QString& From, const QString& To, QString& Error);
 
+// Files made in several steps, by this program and by the programs it runs on them (an editor
+// of their resources, a signing tool), before they replace their target. Such a file is built
+// under a fixed name beside its target, where every step and every program reaches it by its
+// path, and renamed over the target only once it is whole. Until then the target stays byte
+// for byte as it was, whatever stops the work: a failure, a cancel, a kill or a power cut.
+// What a killed run left under the fixed name (and the temporary files of its atomic rewrites)
+// goes when the next run for the same target starts. Only one run at a time may build a
+// target's staged file.
+//
+// The fixed name is the target's with a "." in front and ".partial" before its last suffix:
+// "App_Win64.exe" is built as ".App_Win64.partial.exe", so a tool that looks at the suffix
+// sees the one it expects, and folder listings hide it.
+
+// The path under which a file that replaces `Target` is built.
+QString StagingPathOf(const QString& Target);
+// Starts the staged file of `Target` as a copy of the file `From` (as CopyFileAtomically
+// copies), in place of whatever an earlier run left under its name. A folder at `Target` is
+// refused. On failure nothing is left under the staged name.
+bool StartStagedCopy(const QString& From, const QString& Target, QString& Error);
+// Flushes the staged file of `Target` to disk and renames it over `Target` (a link there is
+// replaced, not written through). On failure the staged file is removed.
+bool CommitStagedFile(const QString& Target, QString& Error);
+// Removes the staged file of `Target`; the target stays as it was.
+void DiscardStagedFile(const QString& Target);
+
 // The streamed form, for contents written in pieces: Open, Write as often as needed, Commit.
 // Nothing is visible at the target before Commit; a writer that is destroyed, cancelled or
 // has failed without committing removes its temporary file and leaves the target as it was.

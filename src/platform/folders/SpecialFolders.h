@@ -12,7 +12,8 @@ enum class TSpecialFolder {
   LocalAppData,  // local application data: XDG_DATA_HOME
   Temp,          // the user's temporary folder: TMPDIR
   Runtime,       // per-session runtime files (locks, sockets): XDG_RUNTIME_DIR when private,
-                 // else a private folder of the user's own in the temporary folder
+                 // else a private folder of the user's own in the temporary folder, else one
+                 // in the user's cache folder when that name is taken
 };
 
 class ISpecialFolders {

@@ -51,7 +51,10 @@ QString XdgOr(const char* variable, const QString& fallback) {
 // XDG_RUNTIME_DIR when it is a private folder of the user, as the session gives it. Otherwise
 // a private folder of the user's own in the temporary folder, made when missing; never the
 // shared temporary folder itself, where another user could take a lock's or socket's name
-// first or put a link in its place. Empty when neither can be had.
+// first or put a link in its place. When that name is taken by something that is not such a
+// folder (another user's folder, a link, a file, a folder open to others), a private folder
+// below the user's own cache folder, which no other user can plant anything in. Empty when
+// none of them can be had.
 QString RuntimeDir() {
   const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (value.startsWith(QLatin1Char('/')) && IsPrivateFolder(value, false))
@@ -60,7 +63,11 @@ QString RuntimeDir() {
   if (!temp.startsWith(QLatin1Char('/'))) temp = QStringLiteral("/tmp");
   const QString own =
       QDir::cleanPath(temp + QStringLiteral("/lumetra-runtime-") + QString::number(::geteuid()));
-  return IsPrivateFolder(own, true) ? own : QString();
+  if (IsPrivateFolder(own, true)) return own;
+  const QString cache = XdgOr("XDG_CACHE_HOME", QStringLiteral(".cache"));
+  if (cache.isEmpty() || cache == QLatin1String("/") || !QDir().mkpath(cache)) return QString();
+  const QString inCache = cache + QStringLiteral("/lumetra-runtime");
+  return IsPrivateFolder(inCache, true) ? inCache : QString();
 }
 
 }  // namespace

@@ -315,3 +315,108 @@ TEST(AtomicFile, ACopyCarriesBitsAndTimeAndReplacesALink) {
   EXPECT_EQ(ReadFileBytes(dir + "copy"), NewBytes);
   EXPECT_EQ(EntriesOf(dir), (QStringList{"copy", "elsewhere", "source"}));
 }
+
+// A file made in steps under its staged name (here: copied, then appended to as another
+// program would) replaces its target only on commit, and whatever stands at the target until
+// then stays as it was. A link at the target is replaced, never written through; a folder
+// there is refused before anything is written.
+TEST(AtomicFile, AStagedFileReplacesItsTargetOnlyOnCommit) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const QString& Dir, const QString& Target)> Make;
+    bool Starts;
+  };
+  const TCase cases[] = {
+      {"no target", [](const QString&, const QString&) {}, true},
+      {"a file", [](const QString&, const QString& Target) { WriteFileBytes(Target, OldBytes); },
+       true},
+      {"a read-only file",
+       [](const QString&, const QString& Target) {
+         WriteFileBytes(Target, OldBytes);
+         SetMode(Target, 0444);
+       },
+       true},
+      {"a link to a file of the user's",
+       [](const QString& Dir, const QString& Target) {
+         WriteFileBytes(Dir + "users", OldBytes);
+         ASSERT_TRUE(QFile::link(Dir + "users", Target));
+       },
+       true},
+      {"a folder",
+       [](const QString&, const QString& Target) { WriteFileBytes(Target + "/inside", OldBytes); },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString dir = NewTempDir();
+    WriteFileBytes(dir + "source", NewBytes);
+    SetMode(dir + "source", 0751);
+    const QString target = dir + "App_Win64.exe";
+    const QString staged = dir + ".App_Win64.partial.exe";
+    ASSERT_EQ(StagingPathOf(target), staged);
+    c.Make(dir, target);
+    const QStringList before = EntriesOf(dir);
+    const QByteArray old = QFileInfo(target).isFile() ? ReadFileBytes(target) : QByteArray();
+    QString error;
+    ASSERT_EQ(StartStagedCopy(dir + "source", target, error), c.Starts) << error.toStdString();
+    if (!c.Starts) {
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_EQ(EntriesOf(dir), before);
+      EXPECT_EQ(ReadFileBytes(target + "/inside"), OldBytes);
+      continue;
+    }
+    {
+      QFile file(staged);
+      ASSERT_TRUE(file.open(QIODevice::Append));
+      file.write("more");
+    }
+    // Until the commit the target is untouched.
+    if (QFileInfo(target).isFile()) {
+      EXPECT_EQ(ReadFileBytes(target), old);
+    }
+    ASSERT_TRUE(CommitStagedFile(target, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(ReadFileBytes(target), NewBytes + "more");
+    EXPECT_EQ(ModeOf(target), 0751u);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    if (QFileInfo::exists(dir + "users")) {
+      EXPECT_EQ(ReadFileBytes(dir + "users"), OldBytes);
+    }
+  }
+}
+
+// What a killed run left under the staged name goes when the next run starts or discards:
+// the staged file, a link there (not the file it leads to) and the temporary files of atomic
+// rewrites of it. Files that only look alike stay, and so does the target.
+TEST(AtomicFile, AStagedFileLeftByAKilledRunGoesAtTheNextStart) {
+  const QString dir = NewTempDir();
+  WriteFileBytes(dir + "source", NewBytes);
+  const QString target = dir + "App.exe";
+  WriteFileBytes(target, OldBytes);
+  WriteFileBytes(dir + "users", OldBytes);
+  const QStringList alike = {"App.partial.exe", ".App.partial.exe.bak",
+                             "..App.partial.exe.UPPER.tmp", "..App.partial.exe..tmp"};
+  for (const QString& name : alike) WriteFileBytes(dir + name, OldBytes);
+  for (const bool start : {true, false}) {
+    SCOPED_TRACE(start ? "the next start" : "a discard");
+    ASSERT_TRUE(QFile::link(dir + "users", dir + ".App.partial.exe"));
+    WriteFileBytes(dir + "..App.partial.exe.3k9az0.tmp", "half a rewrite");
+    QString error;
+    if (start) {
+      ASSERT_TRUE(StartStagedCopy(dir + "source", target, error)) << error.toStdString();
+      EXPECT_EQ(ReadFileBytes(dir + ".App.partial.exe"), NewBytes);
+      EXPECT_FALSE(QFileInfo(dir + ".App.partial.exe").isSymLink());
+    }
+    DiscardStagedFile(target);
+    QStringList expected = alike;
+    expected << "App.exe"
+             << "source"
+             << "users";
+    expected.sort();
+    QStringList entries = EntriesOf(dir);
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(ReadFileBytes(dir + "users"), OldBytes);
+    EXPECT_EQ(ReadFileBytes(target), OldBytes);
+  }
+}

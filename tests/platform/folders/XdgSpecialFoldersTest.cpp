@@ -152,39 +152,71 @@ TEST(XdgSpecialFolders, TheRuntimeFolderIsAlwaysPrivate) {
   }
 }
 
-// A folder at the private folder's name that is not private (taken first by another user, a
-// link, open to others) is refused: there is no runtime folder then.
-TEST(XdgSpecialFolders, ARuntimeFallbackThatIsNotPrivateIsRefused) {
+// A name that another user (or anything else) took first in the temporary folder, with
+// something that is not a private folder of the user's (another user's folder, a link, a file,
+// a folder open to others), gives way to a private folder in the user's own cache folder. Only
+// when that name is taken too is there no runtime folder.
+TEST(XdgSpecialFolders, ARuntimeFallbackThatIsNotPrivateGivesWayToTheCacheFolder) {
   qunsetenv("XDG_RUNTIME_DIR");
   const QString target = Lumetra::Tests::NewTempDir(QStringLiteral("target"));
   QFile::setPermissions(target,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   struct TCase {
     const char* Name;
-    std::function<void()> Make;
+    std::function<void(const QString&)> Plant;
   };
   std::vector<TCase> cases = {
-      {"a link", [&] { EXPECT_TRUE(QFile::link(QDir::cleanPath(target), PrivateFallback())); }},
+      {"a link", [&](const QString& At) { EXPECT_TRUE(QFile::link(QDir::cleanPath(target), At)); }},
       {"open to others",
-       [] {
-         EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
-         EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0777), 0);
+       [](const QString& At) {
+         EXPECT_TRUE(QDir().mkdir(At));
+         EXPECT_EQ(::chmod(QFile::encodeName(At).constData(), 0777), 0);
        }},
-      {"a file", [] { Lumetra::Tests::WriteFileBytes(PrivateFallback(), "squatted"); }},
+      {"a file", [](const QString& At) { Lumetra::Tests::WriteFileBytes(At, "squatted"); }},
   };
   if (::geteuid() == 0)
-    cases.push_back(
-        {"another user's", [] {
-           EXPECT_TRUE(QDir().mkdir(PrivateFallback()));
-           EXPECT_EQ(::chmod(QFile::encodeName(PrivateFallback()).constData(), 0700), 0);
-           EXPECT_EQ(::chown(QFile::encodeName(PrivateFallback()).constData(), 54321, 54321), 0);
-         }});
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    QFile::remove(PrivateFallback());
-    QDir(PrivateFallback()).removeRecursively();
-    c.Make();
-    EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), QString());
+    cases.push_back({"another user's", [](const QString& At) {
+                       EXPECT_TRUE(QDir().mkdir(At));
+                       EXPECT_EQ(::chmod(QFile::encodeName(At).constData(), 0700), 0);
+                       EXPECT_EQ(::chown(QFile::encodeName(At).constData(), 54321, 54321), 0);
+                     }});
+  const auto clear = [](const QString& At) {
+    QFile::remove(At);
+    QDir(At).removeRecursively();
+  };
+  struct TCache {
+    const char* Name;
+    QByteArray Variable;  // empty: unset
+    QString Folder;
+  };
+  const QString home = qEnvironmentVariable("HOME");
+  const QString other = QDir::cleanPath(Lumetra::Tests::NewTempDir(QStringLiteral("cache")));
+  const TCache caches[] = {
+      {"XDG_CACHE_HOME", QFile::encodeName(other + QStringLiteral("/missing/cache")),
+       other + QStringLiteral("/missing/cache/lumetra-runtime")},
+      {"no XDG_CACHE_HOME", QByteArray(), home + QStringLiteral("/.cache/lumetra-runtime")},
+      {"a relative XDG_CACHE_HOME", QByteArray("cache"),
+       home + QStringLiteral("/.cache/lumetra-runtime")},
+  };
+  for (const TCache& cache : caches) {
+    if (cache.Variable.isEmpty())
+      qunsetenv("XDG_CACHE_HOME");
+    else
+      qputenv("XDG_CACHE_HOME", cache.Variable);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(cache.Name) + ", " + c.Name);
+      clear(PrivateFallback());
+      clear(cache.Folder);
+      c.Plant(PrivateFallback());
+      EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), cache.Folder);
+      EXPECT_TRUE(IsOwnPrivateFolder(cache.Folder));
+      // Taken in both places: no runtime folder at all.
+      clear(cache.Folder);
+      c.Plant(cache.Folder);
+      EXPECT_EQ(TXdgSpecialFolders().Path(TSpecialFolder::Runtime), QString());
+      clear(cache.Folder);
+    }
   }
-  QFile::remove(PrivateFallback());
+  clear(PrivateFallback());
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
 }
