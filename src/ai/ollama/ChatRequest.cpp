@@ -81,6 +81,13 @@ void TChatRequest::ReceiveChatData(bool BodyEnded, bool& Abort) {
   // The service writes one JSON object per line; a read may end anywhere in a line or hold
   // several lines, and the last line of a whole (unstreamed) answer may lack its line end.
   for (;;) {
+    // The final chunk makes the answer whole: whatever follows it is dropped unread, and the
+    // transfer ends.
+    if (FDoneReceived) {
+      FPartialResponse.clear();
+      Abort = true;
+      return;
+    }
     const qsizetype end = FPartialResponse.indexOf('\n');
     if (end < 0 && !BodyEnded) return;
     const QByteArray line = end < 0 ? FPartialResponse : FPartialResponse.left(end);

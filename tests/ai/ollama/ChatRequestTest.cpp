@@ -213,6 +213,35 @@ TEST(ChatRequest, ErrorAnswersReachTheErrorCallbackOnce) {
   }
 }
 
+// The final chunk makes the answer whole: nothing the service sends after it is read, not even
+// a second final chunk, so the final answer reaches the callback once.
+TEST(ChatRequest, NothingAfterTheFinalChunkIsRead) {
+  const QByteArray serviceError = R"({"error":"boom"})"
+                                  "\n";
+  const struct {
+    const char* Name;
+    std::vector<TFakeWrite> Writes;
+  } cases[] = {
+      {"a second final", {{Partial("a"), 0}, {Final, 10}, {Final, 10}}},
+      {"a second final in the same read", {{Partial("a") + Final + Final, 0}}},
+      {"a chunk after the final", {{Partial("a"), 0}, {Final + Partial("late"), 10}, {Final, 10}}},
+      {"no JSON after the final", {{Partial("a") + Final + "not JSON\n", 0}}},
+      {"the service's error after the final", {{Partial("a"), 0}, {Final, 10}, {serviceError, 10}}},
+      {"an unfinished line after the final", {{Partial("a") + Final + R"({"model":)", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChat chat;
+    chat.Server.AddScript(Stream(c.Writes));
+    EXPECT_NO_THROW(chat.Run());
+    EXPECT_EQ(chat.Texts(), (QStringList{"a", "a"}));
+    ASSERT_EQ(chat.Seen.Results.size(), 2u);
+    EXPECT_TRUE(chat.Seen.Results[1].Done);
+    EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+}
+
 TEST(ChatRequest, WithoutAnErrorCallbackAnErrorStatusIsSilentAndAnInStreamErrorRaisesItsText) {
   TFakeHttpServer server;
   server.AddScript(Tests::FakeAnswer(404, "Not Found", "text/plain", "404 page not found"));
