@@ -1,5 +1,6 @@
 #include "ai/ollama/ChatRequest.h"
 
+#include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
 
 namespace Lumetra::Ai::Ollama {
@@ -89,6 +90,9 @@ void TChatRequest::ReceiveChatData(bool BodyEnded, bool& Abort) {
       return;
     }
     const qsizetype end = FPartialResponse.indexOf('\n');
+    // A line, whole or still arriving, past the bound ends the request.
+    if (TStreamLineLimit::Exceeded(end < 0 ? FPartialResponse.size() : end))
+      throw TOllamaError(TStreamLineLimit::FailureText());
     if (end < 0 && !BodyEnded) return;
     const QByteArray line = end < 0 ? FPartialResponse : FPartialResponse.left(end);
     if (line.trimmed().isEmpty()) {
