@@ -3,7 +3,8 @@
 // (the last one serves again when the queue runs out): a status line, headers, and the body as
 // a list of writes, each sent after its own delay, framed as chunks, by Content-Length or by
 // closing the connection. A script may stall (send nothing more and keep the connection) or
-// close early (end the connection in the middle of the body). Every request is recorded.
+// close early (end the connection in the middle of the body). Every request is recorded, and
+// so is a client that goes away before its answer has all gone out.
 // The server lives on the event loop of its thread, so a client that waits in a local event
 // loop of the same thread is served while it waits.
 #pragma once
@@ -76,6 +77,21 @@ inline TFakeHttpScript FakeAnswer(int Status, QByteArray Reason, QByteArray Cont
   return script;
 }
 
+// `Bytes` as writes of `PieceSize` bytes each, sent one right after the other, except that the
+// first write that begins at `HeldFrom` or later waits `HeldMs` first. A client that stops
+// reading before that point has gone long before the rest would be sent.
+inline std::vector<TFakeWrite> FakePieces(const QByteArray& Bytes, qsizetype PieceSize,
+                                          qsizetype HeldFrom = -1, int HeldMs = 0) {
+  std::vector<TFakeWrite> writes;
+  bool held = false;
+  for (qsizetype from = 0; from < Bytes.size(); from += PieceSize) {
+    const bool hold = !held && HeldFrom >= 0 && from >= HeldFrom;
+    held = held || hold;
+    writes.push_back({Bytes.mid(from, PieceSize), hold ? HeldMs : 0});
+  }
+  return writes;
+}
+
 struct TFakeHttpRequest {
   QByteArray Method;
   // The request target as sent: the path and the query.
@@ -104,6 +120,12 @@ class TFakeHttpServer {
     FServer.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] { Accept(); });
   }
+  ~TFakeHttpServer() {
+    // The connections go first, while the counts they keep are still there.
+    qDeleteAll(FServer.findChildren<QTcpSocket*>());
+  }
+  TFakeHttpServer(const TFakeHttpServer&) = delete;
+  TFakeHttpServer& operator=(const TFakeHttpServer&) = delete;
 
   bool IsListening() const { return FServer.isListening(); }
   quint16 Port() const { return FServer.serverPort(); }
@@ -122,12 +144,16 @@ class TFakeHttpServer {
   int Connections() const { return FConnections; }
   // Answers whose every write has gone out (and whose body was ended, when the script ends it).
   int FinishedAnswers() const { return FFinished; }
+  // Answers whose client closed the connection while writes of them were still to come.
+  int DroppedAnswers() const { return FDropped; }
 
  private:
   struct TConnection {
     QPointer<QTcpSocket> Socket;
     QByteArray Received;
     bool Answered = false;
+    // Every write of the answer has gone out.
+    bool Ended = false;
   };
 
   void Accept() {
@@ -135,19 +161,22 @@ class TFakeHttpServer {
       ++FConnections;
       auto connection = std::make_shared<TConnection>();
       connection->Socket = socket;
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, connection, socket] {
+        if (connection->Answered && !connection->Ended) ++FDropped;
+        socket->deleteLater();
+      });
       QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                       [this, connection] { Read(*connection); });
+                       [this, connection] { Read(connection); });
     }
   }
 
-  void Read(TConnection& Connection) {
-    if (Connection.Answered || !Connection.Socket) return;
-    Connection.Received += Connection.Socket->readAll();
-    const qsizetype headEnd = Connection.Received.indexOf("\r\n\r\n");
+  void Read(const std::shared_ptr<TConnection>& Connection) {
+    if (Connection->Answered || !Connection->Socket) return;
+    Connection->Received += Connection->Socket->readAll();
+    const qsizetype headEnd = Connection->Received.indexOf("\r\n\r\n");
     if (headEnd < 0) return;
     TFakeHttpRequest request;
-    const QList<QByteArray> lines = Connection.Received.left(headEnd).split('\n');
+    const QList<QByteArray> lines = Connection->Received.left(headEnd).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     request.Method = first.value(0);
     request.Target = first.value(1);
@@ -158,11 +187,11 @@ class TFakeHttpServer {
       if (colon > 0) request.Headers.emplace_back(line.left(colon), line.mid(colon + 1).trimmed());
     }
     const qsizetype length = request.Header("Content-Length").toLongLong();
-    if (Connection.Received.size() - (headEnd + 4) < length) return;
-    request.Body = Connection.Received.mid(headEnd + 4, length);
+    if (Connection->Received.size() - (headEnd + 4) < length) return;
+    request.Body = Connection->Received.mid(headEnd + 4, length);
     FRequests.push_back(std::move(request));
-    Connection.Answered = true;
-    Answer(Connection.Socket, NextScript());
+    Connection->Answered = true;
+    Answer(Connection, NextScript());
   }
 
   TFakeHttpScript NextScript() {
@@ -172,8 +201,9 @@ class TFakeHttpServer {
     return script;
   }
 
-  void Answer(QTcpSocket* Socket, const TFakeHttpScript& Script) {
+  void Answer(const std::shared_ptr<TConnection>& Connection, const TFakeHttpScript& Script) {
     if (Script.StallBeforeHead) return;
+    QTcpSocket* socket = Connection->Socket;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(Script.Status) + ' ' + Script.Reason + "\r\n";
     for (const auto& [name, value] : Script.Headers) head += name + ": " + value + "\r\n";
@@ -186,28 +216,32 @@ class TFakeHttpServer {
       head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
-    Socket->write(head);
-    SendWrite(Socket, std::make_shared<TFakeHttpScript>(Script), 0);
+    socket->write(head);
+    SendWrite(Connection, std::make_shared<TFakeHttpScript>(Script), 0);
   }
 
-  void SendWrite(QPointer<QTcpSocket> Socket, std::shared_ptr<TFakeHttpScript> Script, int Index) {
-    if (!Socket) return;
+  void SendWrite(std::shared_ptr<TConnection> Connection, std::shared_ptr<TFakeHttpScript> Script,
+                 int Index) {
+    QTcpSocket* socket = Connection->Socket;
+    if (!socket) return;
     if (Index == int(Script->Writes.size())) {
-      End(Socket, *Script);
+      Connection->Ended = true;
+      End(socket, *Script);
       return;
     }
-    QTimer::singleShot(Script->Writes[Index].DelayMs, Socket, [this, Socket, Script, Index] {
-      if (!Socket) return;
+    QTimer::singleShot(Script->Writes[Index].DelayMs, socket, [this, Connection, Script, Index] {
+      QTcpSocket* current = Connection->Socket;
+      if (!current) return;
       const QByteArray& bytes = Script->Writes[Index].Bytes;
       if (Script->Framing == TFakeFraming::Chunked) {
         if (!bytes.isEmpty())
-          Socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+          current->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
       } else {
-        Socket->write(bytes);
+        current->write(bytes);
       }
-      Socket->flush();
+      current->flush();
       if (OnWritten) OnWritten(Index);
-      SendWrite(Socket, Script, Index + 1);
+      SendWrite(Connection, Script, Index + 1);
     });
   }
 
@@ -234,6 +268,7 @@ class TFakeHttpServer {
   std::vector<TFakeHttpRequest> FRequests;
   int FConnections = 0;
   int FFinished = 0;
+  int FDropped = 0;
 };
 
 }  // namespace Lumetra::Ai::Tests

@@ -88,5 +88,37 @@ TEST(FakeHttpServer, AnEarlyCloseIsAFailedTransfer) {
   EXPECT_NE(fetched.Error, QNetworkReply::NoError);
 }
 
+// A client that goes while writes of its answer are still to come is counted; one that reads
+// its answer to the end is not.
+TEST(FakeHttpServer, AClientThatGoesMidAnswerIsCounted) {
+  TFakeHttpServer server;
+  TFakeHttpScript script;
+  script.Writes = {{"one\n", 0}, {"two\n", 600000}};
+  server.AddScript(script);
+  server.AddScript(FakeAnswer(200, "OK", "text/plain", "whole"));
+  {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(QNetworkRequest(QUrl(server.Url())), QByteArray());
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->abort(); });
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return server.DroppedAnswers() == 1; }));
+    reply->deleteLater();
+  }
+  EXPECT_EQ(server.FinishedAnswers(), 0);
+  EXPECT_EQ(Post(server.Url(), "").Body, "whole");
+  EXPECT_EQ(server.FinishedAnswers(), 1);
+  EXPECT_EQ(server.DroppedAnswers(), 1);
+}
+
+TEST(FakeHttpServer, PiecesHoldBackTheFirstWriteFromTheirMark) {
+  const std::vector<TFakeWrite> writes = FakePieces("abcdefg", 3, 3, 99);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0].Bytes, "abc");
+  EXPECT_EQ(writes[0].DelayMs, 0);
+  EXPECT_EQ(writes[1].Bytes, "def");
+  EXPECT_EQ(writes[1].DelayMs, 99);
+  EXPECT_EQ(writes[2].Bytes, "g");
+  EXPECT_EQ(writes[2].DelayMs, 0);
+}
+
 }  // namespace
 }  // namespace Lumetra::Ai::Tests

@@ -1,5 +1,6 @@
 #include "ai/ollama/ChatRequest.h"
 
+#include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
 
 namespace Lumetra::Ai::Ollama {
@@ -81,7 +82,17 @@ void TChatRequest::ReceiveChatData(bool BodyEnded, bool& Abort) {
   // The service writes one JSON object per line; a read may end anywhere in a line or hold
   // several lines, and the last line of a whole (unstreamed) answer may lack its line end.
   for (;;) {
+    // The final chunk makes the answer whole: whatever follows it is dropped unread, and the
+    // transfer ends.
+    if (FDoneReceived) {
+      FPartialResponse.clear();
+      Abort = true;
+      return;
+    }
     const qsizetype end = FPartialResponse.indexOf('\n');
+    // A line, whole or still arriving, past the bound ends the request.
+    if (TStreamLineLimit::Exceeded(end < 0 ? FPartialResponse.size() : end))
+      throw TOllamaError(TStreamLineLimit::FailureText());
     if (end < 0 && !BodyEnded) return;
     const QByteArray line = end < 0 ? FPartialResponse : FPartialResponse.left(end);
     if (line.trimmed().isEmpty()) {

@@ -18,6 +18,9 @@ class TChatRequest : public TOllamaRequest {
   // when the answer has ended, failed (an exception) or been stopped. An answer that ends
   // without its final chunk (the connection closed early) is an error: "The service ended its
   // answer before it was complete." goes to `ResponseErrorProc`, or is raised without one.
+  // The final chunk ends the transfer: whatever the service sends after it is not read, so the
+  // final answer reaches the callback once. A line longer than TStreamLineLimit::MaxBytes
+  // (whole or still arriving) raises TStreamLineLimit::FailureText() and ends the transfer.
   // Each callback may be empty; they are held until the next Run.
   void Run(const TChatParamsProc& ChatParamsProc, const TChatResponseProc& ChatPartialResponseProc,
            const TResponseErrorProc& ResponseErrorProc);

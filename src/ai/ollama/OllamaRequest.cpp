@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
 #include "shared/JsonValue.h"
 
@@ -128,8 +129,15 @@ bool TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
   });
   QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
     if (transfer.AbortedHere) return;
-    FPartialResponse += reply->readAll();
-    if (transfer.Handled) handle(false);
+    const QByteArray bytes = reply->readAll();
+    if (transfer.Handled) {
+      FPartialResponse += bytes;
+      handle(false);
+      return;
+    }
+    // An error answer is read for its message only: what passes the bound is dropped.
+    FPartialResponse +=
+        bytes.left(qMax<qsizetype>(0, TStreamLineLimit::MaxBytes - FPartialResponse.size()));
   });
   QObject::connect(reply, &QNetworkReply::finished, &transfer.Loop, &QEventLoop::quit);
   sendTimer.start(qMax(0, FConnectionTimeout + FSendTimeout) * 1000);

@@ -55,8 +55,10 @@ class TOllamaRequest {
   // string "error", goes to ResponseErrorProc: the service's error text, or "HTTP <code>
   // <reason>" when the answer is no such object; without an error callback an error status
   // ends silently and an error inside a successful answer raises TOllamaError with its text.
+  // Of an answer with an error status only the first TStreamLineLimit::MaxBytes are kept.
   // Connection, time-out and transfer failures raise TOllamaError. True when the answer came
-  // whole with a success status and no service error, and was not stopped.
+  // to its end with a success status and no service error, and neither a stop nor the handler
+  // ended it early.
   bool ExecuteRequest(const QString& Url, const QByteArray& Body, const TReceiveHandler& Handler);
 
   // The stop flag, handed to callbacks by reference.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "ai/OrderedJsonWriter.h"
+#include "ai/StreamLineLimit.h"
 #include "ai/openai/OpenAIError.h"
 #include "ai/openai/SseParser.h"
 
@@ -156,6 +157,7 @@ void TChatStream::Consume(const QByteArray& Bytes) {
     if (FStopped) return;
     HandleData(data);
   }
+  if (FParser.Overflowed() && !FStopped) Fail(TStreamLineLimit::FailureText());
 }
 
 void TChatStream::HandleData(const QByteArray& Data) {

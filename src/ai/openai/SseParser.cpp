@@ -1,9 +1,12 @@
 #include "ai/openai/SseParser.h"
 
+#include "ai/StreamLineLimit.h"
+
 namespace Lumetra::Ai::OpenAI {
 
 QList<QByteArray> TSseParser::Feed(const QByteArray& Bytes) {
   QList<QByteArray> events;
+  if (FOverflowed) return events;
   for (const char c : Bytes) {
     if (c == '\n' && FAfterCR) {
       FAfterCR = false;
@@ -14,6 +17,10 @@ QList<QByteArray> TSseParser::Feed(const QByteArray& Bytes) {
       EndLine(events);
     } else {
       FLine.append(c);
+      if (TStreamLineLimit::Exceeded(FData.size() + FLine.size())) {
+        FOverflowed = true;
+        break;
+      }
     }
   }
   return events;

@@ -5,6 +5,10 @@
 // being read, several of them joined with "\n"; a blank line ends the event, and an event with
 // at least one data line is handed out. Other fields ("event:", "id:", "retry:") are read and
 // ignored. An event the stream leaves unfinished (no blank line before its end) is dropped.
+//
+// An event is bounded (TStreamLineLimit): once the lines of the event being read hold more
+// than TStreamLineLimit::MaxBytes, the parser stops. Feed hands out the events completed before
+// that byte and, from then on, reads nothing; Overflowed() tells the caller to fail.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +20,8 @@ class TSseParser {
  public:
   // Reads `Bytes`; the data of every event they complete, in order.
   QList<QByteArray> Feed(const QByteArray& Bytes);
+  // The event being read went past the bound; nothing more is read.
+  bool Overflowed() const { return FOverflowed; }
 
  private:
   void EndLine(QList<QByteArray>& Events);
@@ -24,6 +30,7 @@ class TSseParser {
   QByteArray FData;  // the data lines of the event read so far, each followed by "\n"
   bool FHasData = false;
   bool FAfterCR = false;  // the last byte read was a CR: an LF right after it ends nothing
+  bool FOverflowed = false;
 };
 
 }  // namespace Lumetra::Ai::OpenAI

@@ -36,9 +36,12 @@ bool ReadEnabled(const QString& Text) {
 
 int TagOf(const QString& Id) { return Shared::ReadInt(Id).value_or(0); }
 
+// A caption "-" makes a separator line. The line carries no text: the styles draw a
+// separator's text as a heading beside it.
 void SetCaption(QAction* Item, const QString& Caption) {
-  Item->setText(Caption);
-  Item->setSeparator(Caption == QLatin1String("-"));
+  const bool separator = Caption == QLatin1String("-");
+  Item->setSeparator(separator);
+  Item->setText(separator ? QString() : Caption);
 }
 
 QByteArray ReadImageFile(const QString& Path) {
@@ -138,8 +141,10 @@ bool TBridgeMenu::BuildMenuItem(const TBridgeCall& Call, const Shared::TJsonValu
   if (const Shared::TJsonValue* enabled = Description.Member(u"enabled"))
     item->setEnabled(ReadEnabled(enabled->ScalarText().value_or(QString())));
   if (const Shared::TJsonValue* image = Description.Member(u"image")) {
+    // Only the caption and the id make a description malformed: an image that is no text
+    // fails as any member read as a text does, without a reply.
     const std::optional<QString> reference = image->ScalarText();
-    if (!reference && !image->IsNull()) return false;
+    if (!reference && !image->IsNull()) throw TBridgeMemberError(u"image");
     if (reference) SetItemImage(Call, item, *reference);
   }
   if (!subMenu) {
@@ -183,14 +188,15 @@ QAction* TBridgeMenu::FindMenuItemById(int Tag) const {
 }
 
 TBridgeAnswer TBridgeMenu::UpdateItem(TBridgeCall& Call) {
+  // The id and the menu answer first; the other members are read only then.
   const QString id = Call.Text(u"id");
-  const QString caption = Call.Text(u"caption");
-  const QString enabled = Call.Text(u"enabled");
-  const QString image = Call.Text(u"image");
   if (id.isEmpty()) return Call.Fail(QStringLiteral("Missing item ID"));
   const std::optional<int> tag = Shared::ReadInt(id);
   if (!tag || *tag == -1) return Call.Fail(QStringLiteral("Wrong item ID"));
   if (!FMenu || FMenu->actions().isEmpty()) return Call.Fail(QStringLiteral("No menu items"));
+  const QString caption = Call.Text(u"caption");
+  const QString enabled = Call.Text(u"enabled");
+  const QString image = Call.Text(u"image");
   if (QAction* item = FindMenuItemById(*tag)) {
     if (!caption.isEmpty()) SetCaption(item, caption);
     if (!enabled.isEmpty()) item->setEnabled(ReadEnabled(enabled));

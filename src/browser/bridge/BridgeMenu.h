@@ -48,13 +48,15 @@ class TBridgeMenu {
   // ("Missing menu items"); `OnItemsGiven` runs once it is there. A text that is not exactly
   // one array clears the menu ("Wrong menu items JSON"). A menu that has items keeps them when
   // a non-empty array comes: clearing it takes an empty array first. A malformed description
-  // anywhere clears the menu ("Wrong menu item JSON"). An `enabled` that is no Boolean and an
+  // anywhere (no object, its caption or id no text, its sub-items no array) clears the menu
+  // ("Wrong menu item JSON"). An `enabled` that is no Boolean, an `image` that is no text and an
   // image that cannot be read end the call without a reply, keeping the items built so far.
   TBridgeAnswer SetItems(TBridgeCall& Call, const std::function<void()>& OnItemsGiven = {});
   // updateItem: `id` is required ("Missing item ID") and must be a whole number other than -1
-  // ("Wrong item ID"); an empty menu answers "No menu items". The first item with that tag,
-  // depth first, takes each non-empty one of `caption`, `enabled` and `image`. True also when
-  // no item has the id.
+  // ("Wrong item ID"); an empty menu answers "No menu items". These come before the other
+  // members are read (one given as an array or object then ends the call unanswered). The
+  // first item with that tag, depth first, takes each non-empty one of `caption`, `enabled`
+  // and `image`. True also when no item has the id.
   TBridgeAnswer UpdateItem(TBridgeCall& Call);
 
   // The script a click on the item tagged `Tag` runs in the page.

@@ -10,14 +10,19 @@
 #include <stdexcept>
 
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
+#include "support/EventLoopWait.h"
 
 namespace Lumetra::Ai::Ollama {
 namespace {
 
+using Tests::FakePieces;
 using Tests::TFakeHttpScript;
 using Tests::TFakeHttpServer;
 using Tests::TFakeWrite;
+
+constexpr qsizetype MiB = 1024 * 1024;
 
 const QByteArray GoldenBody =
     R"({"model":"gemma3","think":false,"stream":true,"keep_alive":"5m","options":{"mirostat":0,"mirostat_eta":0.100000001490116,"mirostat_tau":5,"num_ctx":2048,"repeat_last_n":64,"repeat_penalty":1.10000002384186,"temperature":0.800000011920929,"seed":42,"tfs_z":1,"num_predict":2048,"top_k":40,"top_p":0.899999976158142,"min_p":0},"messages":[{"role":"user","content":"Hi"}]})";
@@ -201,6 +206,11 @@ TEST(ChatRequest, ErrorAnswersReachTheErrorCallbackOnce) {
                 10},
                {Partial("never"), 10}}),
        QStringLiteral("boom")},
+      // Only the first bytes of an error answer are kept: past the bound no message is read.
+      {"an error answer past the bound",
+       Tests::FakeAnswer(500, "Internal Server Error", "application/json",
+                         R"({"error":")" + QByteArray(TStreamLineLimit::MaxBytes, 'x') + R"("})"),
+       QStringLiteral("HTTP 500 Internal Server Error")},
   };
   for (const auto& c : cases) {
     TChat chat;
@@ -211,6 +221,86 @@ TEST(ChatRequest, ErrorAnswersReachTheErrorCallbackOnce) {
       EXPECT_EQ(result.Message.Content, QStringLiteral("a")) << c.Name;
     EXPECT_FALSE(chat.Request.IsRunning());
   }
+}
+
+// The final chunk makes the answer whole: nothing the service sends after it is read, not even
+// a second final chunk, so the final answer reaches the callback once.
+TEST(ChatRequest, NothingAfterTheFinalChunkIsRead) {
+  const QByteArray serviceError = R"({"error":"boom"})"
+                                  "\n";
+  const struct {
+    const char* Name;
+    std::vector<TFakeWrite> Writes;
+  } cases[] = {
+      {"a second final", {{Partial("a"), 0}, {Final, 10}, {Final, 10}}},
+      {"a second final in the same read", {{Partial("a") + Final + Final, 0}}},
+      {"a chunk after the final", {{Partial("a"), 0}, {Final + Partial("late"), 10}, {Final, 10}}},
+      {"no JSON after the final", {{Partial("a") + Final + "not JSON\n", 0}}},
+      {"the service's error after the final", {{Partial("a"), 0}, {Final, 10}, {serviceError, 10}}},
+      {"an unfinished line after the final", {{Partial("a") + Final + R"({"model":)", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChat chat;
+    chat.Server.AddScript(Stream(c.Writes));
+    EXPECT_NO_THROW(chat.Run());
+    EXPECT_EQ(chat.Texts(), (QStringList{"a", "a"}));
+    ASSERT_EQ(chat.Seen.Results.size(), 2u);
+    EXPECT_TRUE(chat.Seen.Results[1].Done);
+    EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+}
+
+// A line may hold TStreamLineLimit::MaxBytes: one at the bound is read, one a byte longer
+// fails the request, both arriving in pieces.
+TEST(ChatRequest, ALineIsReadUpToTheBound) {
+  // A partial chunk whose line, its line end not counted, is `Size` bytes long.
+  const auto lineOf = [](qsizetype Size) {
+    return Partial(QByteArray(Size - (Partial("").size() - 1), 'x'));
+  };
+  for (const qsizetype size : {TStreamLineLimit::MaxBytes, TStreamLineLimit::MaxBytes + 1}) {
+    SCOPED_TRACE(size);
+    TChat chat;
+    chat.Server.AddScript(Stream(FakePieces(Partial("a") + lineOf(size) + Final, 100000)));
+    const bool past = TStreamLineLimit::Exceeded(size);
+    try {
+      chat.Run();
+      EXPECT_FALSE(past) << "no error";
+    } catch (const TOllamaError& error) {
+      EXPECT_TRUE(past) << error.what();
+      EXPECT_EQ(error.Message(), TStreamLineLimit::FailureText());
+    }
+    ASSERT_EQ(chat.Texts().size(), past ? 1 : 3);
+    if (!past) {
+      EXPECT_EQ(chat.Texts()[2].size(), 1 + chat.Texts()[1].size());
+    }
+    EXPECT_FALSE(chat.Request.IsRunning());
+  }
+}
+
+// A service that never ends its line: the request fails as soon as the line passes the bound
+// and reads no further. Everything past 5 MiB of the 8 MiB is held back for ten minutes, so a
+// client still reading then has not stopped at the bound: the server sees the connection go
+// before it has sent the rest.
+TEST(ChatRequest, ALineThatNeverEndsFailsOnceItPassesTheBound) {
+  TChat chat;
+  const QByteArray endless =
+      R"({"model":"gemma3","message":{"role":"assistant","content":")" + QByteArray(8 * MiB, 'x');
+  TFakeHttpScript script = Stream(FakePieces(Partial("a") + endless, 64 * 1024, 5 * MiB, 600000));
+  script.Ending = Tests::TFakeEnding::Stall;
+  chat.Server.AddScript(script);
+  chat.Request.SetResponseTimeout(60);
+  try {
+    chat.Run();
+    ADD_FAILURE() << "no error";
+  } catch (const TOllamaError& error) {
+    EXPECT_EQ(error.Message(), QStringLiteral("The service sent a line longer than 4 MiB."));
+  }
+  EXPECT_EQ(chat.Texts(), QStringList{"a"});
+  EXPECT_FALSE(chat.Request.IsRunning());
+  EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return chat.Server.DroppedAnswers() == 1; }));
+  EXPECT_EQ(chat.Server.FinishedAnswers(), 0);
 }
 
 TEST(ChatRequest, WithoutAnErrorCallbackAnErrorStatusIsSilentAndAnInStreamErrorRaisesItsText) {

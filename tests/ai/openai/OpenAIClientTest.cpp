@@ -7,6 +7,7 @@
 #include <QTcpServer>
 
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamLineLimit.h"
 #include "ai/openai/OpenAIError.h"
 #include "support/EventLoopWait.h"
 
@@ -20,6 +21,7 @@ using Lumetra::Ai::Tests::TFakeHttpServer;
 using Lumetra::Ai::Tests::TFakeWrite;
 
 const QString Key = QStringLiteral("sk-test-123");
+constexpr qsizetype MiB = 1024 * 1024;
 
 // A data line of the stream carrying `Content` as the first choice's new text.
 QByteArray Piece(const QByteArray& Content, const QByteArray& Eol = "\n") {
@@ -169,6 +171,47 @@ TEST_F(OpenAIClientTest, ReadsEveryShapeOfStreamToTheSamePieces) {
     EXPECT_EQ(run.Pieces, c.Pieces);
     EXPECT_EQ(run.Dones, 1);
   }
+}
+
+// An event may hold TStreamLineLimit::MaxBytes: one at the bound is read, one a byte longer
+// fails the call, both arriving in pieces.
+TEST_F(OpenAIClientTest, AnEventIsReadUpToTheBound) {
+  // A piece whose data line, its line end not counted, is `Size` bytes long.
+  const auto pieceOf = [](qsizetype Size) {
+    return Piece(QByteArray(Size - (Piece("").size() - 2), 'x'));
+  };
+  for (const qsizetype size : {TStreamLineLimit::MaxBytes, TStreamLineLimit::MaxBytes + 1}) {
+    SCOPED_TRACE(size);
+    const bool past = TStreamLineLimit::Exceeded(size);
+    const TStreamRun run = RunOnFreshServer(
+        Client,
+        SseScript(Tests::FakePieces(Piece("a") + pieceOf(size) + "data: [DONE]\n\n", 100000)));
+    EXPECT_EQ(run.Failed, past);
+    EXPECT_EQ(run.Error, past ? TStreamLineLimit::FailureText() : QString());
+    ASSERT_EQ(run.Pieces.size(), past ? 1 : 2);
+    EXPECT_EQ(run.Dones, past ? 0 : 1);
+  }
+}
+
+// A service that never ends its event: the call fails as soon as the event passes the bound
+// and reads no further. Everything past 5 MiB of the 8 MiB is held back for ten minutes, so a
+// client still reading then has not stopped at the bound: the server sees the connection go
+// before it has sent the rest.
+TEST_F(OpenAIClientTest, AnEventThatNeverEndsFailsOnceItPassesTheBound) {
+  const QByteArray endless =
+      "data: {\"choices\":[{\"delta\":{\"content\":\"" + QByteArray(8 * MiB, 'x');
+  TFakeHttpScript script =
+      SseScript(Tests::FakePieces(Piece("a") + endless, 64 * 1024, 5 * MiB, 600000));
+  script.Ending = TFakeEnding::Stall;
+  Server.AddScript(script);
+  Client.SetResponseTimeout(60);
+  const TStreamRun run = RunChat(Client);
+  EXPECT_TRUE(run.Failed);
+  EXPECT_EQ(run.Error, QStringLiteral("The service sent a line longer than 4 MiB."));
+  EXPECT_EQ(run.Pieces, QStringList{"a"});
+  EXPECT_EQ(run.Dones, 0);
+  EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return Server.DroppedAnswers() == 1; }));
+  EXPECT_EQ(Server.FinishedAnswers(), 0);
 }
 
 TEST_F(OpenAIClientTest, CancelFromTheEventCallbackStopsTheTransferAndReturnsNormally) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/StreamLineLimit.h"
+
 namespace Lumetra::Ai::OpenAI {
 namespace {
 
@@ -48,6 +50,48 @@ TEST(SseParser, EachStreamGivesItsEventsWhereverItIsCut) {
     QList<qsizetype> everyByte;
     for (qsizetype cut = 1; cut < sseCase.Stream.size(); ++cut) everyByte.append(cut);
     EXPECT_EQ(FeedInPieces(sseCase.Stream, everyByte), sseCase.Events);
+  }
+}
+
+// An event may hold TStreamLineLimit::MaxBytes (the data it has gathered and the line being
+// read). Past that the parser hands out the events completed before and reads nothing more,
+// whether the stream comes at once or in pieces.
+TEST(SseParser, AnEventIsBoundedAndNothingIsReadPastTheBound) {
+  constexpr qsizetype Max = TStreamLineLimit::MaxBytes;
+  const auto x = [](qsizetype Size) { return QByteArray(Size, 'x'); };
+  const struct {
+    const char* Name;
+    QByteArray Stream;
+    QList<qsizetype> EventSizes;
+    bool Overflowed;
+  } cases[] = {
+      {"a line at the bound", "data: a\n\ndata: " + x(Max - 6) + "\n\n", {1, Max - 6}, false},
+      {"a line a byte past the bound",
+       "data: a\n\ndata: " + x(Max - 5) + "\n\ndata: b\n\n",
+       {1},
+       true},
+      {"an unfinished line past the bound", "data: a\n\ndata: " + x(Max), {1}, true},
+      {"a comment past the bound", ": " + x(Max) + "\n\ndata: b\n\n", {}, true},
+      {"data lines passing it together",
+       "data: " + x(Max / 2) + "\ndata: " + x(Max / 2) + "\n\ndata: b\n\n",
+       {},
+       true},
+      {"events each within the bound",
+       "data: " + x(Max - 6) + "\n\ndata: " + x(Max - 6) + "\n\ndata: " + x(Max - 6) + "\n\n",
+       {Max - 6, Max - 6, Max - 6},
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const qsizetype piece : {c.Stream.size(), qsizetype(65536)}) {
+      SCOPED_TRACE(std::string(c.Name) + (piece == c.Stream.size() ? ", at once" : ", in pieces"));
+      TSseParser parser;
+      QList<qsizetype> sizes;
+      for (qsizetype from = 0; from < c.Stream.size(); from += piece)
+        for (const QByteArray& event : parser.Feed(c.Stream.mid(from, piece)))
+          sizes.append(event.size());
+      EXPECT_EQ(sizes, c.EventSizes);
+      EXPECT_EQ(parser.Overflowed(), c.Overflowed);
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <stdexcept>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
@@ -109,12 +108,11 @@ TBridgeAnswer TFilesFunctions::ExtractFile(TBridgeCall& Call) {
   const QString entry = (settings ? settings->DirName : QString()) + sourceFile;
   if (!archive || !archive->HasEntry(entry)) return Call.Fail(QStringLiteral("File not found"));
 
-  // The target is made first: one that cannot be, whatever the entry, ends the call unanswered.
+  // The target is made first: one that cannot be (a folder, a missing folder above it) fails,
+  // whatever the entry, and nothing is written.
   Platform::TAtomicFile target(targetFile);
   QString error;
-  if (!target.Open(error))
-    throw std::runtime_error(
-        QStringLiteral("cannot create the file \"%1\": %2").arg(targetFile, error).toStdString());
+  if (!target.Open(error)) return Call.Fail(WriteFailure(targetFile, error));
   // The whole entry is read before the target changes: a damaged one leaves it as it was.
   QByteArray content;
   if (const TAppArchiveResult result = archive->Extract(entry, content);

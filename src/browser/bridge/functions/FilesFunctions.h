@@ -29,9 +29,10 @@ class TFilesFunctions {
   // kvo.files.extractFile({sourceFile, targetFile}), runtime only: writes the archive entry
   // named DirName (of the app settings) followed directly by `sourceFile` ("/data/list.json")
   // to `targetFile`, used as given (a relative one in the current folder). "File not found"
-  // for no such entry. A target that cannot be created (its folder missing) ends the call
-  // without a reply. The target is replaced only by a whole entry: an entry that cannot be
-  // read fails with a reply and leaves the target as it was.
+  // for no such entry. A target that cannot be written (a folder, its folder missing) fails
+  // with "Cannot write the file ..." and the reason, touching nothing. The target is replaced
+  // only by a whole entry: an entry that cannot be read fails with a reply and leaves the
+  // target as it was.
   static TBridgeAnswer ExtractFile(TBridgeCall& Call);
 };
 

@@ -2,6 +2,7 @@
 // app's folder: exact replies, the members' order and types, links, read-only files, the bytes
 // written, and extraction from a real archive.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,7 +18,6 @@ using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::Quoted;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::Reply;
-using Lumetra::Tests::TBridgeWarnings;
 using Lumetra::Tests::TFileBridgeTest;
 using Lumetra::Tests::TMode;
 using Lumetra::Tests::WriteFileBytes;
@@ -273,16 +273,67 @@ TEST_F(FilesFunctionsExtractTest, TheTargetIsUsedAsGivenAndMustHaveItsFolder) {
   EXPECT_EQ(ReadFileBytes(current + "copy.json"), List);
   EXPECT_FALSE(QFileInfo::exists(AppDir + "copy.json"));
 
-  // A target that cannot be made ends the call without a reply, and says why in the log.
+  // A target whose folder is missing fails with a reply saying why; the folder is not made.
   const QString noFolder = NewTempDir(QStringLiteral("t")) + "missing/out.json";
-  TBridgeWarnings warnings;
-  EXPECT_TRUE(Extract("/data/list.json", noFolder).isEmpty());
-  ASSERT_EQ(warnings.Texts.size(), 1);
-  EXPECT_TRUE(warnings.Texts[0].startsWith(
-      QStringLiteral("kvo.files.extractFile() failed, no reply: cannot create the file \"%1\"")
-          .arg(noFolder)))
-      << warnings.Texts[0].toStdString();
+  const QStringList replies = Extract("/data/list.json", noFolder);
+  ASSERT_EQ(replies.size(), 1);
+  EXPECT_TRUE(replies[0].startsWith(
+      Reply(false, Quoted(QStringLiteral("Cannot write the file \"%1\": ").arg(noFolder)))
+          .chopped(2)))
+      << replies[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(noFolder).path()));
+}
+
+// Every target that cannot be written, a folder above all, answers the failure with its reason
+// (never silence) and stays as it was; a missing entry is still "File not found" first.
+TEST_F(FilesFunctionsExtractTest, ATargetThatCannotBeWrittenFailsWithAReplyAndStaysAsItWas) {
+  const QString dir = NewTempDir(QStringLiteral("targets"));
+  ASSERT_TRUE(QDir().mkpath(dir + "folder"));
+  WriteFileBytes(dir + "folder/inside.txt", "inside");
+  WriteFileBytes(dir + "plain.txt", "plain");
+  MakeLink(dir + "folder", dir + "link");
+  const auto tree = [&dir] {
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      entries << path + "=" + (QFileInfo(path).isFile() ? ReadFileBytes(path) : QByteArray());
+    }
+    entries.sort();
+    return entries;
+  };
+  const QStringList before = tree();
+  const auto failure = [](const QString& Target, const QString& Reason) {
+    return Reply(false,
+                 Quoted(QStringLiteral("Cannot write the file \"%1\": %2").arg(Target, Reason)));
+  };
+  struct TCase {
+    const char* Name;
+    QString Source;
+    QString Target;
+    QString Reply;  // empty: any "Cannot write the file" failure naming the target
+  };
+  const TCase cases[] = {
+      {"a folder", "/data/list.json", dir + "folder", failure(dir + "folder", "it is a folder")},
+      {"a link to a folder", "/data/list.json", dir + "link",
+       failure(dir + "link", "it is a folder")},
+      {"below a file", "/data/list.json", dir + "plain.txt/out.json", QString()},
+      {"a folder, the entry missing", "/data/missing.json", dir + "folder",
+       Reply(false, Quoted("File not found"))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QStringList replies = Extract(c.Source, c.Target);
+    ASSERT_EQ(replies.size(), 1);
+    if (c.Reply.isEmpty()) {
+      EXPECT_TRUE(replies[0].startsWith(failure(c.Target, QString()).chopped(2)))
+          << replies[0].toStdString();
+    } else {
+      EXPECT_EQ(replies[0], c.Reply);
+    }
+    EXPECT_EQ(tree(), before);
+  }
 }
 
 // An entry the archive cannot give whole (here: a wrong password) fails with a reply and

@@ -137,14 +137,19 @@ TEST_F(MainMenuFunctionsTest, AMenuIsReplacedInTwoCalls) {
   EXPECT_EQ(Structure(Bar()), "B#2");
 }
 
-// An enabled that is no Boolean ends the call without a reply; the items before it stay.
-TEST_F(MainMenuFunctionsTest, AnEnabledThatIsNoBooleanEndsTheCallWithoutAReply) {
-  for (const char* enabled : {R"("maybe")", R"("")", "null", "[true]"}) {
-    SCOPED_TRACE(enabled);
+// An enabled that is no Boolean, and an image that is no text, end the call without a reply;
+// the items before it stay, the item itself with them. Only a caption or an id makes the
+// description malformed.
+TEST_F(MainMenuFunctionsTest, AnEnabledOrImageOfTheWrongKindEndsTheCallWithoutAReply) {
+  for (const char* member :
+       {R"("enabled": "maybe")", R"("enabled": "")", R"("enabled": null)", R"("enabled": [true])",
+        R"("image": [])", R"("image": ["open.png"])", R"("image": {"a": 1})"}) {
+    SCOPED_TRACE(member);
     ASSERT_EQ(SetItems(SetItemsId, "[]"), Succeeded());
     EXPECT_EQ(SetItems(SetItemsId, QStringLiteral(R"([{"caption": "A", "id": 1}, )"
-                                                  R"({"caption": "B", "id": 2, "enabled": %1}])")
-                                       .arg(enabled)),
+                                                  R"({"caption": "B", "id": 2, %1}, )"
+                                                  R"({"caption": "C", "id": 3}])")
+                                       .arg(member)),
               QString());
     EXPECT_EQ(Structure(Bar()), "A#1, B#2");
   }
@@ -160,6 +165,10 @@ struct TUpdateCase {
 TEST_F(MainMenuFunctionsTest, UpdateItemFailuresInOrderAndChanges) {
   EXPECT_EQ(Update({{"id", "1"}}), Failed("No menu items"));
   EXPECT_EQ(Update({{"id", "-1"}}), Failed("Wrong item ID"));
+  // The id and the menu answer before the other members are read.
+  EXPECT_EQ(Update({{"caption", QJsonArray{"X"}}}), Failed("Missing item ID"));
+  EXPECT_EQ(Update({{"id", "x"}, {"enabled", QJsonObject{}}}), Failed("Wrong item ID"));
+  EXPECT_EQ(Update({{"id", "1"}, {"image", QJsonArray{}}}), Failed("No menu items"));
   // The same id twice: the first one depth first, a submenu's items before the next top-level
   // item, takes the change.
   ASSERT_EQ(
@@ -179,7 +188,14 @@ TEST_F(MainMenuFunctionsTest, UpdateItemFailuresInOrderAndChanges) {
       {"enabled", {{"id", 5}, {"enabled", false}}, Succeeded(), "A#5 off[T#9], B#9"},
       {"enabled again", {{"id", 5}, {"enabled", "1"}}, Succeeded(), "A#5[T#9], B#9"},
       {"no Boolean", {{"id", 5}, {"enabled", "no"}}, QString(), "A#5[T#9], B#9"},
+      {"caption no text", {{"id", 5}, {"caption", QJsonArray{"X"}}}, QString(), "A#5[T#9], B#9"},
+      {"id of no item, image no text",
+       {{"id", 77}, {"image", QJsonObject{}}},
+       QString(),
+       "A#5[T#9], B#9"},
       {"missing image", {{"id", 5}, {"image", "/nonexistent/x.png"}}, Succeeded(), "A#5[T#9], B#9"},
+      {"a separator", {{"id", "9"}, {"caption", "-"}}, Succeeded(), "A#5[-], B#9"},
+      {"no longer a separator", {{"id", "9"}, {"caption", "U"}}, Succeeded(), "A#5[U#9], B#9"},
   };
   for (const TUpdateCase& c : cases) {
     SCOPED_TRACE(c.Name);

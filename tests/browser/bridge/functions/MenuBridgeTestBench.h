@@ -46,13 +46,14 @@ class TMenuBridgeTest : public TBridgeTest {
     return QStringLiteral(R"({"uuid": "m1", "success": false, "result": "%1"})").arg(Text);
   }
 
-  // The items of `Menu`, each as its text, "#" and its tag, "-" for a separator, " off" when
-  // disabled, " img" with an image, and its sub-items in brackets: "&File#1[Open#2 img]".
+  // The items of `Menu`, each as its text, "#" and its tag, "-" for a separator (followed by
+  // its text, which the menus draw as a heading), " off" when disabled, " img" with an image,
+  // and its sub-items in brackets: "&File#1[Open#2 img]".
   static QString Structure(const QWidget* Menu) {
     QStringList items;
     for (const QAction* item : Menu->actions()) {
       QString text =
-          item->isSeparator() ? QStringLiteral("-") : item->text() + "#" + item->data().toString();
+          item->isSeparator() ? "-" + item->text() : item->text() + "#" + item->data().toString();
       if (!item->isEnabled()) text += " off";
       if (!item->icon().isNull()) text += " img";
       if (item->menu()) text += "[" + Structure(item->menu()) + "]";

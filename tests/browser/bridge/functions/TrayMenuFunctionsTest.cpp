@@ -1,6 +1,7 @@
 // kvo.trayMenu through the real dispatcher with a fake window: the window's tray icon shown and
 // hidden, its menu built like the main menu, and the icon's and the menu's clicks raised in
 // the page.
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -96,6 +97,37 @@ TEST_F(TrayMenuFunctionsTest, TheTrayMenuIsBuiltAndUpdatedLikeTheMainMenu) {
   // The main menu is not touched.
   EXPECT_TRUE(Host.Calls.isEmpty()) << Host.Calls.join(", ").toStdString();
   EXPECT_EQ(Structure(Menus().MainMenuBar()), "");
+}
+
+// A caption "-" is a plain separator line in the menu and its submenus, laid out as the menu's
+// own separators are; a line with text would be drawn as a heading. An update makes an item
+// a line and a line an item again.
+TEST_F(TrayMenuFunctionsTest, ADashCaptionIsAPlainSeparatorLine) {
+  ASSERT_EQ(
+      SetItems(SetItemsId, R"([{"caption": "A", "id": 1}, {"caption": "-", "id": 2},)"
+                           R"( {"caption": "B", "id": 3, "items": [{"caption": "C", "id": 4},)"
+                           R"( {"caption": "-", "id": 5}, {"caption": "D", "id": 6}]}])"),
+      Succeeded());
+  QMenu* menu = Menus().TrayPopupMenu();
+  // A line between two items: the menu hides one at its end.
+  QMenu plain;
+  plain.addAction(QStringLiteral("A"));
+  QAction* plainLine = plain.addSeparator();
+  plain.addAction(QStringLiteral("B"));
+  const int lineHeight = plain.actionGeometry(plainLine).height();
+  QMenu* subMenu = ItemAt(menu, {2})->menu();
+  ASSERT_NE(subMenu, nullptr);
+  for (QAction* line : {ItemAt(menu, {1}), ItemAt(subMenu, {1})}) {
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isSeparator());
+    EXPECT_EQ(line->text(), QString());
+  }
+  EXPECT_EQ(menu->actionGeometry(ItemAt(menu, {1})).height(), lineHeight);
+  EXPECT_EQ(subMenu->actionGeometry(ItemAt(subMenu, {1})).height(), lineHeight);
+
+  EXPECT_EQ(Call(Request(UpdateItemId, {{"id", 4}, {"caption", "-"}})), Succeeded());
+  EXPECT_EQ(Call(Request(UpdateItemId, {{"id", 5}, {"caption", "E"}})), Succeeded());
+  EXPECT_EQ(Structure(menu), "A#1, -, B#3[-, E#5, D#6]");
 }
 
 TEST_F(TrayMenuFunctionsTest, InTheDesignerOnlyTheNoticesAreShown) {
