@@ -409,7 +409,14 @@ QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& Proje
   if (FullPath.isEmpty() || ProjectFilePath.isEmpty() || IsWindowsFullPath(FullPath) ||
       !FullPath.startsWith(QLatin1Char('/')))
     return FullPath;
-  const QString relative = QDir(ProjectDir(ProjectFilePath)).relativeFilePath(FullPath);
+  QString relative = QDir(ProjectDir(ProjectFilePath)).relativeFilePath(FullPath);
+  // A trailing "/" is kept as it is, as the reader keeps it: the app folder of a start page
+  // ending in "/" is that path itself, without it the folder above. The project's own folder
+  // is "./" or ".".
+  const bool folder = FullPath.endsWith(QLatin1Char('/'));
+  if (folder && !relative.endsWith(QLatin1Char('/'))) relative += QLatin1Char('/');
+  // The toolkit ends a path of ".." steps alone with "/" of its own.
+  if (!folder && relative.endsWith(QLatin1Char('/'))) relative.chop(1);
   // A first step that looks like a drive ("C:x") would read back as a Windows path.
   return IsWindowsFullPath(relative) ? QStringLiteral("./") + relative : relative;
 }

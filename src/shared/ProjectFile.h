@@ -140,7 +140,9 @@ class TProjectFile {
 
   // A full path in the stored form ("/" separators): relative to the folder of
   // ProjectFilePath, or unchanged when ProjectFilePath is empty, the path is not "/"-rooted or
-  // it is a Windows path. The designer uses it for the icon field; the writer for `IndexHtml`.
+  // it is a Windows path. A trailing "/" is kept, so ResolvePath() of the result gives FullPath
+  // back for any clean path. The designer uses it for the icon field; the writer for
+  // `IndexHtml`.
   static QString ToStoredPath(const QString& FullPath, const QString& ProjectFilePath);
   // A stored path ("\" or "/" separators) resolved against the folder of ProjectFilePath with
   // TSysUtils::ExpandFileNameRelBaseDir; a Windows full path is returned as it stands (with

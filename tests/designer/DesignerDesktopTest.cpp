@@ -1,13 +1,17 @@
 // The staged designer on a private X server with a window manager: it opens the sample project
 // named on its command line and previews its page, carries its layout into the next run, and
-// saves the unchanged project byte for byte as it was read.
+// saves the unchanged project byte for byte as it was read; its window keeps its designed place
+// on a large screen and is fitted to a small one.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <optional>
 
+#include "BuildSettings.h"
 #include "shared/SysUtils.h"
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
@@ -30,6 +34,53 @@ bool ShowsLightBlue(const QImage& Screen) {
   for (int x = Screen.width() / 4; x < Screen.width() * 3 / 4; x += 16)
     if (IsLightBlue(Screen.pixelColor(x, Screen.height() / 2))) return true;
   return false;
+}
+
+// The designer's main window on `Server`: its client area and, around it, the frame the window
+// manager put (_NET_FRAME_EXTENTS: left, right, top, bottom); none until it is managed.
+struct TWindowPlace {
+  QRect Client;
+  QRect Frame;
+};
+
+QString RunTool(const char* Program, const QStringList& Arguments) {
+  QProcess process;
+  process.start(QString::fromLocal8Bit(Program), Arguments);
+  process.waitForFinished(ReadyTimeoutMs);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::optional<TWindowPlace> MainWindowPlace(const TPrivateXServer& Server) {
+  const QString title =
+      "Ostrand Lumetra " + QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion);
+  const QString extents =
+      RunTool(LUMETRA_XPROP, {"-display", Server.Display(), "-name", title, "_NET_FRAME_EXTENTS"});
+  const QStringList frame = extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts);
+  if (!extents.contains('=') || frame.size() != 4) return std::nullopt;
+  const QString info = RunTool(LUMETRA_XWININFO, {"-display", Server.Display(), "-name", title});
+  const auto value = [&](const char* Key) {
+    const QRegularExpression pattern(QString::fromLatin1(Key) + ":\\s+(-?\\d+)");
+    return pattern.match(info).captured(1).toInt();
+  };
+  const QRect client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                     value("Height"));
+  if (client.isEmpty()) return std::nullopt;
+  return TWindowPlace{client,
+                      client.adjusted(-frame[0].trimmed().toInt(), -frame[2].trimmed().toInt(),
+                                      frame[1].trimmed().toInt(), frame[3].trimmed().toInt())};
+}
+
+std::string Describe(const std::optional<TWindowPlace>& Place) {
+  if (!Place) return "the window is not managed";
+  const QRect& f = Place->Frame;
+  return QStringLiteral("frame at %1,%2 of %3 x %4, client %5 x %6")
+      .arg(f.x())
+      .arg(f.y())
+      .arg(f.width())
+      .arg(f.height())
+      .arg(Place->Client.width())
+      .arg(Place->Client.height())
+      .toStdString();
 }
 
 // A designer run, watched and driven through its test hook (see
@@ -100,6 +151,13 @@ TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
     TDesignerRun run(server, {project});
     ASSERT_TRUE(run.WaitFor("app " + project))
         << run.State().toStdString() << run.Output().toStdString();
+    // The screen holds the window as it was designed.
+    std::optional<TWindowPlace> place;
+    EXPECT_TRUE(WaitUntil([&] {
+      place = MainWindowPlace(server);
+      return place && place->Client.size() == QSize(1427, 903) &&
+             place->Frame.topLeft() == QPoint(20, 20);
+    })) << Describe(place);
     // The preview has loaded the sample's start page once it tells the page's title.
     EXPECT_TRUE(run.WaitFor("preview Hello Lumetra")) << run.State().toStdString();
     // The page has had its answers from the bridge in designer mode (hello, isRuntime false,
@@ -145,6 +203,22 @@ TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
   EXPECT_FALSE(state.contains("app ")) << "no app comes back with the layout";
   again.Command("close");
   EXPECT_TRUE(again.Ended());
+}
+
+// A laptop's screen is smaller than the designed window: the window is fitted to it, frame and
+// all, instead of standing out of it.
+TEST(DesignerDesktop, OnAScreenSmallerThanTheDesignedWindowTheWindowFitsIt) {
+  TPrivateXServer server(1366, 768);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  std::optional<TWindowPlace> place;
+  EXPECT_TRUE(WaitUntil([&] {
+    place = MainWindowPlace(server);
+    return place && QRect(0, 0, 1366, 768).contains(place->Frame);
+  })) << Describe(place);
+  run.Command("close");
+  EXPECT_TRUE(run.Ended()) << run.Output().toStdString();
 }
 
 }  // namespace

@@ -529,6 +529,52 @@ TEST(ProjectFile, StartPagePathsRoundTrip) {
   }
 }
 
+// What a file's `IndexHtml` reads as is kept by a save: the saved file reads back the same
+// start page, so the app folder (the start page's folder) stays where it was.
+TEST(ProjectFile, AStartPageReadsBackTheSameAfterASave) {
+  struct TCase {
+    const char* What;
+    QString Children;  // inside `App`
+    QString Read;      // the start page it reads as, ProjectPath being the file
+  };
+  const auto page = [](const char* Stored) {
+    return QStringLiteral("<IndexHtml>%1</IndexHtml>").arg(QLatin1String(Stored));
+  };
+  const std::vector<TCase> cases = {
+      {"missing", QString(), QStringLiteral("/work/apps/demo/")},
+      {"empty", page(""), QStringLiteral("/work/apps/demo/")},
+      {"blank", page("  "), QStringLiteral("/work/apps/demo/")},
+      {"the folder", page("."), QStringLiteral("/work/apps/demo")},
+      {"the folder with a separator", page(".\\"), QStringLiteral("/work/apps/demo/")},
+      {"the folder above", page(".."), QStringLiteral("/work/apps")},
+      {"the folder above with a separator", page("..\\"), QStringLiteral("/work/apps/")},
+      {"a page beside the folder", page("..\\x\\index.html"),
+       QStringLiteral("/work/apps/x/index.html")},
+      {"nested page", page("site\\web\\index.html"),
+       QStringLiteral("/work/apps/demo/site/web/index.html")},
+      {"nested folder", page("site\\web"), QStringLiteral("/work/apps/demo/site/web")},
+      {"nested folder with a separator", page("site\\web\\"),
+       QStringLiteral("/work/apps/demo/site/web/")},
+      {"nested folder with two separators", page("site/web//"),
+       QStringLiteral("/work/apps/demo/site/web/")},
+      {"up to the root", page("..\\..\\..\\"), QStringLiteral("/")},
+      {"full folder with a separator", page("\\srv\\app\\"), QStringLiteral("/srv/app/")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TProjectFile codec;
+    TProjectFileData first;
+    ASSERT_TRUE(codec.LoadFromBytes(AppDocument(c.Children), ProjectPath, first));
+    EXPECT_EQ(first.IndexHtmlFilePath, c.Read);
+    const QByteArray saved = Save(first);
+    TProjectFileData again;
+    ASSERT_TRUE(codec.LoadFromBytes(saved, ProjectPath, again));
+    EXPECT_EQ(again.IndexHtmlFilePath, first.IndexHtmlFilePath) << saved.toStdString();
+    EXPECT_EQ(QFileInfo(again.IndexHtmlFilePath).path(), QFileInfo(first.IndexHtmlFilePath).path());
+    EXPECT_EQ(Save(again), saved);
+  }
+}
+
 TEST(ProjectFile, ProjectWithoutFileWritesTheFullPath) {
   TProjectFileData data = DefaultApp();
   data.IndexHtmlFilePath = QStringLiteral("/srv/apps/site/index.html");

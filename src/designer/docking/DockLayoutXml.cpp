@@ -1,5 +1,6 @@
 #include "designer/docking/DockLayoutXml.h"
 
+#include <QCryptographicHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <array>
@@ -131,6 +132,28 @@ class TZoneReader {
   QString FError;
 };
 
+// The digest that vouches for a window record: SHA-256, lower-case hexadecimal.
+QString Digest(const QByteArray& State) {
+  return QString::fromLatin1(QCryptographicHash::hash(State, QCryptographicHash::Sha256).toHex());
+}
+
+// Takes the record of a state element whose text is `Base64`, when it matches the digest
+// `Expected`; otherwise tells why not.
+void ReadState(const QString& Base64, const QString& Expected, TDockLayoutFile& File) {
+  File.State.clear();
+  File.StateProblem.clear();
+  const auto decoded = QByteArray::fromBase64Encoding(Base64.trimmed().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+  if (Expected.isEmpty())
+    File.StateProblem = QStringLiteral("its window state has no digest");
+  else if (!decoded || decoded.decoded.isEmpty())
+    File.StateProblem = QStringLiteral("its window state is not Base64");
+  else if (Expected != Digest(decoded.decoded))
+    File.StateProblem = QStringLiteral("its window state does not match its digest");
+  else
+    File.State = decoded.decoded;
+}
+
 }  // namespace
 
 QByteArray WriteDockLayoutXml(const TDockLayoutFile& File) {
@@ -145,8 +168,12 @@ QByteArray WriteDockLayoutXml(const TDockLayoutFile& File) {
   xml.writeStartElement(QStringLiteral("Sites"));
   xml.writeStartElement(QStringLiteral("Site"));
   WriteZone(xml, File.Layout.Root);
-  if (!File.State.isEmpty())
-    xml.writeTextElement(QStringLiteral("State"), QString::fromLatin1(File.State.toBase64()));
+  if (!File.State.isEmpty()) {
+    xml.writeStartElement(QStringLiteral("State"));
+    xml.writeAttribute(QStringLiteral("sha256"), Digest(File.State));
+    xml.writeCharacters(QString::fromLatin1(File.State.toBase64()));
+    xml.writeEndElement();
+  }
   xml.writeEndElement();
   xml.writeEndElement();
   xml.writeEndElement();
@@ -188,7 +215,10 @@ bool ReadDockLayoutXml(const QByteArray& Bytes, TDockLayoutFile& File, QString& 
           if (!zones.Read(file.Layout.Root, 0)) return fail(zones.Error());
           haveRoot = true;
         } else if (xml.name() == QLatin1String("State")) {
-          file.State = QByteArray::fromBase64(xml.readElementText().toLatin1());
+          const QString digest = xml.attributes().value(QStringLiteral("sha256")).toString();
+          const QString text = xml.readElementText();
+          if (xml.hasError()) return fail(QString());
+          ReadState(text, digest, file);
         } else {
           xml.skipCurrentElement();
         }

@@ -93,6 +93,19 @@ void TDockPanel::ShowPanel() {
   raise();
 }
 
+void TDockPanel::Activate() {
+  ShowPanel();
+  if (!Contains(this, QApplication::focusWidget())) {
+    // Back to where the focus was last in the panel, else to the panel's area itself.
+    QWidget* target = FContent->focusWidget();
+    if (!target || !target->isVisible() || !Contains(FContent, target)) target = FContent;
+    target->setFocus(Qt::OtherFocusReason);
+    // Moving in, the focus has run OnEnter.
+    if (Contains(this, QApplication::focusWidget())) return;
+  }
+  if (OnEnter) OnEnter();
+}
+
 void TDockPanel::HidePanel() { hide(); }
 
 bool TDockPanel::IsShowing() const { return !isHidden(); }
@@ -122,6 +135,9 @@ bool TDockPanel::event(QEvent* Event) {
         !FContent->geometry().contains(mouse->position().toPoint())) {
       FDragging = true;
       if (OnStartDock) OnStartDock();
+      // A press on the header makes the panel the active one, once the press is handled.
+      QMetaObject::invokeMethod(
+          this, [this] { Activate(); }, Qt::QueuedConnection);
     }
   } else if (Event->type() == QEvent::MouseButtonRelease) {
     if (FDragging && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {

@@ -43,6 +43,10 @@ class TDockPanel : public QDockWidget {
 
   // Shows the panel and brings it forward: the selected tab of its tabs, the focus not moved.
   void ShowPanel();
+  // Makes the panel the one the user works in, as a click on its tab or its header does: shows
+  // it, brings it forward and gives it the focus. OnEnter runs, also when the focus was in the
+  // panel already or cannot be given (the window is not the active one).
+  void Activate();
   // Hides the panel (no questions asked; OnClose does not run).
   void HidePanel();
   // True while the panel is shown in its site (a hidden tab counts as shown).

@@ -1,5 +1,6 @@
 #include "designer/docking/DockSite.h"
 
+#include <QChildEvent>
 #include <QFile>
 #include <QLayout>
 #include <QSet>
@@ -383,6 +384,40 @@ void TDockSite::ApplySizes(const TDockZone& Zone) {
   for (const TDockZone& child : Zone.Zones) ApplySizes(child);
 }
 
+TDockPanel* TDockSite::PanelOfTab(const QTabBar* Bar, int Index) const {
+  if (!Bar || Index < 0 || Index >= Bar->count()) return nullptr;
+  const quintptr address = Bar->tabData(Index).value<quintptr>();
+  for (const QPointer<TDockPanel>& panel : FPanels)
+    if (panel && reinterpret_cast<quintptr>(static_cast<QDockWidget*>(panel.data())) == address)
+      return panel;
+  return nullptr;
+}
+
+// The window makes a tab bar for each group of tabs; a click on a tab makes its panel the
+// active one (once the bar has handled the click and selected the tab).
+void TDockSite::WatchTabBar(QTabBar* Bar) {
+  static const char* const Watched = "lumetraDockSiteWatched";
+  if (Bar->property(Watched).toBool()) return;
+  Bar->setProperty(Watched, true);
+  connect(Bar, &QTabBar::tabBarClicked, this, [this, Bar](int Index) {
+    const QPointer<TDockPanel> panel = PanelOfTab(Bar, Index);
+    if (!panel) return;
+    QMetaObject::invokeMethod(
+        this,
+        [panel] {
+          if (panel) panel->Activate();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TDockSite::childEvent(QChildEvent* Event) {
+  QMainWindow::childEvent(Event);
+  // A child is whole once it is polished (before it is first shown).
+  if (Event->type() != QEvent::ChildPolished) return;
+  if (auto* bar = qobject_cast<QTabBar*>(Event->child())) WatchTabBar(bar);
+}
+
 void TDockSite::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (!FPendingSizes) return;
@@ -560,7 +595,8 @@ bool TDockSite::SaveToFile(const QString& FilePath, QString& Error) const {
   return Platform::WriteFileAtomically(FilePath, WriteDockLayoutXml(file), Error);
 }
 
-bool TDockSite::LoadFromFile(const QString& FilePath, QString& Error) {
+bool TDockSite::LoadFromFile(const QString& FilePath, QString& Error, QString* StateProblem) {
+  if (StateProblem) StateProblem->clear();
   QFile source(FilePath);
   if (!source.open(QIODevice::ReadOnly)) {
     Error = QStringLiteral("it cannot be read: %1").arg(source.errorString());
@@ -592,11 +628,14 @@ bool TDockSite::LoadFromFile(const QString& FilePath, QString& Error) {
     return false;
   }
   Apply(root);
-  if (!file.State.isEmpty() &&
-      RestoreNamedState(file.State, [&](TDockPanel* Panel) { return idOf.value(Panel); })) {
+  if (file.State.isEmpty()) {
+    if (StateProblem) *StateProblem = file.StateProblem;
+  } else if (RestoreNamedState(file.State, [&](TDockPanel* Panel) { return idOf.value(Panel); })) {
     // The record refines the places; what is shown and selected is the tree's.
     FPendingSizes.reset();
     ApplyStates(root);
+  } else if (StateProblem) {
+    *StateProblem = QStringLiteral("the window does not take its window state");
   }
   return true;
 }

@@ -18,6 +18,8 @@
 #include "designer/docking/DockLayout.h"
 #include "designer/docking/DockPanel.h"
 
+class QTabBar;
+
 namespace Lumetra::Designer {
 
 class TDockPanel;
@@ -42,7 +44,10 @@ class TDockSite : public QMainWindow {
   bool SaveToFile(const QString& FilePath, QString& Error) const;
   // Arranges the panels as the file at `FilePath` says. A file that cannot be read, is not a
   // layout, or names no panel of this site changes nothing and gives false with the reason.
-  bool LoadFromFile(const QString& FilePath, QString& Error);
+  // The window's own record in the file is used only when it is the one the site wrote (see
+  // DockLayoutXml.h); when the file has one that is not used, the zones alone place the
+  // panels and `StateProblem` (when given) tells why.
+  bool LoadFromFile(const QString& FilePath, QString& Error, QString* StateProblem = nullptr);
 
   // Adds `Panel` to the site (taking ownership of it when it has no parent) without showing it.
   void AddPanel(TDockPanel* Panel);
@@ -80,11 +85,16 @@ class TDockSite : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  void childEvent(QChildEvent* Event) override;
 
  private:
   // Working trees name their panels by a key of the panel's own (see DockSite.cpp).
   using TPanelMap = std::function<QString(const QString& Name)>;
   bool Accepts(TDockPanel* Panel) const;
+  // The panel a tab of one of the window's tab bars shows; none when it is no panel of this
+  // site.
+  TDockPanel* PanelOfTab(const QTabBar* Bar, int Index) const;
+  void WatchTabBar(QTabBar* Bar);
   void Forget(TDockPanel* Panel);
   TDockPanel* PanelOfKey(const QString& Key) const;
   TDockZone Keyed(const TDockZone& Root, const std::function<TDockPanel*(const QString&)>& Find,

@@ -10,6 +10,7 @@
 
 #include "BuildSettings.h"
 #include "browser/bridge/BridgeReply.h"
+#include "shared/LocaleFormats.h"
 #include "shared/ProgramConfig.h"
 #include "shared/StrUtils.h"
 
@@ -54,13 +55,7 @@ QString TDockPageInfo::InterfaceLanguage() {
 }
 
 QString TDockPageInfo::ShortDate(const QDate& Date, const QString& Language) {
-  const QLocale locale(Language);
-  QString format = locale.dateFormat(QLocale::ShortFormat);
-  // Some locales write a two-digit year in their short form ("9/12/26"); the year is given in
-  // full, as the system's own short dates do.
-  if (!format.contains(QLatin1String("yyyy")))
-    format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-  return locale.toString(Date, format);
+  return Shared::TLocaleFormats::ShortDate(Date, QLocale(Language));
 }
 
 QString TDockPageInfo::Result(TPage Page, const TValues& Values) {

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "BuildSettings.h"
 #include "designer/docking/DockPanel.h"
@@ -65,8 +69,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
-  resize(1427, 903);
-  move(20, 20);
+  PlaceAsDesigned();
 
   MainActionsToolbar->setObjectName(QStringLiteral("MainActionsToolbar"));
   MainActionsToolbar->setMovable(false);
@@ -153,10 +156,52 @@ void TMainForm::SetDesignLayout() {
   DockSite->ApplyDesignLayout();
 }
 
+// --- Place on the screen ---
+
+QRect TMainForm::FitIntoArea(const QRect& Designed, const QRect& Available) {
+  if (Available.isEmpty() || Available.contains(Designed)) return Designed;
+  QRect fitted(Designed.topLeft(), Designed.size().boundedTo(Available.size()));
+  if (fitted.right() > Available.right()) fitted.moveRight(Available.right());
+  if (fitted.bottom() > Available.bottom()) fitted.moveBottom(Available.bottom());
+  if (fitted.left() < Available.left()) fitted.moveLeft(Available.left());
+  if (fitted.top() < Available.top()) fitted.moveTop(Available.top());
+  return fitted;
+}
+
+QMargins TMainForm::FrameMargins() const {
+  return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TMainForm::PlaceAsDesigned() {
+  FPlacedFrame = FrameMargins();
+  const QRect designed(DesignedPosition, DesignedClientSize.grownBy(FPlacedFrame));
+  QScreen* screen = QGuiApplication::screenAt(DesignedPosition);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect placed = screen ? FitIntoArea(designed, screen->availableGeometry()) : designed;
+  resize(placed.size().shrunkBy(FPlacedFrame));
+  move(placed.topLeft());
+}
+
+// The frame around the window is known only once the window is on the screen, with some window
+// managers only a moment later: the window is fitted again with it, once.
+void TMainForm::PlaceWithFrame() {
+  if (FPlacedWithFrame || !isVisible() || isMaximized() || isFullScreen() ||
+      FrameMargins() == FPlacedFrame)
+    return;
+  FPlacedWithFrame = true;
+  PlaceAsDesigned();
+}
+
+void TMainForm::moveEvent(QMoveEvent* Event) {
+  QMainWindow::moveEvent(Event);
+  PlaceWithFrame();
+}
+
 // --- First show ---
 
 void TMainForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
+  PlaceWithFrame();
   if (FShown) return;
   FShown = true;
   FormShow();
@@ -166,6 +211,8 @@ void TMainForm::FormShow() {
   CreateDockForms();
   FAppsModule = std::make_unique<TAppsModule>(DockSite);
   AppsModule = FAppsModule.get();
+  // The app commands act on the current app, which follows the panel the user works in.
+  connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(T("Program started. Elapsed time: %s"),
@@ -204,10 +251,15 @@ void TMainForm::LoadProgramLayout() {
   const QString path = ProgramLayoutFilePath();
   if (!QFileInfo::exists(path)) return;
   QString error;
-  if (!DockSite->LoadFromFile(path, error))
+  QString stateProblem;
+  if (!DockSite->LoadFromFile(path, error, &stateProblem))
     ProgramMessagesDockForm->Info(T("The layout file %s could not be read (%s); the program "
                                     "starts with its own layout."),
                                   {path, error});
+  else if (!stateProblem.isEmpty())
+    ProgramMessagesDockForm->Info(T("The window state in the layout file %s could not be used "
+                                    "(%s); the panels are placed as its zones say."),
+                                  {path, stateProblem});
 }
 
 void TMainForm::ApplyWelcomePageRule() {

@@ -14,6 +14,10 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -58,6 +62,14 @@ class TMainForm : public QMainWindow {
 
   bool DockingMainPanel() const { return FDockingMainPanel; }
 
+  // The window as designed: its frame's corner at 20,20 and a client area of 1427 x 903.
+  static constexpr QPoint DesignedPosition{20, 20};
+  static constexpr QSize DesignedClientSize{1427, 903};
+  // Where a window frame designed as `Designed` goes on a screen whose free area (without task
+  // bars and panels) is `Available`: where it was designed when it fits there; otherwise made
+  // as small as needed to fit and moved as little as needed to lie inside the area.
+  static QRect FitIntoArea(const QRect& Designed, const QRect& Available);
+
  public slots:
   void OpenAppActionExecute();
   void SaveAppActionExecute();
@@ -66,10 +78,15 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
  private:
   TDockPanel* NewPanel(const char* Name, const QString& Caption, int ImageIndex, bool Document);
+  // Gives the window its designed bounds, fitted to its screen with the frame as known now.
+  void PlaceAsDesigned();
+  void PlaceWithFrame();
+  QMargins FrameMargins() const;
   void SetDesignLayout();
   void FormShow();
   void CreateDockForms();
@@ -94,6 +111,10 @@ class TMainForm : public QMainWindow {
   bool FIsCompiling = false;
   bool FDockingMainPanel = false;
   bool FShown = false;
+  // The frame the window was placed with; whether it has been placed again with the frame the
+  // window manager put around it.
+  QMargins FPlacedFrame;
+  bool FPlacedWithFrame = false;
   bool FClosed = false;
   QDateTime FStartTime;
   QDateTime FEndTime;

@@ -14,6 +14,7 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/files/AtomicFile.h"
+#include "shared/LocaleFormats.h"
 #include "shared/StrUtils.h"
 #include "shared/SysUtils.h"
 
@@ -194,9 +195,7 @@ void TProgramMessagesDockForm::ResetCompilation() {
 QString TProgramMessagesDockForm::MessagesAsText() const {
   const QString rule = Shared::TStrUtils::RepeatString(QStringLiteral("-"), RuleLength);
   const QDateTime now = FClock();
-  const QLocale locale;
-  const QString generated = locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-                            locale.toString(now.time(), QLocale::LongFormat);
+  const QString generated = Shared::TLocaleFormats::ShortDateLongTime(now);
   QStringList lines{QString(),
                     rule,
                     QString(),

@@ -60,9 +60,15 @@ QList<TAppModule*> TAppsModule::AppsList() const {
   return apps;
 }
 
-void TAppsModule::SetCurrentApp(TAppModule* App) {
+void TAppsModule::SetCurrent(TAppModule* App) {
   if (FCurrentApp == App) return;
   FCurrentApp = App;
+  emit CurrentAppChanged();
+}
+
+void TAppsModule::SetCurrentApp(TAppModule* App) {
+  if (FCurrentApp == App) return;
+  SetCurrent(App);
   if (App && App->DockPanel()) App->DockPanel()->ShowPanel();
   UpdateAppInfo();
 }
@@ -70,7 +76,7 @@ void TAppsModule::SetCurrentApp(TAppModule* App) {
 void TAppsModule::RemoveApp(TAppModule* App) {
   const auto it = std::find_if(FAppsList.begin(), FAppsList.end(),
                                [App](const auto& Entry) { return Entry.get() == App; });
-  if (FCurrentApp == App) FCurrentApp = nullptr;
+  if (FCurrentApp == App) SetCurrent(nullptr);
   if (it == FAppsList.end()) return;
   // Out of the list first, so that nothing finds it while it is freed.
   std::unique_ptr<TAppModule> removed = std::move(*it);
@@ -129,7 +135,7 @@ TAppModule* TAppsModule::OpenApp(const QString& FilePath) {
   const QString fullPath = QDir::cleanPath(info.absoluteFilePath());
   FAppsList.push_back(std::make_unique<TAppModule>(*this, FDockSite));
   TAppModule* app = FAppsList.back().get();
-  FCurrentApp = app;
+  SetCurrent(app);
   app->SetFilePath(fullPath);
   try {
     app->LoadFromFile(fullPath);

@@ -92,7 +92,14 @@ class TAppsModule : public QObject {
   // The name counter: the number of the last new app's name; 0 while no app is open.
   int AppCreationCount() const { return FAppCreationCount; }
 
+ signals:
+  // CurrentApp() is another app now (or none).
+  void CurrentAppChanged();
+
  private:
+  // Makes `App` current, telling when that changes anything.
+  void SetCurrent(TAppModule* App);
+
   TDockSite* FDockSite;
   Shared::TTranslator FTranslator;
   std::vector<std::unique_ptr<TAppModule>> FAppsList;

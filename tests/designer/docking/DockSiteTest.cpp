@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTest>
 #include <memory>
@@ -27,9 +29,28 @@ namespace {
 
 // The layout file `Text` without the window's own record, so that the zone tree alone decides.
 QByteArray WithoutState(QByteArray Text) {
-  const qsizetype state = Text.indexOf("<State>");
+  const qsizetype state = Text.indexOf("<State");
   if (state >= 0) Text.remove(state, Text.indexOf("</State>") + 8 - state);
   return Text;
+}
+
+// The window's own record in the layout file `Text`.
+QByteArray StateOf(const QByteArray& Text) {
+  const qsizetype start = Text.indexOf('>', Text.indexOf("<State")) + 1;
+  return QByteArray::fromBase64(Text.mid(start, Text.indexOf("</State>") - start));
+}
+
+// The layout file `Text` with its record replaced by `State`, vouched for by `Digest` (none:
+// no digest).
+QByteArray WithState(QByteArray Text, const QByteArray& State, const QByteArray& Digest) {
+  const qsizetype state = Text.indexOf("<State");
+  Text.remove(state, Text.indexOf("</State>") + 8 - state);
+  const QByteArray digest = Digest.isEmpty() ? QByteArray() : " sha256=\"" + Digest + "\"";
+  return Text.insert(state, "<State" + digest + ">" + State.toBase64() + "</State>");
+}
+
+QByteArray Sha256(const QByteArray& Bytes) {
+  return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
 }
 
 // A site like the designer's: documents Help (hidden), About (hidden) and Welcome (shown,
@@ -297,7 +318,7 @@ TEST(DockSiteLayoutFile, TheZoneTreeAloneRestoresTheArrangement) {
     ASSERT_TRUE(f.Save(path));
   }
   const QByteArray text = ReadFileBytes(path);
-  ASSERT_TRUE(text.contains("<State>"));
+  ASSERT_TRUE(text.contains("<State "));
   WriteFileBytes(path, WithoutState(text));
 
   TSiteFixture f;
@@ -394,6 +415,86 @@ TEST(DockSiteLayoutFile, AFileThatCannotBeUsedLeavesTheDesignLayout) {
     if (!panel->IsShowing()) continue;
     EXPECT_GT(panel->width() * panel->height(), 0) << panel->objectName().toStdString();
   }
+}
+
+// The toolkit reads a window record without checking it whole, and a damaged one makes it
+// read out of bounds: only the record the site wrote itself, as its digest shows, is handed to
+// it. Any other is left out and the load says why, while the zones still place the panels.
+TEST(DockSiteLayoutFile, AWindowStateTheSiteDidNotWriteIsLeftOutAndTheZonesStillCount) {
+  const QString folder = NewTempDir("layouts");
+  const QString ownPath = folder + "/own.xml";
+  {
+    TSiteFixture f;
+    f.Panel("About")->ShowPanel();
+    f.Panel("Tool")->ShowPanel();
+    f.Settle();
+    ASSERT_TRUE(f.Save(ownPath));
+  }
+  const QByteArray own = ReadFileBytes(ownPath);
+  const QByteArray state = StateOf(own);
+  ASSERT_GT(state.size(), 16);
+  ASSERT_TRUE(own.contains("sha256=\"" + Sha256(state) + "\"")) << own.toStdString();
+  {
+    TSiteFixture f;
+    QString error;
+    QString problem = "stale";
+    ASSERT_TRUE(f.Site.LoadFromFile(ownPath, error, &problem)) << error.toStdString();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+  }
+
+  struct TCase {
+    std::string What;
+    QByteArray State;
+    QByteArray Digest;
+  };
+  std::vector<TCase> cases;
+  const QByteArray ownDigest = Sha256(state);
+  cases.push_back({"the site's own without its digest", state, {}});
+  cases.push_back({"cut in half", state.left(state.size() / 2), ownDigest});
+  cases.push_back({"cut after its header", state.left(9), {}});
+  QByteArray random(state.size(), '\0');
+  QRandomGenerator generator(20261216);
+  for (char& byte : random) byte = char(generator.bounded(256));
+  cases.push_back({"random bytes", random, ownDigest});
+  // The record's version and first marker, then counts no window holds.
+  QByteArray huge = state.left(9);
+  for (int i = 0; i < 64; ++i) huge += QByteArray("\x7f\xff\xff\xff", 4);
+  cases.push_back({"a valid header with huge counts", huge, ownDigest});
+  cases.push_back({"a valid header with huge counts and no digest", huge, {}});
+  for (qsizetype at = 0; at < state.size(); at += std::max<qsizetype>(1, state.size() / 40)) {
+    QByteArray flipped = state;
+    flipped[at] = char(flipped[at] ^ (1 << (at % 8)));
+    cases.push_back(
+        {"a bit flipped at " + std::to_string(at), flipped, at % 2 ? ownDigest : QByteArray()});
+  }
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString path = folder + "/hostile.xml";
+    WriteFileBytes(path, WithState(own, c.State, c.Digest));
+    TSiteFixture f;
+    QString error;
+    QString problem;
+    EXPECT_TRUE(f.Site.LoadFromFile(path, error, &problem)) << error.toStdString();
+    EXPECT_FALSE(problem.isEmpty());
+    f.Settle();
+    EXPECT_EQ(f.Shown(), QStringList({"About", "Welcome", "Messages", "Tool"}));
+    EXPECT_TRUE(f.SameTabs(f.Panel("About"), f.Panel("Welcome")));
+    EXPECT_GT(f.Panel("Tool")->geometry().left(), f.Panel("Messages")->geometry().right());
+  }
+
+  // A record that is not Base64 is left out the same way.
+  QByteArray notBase64 = own;
+  const qsizetype start = notBase64.indexOf('>', notBase64.indexOf("<State")) + 1;
+  notBase64.insert(start, "*%!");
+  WriteFileBytes(folder + "/text.xml", notBase64);
+  TSiteFixture f;
+  QString error;
+  QString problem;
+  EXPECT_TRUE(f.Site.LoadFromFile(folder + "/text.xml", error, &problem)) << error.toStdString();
+  EXPECT_FALSE(problem.isEmpty());
+  f.Settle();
+  EXPECT_EQ(f.Shown(), QStringList({"About", "Welcome", "Messages", "Tool"}));
 }
 
 TEST(DockSiteLayoutFile, SavingReplacesTheFileWhole) {

@@ -2,6 +2,9 @@
 // layout identifiers, the layout carried from one window to the next, and its close.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -14,11 +17,15 @@
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "shared/ProjectFile.h"
+#include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
 using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Tests::NewTempDir;
+using Lumetra::Tests::ReadFileBytes;
+using Lumetra::Tests::WaitUntil;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
@@ -42,6 +49,32 @@ std::unique_ptr<TMainForm> ShownForm() {
   form->show();
   SettleLayout();
   return form;
+}
+
+// Clicks the tab that shows `Panel` among the tabs of `Site`; false when no tab shows it.
+bool ClickTabOf(TDockSite* Site, TDockPanel* Panel) {
+  const auto address = reinterpret_cast<quintptr>(static_cast<QDockWidget*>(Panel));
+  for (QTabBar* bar : Site->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!bar->isVisible()) continue;
+    for (int i = 0; i < bar->count(); ++i) {
+      if (bar->tabData(i).value<quintptr>() != address) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+      return true;
+    }
+  }
+  return false;
+}
+
+// A project file `Name`.kvo in `Folder` whose start page is beside it.
+QString WriteProject(const QString& Folder, const QString& Name) {
+  Lumetra::Shared::TProjectFileData data;
+  data.ID = Lumetra::Shared::TProjectFileData::NewAppID();
+  data.AppName = Name;
+  data.IndexHtmlFilePath = Folder + "index.html";
+  const QString path = Folder + Name + ".kvo";
+  Lumetra::Shared::TProjectFile codec;
+  EXPECT_TRUE(codec.SaveToFile(data, path)) << codec.ErrorText().toStdString();
+  return path;
 }
 
 TEST(DesignerMainForm, StartsWithTheDesignLayout) {
@@ -133,6 +166,109 @@ TEST(DesignerMainForm, TheAppCommandsFollowTheCurrentApp) {
   form->CloseAppActionExecute();
   EXPECT_EQ(AppsModule->AppsCount(), 0);
   EXPECT_FALSE(form->CloseAppAction->isEnabled());
+}
+
+// With two apps open and one of them closed, a click on the other's tab makes it the current
+// app: the app commands come back and act on it. A program document's tab leaves no app current.
+TEST(DesignerMainForm, TheCurrentAppFollowsTheTabTheUserClicks) {
+  auto form = ShownForm();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const QString folder = NewTempDir("projects");
+  const QString firstPath = WriteProject(folder, "First");
+  TAppModule* first = AppsModule->OpenApp(firstPath);
+  TAppModule* second = AppsModule->OpenApp(WriteProject(folder, "Second"));
+  SettleLayout();
+  ASSERT_EQ(AppsModule->CurrentApp(), second);
+  ASSERT_TRUE(form->CloseAppAction->isEnabled());
+
+  form->CloseAppAction->trigger();
+  SettleLayout();
+  ASSERT_EQ(AppsModule->AppsList(), QList<TAppModule*>{first});
+  const auto commandsEnabled = [&] {
+    return form->SaveAppAction->isEnabled() && form->SaveAppAsAction->isEnabled() &&
+           form->CloseAppAction->isEnabled();
+  };
+  ASSERT_TRUE(ClickTabOf(form->DockSite, first->DockPanel()));
+  EXPECT_TRUE(WaitUntil([&] { return AppsModule->CurrentApp() == first && commandsEnabled(); }))
+      << "current: " << AppsModule->CurrentApp();
+  QFile::remove(firstPath);
+  form->SaveAppAction->trigger();
+  EXPECT_TRUE(QFileInfo::exists(firstPath)) << "saved the first app";
+
+  ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
+  EXPECT_TRUE(WaitUntil([&] { return !AppsModule->CurrentApp() && !commandsEnabled(); }));
+
+  ASSERT_TRUE(ClickTabOf(form->DockSite, first->DockPanel()));
+  ASSERT_TRUE(WaitUntil([&] { return AppsModule->CurrentApp() == first && commandsEnabled(); }));
+  form->CloseAppAction->trigger();
+  EXPECT_EQ(AppsModule->AppsCount(), 0);
+  EXPECT_FALSE(commandsEnabled());
+}
+
+// A window record in the layout file that the designer did not write as it stands (here one
+// bit of it flipped) is not handed to the window: the load says so among the messages and the
+// file's zones still place the panels.
+TEST(DesignerMainForm, ADamagedWindowStateInTheLayoutFileIsReportedAndTheZonesApplied) {
+  {
+    auto form = ShownForm();
+    form->ProgramWelcomeDockPanel->ClosePanel();
+    SettleLayout();
+    EXPECT_TRUE(form->close());
+  }
+  const QString path = TMainForm::ProgramLayoutFilePath();
+  QByteArray text = ReadFileBytes(path);
+  const qsizetype start = text.indexOf('>', text.indexOf("<State")) + 1;
+  const qsizetype end = text.indexOf("</State>");
+  ASSERT_GT(start, 0);
+  ASSERT_GT(end, start);
+  QByteArray state = QByteArray::fromBase64(text.mid(start, end - start));
+  ASSERT_GT(state.size(), 12);
+  state[12] = char(state[12] ^ 0x40);
+  WriteFileBytes(path, text.replace(start, end - start, state.toBase64()));
+
+  auto form = ShownForm();
+  EXPECT_EQ(Shown(*form), QStringList({"ProgramMessagesDockPanel"}));
+  EXPECT_EQ(MessageLines().filter("window state in the layout file").size(), 1)
+      << MessageLines().join("\n").toStdString();
+  EXPECT_TRUE(MessageLines().filter("could not be read").isEmpty());
+}
+
+// The designed bounds when they fit the screen's free area, else the most of them that fits.
+TEST(DesignerMainFormPlace, TheDesignedFrameIsKeptWhereItFitsAndFittedWhereItDoesNot) {
+  const QRect designed(20, 20, 1429, 927);  // 1427 x 903 and a frame of 1, 20, 1, 4
+  struct TCase {
+    const char* What;
+    QRect Available;
+    QRect Placed;
+  };
+  const TCase cases[] = {
+      {"a large screen", QRect(0, 0, 1920, 1080), designed},
+      {"a screen it just fits", QRect(0, 0, 1449, 947), designed},
+      {"a laptop of 1366 x 768", QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},
+      {"one pixel too narrow", QRect(0, 0, 1448, 1080), QRect(19, 20, 1429, 927)},
+      {"wide but low", QRect(0, 0, 2560, 800), QRect(20, 0, 1429, 800)},
+      {"a panel at the top", QRect(0, 32, 1920, 1048), QRect(20, 32, 1429, 927)},
+      {"a panel on the left", QRect(64, 0, 1856, 1080), QRect(64, 20, 1429, 927)},
+      {"a laptop with a panel", QRect(0, 27, 1366, 741), QRect(0, 27, 1366, 741)},
+      {"a screen to the right", QRect(1920, 0, 1366, 768), QRect(1920, 0, 1366, 768)},
+      {"no screen area", QRect(), designed},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TMainForm::FitIntoArea(designed, c.Available), c.Placed) << c.What;
+}
+
+// The tests' screen is smaller than the designed window (the desktop test shows a large one).
+TEST(DesignerMainFormPlace, TheWindowLiesWithinItsScreen) {
+  auto form = ShownForm();
+  const QRect available = form->screen()->availableGeometry();
+  ASSERT_FALSE(
+      available.contains(QRect(TMainForm::DesignedPosition, TMainForm::DesignedClientSize)));
+  const QRect frame = form->frameGeometry();
+  EXPECT_TRUE(available.contains(frame))
+      << "on a screen of " << available.width() << " x " << available.height() << ": " << frame.x()
+      << "," << frame.y() << " " << frame.width() << " x " << frame.height() << ", at least "
+      << form->minimumSizeHint().width() << " x " << form->minimumSizeHint().height();
 }
 
 // A project that cannot be written (a script holding "]]>", which no CDATA section can carry)

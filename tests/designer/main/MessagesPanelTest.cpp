@@ -150,17 +150,14 @@ TEST_F(MessagesPanelTest, ShowingTheFormExpandsEveryNode) {
   EXPECT_TRUE(Form.MessagesTreeView->topLevelItem(1)->isExpanded());
 }
 
-// The export's lines around the tree's, the "Generated" line apart (its time zone is the
-// machine's).
+// The export's lines around the tree's.
 void ExpectExport(const QString& Text, const QStringList& TreeLines) {
   const QString rule(80, u'-');
   ASSERT_TRUE(Text.endsWith("\r\n"));
-  QStringList lines = Text.chopped(2).split("\r\n");
-  ASSERT_GE(lines.size(), 13);
-  EXPECT_TRUE(lines[4].startsWith("Generated: 16 Dec 2026 09:05:03")) << lines[4].toStdString();
-  lines[4] = "Generated";
-  QStringList expected{"",   rule, "", "Ostrand Lumetra compilation messages", "Generated", "",
-                       rule, "",   ""};
+  const QStringList lines = Text.chopped(2).split("\r\n");
+  QStringList expected{
+      "",   rule, "", "Ostrand Lumetra compilation messages", "Generated: 16 Dec 2026 09:05:03", "",
+      rule, "",   ""};
   expected << TreeLines << ""
            << "" << rule << "";
   EXPECT_EQ(lines, expected);
@@ -172,6 +169,33 @@ TEST_F(MessagesPanelTest, TheExportFramesTheTreeWithATabPerLevel) {
   Form.Compiler("Compiling");
   ExpectExport(Form.MessagesAsText(),
                {"Information", "\tGreetings", "Compilation", "\t09:05:03:007 :: Compiling"});
+}
+
+// The moment of the export in the user's short date, its year in full, and long time, without
+// a time zone.
+TEST_F(MessagesPanelTest, TheGeneratedLineHasTheShortDateAndTheLongTime) {
+  struct TCase {
+    QLocale Locale;
+    QString Generated;
+  };
+  const TCase cases[] = {
+      {QLocale::c(), "16 Dec 2026 09:05:03"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/16/2026 9:05:03 AM"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "16/12/2026 09:05:03"},
+      {QLocale(QLocale::German, QLocale::Germany), "16.12.2026 09:05:03"},
+      // A zone in brackets, and one before the time.
+      {QLocale(QLocale::Spanish, QLocale::Spain), "16/12/2026 9:05:03"},
+      {QLocale(QLocale::Chinese, QLocale::China), "2026/12/16 09:05:03"},
+      // Words of the locale around the fields stay.
+      {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), "16.12.2026 \u0433. 9:05:03 \u0447."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Locale.name().toStdString());
+    QLocale::setDefault(c.Locale);
+    const QStringList lines = Form.MessagesAsText().split("\r\n");
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_EQ(lines[4], "Generated: " + c.Generated);
+  }
 }
 
 TEST_F(MessagesPanelTest, CopyPutsTheExportOnTheClipboard) {
