@@ -105,6 +105,9 @@ note("worker", fromWorker("workers/classic.js"));
 note("strict worker", fromWorker("workers/strict.js"));
 note("module worker", fromWorker("workers/module.mjs", {type: "module"}));
 note("other origin", fetch("%1/open.txt").then(text));
+note("picked file", fetch("file://%2").then(function (r) {
+  return r.text().then(function (t) { return [t, r.redirected, r.url].join(" | "); });
+}));
 note("data address", fetch("data:text/plain,plain data").then(text));
 note("frame", new Promise(function (resolve) {
   addEventListener("message", function (e) { resolve(e.data); });
@@ -179,13 +182,16 @@ const TExpected Expected[] = {
     {"strict worker", "strict true some text"},
     {"module worker", "module json name 42"},
     {"other origin", "open to all"},
+    // A file the user picked, by its full path, under its own origin (as XHR reads it).
+    {"picked file", "picked by the user | true | kvo-app://local%1"},
     {"data address", "plain data"},
     {"frame", "frame json name"},
 };
 
-TEntries AppFiles(const QString& SiteOrigin) {
+TEntries AppFiles(const QString& SiteOrigin, const QString& PickedFile) {
   return {
-      {QStringLiteral("index.html"), QString::fromLatin1(FetchPage).arg(SiteOrigin).toUtf8()},
+      {QStringLiteral("index.html"),
+       QString::fromLatin1(FetchPage).arg(SiteOrigin, PickedFile).toUtf8()},
       {QStringLiteral("frame.html"), FramePage},
       {QStringLiteral("text.txt"), "some text"},
       {QStringLiteral("data/data.json"), "{\"name\": \"json name\"}"},
@@ -203,6 +209,8 @@ class AppFetchTest : public ::testing::Test {
   void SetUp() override {
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
+    FPickedFile = NewTempDir(QStringLiteral("user")) + QStringLiteral("picked.txt");
+    WriteFileBytes(FPickedFile, "picked by the user");
     FSite.Add(QStringLiteral("/open.txt"), "open to all", "text/plain",
               "Access-Control-Allow-Origin: *\r\n");
     FHost = std::make_unique<QWidget>();
@@ -241,7 +249,8 @@ class AppFetchTest : public ::testing::Test {
   }
   void ExpectEveryResult() {
     for (const TExpected& expected : Expected)
-      EXPECT_EQ(Result(expected.Name), JsonString(QString::fromLatin1(expected.Value)))
+      EXPECT_EQ(Result(expected.Name),
+                JsonString(QString::fromLatin1(expected.Value).replace("%1", FPickedFile)))
           << expected.Name;
   }
 
@@ -251,11 +260,12 @@ class AppFetchTest : public ::testing::Test {
   std::unique_ptr<QWidget> FHost;
   TBrowserForm* FForm = nullptr;
   std::unique_ptr<TFormPage> FPage;
+  QString FPickedFile;
 };
 
 TEST_F(AppFetchTest, ThePreviewsPagesFetchTheAppFolder) {
   const QString folder = NewTempDir(QStringLiteral("app"));
-  for (const auto& [name, content] : AppFiles(FSite.Origin())) {
+  for (const auto& [name, content] : AppFiles(FSite.Origin(), FPickedFile)) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + name).absolutePath()));
     WriteFileBytes(folder + name, content);
   }
@@ -267,7 +277,7 @@ TEST_F(AppFetchTest, ThePreviewsPagesFetchTheAppFolder) {
 
 TEST_F(AppFetchTest, ACompiledAppsPagesAndItsOwnScriptFetchTheArchive) {
   TEntries entries;
-  for (const auto& [name, content] : AppFiles(FSite.Origin()))
+  for (const auto& [name, content] : AppFiles(FSite.Origin(), FPickedFile))
     entries.push_back({QStringLiteral("app/") + name, content});
   ASSERT_EQ(FArchive.Open(MakeArchive(entries), Lumetra::Shared::GetArchivePassword()),
             TAppArchiveResult::Success);

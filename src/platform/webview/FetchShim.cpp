@@ -17,10 +17,12 @@ const char ShimSource[] = R"JS(
 (function () {
   "use strict";
   var scope = self;
+  /* Once in each global: each module of a module worker comes with this script in front. */
   var marker = Symbol.for("kvo-app.fetch");
-  if (typeof scope.fetch !== "function" || scope.fetch[marker]) return;
+  if (scope[marker] || typeof scope.fetch !== "function") return;
   if (typeof XMLHttpRequest !== "function" || String(scope.origin).indexOf("kvo-app://") !== 0)
     return;
+  Object.defineProperty(scope, marker, {value: true});
   var engineFetch = scope.fetch;
   var EngineRequest = scope.Request;
   var EngineResponse = scope.Response;
@@ -202,7 +204,6 @@ const char ShimSource[] = R"JS(
     }
     return fetchThroughXhr(request);
   };
-  Object.defineProperty(fetch, marker, {value: true});
   Object.defineProperty(scope, "fetch",
                         {value: fetch, writable: true, enumerable: true, configurable: true});
 })();
