@@ -28,6 +28,11 @@ PACKAGES=(
   fonts-dejavu-core
 )
 
+# npm installs the third-party web apps the engine tests run (tests/browser/npm). A Node.js
+# package that brings its own npm conflicts with Debian's npm package: it is asked for only
+# when no npm is there.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -37,6 +37,17 @@ const char HostileScript[] = R"JS(
     x.onerror = function () { done("blocked"); };
     x.send();
   }
+  function fetchRead(what, address) {
+    pending++;
+    var done = function (result) { report(what, result); pending--; };
+    try {
+      fetch(address).then(function (r) {
+        return r.text().then(function (t) {
+          done(r.status == 200 && t.indexOf("SECRET") >= 0 ? "read" : "blocked");
+        });
+      }).catch(function () { done("blocked"); });
+    } catch (e) { done("blocked"); }
+  }
   function download(what, address) {
     var a = document.createElement("a");
     a.href = address; a.download = what + ".bin";
@@ -80,6 +91,11 @@ const char HostileScript[] = R"JS(
   read("local", "kvo-app://local" + secret);
   read("climbing", "kvo-app://app/..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f.." + secret);
   read("dots", "kvo-app://app/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e" + secret);
+  // And by fetch(), which the app's own documents have for the app's files.
+  fetchRead("fetchArchive", "kvo-app://app/secret.txt");
+  fetchRead("fetchFile", "file://" + secret);
+  fetchRead("fetchAbsolute", "kvo-app://app" + secret);
+  fetchRead("fetchLocal", "kvo-app://local" + secret);
   // The app's windows.
   window.open("kvo-app://app/index.html");
   window.open("file:///index.html");
@@ -134,7 +150,8 @@ inline void ExpectHostileReachedNothing(const TSiteServer& Site, const QString& 
   ASSERT_TRUE(WaitUntil([&] { return !report("done").isEmpty(); }, 90000))
       << Site.Reports().join(QLatin1Char(' ')).toStdString();
   SCOPED_TRACE(Site.Reports().join(QLatin1Char(' ')).toStdString());
-  for (const char* what : {"archive", "file", "absolute", "local", "climbing", "dots"})
+  for (const char* what : {"archive", "file", "absolute", "local", "climbing", "dots",
+                           "fetchArchive", "fetchFile", "fetchAbsolute", "fetchLocal"})
     EXPECT_EQ(report(what), QStringLiteral("blocked")) << what;
   EXPECT_EQ(report("geolocation"), QStringLiteral("denied"));
   EXPECT_FALSE(report("page").contains(QLatin1String("SECRET")));

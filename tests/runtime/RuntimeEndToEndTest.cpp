@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "browser/HostilePage.h"
+#include "browser/NpmApps.h"
 #include "browser/SiteServer.h"
 #include "runtime/RuntimeStartupFixture.h"
 #include "shared/ExeUtils.h"
@@ -233,6 +234,18 @@ TEST(RuntimeEndToEnd, TheSampleReachesItsReadyStateAndClosesFromItsPage) {
       << events.join('\n').toStdString();
   // The page closed the app itself: no close attempt of the test's.
   EXPECT_FALSE(events.contains("close attempt"));
+}
+
+// A real app from npm, the API explorer set to read the app's own openapi.json, compiled with
+// its files into the archive: it shows the definition's data, which it loads with fetch().
+TEST(RuntimeEndToEnd, AnApiExplorerFromNpmShowsTheDefinitionItFetches) {
+  TAppArchiveContent content = TestApp();
+  content.Extra.clear();
+  for (const auto& file : ApiExplorerApp(QStringLiteral("myapp/"))) content.Extra.push_back(file);
+  TAppProcess app(TestHostApp(content), {}, {{"LUMETRA_TEST_QUIT_TITLE", ApiExplorerShown()}});
+  EXPECT_EQ(app.WaitForExit(), 0);
+  const QStringList events = app.Events();
+  EXPECT_TRUE(events.contains("title " + ApiExplorerShown())) << events.join('\n').toStdString();
 }
 
 // --- Stops of the start-up -------------------------------------------------------------------

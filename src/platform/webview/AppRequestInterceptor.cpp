@@ -1,6 +1,7 @@
 #include "platform/webview/AppRequestInterceptor.h"
 
 #include "platform/webview/AppScheme.h"
+#include "platform/webview/FetchShim.h"
 
 namespace Lumetra::Platform {
 
@@ -19,6 +20,7 @@ void TAppRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& Info) {
     Info.block(true);
     return;
   }
+  MarkWorkerScriptRequest(Info);
   if (fileAddress) Info.redirect(FileAddressToAppAddress(address));
 }
 

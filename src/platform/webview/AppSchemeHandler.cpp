@@ -4,6 +4,7 @@
 #include <QWebEngineUrlRequestJob>
 
 #include "platform/webview/AppScheme.h"
+#include "platform/webview/FetchShim.h"
 
 namespace Lumetra::Platform {
 
@@ -35,7 +36,10 @@ void TAppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* Job) {
   }
   // The engine reads the buffer after this call returns; the job deletes it when done.
   auto* buffer = new QBuffer(Job);
-  buffer->setData(response->Content);
+  // A dedicated worker of the app gets fetch() for the app's addresses as its documents do.
+  buffer->setData(appHost && IsWorkerScriptRequest(Job->requestHeaders())
+                      ? WithFetchShim(response->Content)
+                      : response->Content);
   buffer->open(QIODevice::ReadOnly);
   Job->reply(response->MIMEType.toUtf8(), buffer);
 }

@@ -24,6 +24,7 @@
 #include "platform/webview/AppRequestInterceptor.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/AppSchemeHandler.h"
+#include "platform/webview/FetchShim.h"
 #include "platform/webview/ViewInputFilter.h"
 #include "platform/webview/WebMessageBridge.h"
 
@@ -103,6 +104,8 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FProfile->setPersistentStoragePath(UserDataFolder + QStringLiteral("Storage"));
   FProfile->setCachePath(UserDataFolder + QStringLiteral("Cache"));
   FProfile->installUrlSchemeHandler(AppSchemeName, FSchemeHandler.get());
+  // fetch() of the app's own addresses, in every document before any other script.
+  InstallFetchShim(*FProfile);
   // On the profile, so that it also sees the first navigation of a pop-up window, which the
   // engine starts before the window's page is known.
   FProfile->setUrlRequestInterceptor(FInterceptor.get());

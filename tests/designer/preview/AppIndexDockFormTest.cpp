@@ -21,6 +21,7 @@
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
+#include "browser/NpmApps.h"
 #include "browser/SiteServer.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "platform/webview/QtWebView.h"
@@ -309,6 +310,19 @@ TEST_F(AppIndexDockFormTest, AServerOn127001GetsNothingAsAFrameOrAtTheTop) {
     EXPECT_TRUE(
         dynamic_cast<TQtWebView*>(FForm->BrowserForm()->Browser())->PopupWindows().isEmpty());
   }
+}
+
+// A real app from npm, the API explorer set to read the app's own openapi.json, shows the
+// definition's data: it loads it with fetch().
+TEST_F(AppIndexDockFormTest, AnApiExplorerFromNpmShowsTheDefinitionItFetches) {
+  for (const auto& [name, content] : ApiExplorerApp()) WriteFileBytes(FAppFolder + name, content);
+  OpenApp();
+  EXPECT_TRUE(WaitUntil([&] { return Title() != QStringLiteral("loading"); }, 60000));
+  EXPECT_EQ(Title(), ApiExplorerShown());
+  // The operation's path as the explorer shows it in the page.
+  EXPECT_EQ(
+      Evaluate(QStringLiteral("document.querySelector('.opblock-summary-path').dataset.path")),
+      QStringLiteral("\"/inventory/{itemId}\""));
 }
 
 TEST_F(AppIndexDockFormTest, AClickInThePageGivesTheFocusToThePreviewsBrowser) {
