@@ -82,6 +82,18 @@ TRequestLog::TKind RequestKind(QWebEngineUrlRequestInfo::ResourceType Type) {
   }
 }
 
+// A script that runs in world `WorldId` of every new document, before the document's own.
+QWebEngineScript DocumentScript(const QString& Name, const QString& Source, quint32 WorldId,
+                                bool RunsOnSubFrames) {
+  QWebEngineScript script;
+  script.setName(Name);
+  script.setSourceCode(Source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(WorldId);
+  script.setRunsOnSubFrames(RunsOnSubFrames);
+  return script;
+}
+
 bool IsOfAppScheme(const QUrl& Address) {
   return IsFileAddress(Address) || IsAppAddress(Address) || IsLocalFileAddress(Address);
 }
@@ -130,21 +142,12 @@ TQtWebView::TQtWebView(const QString& UserDataFolder)
   FChannel->registerObject(QLatin1String(TWebMessageBridge::ChannelObjectName), FBridge.get());
   FPage->setWebChannel(FChannel.get(), QWebEngineScript::ApplicationWorld);
 
-  QWebEngineScript relay;
-  relay.setName(QStringLiteral("chrome.webview relay"));
-  relay.setSourceCode(TWebMessageBridge::RelayScript());
-  relay.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  relay.setWorldId(QWebEngineScript::ApplicationWorld);
-  relay.setRunsOnSubFrames(false);
-  FPage->scripts().insert(relay);
-
-  QWebEngineScript messaging;
-  messaging.setName(QStringLiteral("chrome.webview"));
-  messaging.setSourceCode(TWebMessageBridge::PageScript());
-  messaging.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  messaging.setWorldId(QWebEngineScript::MainWorld);
-  messaging.setRunsOnSubFrames(false);
-  FPage->scripts().insert(messaging);
+  FPage->scripts().insert(DocumentScript(QStringLiteral("chrome.webview relay"),
+                                         TWebMessageBridge::RelayScript(),
+                                         QWebEngineScript::ApplicationWorld, false));
+  FPage->scripts().insert(DocumentScript(QStringLiteral("chrome.webview"),
+                                         TWebMessageBridge::PageScript(),
+                                         QWebEngineScript::MainWorld, false));
 
   QObject::connect(FPage, &QWebEnginePage::loadStarted, FPage, [this] {
     FRequests.MainDocumentStarting();
@@ -496,13 +499,8 @@ void TQtWebView::SetFileHandler(TWebFileHandler Handler) {
 
 void TQtWebView::AddScriptToExecuteOnDocumentCreated(const QString& Script) {
   if (!FPage) return;
-  QWebEngineScript script;
-  script.setName(QStringLiteral("document-created-%1").arg(++FAddedScripts));
-  script.setSourceCode(Script);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(true);
-  FPage->scripts().insert(script);
+  FPage->scripts().insert(DocumentScript(QStringLiteral("document-created-%1").arg(++FAddedScripts),
+                                         Script, QWebEngineScript::MainWorld, true));
 }
 
 void TQtWebView::ExecuteScript(const QString& Script,
