@@ -12,6 +12,27 @@
 
 namespace Lumetra::Shared {
 
+namespace {
+
+// Whether the window fills more than its normal place: maximized or in full screen.
+bool Expanded(Qt::WindowStates States) {
+  return States & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+// How often a host's change puts the window back at its normal place before it gives up.
+constexpr int RestoreTries = 3;
+
+// Runs `Change` with `Flag` set, which tells the mapper that the window's events come from it.
+template <typename TChange>
+void Quietly(bool& Flag, TChange Change) {
+  const bool was = Flag;
+  Flag = true;
+  Change();
+  Flag = was;
+}
+
+}  // namespace
+
 Qt::WindowFlags TAppWindowSettingsMapper::BorderFlags(int WindowBorder) {
   const Qt::WindowFlags decorated = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                     Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
@@ -63,12 +84,15 @@ void TAppWindowSettingsMapper::Apply(const TAppSettings& Settings) {
     FWindowBorder = Settings.WindowBorder;
     flags = BorderFlags(Settings.WindowBorder);
     FFixedSize = !BorderIsSizeable(Settings.WindowBorder);
-    if (FFixedSize) FWindow->setFixedSize(FWindow->size());
     if (Settings.WindowState == 1) states = Qt::WindowMaximized;
   }
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
+  FNormalSize = FWindow->size();
+  FNormalFramePosition = FWindow->pos();
   FWindow->setWindowFlags(flags);
   FStartStates = states;
+  // A window that starts maximized is not locked until it is normal.
+  ApplySizeLock(states);
   FWindow->setWindowState(states);
 }
 
@@ -79,6 +103,7 @@ void TAppWindowSettingsMapper::WindowEvent(const QEvent* Event) {
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       FitFrame();
+      FollowNormalGeometry(Event);
       break;
     default:
       break;
@@ -93,8 +118,10 @@ void TAppWindowSettingsMapper::WindowEvent(const QEvent* Event) {
   if ((firstShow || madeAnew) && FStartStates != Qt::WindowNoState) {
     QPointer<QWidget> window(FWindow);
     const Qt::WindowStates states = FStartStates;
-    QTimer::singleShot(0, FWindow, [window, states] {
+    QTimer::singleShot(0, FWindow, [this, window, states] {
       if (!window) return;
+      // The mapper lives as long as its window.
+      ApplySizeLock(states);
       window->setWindowState(states);
       if (QWindow* handle = window->windowHandle()) handle->setWindowStates(states);
     });
@@ -107,26 +134,78 @@ void TAppWindowSettingsMapper::FitFrame() {
   if (FFrameFitted || FStartStates != Qt::WindowNoState || !FWindow->isVisible() ||
       FWindow->windowState() != Qt::WindowNoState)
     return;
+  if (!Framed()) return;
   const QSize frame = FrameSize();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
   FFrameFitted = true;
-  const auto inner = [&frame](const QSize& Outer) {
-    return QSize(qMax(1, Outer.width() - frame.width()), qMax(1, Outer.height() - frame.height()));
-  };
-  ApplySizeLimits(frame);
-  if (FFixedSize)
-    FWindow->setFixedSize(inner(FOuterSize));
-  else
-    FWindow->resize(inner(FOuterSize));
-  if (FCentred) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      FWindow->move(screen->virtualGeometry().center() -
-                    QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
+  Quietly(FChanging, [&] {
+    ApplySizeLimits(frame);
+    FNormalSize = QSize(qMax(1, FOuterSize.width() - frame.width()),
+                        qMax(1, FOuterSize.height() - frame.height()));
+    ApplySizeLock(FWindow->windowState());
+    FWindow->resize(FNormalSize);
+    if (FCentred) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FWindow->move(screen->virtualGeometry().center() -
+                      QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
+    }
+  });
+  FNormalSize = FWindow->size();
+  FNormalFramePosition = FWindow->pos();
+}
+
+void TAppWindowSettingsMapper::ApplySizeLock(Qt::WindowStates States) {
+  Quietly(FChanging, [&] {
+    if (FFixedSize && !Expanded(States)) {
+      const QSize size = FNormalSize;
+      FWindow->setFixedSize(size);
+    } else {
+      ApplySizeLimits(FrameSize());
+    }
+  });
+}
+
+void TAppWindowSettingsMapper::FollowNormalGeometry(const QEvent* Event) {
+  if (FChanging) return;
+  // The window manager, not the host, changed the state: the lock follows it.
+  if (Event->type() == QEvent::WindowStateChange && FFixedSize)
+    ApplySizeLock(FWindow->windowState());
+  if (!FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState) return;
+  if (FRestorePending) {
+    RestoreNormalGeometry();
+    return;
   }
+  FNormalSize = FWindow->size();
+  FNormalFramePosition = FWindow->pos();
+}
+
+void TAppWindowSettingsMapper::RestoreNormalGeometry() {
+  if (!FRestorePending || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState)
+    return;
+  // A framed window is placed by its frame, which the window manager gives it in its own time.
+  if (FWindowBorder != 0 && !Framed()) return;
+  if ((FWindow->pos() == FNormalFramePosition && FWindow->size() == FNormalSize) ||
+      FRestoreTries <= 0) {
+    FRestorePending = false;
+    return;
+  }
+  --FRestoreTries;
+  const QPoint frameOffset = FWindow->geometry().topLeft() - FWindow->pos();
+  Quietly(FChanging,
+          [&] { FWindow->setGeometry(QRect(FNormalFramePosition + frameOffset, FNormalSize)); });
+}
+
+void TAppWindowSettingsMapper::BeginRestore() {
+  FRestorePending = true;
+  FRestoreTries = RestoreTries;
 }
 
 QSize TAppWindowSettingsMapper::FrameSize() const {
   return FWindow->frameGeometry().size() - FWindow->geometry().size();
+}
+
+bool TAppWindowSettingsMapper::Framed() const {
+  const QSize frame = FrameSize();
+  return frame.width() > 0 || frame.height() > 0;
 }
 
 void TAppWindowSettingsMapper::ApplySizeLimits(const QSize& Frame) {
@@ -141,19 +220,54 @@ void TAppWindowSettingsMapper::ApplySizeLimits(const QSize& Frame) {
 
 void TAppWindowSettingsMapper::ChangeWindowFlags(Qt::WindowFlags Flags) {
   const bool visible = FWindow->isVisible();
-  FWindow->setWindowFlags(Flags);
-  if (visible) FWindow->show();
+  // The window is shown anew, and the window manager may place it elsewhere than it was.
+  if (visible) BeginRestore();
+  Quietly(FChanging, [&] {
+    FWindow->setWindowFlags(Flags);
+    if (visible) FWindow->show();
+  });
+  RestoreNormalGeometry();
 }
 
 void TAppWindowSettingsMapper::SetWindowBorder(int Value) {
   FWindowBorder = Value >= 0 && Value <= 5 ? Value : 2;
   FFixedSize = !BorderIsSizeable(FWindowBorder);
-  if (FFixedSize)
-    FWindow->setFixedSize(FWindow->size());
-  else
-    ApplySizeLimits(FrameSize());
+  // The normal size, not that of the moment: a window on its way back from maximized still
+  // shows the maximized size.
+  ApplySizeLock(FWindow->windowState());
   ChangeWindowFlags(BorderFlags(FWindowBorder) |
                     (FWindow->windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+void TAppWindowSettingsMapper::SetWindowState(Qt::WindowStates Value) {
+  // The lock goes before the window manager is asked to maximize, and comes back after the
+  // window has been asked back to normal (resizing a maximized window would make it normal
+  // without the window manager knowing).
+  const bool toNormal = !Expanded(Value);
+  if (!toNormal) ApplySizeLock(Value);
+  if (toNormal && Expanded(FWindow->windowState())) BeginRestore();
+  Quietly(FChanging, [&] { FWindow->setWindowState(Value); });
+  if (toNormal) ApplySizeLock(Value);
+  RestoreNormalGeometry();
+}
+
+void TAppWindowSettingsMapper::SetWindowRect(const QRect& Outer) {
+  // The client area inside the frame the window has now.
+  const QRect outer = FWindow->frameGeometry();
+  const QRect inner = FWindow->geometry();
+  const QRect client =
+      Outer.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                     inner.right() - outer.right(), inner.bottom() - outer.bottom());
+  FRestorePending = false;
+  Quietly(FChanging, [&] {
+    ApplySizeLimits(FrameSize());
+    FWindow->setGeometry(client);
+  });
+  if (!Expanded(FWindow->windowState())) {
+    FNormalSize = FWindow->size();
+    FNormalFramePosition = FWindow->pos();
+  }
+  ApplySizeLock(FWindow->windowState());
 }
 
 bool TAppWindowSettingsMapper::StaysOnTop() const {
