@@ -19,8 +19,10 @@ bool Expanded(Qt::WindowStates States) {
   return States & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
-// How often a host's change puts the window back at its normal place before it gives up.
-constexpr int RestoreTries = 3;
+// After a host's change the window is checked this often for its normal place, for up to
+// RestoreChecks times: the window manager answers in its own time.
+constexpr int RestoreCheckMs = 50;
+constexpr int RestoreChecks = 60;
 
 // Runs `Change` with `Flag` set, which tells the mapper that the window's events come from it.
 template <typename TChange>
@@ -87,8 +89,7 @@ void TAppWindowSettingsMapper::Apply(const TAppSettings& Settings) {
     if (Settings.WindowState == 1) states = Qt::WindowMaximized;
   }
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
-  FNormalSize = FWindow->size();
-  FNormalFramePosition = FWindow->pos();
+  FollowNormalGeometry();
   FWindow->setWindowFlags(flags);
   FStartStates = states;
   // A window that starts maximized is not locked until it is normal.
@@ -103,7 +104,7 @@ void TAppWindowSettingsMapper::WindowEvent(const QEvent* Event) {
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       FitFrame();
-      FollowNormalGeometry(Event);
+      WatchNormalGeometry(Event);
       break;
     default:
       break;
@@ -149,8 +150,7 @@ void TAppWindowSettingsMapper::FitFrame() {
                       QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
     }
   });
-  FNormalSize = FWindow->size();
-  FNormalFramePosition = FWindow->pos();
+  FollowNormalGeometry();
 }
 
 void TAppWindowSettingsMapper::ApplySizeLock(Qt::WindowStates States) {
@@ -164,39 +164,67 @@ void TAppWindowSettingsMapper::ApplySizeLock(Qt::WindowStates States) {
   });
 }
 
-void TAppWindowSettingsMapper::FollowNormalGeometry(const QEvent* Event) {
+void TAppWindowSettingsMapper::WatchNormalGeometry(const QEvent* Event) {
   if (FChanging) return;
   // The window manager, not the host, changed the state: the lock follows it.
   if (Event->type() == QEvent::WindowStateChange && FFixedSize)
     ApplySizeLock(FWindow->windowState());
-  if (!FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState) return;
-  if (FRestorePending) {
-    RestoreNormalGeometry();
+  if (FRestorePending || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState)
     return;
-  }
+  FollowNormalGeometry();
+}
+
+void TAppWindowSettingsMapper::FollowNormalGeometry() {
   FNormalSize = FWindow->size();
   FNormalFramePosition = FWindow->pos();
 }
 
 void TAppWindowSettingsMapper::RestoreNormalGeometry() {
-  if (!FRestorePending || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState)
-    return;
-  // A framed window is placed by its frame, which the window manager gives it in its own time.
-  if (FWindowBorder != 0 && !Framed()) return;
-  if ((FWindow->pos() == FNormalFramePosition && FWindow->size() == FNormalSize) ||
-      FRestoreTries <= 0) {
+  if (!FRestorePending || --FRestoreChecks < 0) {
     FRestorePending = false;
+    FRestoreTimer->stop();
     return;
   }
-  --FRestoreTries;
-  const QPoint frameOffset = FWindow->geometry().topLeft() - FWindow->pos();
-  Quietly(FChanging,
-          [&] { FWindow->setGeometry(QRect(FNormalFramePosition + frameOffset, FNormalSize)); });
+  QWindow* handle = FWindow->windowHandle();
+  if (!handle || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState) return;
+  // The frame as the window manager has it now (asked anew: the toolkit does not always hear
+  // when it changes, as when a maximized window gets its border back).
+  const QMargins margins = handle->frameMargins();
+  if (FWindowBorder != 0 && margins.isNull()) return;  // not framed yet
+  const QRect normal(FNormalFramePosition + QPoint(margins.left(), margins.top()), FNormalSize);
+  if (FWindow->geometry() == normal) {
+    // The toolkit may believe a place that the window manager has not taken (a request that
+    // came while it was still framing the window): it is asked once more, and twice in a row
+    // the window is where it should be.
+    Quietly(FChanging, [&] { handle->setGeometry(normal); });
+    if (++FRestoreHeld >= 2) {
+      FRestorePending = false;
+      FRestoreTimer->stop();
+    }
+    return;
+  }
+  FRestoreHeld = 0;
+  // A window manager may take the place asked for that of the frame rather than of the client
+  // area (the toolkit does not always know the new frame when it asks): what it made of the
+  // last request is taken off the next one.
+  if (FRestoreRequest.isValid() && FWindow->geometry() != FRestoreRequest)
+    FRestoreBias += FWindow->geometry().topLeft() - FRestoreRequest.topLeft();
+  FRestoreRequest = normal.translated(-FRestoreBias);
+  Quietly(FChanging, [&] { FWindow->setGeometry(FRestoreRequest); });
 }
 
 void TAppWindowSettingsMapper::BeginRestore() {
   FRestorePending = true;
-  FRestoreTries = RestoreTries;
+  FRestoreChecks = RestoreChecks;
+  FRestoreHeld = 0;
+  FRestoreRequest = QRect();
+  FRestoreBias = QPoint();
+  if (!FRestoreTimer) {
+    FRestoreTimer = new QTimer(FWindow);
+    FRestoreTimer->setInterval(RestoreCheckMs);
+    QObject::connect(FRestoreTimer, &QTimer::timeout, FWindow, [this] { RestoreNormalGeometry(); });
+  }
+  FRestoreTimer->start();
 }
 
 QSize TAppWindowSettingsMapper::FrameSize() const {
@@ -208,14 +236,28 @@ bool TAppWindowSettingsMapper::Framed() const {
   return frame.width() > 0 || frame.height() > 0;
 }
 
+namespace {
+
+// A stored limit (0: none) for the client area inside `FrameSide`.
+int InnerLimit(int Outer, int FrameSide, int None) {
+  return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
+}
+
+}  // namespace
+
+QSize TAppWindowSettingsMapper::MinimumSize(const QSize& Frame) const {
+  return QSize(InnerLimit(FOuterMinimum.width(), Frame.width(), 0),
+               InnerLimit(FOuterMinimum.height(), Frame.height(), 0));
+}
+
+QSize TAppWindowSettingsMapper::MaximumSize(const QSize& Frame) const {
+  return QSize(InnerLimit(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
+               InnerLimit(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
+}
+
 void TAppWindowSettingsMapper::ApplySizeLimits(const QSize& Frame) {
-  const auto inner = [](int Outer, int FrameSide, int None) {
-    return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
-  };
-  FWindow->setMinimumSize(inner(FOuterMinimum.width(), Frame.width(), 0),
-                          inner(FOuterMinimum.height(), Frame.height(), 0));
-  FWindow->setMaximumSize(inner(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
-                          inner(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
+  FWindow->setMinimumSize(MinimumSize(Frame));
+  FWindow->setMaximumSize(MaximumSize(Frame));
 }
 
 void TAppWindowSettingsMapper::ChangeWindowFlags(Qt::WindowFlags Flags) {
@@ -226,7 +268,6 @@ void TAppWindowSettingsMapper::ChangeWindowFlags(Qt::WindowFlags Flags) {
     FWindow->setWindowFlags(Flags);
     if (visible) FWindow->show();
   });
-  RestoreNormalGeometry();
 }
 
 void TAppWindowSettingsMapper::SetWindowBorder(int Value) {
@@ -244,11 +285,14 @@ void TAppWindowSettingsMapper::SetWindowState(Qt::WindowStates Value) {
   // window has been asked back to normal (resizing a maximized window would make it normal
   // without the window manager knowing).
   const bool toNormal = !Expanded(Value);
+  const bool back = toNormal && Expanded(FWindow->windowState());
   if (!toNormal) ApplySizeLock(Value);
-  if (toNormal && Expanded(FWindow->windowState())) BeginRestore();
+  if (back) BeginRestore();
   Quietly(FChanging, [&] { FWindow->setWindowState(Value); });
   if (toNormal) ApplySizeLock(Value);
-  RestoreNormalGeometry();
+  // The normal size at once, as a fixed border's lock gives it: a window shown anew before the
+  // window manager has answered would be framed at the maximized size.
+  if (back) Quietly(FChanging, [&] { FWindow->resize(FNormalSize); });
 }
 
 void TAppWindowSettingsMapper::SetWindowRect(const QRect& Outer) {
@@ -259,14 +303,22 @@ void TAppWindowSettingsMapper::SetWindowRect(const QRect& Outer) {
       Outer.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
                      inner.right() - outer.right(), inner.bottom() - outer.bottom());
   FRestorePending = false;
-  Quietly(FChanging, [&] {
-    ApplySizeLimits(FrameSize());
-    FWindow->setGeometry(client);
-  });
-  if (!Expanded(FWindow->windowState())) {
-    FNormalSize = FWindow->size();
-    FNormalFramePosition = FWindow->pos();
+  if (FRestoreTimer) FRestoreTimer->stop();
+  const Qt::WindowStates states = FWindow->windowState();
+  if (FFixedSize && !Expanded(states)) {
+    // The lock moves to the new size in one step: a window manager that sees the size free
+    // for a moment may keep the frame of a resizable window.
+    const QSize frame = FrameSize();
+    FNormalSize = client.size().boundedTo(MaximumSize(frame)).expandedTo(MinimumSize(frame));
+    ApplySizeLock(states);
+    Quietly(FChanging, [&] { FWindow->setGeometry(QRect(client.topLeft(), FNormalSize)); });
+  } else {
+    Quietly(FChanging, [&] {
+      ApplySizeLimits(FrameSize());
+      FWindow->setGeometry(client);
+    });
   }
+  if (!Expanded(FWindow->windowState())) FollowNormalGeometry();
   ApplySizeLock(FWindow->windowState());
 }
 

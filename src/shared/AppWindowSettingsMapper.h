@@ -20,6 +20,7 @@
 #include <Qt>
 
 class QEvent;
+class QTimer;
 class QWidget;
 
 namespace Lumetra::Shared {
@@ -71,6 +72,8 @@ class TAppWindowSettingsMapper {
   void FitFrame();
   // The stored size limits (0: none) given to the window, less `Frame`.
   void ApplySizeLimits(const QSize& Frame);
+  QSize MinimumSize(const QSize& Frame) const;
+  QSize MaximumSize(const QSize& Frame) const;
   // New window flags; a shown window is shown again, as the toolkit hides it for the change.
   void ChangeWindowFlags(Qt::WindowFlags Flags);
   // A fixed border's lock at the normal size while the window is in the normal state; the stored
@@ -78,7 +81,9 @@ class TAppWindowSettingsMapper {
   void ApplySizeLock(Qt::WindowStates States);
   // Follows the normal place and size while the window shows them; puts the window back there
   // after a host's change once the window manager has shown it in the normal state again.
-  void FollowNormalGeometry(const QEvent* Event);
+  void WatchNormalGeometry(const QEvent* Event);
+  // Takes the window's place and size as its normal ones.
+  void FollowNormalGeometry();
   void RestoreNormalGeometry();
   void BeginRestore();
 
@@ -93,10 +98,16 @@ class TAppWindowSettingsMapper {
   // The window's client size and its frame's top left in the normal state; the lock's size.
   QSize FNormalSize;
   QPoint FNormalFramePosition;
-  // Set by a host's change until the window is back at its normal place and size; the tries
-  // left, since a window manager may place a window elsewhere than asked.
+  // Set by a host's change until the window is back at its normal place and size, which a
+  // timer checks: the window manager answers in its own time, and may place the window
+  // elsewhere than asked.
   bool FRestorePending = false;
-  int FRestoreTries = 0;
+  int FRestoreChecks = 0;
+  int FRestoreHeld = 0;
+  // The last place asked for, and how far from it the window manager put the window so far.
+  QRect FRestoreRequest;
+  QPoint FRestoreBias;
+  QTimer* FRestoreTimer = nullptr;
   // Set while the mapper changes the window itself: what the window reports then is no news.
   bool FChanging = false;
   bool FCentred = false;
