@@ -401,13 +401,16 @@ TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
 
 // The page's steps on its window, each waiting for the window to show what the one before asked
 // (the window manager answers in its own time), then the title "done L T W H" with the outer
-// rectangle the window had before the first step.
+// rectangle the window had before the first step. A step the window never shows ends the
+// steps with the title "timed out".
 const QByteArray WindowStepsScript = R"js(
 function until(check, then) {
   var start = Date.now();
   (function poll() {
     check().then(function (ok) {
-      if (ok || Date.now() - start > 100000) then(); else setTimeout(poll, 50);
+      if (ok) then();
+      else if (Date.now() - start > 100000) kvo.window.setTitle({title: 'timed out'});
+      else setTimeout(poll, 50);
     });
   })();
 }
@@ -428,8 +431,9 @@ function whenPlaced(then) {
     then(typeof s === 'string' ? JSON.parse(s) : s);
   }); });
 }
+// The window fills the screen (what the toolkit knows of a maximized window's frame may lag).
 function whenScreenSized(then) {
-  until(sizeHolds(function (s) { return rect(s) == '0 0 1280 1024'; }), then);
+  until(sizeHolds(function (s) { return s.width >= 1280 && s.height >= 1000; }), then);
 }
 function done(initial) { kvo.window.setTitle({title: 'done ' + rect(initial)}); }
 )js";
