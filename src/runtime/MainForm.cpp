@@ -185,7 +185,7 @@ void TMainForm::SetStaysOnTop(bool Value) { FWindowSettings.SetStaysOnTop(Value)
 
 Qt::WindowStates TMainForm::WindowState() const { return windowState(); }
 
-void TMainForm::SetWindowState(Qt::WindowStates Value) { setWindowState(Value); }
+void TMainForm::SetWindowState(Qt::WindowStates Value) { FWindowSettings.SetWindowState(Value); }
 
 void TMainForm::SetWindowVisible(bool Value) { setVisible(Value); }
 
@@ -196,13 +196,7 @@ void TMainForm::BringToFront() {
 
 QRect TMainForm::WindowRect() const { return frameGeometry(); }
 
-void TMainForm::SetWindowRect(const QRect& Value) {
-  // The client area inside the frame the window has now.
-  const QRect outer = frameGeometry();
-  const QRect inner = geometry();
-  setGeometry(Value.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
-                             inner.right() - outer.right(), inner.bottom() - outer.bottom()));
-}
+void TMainForm::SetWindowRect(const QRect& Value) { FWindowSettings.SetWindowRect(Value); }
 
 int TMainForm::WindowBorder() const { return FWindowSettings.WindowBorder(); }
 

@@ -12,6 +12,29 @@
 
 namespace Lumetra::Shared {
 
+namespace {
+
+// Whether the window fills more than its normal place: maximized or in full screen.
+bool Expanded(Qt::WindowStates States) {
+  return States & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+// After a host's change the window is checked this often for its normal place, for up to
+// RestoreChecks times: the window manager answers in its own time.
+constexpr int RestoreCheckMs = 50;
+constexpr int RestoreChecks = 60;
+
+// Runs `Change` with `Flag` set, which tells the mapper that the window's events come from it.
+template <typename TChange>
+void Quietly(bool& Flag, TChange Change) {
+  const bool was = Flag;
+  Flag = true;
+  Change();
+  Flag = was;
+}
+
+}  // namespace
+
 Qt::WindowFlags TAppWindowSettingsMapper::BorderFlags(int WindowBorder) {
   const Qt::WindowFlags decorated = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                     Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
@@ -63,12 +86,14 @@ void TAppWindowSettingsMapper::Apply(const TAppSettings& Settings) {
     FWindowBorder = Settings.WindowBorder;
     flags = BorderFlags(Settings.WindowBorder);
     FFixedSize = !BorderIsSizeable(Settings.WindowBorder);
-    if (FFixedSize) FWindow->setFixedSize(FWindow->size());
     if (Settings.WindowState == 1) states = Qt::WindowMaximized;
   }
   if (Settings.WindowOrder == 1) flags |= Qt::WindowStaysOnTopHint;
+  FollowNormalGeometry();
   FWindow->setWindowFlags(flags);
   FStartStates = states;
+  // A window that starts maximized is not locked until it is normal.
+  ApplySizeLock(states);
   FWindow->setWindowState(states);
 }
 
@@ -79,6 +104,7 @@ void TAppWindowSettingsMapper::WindowEvent(const QEvent* Event) {
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       FitFrame();
+      WatchNormalGeometry(Event);
       break;
     default:
       break;
@@ -93,8 +119,10 @@ void TAppWindowSettingsMapper::WindowEvent(const QEvent* Event) {
   if ((firstShow || madeAnew) && FStartStates != Qt::WindowNoState) {
     QPointer<QWidget> window(FWindow);
     const Qt::WindowStates states = FStartStates;
-    QTimer::singleShot(0, FWindow, [window, states] {
+    QTimer::singleShot(0, FWindow, [this, window, states] {
       if (!window) return;
+      // The mapper lives as long as its window.
+      ApplySizeLock(states);
       window->setWindowState(states);
       if (QWindow* handle = window->windowHandle()) handle->setWindowStates(states);
     });
@@ -107,53 +135,191 @@ void TAppWindowSettingsMapper::FitFrame() {
   if (FFrameFitted || FStartStates != Qt::WindowNoState || !FWindow->isVisible() ||
       FWindow->windowState() != Qt::WindowNoState)
     return;
+  if (!Framed()) return;
   const QSize frame = FrameSize();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // not framed (yet)
   FFrameFitted = true;
-  const auto inner = [&frame](const QSize& Outer) {
-    return QSize(qMax(1, Outer.width() - frame.width()), qMax(1, Outer.height() - frame.height()));
-  };
-  ApplySizeLimits(frame);
-  if (FFixedSize)
-    FWindow->setFixedSize(inner(FOuterSize));
-  else
-    FWindow->resize(inner(FOuterSize));
-  if (FCentred) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      FWindow->move(screen->virtualGeometry().center() -
-                    QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
+  Quietly(FChanging, [&] {
+    ApplySizeLimits(frame);
+    FNormalSize = QSize(qMax(1, FOuterSize.width() - frame.width()),
+                        qMax(1, FOuterSize.height() - frame.height()));
+    ApplySizeLock(FWindow->windowState());
+    FWindow->resize(FNormalSize);
+    if (FCentred) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FWindow->move(screen->virtualGeometry().center() -
+                      QPoint(FOuterSize.width() / 2, FOuterSize.height() / 2));
+    }
+  });
+  FollowNormalGeometry();
+}
+
+void TAppWindowSettingsMapper::ApplySizeLock(Qt::WindowStates States) {
+  Quietly(FChanging, [&] {
+    if (FFixedSize && !Expanded(States)) {
+      const QSize size = FNormalSize;
+      FWindow->setFixedSize(size);
+    } else {
+      ApplySizeLimits(FrameSize());
+    }
+  });
+}
+
+void TAppWindowSettingsMapper::WatchNormalGeometry(const QEvent* Event) {
+  if (FChanging) return;
+  // The window manager, not the host, changed the state: the lock follows it.
+  if (Event->type() == QEvent::WindowStateChange && FFixedSize)
+    ApplySizeLock(FWindow->windowState());
+  if (FRestorePending || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState)
+    return;
+  FollowNormalGeometry();
+}
+
+void TAppWindowSettingsMapper::FollowNormalGeometry() {
+  FNormalSize = FWindow->size();
+  FNormalFramePosition = FWindow->pos();
+}
+
+void TAppWindowSettingsMapper::RestoreNormalGeometry() {
+  if (!FRestorePending || --FRestoreChecks < 0) {
+    FRestorePending = false;
+    FRestoreTimer->stop();
+    return;
   }
+  QWindow* handle = FWindow->windowHandle();
+  if (!handle || !FWindow->isVisible() || FWindow->windowState() != Qt::WindowNoState) return;
+  // The frame as the window manager has it now (asked anew: the toolkit does not always hear
+  // when it changes, as when a maximized window gets its border back).
+  const QMargins margins = handle->frameMargins();
+  if (FWindowBorder != 0 && margins.isNull()) return;  // not framed yet
+  const QRect normal(FNormalFramePosition + QPoint(margins.left(), margins.top()), FNormalSize);
+  if (FWindow->geometry() == normal) {
+    // The toolkit may believe a place that the window manager has not taken (a request that
+    // came while it was still framing the window): it is asked once more, and twice in a row
+    // the window is where it should be.
+    Quietly(FChanging, [&] { handle->setGeometry(normal); });
+    if (++FRestoreHeld >= 2) {
+      FRestorePending = false;
+      FRestoreTimer->stop();
+    }
+    return;
+  }
+  FRestoreHeld = 0;
+  // A window manager may take the place asked for that of the frame rather than of the client
+  // area (the toolkit does not always know the new frame when it asks): what it made of the
+  // last request is taken off the next one.
+  if (FRestoreRequest.isValid() && FWindow->geometry() != FRestoreRequest)
+    FRestoreBias += FWindow->geometry().topLeft() - FRestoreRequest.topLeft();
+  FRestoreRequest = normal.translated(-FRestoreBias);
+  Quietly(FChanging, [&] { FWindow->setGeometry(FRestoreRequest); });
+}
+
+void TAppWindowSettingsMapper::BeginRestore() {
+  FRestorePending = true;
+  FRestoreChecks = RestoreChecks;
+  FRestoreHeld = 0;
+  FRestoreRequest = QRect();
+  FRestoreBias = QPoint();
+  if (!FRestoreTimer) {
+    FRestoreTimer = new QTimer(FWindow);
+    FRestoreTimer->setInterval(RestoreCheckMs);
+    QObject::connect(FRestoreTimer, &QTimer::timeout, FWindow, [this] { RestoreNormalGeometry(); });
+  }
+  FRestoreTimer->start();
 }
 
 QSize TAppWindowSettingsMapper::FrameSize() const {
   return FWindow->frameGeometry().size() - FWindow->geometry().size();
 }
 
+bool TAppWindowSettingsMapper::Framed() const {
+  const QSize frame = FrameSize();
+  return frame.width() > 0 || frame.height() > 0;
+}
+
+namespace {
+
+// A stored limit (0: none) for the client area inside `FrameSide`.
+int InnerLimit(int Outer, int FrameSide, int None) {
+  return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
+}
+
+}  // namespace
+
+QSize TAppWindowSettingsMapper::MinimumSize(const QSize& Frame) const {
+  return QSize(InnerLimit(FOuterMinimum.width(), Frame.width(), 0),
+               InnerLimit(FOuterMinimum.height(), Frame.height(), 0));
+}
+
+QSize TAppWindowSettingsMapper::MaximumSize(const QSize& Frame) const {
+  return QSize(InnerLimit(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
+               InnerLimit(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
+}
+
 void TAppWindowSettingsMapper::ApplySizeLimits(const QSize& Frame) {
-  const auto inner = [](int Outer, int FrameSide, int None) {
-    return Outer > 0 ? qMax(1, Outer - FrameSide) : None;
-  };
-  FWindow->setMinimumSize(inner(FOuterMinimum.width(), Frame.width(), 0),
-                          inner(FOuterMinimum.height(), Frame.height(), 0));
-  FWindow->setMaximumSize(inner(FOuterMaximum.width(), Frame.width(), QWIDGETSIZE_MAX),
-                          inner(FOuterMaximum.height(), Frame.height(), QWIDGETSIZE_MAX));
+  FWindow->setMinimumSize(MinimumSize(Frame));
+  FWindow->setMaximumSize(MaximumSize(Frame));
 }
 
 void TAppWindowSettingsMapper::ChangeWindowFlags(Qt::WindowFlags Flags) {
   const bool visible = FWindow->isVisible();
-  FWindow->setWindowFlags(Flags);
-  if (visible) FWindow->show();
+  // The window is shown anew, and the window manager may place it elsewhere than it was.
+  if (visible) BeginRestore();
+  Quietly(FChanging, [&] {
+    FWindow->setWindowFlags(Flags);
+    if (visible) FWindow->show();
+  });
 }
 
 void TAppWindowSettingsMapper::SetWindowBorder(int Value) {
   FWindowBorder = Value >= 0 && Value <= 5 ? Value : 2;
   FFixedSize = !BorderIsSizeable(FWindowBorder);
-  if (FFixedSize)
-    FWindow->setFixedSize(FWindow->size());
-  else
-    ApplySizeLimits(FrameSize());
+  // The normal size, not that of the moment: a window on its way back from maximized still
+  // shows the maximized size.
+  ApplySizeLock(FWindow->windowState());
   ChangeWindowFlags(BorderFlags(FWindowBorder) |
                     (FWindow->windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+void TAppWindowSettingsMapper::SetWindowState(Qt::WindowStates Value) {
+  // The lock goes before the window manager is asked to maximize, and comes back after the
+  // window has been asked back to normal (resizing a maximized window would make it normal
+  // without the window manager knowing).
+  const bool toNormal = !Expanded(Value);
+  const bool back = toNormal && Expanded(FWindow->windowState());
+  if (!toNormal) ApplySizeLock(Value);
+  if (back) BeginRestore();
+  Quietly(FChanging, [&] { FWindow->setWindowState(Value); });
+  if (toNormal) ApplySizeLock(Value);
+  // The normal size at once, as a fixed border's lock gives it: a window shown anew before the
+  // window manager has answered would be framed at the maximized size.
+  if (back) Quietly(FChanging, [&] { FWindow->resize(FNormalSize); });
+}
+
+void TAppWindowSettingsMapper::SetWindowRect(const QRect& Outer) {
+  // The client area inside the frame the window has now.
+  const QRect outer = FWindow->frameGeometry();
+  const QRect inner = FWindow->geometry();
+  const QRect client =
+      Outer.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                     inner.right() - outer.right(), inner.bottom() - outer.bottom());
+  FRestorePending = false;
+  if (FRestoreTimer) FRestoreTimer->stop();
+  const Qt::WindowStates states = FWindow->windowState();
+  if (FFixedSize && !Expanded(states)) {
+    // The lock moves to the new size in one step: a window manager that sees the size free
+    // for a moment may keep the frame of a resizable window.
+    const QSize frame = FrameSize();
+    FNormalSize = client.size().boundedTo(MaximumSize(frame)).expandedTo(MinimumSize(frame));
+    ApplySizeLock(states);
+    Quietly(FChanging, [&] { FWindow->setGeometry(QRect(client.topLeft(), FNormalSize)); });
+  } else {
+    Quietly(FChanging, [&] {
+      ApplySizeLimits(FrameSize());
+      FWindow->setGeometry(client);
+    });
+  }
+  if (!Expanded(FWindow->windowState())) FollowNormalGeometry();
+  ApplySizeLock(FWindow->windowState());
 }
 
 bool TAppWindowSettingsMapper::StaysOnTop() const {

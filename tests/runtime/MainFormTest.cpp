@@ -298,6 +298,73 @@ TEST_F(MainFormTest, ThePagesFullScreenOnTheWindow) {
   EXPECT_TRUE(form.isVisible());
 }
 
+// A border the user cannot resize does not stop the page's own changes, and the size is locked
+// again at the normal size they leave, never at the maximized size of the moment.
+TEST_F(MainFormTest, ThePagesChangesOnAFixedBorder) {
+  struct TStep {
+    int Id;
+    const char* Data;
+    // The step fills the screen: the next one waits until it does.
+    bool Expands;
+  };
+  struct TCase {
+    const char* Name;
+    int Border;
+    std::vector<TStep> Steps;
+    // The outer rectangle at the end; empty: the normal size before the first step.
+    QRect Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"single: the page's size",
+       1,
+       {{60010, R"({"left": 30, "top": 40, "width": 420, "height": 330})", false}},
+       QRect(30, 40, 420, 330)},
+      {"single: full screen and back", 1, {{50003, "{}", true}, {50004, "{}", false}}, QRect()},
+      {"sizeable, maximized, made single, then normal",
+       2,
+       {{60004, R"({"state": "maximized"})", true},
+        {60012, R"({"border": "single"})", false},
+        {60004, R"({"state": "normal"})", false}},
+       QRect()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartApp([&c](TAppSettings& s) {
+      s.WindowBorder = c.Border;
+      s.Width = 500;
+      s.Height = 400;
+    });
+    {
+      TMainForm form;
+      form.show();
+      QCoreApplication::processEvents();
+      const QRect before = form.WindowRect();
+      const QSize beforeSize = form.size();
+      Lumetra::Browser::TBrowserExternalModule& bridge = *form.BrowserExternalModule();
+      for (const TStep& step : c.Steps) {
+        bridge.BrowserWebMessageReceived(
+            {QStringLiteral(R"({"id": %1, "uuid": "s1", "data": %2})").arg(step.Id).arg(step.Data),
+             Lumetra::Browser::TBrowserForm::AppOrigin(), true});
+        if (step.Expands) {
+          EXPECT_TRUE(WaitUntil([&] { return form.width() > before.width(); }));
+        }
+      }
+      if (c.Expected.isNull()) {
+        // Back at the normal size (the place is the window manager's, see the desktop tests).
+        WaitUntil([&] { return form.size() == beforeSize; });
+        EXPECT_EQ(form.size(), beforeSize);
+      } else {
+        WaitUntil([&] { return form.WindowRect() == c.Expected; });
+        EXPECT_EQ(form.WindowRect(), c.Expected);
+      }
+      EXPECT_EQ(form.windowState(), Qt::WindowNoState);
+      EXPECT_EQ(form.minimumSize(), form.size());
+      EXPECT_EQ(form.maximumSize(), form.size());
+    }
+    FreeAppState();
+  }
+}
+
 // Before any page exists, nothing can answer the close request: the window closes at once.
 TEST_F(MainFormTest, WithoutABrowserTheWindowClosesAtOnce) {
   StartApp();

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <utility>
 
 #include "browser/AppArchive.h"
 #include "runtime/AppIcon.h"
@@ -394,6 +396,156 @@ TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
     ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
                                    << desktop.DescribeClients();
     c.Check(desktop, window);
+  }
+}
+
+// The page's steps on its window, each waiting for the window to show what the one before asked
+// (the window manager answers in its own time), then the title "done L T W H" with the outer
+// rectangle the window had before the first step. A step the window never shows ends the
+// steps with the title "timed out".
+const QByteArray WindowStepsScript = R"js(
+function until(check, then) {
+  var start = Date.now();
+  (function poll() {
+    check().then(function (ok) {
+      if (ok) then();
+      else if (Date.now() - start > 100000) kvo.window.setTitle({title: 'timed out'});
+      else setTimeout(poll, 50);
+    });
+  })();
+}
+function sizeHolds(holds) {
+  return function () {
+    return kvo.window.getSize().then(function (s) {
+      return holds(typeof s === 'string' ? JSON.parse(s) : s);
+    });
+  };
+}
+function rect(s) { return [s.left, s.top, s.width, s.height].join(' '); }
+// The stored 800 x 600 centred on the screen: the window has been framed and fitted.
+function whenPlaced(then) {
+  until(sizeHolds(function (s) {
+    return s.width == 800 && s.height == 600 && Math.abs(s.left - 240) <= 2 &&
+           Math.abs(s.top - 212) <= 2;
+  }), function () { kvo.window.getSize().then(function (s) {
+    then(typeof s === 'string' ? JSON.parse(s) : s);
+  }); });
+}
+// The window fills the screen (what the toolkit knows of a maximized window's frame may lag).
+function whenScreenSized(then) {
+  until(sizeHolds(function (s) { return s.width >= 1280 && s.height >= 1000; }), then);
+}
+function done(initial) { kvo.window.setTitle({title: 'done ' + rect(initial)}); }
+)js";
+
+// Waits for the window whose title starts with "done " and gives its id and the rectangle of
+// the rest of the title; an empty id when none comes.
+std::pair<QString, QRect> WaitForDone(const TPrivateDesktop& Desktop) {
+  static const QRegularExpression done(
+      QStringLiteral("= \"done (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\""));
+  std::pair<QString, QRect> found;
+  WaitUntil([&] {
+    for (const QString& id : Desktop.Clients()) {
+      const QRegularExpressionMatch match =
+          done.match(Desktop.Properties(id, {QStringLiteral("_NET_WM_NAME")}));
+      if (!match.hasMatch()) continue;
+      found = {id, QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt(), match.captured(4).toInt())};
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+// A border the user cannot resize does not stop the page: its size, the maximized state and
+// full screen apply, and the window comes back to its normal place and size, locked there again
+// with a fixed border. Full screen and back give back the exact place with any border.
+TEST(RuntimeDesktop, TheHostsOwnChangesApplyOnAFixedBorder) {
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
+  struct TCase {
+    const char* Name;
+    int Border;
+    const char* Steps;
+    // The outer rectangle expected at the end; empty: the one before the first step.
+    QRect Expected;
+    bool Fixed;
+    // How much lower the frame may end: a new border keeps the client area, and a frame that
+    // cannot be resized has no resize handle at its bottom.
+    int HeightSlack = 0;
+  };
+  const std::vector<TCase> cases = {
+      {"single: the page's size", 1,
+       "whenPlaced(function (initial) {"
+       "  kvo.window.setSize({left: 40, top: 30, width: 520, height: 410});"
+       "  done(initial); });",
+       QRect(40, 30, 520, 410), true},
+      {"dialog: maximized by the page, then normal", 3,
+       "whenPlaced(function (initial) {"
+       "  kvo.window.setState({state: 'maximized'});"
+       "  whenScreenSized(function () {"
+       "    kvo.window.setState({state: 'normal'}); done(initial); }); });",
+       QRect(), true},
+      {"single: full screen and back", 1,
+       "whenPlaced(function (initial) {"
+       "  kvo.app.enterFullscreen();"
+       "  whenScreenSized(function () { kvo.app.exitFullscreen(); done(initial); }); });",
+       QRect(), true},
+      {"sizeable: full screen and back", 2,
+       "whenPlaced(function (initial) {"
+       "  kvo.app.enterFullscreen();"
+       "  whenScreenSized(function () { kvo.app.exitFullscreen(); done(initial); }); });",
+       QRect(), false},
+      {"sizeable, maximized, made single, then normal", 2,
+       "whenPlaced(function (initial) {"
+       "  kvo.window.setState({state: 'maximized'});"
+       "  whenScreenSized(function () {"
+       "    kvo.window.setBorder({border: 'single'});"
+       "    kvo.window.getBorder().then(function () {"
+       "      kvo.window.setState({state: 'normal'}); done(initial); }); }); });",
+       QRect(), true, 10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppArchiveContent content;
+    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+    content.Settings.AllowInstances = true;
+    content.Settings.WindowBorder = c.Border;
+    TEntries entries = content.Entries();
+    const QByteArray page = QByteArray(GreenPage).replace(
+        "<body></body>", "<body><script>" + WindowStepsScript + c.Steps + "</script></body>");
+    for (auto& entry : entries)
+      if (entry.first == "myapp/index.html") entry.second = page;
+    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+    TRunning app(exe, DesktopEnvironment(desktop));
+    const std::pair<QString, QRect> done = WaitForDone(desktop);
+    const QString window = done.first;
+    ASSERT_FALSE(window.isEmpty()) << "the page did not finish its steps\n"
+                                   << desktop.DescribeClients();
+    const QRect expected = c.Expected.isNull() ? done.second : c.Expected;
+    const auto expectedHeight = [&](const QRect& Frame) {
+      return Frame.height() <= expected.height() &&
+             Frame.height() >= expected.height() - c.HeightSlack;
+    };
+    const auto holds = [&](const QRect& Frame) {
+      return Frame.topLeft() == expected.topLeft() && Frame.width() == expected.width() &&
+             expectedHeight(Frame);
+    };
+    const QRect frame = Settled([&] { return desktop.FrameGeometry(window); }, holds);
+    if (c.HeightSlack == 0)
+      EXPECT_EQ(frame, expected) << desktop.DescribeClients();
+    else
+      EXPECT_TRUE(holds(frame)) << ::testing::PrintToString(frame) << " for "
+                                << ::testing::PrintToString(expected) << "\n"
+                                << desktop.DescribeClients();
+    EXPECT_FALSE(Maximized(Prop(desktop, window, "_NET_WM_STATE")));
+    if (c.Fixed) {
+      const QString hints = FixedSizeHints(desktop, window, frame.size(), {"minimum", "maximum"});
+      const QSize client = desktop.Geometry(window).size();
+      EXPECT_TRUE(hints.contains(SizeHint("minimum", client))) << hints.toStdString();
+      EXPECT_TRUE(hints.contains(SizeHint("maximum", client))) << hints.toStdString();
+    }
   }
 }
 

@@ -41,7 +41,8 @@ class IBridgeHost {
   // The outer rectangle of the window, its frame included, in screen pixels.
   virtual QRect WindowRect() const = 0;
   // Places and sizes the window in one step, `Value` being the outer rectangle; the window's
-  // size limits still apply.
+  // size limits still apply. A border the user cannot resize does not stop the host: these
+  // changes, and those of the state and the border, apply on any border.
   virtual void SetWindowRect(const QRect& Value) = 0;
 
   // The window's border, in the values of the app setting WindowBorder: 0 none, 1 single,
