@@ -344,7 +344,7 @@ TEST_F(MainFormTest, ThePagesChangesOnAFixedBorder) {
       for (const TStep& step : c.Steps) {
         bridge.BrowserWebMessageReceived(
             {QStringLiteral(R"({"id": %1, "uuid": "s1", "data": %2})").arg(step.Id).arg(step.Data),
-             Lumetra::Browser::TBrowserForm::AppOrigin(), true});
+             Lumetra::Browser::TBrowserForm::AppOrigin(), true, QString()});
         if (step.Expands) {
           EXPECT_TRUE(WaitUntil([&] { return form.width() > before.width(); }));
         }
