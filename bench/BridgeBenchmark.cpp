@@ -174,8 +174,8 @@ class TBenchHost {
     FExternal.SetExeZip(ExeZip);
     FExternal.SetAppDirPath(AppDirPath);
     FExternal.SetAppOrigin(AppOrigin());
-    FExternal.PostWebMessageAsJson = [this](const QString& Json) {
-      FView.PostWebMessageAsJson(Json);
+    FExternal.PostWebMessageAsJson = [this](const QString& Json, const QString& Document) {
+      FView.PostWebMessageAsJson(Json, Document);
     };
     FView.SetFileHandler(
         [this](const QString& FileAddress) -> std::optional<Platform::TWebResponse> {
@@ -189,12 +189,14 @@ class TBenchHost {
           return Browser::TAppFileServer::ToWebResponse(*response);
         });
     FView.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
+      LastDocument = Message.Document;
       if (Message.WebMessageAsString && OnNotice && OnNotice(*Message.WebMessageAsString)) return;
       Browser::TBridgeMessage message;
       message.JsonText = Message.WebMessageAsJson;
       message.FromAppDocument = Message.FromAppFiles;
       // Only the app's own pages are loaded here; anything else is left without an origin.
       message.SourceOrigin = Message.FromAppFiles ? AppOrigin() : QString();
+      message.Document = Message.Document;
       FExternal.BrowserWebMessageReceived(message);
     };
     FView.AddScriptToExecuteOnDocumentCreated(Browser::TBridgeScript::SharedJavascript());
@@ -216,6 +218,8 @@ class TBenchHost {
 
   // A string message the benchmark itself posts from the page; true when it took it.
   std::function<bool(const QString& Text)> OnNotice;
+  // The document that posted the last message (where the page-loop answers go).
+  QString LastDocument;
   qint64 ServingNs = 0;
   int Requests = 0;
 
@@ -386,7 +390,7 @@ double TimeDispatcher(int Calls, int InFlight) {
     message.FromAppDocument = true;
     module.BrowserWebMessageReceived(message);
   };
-  module.PostWebMessageAsJson = [&](const QString&) {
+  module.PostWebMessageAsJson = [&](const QString&, const QString&) {
     if (++answered == Calls)
       loop.quit();
     else if (sent < Calls)
@@ -419,7 +423,7 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
   bool ready = false;
   host.OnNotice = [&](const QString& Text) {
     if (Text.startsWith(PingPrefix)) {
-      host.View().PostWebMessageAsJson(Platform::VariantToJson(Text));
+      host.View().PostWebMessageAsJson(Platform::VariantToJson(Text), host.LastDocument);
       return true;
     }
     return Text == BridgeReady && (ready = true);
