@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "browser/AppArchive.h"
@@ -213,11 +212,7 @@ class AppFetchTest : public ::testing::Test {
     WriteFileBytes(FPickedFile, "picked by the user");
     FSite.Add(QStringLiteral("/open.txt"), "open to all", "text/plain",
               "Access-Control-Allow-Origin: *\r\n");
-    FHost = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(FHost.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    FForm = new TBrowserForm();
-    layout->addWidget(FForm);
+    FForm = HostedBrowserForm(FHost);
     FForm->SetHandleRequests(true);
     FHost->resize(500, 400);
     FHost->show();

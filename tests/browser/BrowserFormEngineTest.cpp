@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -45,11 +44,7 @@ class BrowserFormEngineTest : public ::testing::Test {
     WriteFileBytes(FAppFolder + QStringLiteral("index.html"), AppPage);
     WriteFileBytes(FAppFolder + QStringLiteral("data.bin"), "downloaded bytes");
 
-    FHost = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(FHost.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    FForm = new TBrowserForm();
-    layout->addWidget(FForm);
+    FForm = HostedBrowserForm(FHost);
     FForm->SetHandleRequests(true);
     FForm->SetAppDirPath(FAppFolder);
     FHost->resize(500, 400);

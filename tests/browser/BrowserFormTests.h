@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,17 @@
 #include "support/TestSupport.h"
 
 namespace Lumetra::Tests {
+
+// A browser form filling a window of its own, as a host embeds it: the window goes into
+// `Host`, which owns the form returned.
+inline Browser::TBrowserForm* HostedBrowserForm(std::unique_ptr<QWidget>& Host) {
+  Host = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(Host.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* form = new Browser::TBrowserForm();
+  layout->addWidget(form);
+  return form;
+}
 
 // Records the message boxes it is asked to show and answers Ok.
 class TRecordingDialogs : public Platform::IMessageDialogs {

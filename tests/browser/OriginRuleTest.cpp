@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <memory>
 
@@ -109,11 +108,7 @@ class OriginRuleTest : public ::testing::Test {
                             Lumetra::Shared::GetArchivePassword()),
               TAppArchiveResult::Success);
 
-    FHost = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(FHost.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    FForm = new TBrowserForm();
-    layout->addWidget(FForm);
+    FForm = HostedBrowserForm(FHost);
     FForm->SetIsRuntime(true);
     FForm->SetRuntimeAppID(QStringLiteral("origin-app"));
     FForm->SetExeZip(&FArchive);

@@ -7,6 +7,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 
+#include "platform/webview/DocumentScript.h"
+
 namespace Lumetra::Platform {
 
 namespace {
@@ -279,13 +281,8 @@ QString FetchShimScript() {
 }
 
 void InstallFetchShim(QWebEngineProfile& Profile) {
-  QWebEngineScript script;
-  script.setName(QStringLiteral("kvo-app.fetch"));
-  script.setSourceCode(FetchShimScript());
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(true);
-  Profile.scripts()->insert(script);
+  Profile.scripts()->insert(DocumentScript(QStringLiteral("kvo-app.fetch"), FetchShimScript(),
+                                           QWebEngineScript::MainWorld, true));
 }
 
 void MarkWorkerScriptRequest(QWebEngineUrlRequestInfo& Info) {

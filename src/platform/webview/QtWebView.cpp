@@ -24,6 +24,7 @@
 #include "platform/webview/AppRequestInterceptor.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/AppSchemeHandler.h"
+#include "platform/webview/DocumentScript.h"
 #include "platform/webview/FetchShim.h"
 #include "platform/webview/ViewInputFilter.h"
 #include "platform/webview/WebMessageBridge.h"
@@ -80,18 +81,6 @@ TRequestLog::TKind RequestKind(QWebEngineUrlRequestInfo::ResourceType Type) {
     default:
       return TRequestLog::TKind::Resource;
   }
-}
-
-// A script that runs in world `WorldId` of every new document, before the document's own.
-QWebEngineScript DocumentScript(const QString& Name, const QString& Source, quint32 WorldId,
-                                bool RunsOnSubFrames) {
-  QWebEngineScript script;
-  script.setName(Name);
-  script.setSourceCode(Source);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(WorldId);
-  script.setRunsOnSubFrames(RunsOnSubFrames);
-  return script;
 }
 
 bool IsOfAppScheme(const QUrl& Address) {
