@@ -51,8 +51,7 @@ QString OptionalString(const TJsonValue& Value, QStringView Path) {
 void TChatRequest::Run(const TChatParamsProc& ChatParamsProc,
                        const TChatResponseProc& ChatPartialResponseProc,
                        const TResponseErrorProc& ResponseErrorProc) {
-  if (IsRunning())
-    throw TOllamaError(QStringLiteral("A request of this object is already running."));
+  RefuseWhileRunning();
   FChatParams = DefaultChatParams;
   FChatParams.Options = DefaultOptionsParam;
   if (ChatParamsProc) ChatParamsProc(FChatParams);
@@ -64,11 +63,8 @@ void TChatRequest::Run(const TChatParamsProc& ChatParamsProc,
       ExecuteRequest(ApiUrl() + QStringLiteral("chat"), body,
                      [this](bool BodyEnded, bool& Abort) { ReceiveChatData(BodyEnded, Abort); });
   // A success status with an answer cut short (no final chunk) is no success.
-  if (answered && !FDoneReceived) {
-    const QString text = QStringLiteral("The service ended its answer before it was complete.");
-    if (!FResponseErrorProc) throw TOllamaError(text);
-    FResponseErrorProc(text);
-  }
+  if (answered && !FDoneReceived)
+    ReportError(QStringLiteral("The service ended its answer before it was complete."));
 }
 
 TChatTool TChatRequest::FindChatTool(const QString& Name) const {

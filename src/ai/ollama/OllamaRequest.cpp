@@ -1,15 +1,13 @@
 #include "ai/ollama/OllamaRequest.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
-#include <exception>
 #include <optional>
 
 #include "ai/StreamLineLimit.h"
+#include "ai/StreamRequest.h"
 #include "ai/ollama/OllamaError.h"
 #include "shared/JsonValue.h"
 
@@ -29,21 +27,51 @@ std::optional<QString> ServiceError(const QByteArray& Text) {
 
 }  // namespace
 
-// The state of one transfer while its reply runs.
-class TOllamaRequest::TTransfer {
+// One request's transfer on the streaming core. While the answer's status is a success (below
+// 300) its bytes go to FPartialResponse and the receive handler runs; an error answer is kept
+// for its message only, and what passes TStreamLineLimit::MaxBytes of it is dropped. The
+// inactivity time-out is the request's own (NetworkRequest).
+class TOllamaRequest::TTransfer final : public TStreamRequest {
  public:
-  QNetworkReply* Reply = nullptr;
-  QEventLoop Loop;
-  int Status = 0;
-  // The handler runs (status below 300) or the answer only collects.
-  bool Handled = false;
-  bool InHandler = false;
-  // Data came while the handler ran; it gets another pass.
-  bool ReadWhileHandling = false;
-  // This side ended the transfer (a stop, the handler, an exception, the send timer).
-  bool AbortedHere = false;
-  bool SendTimedOut = false;
-  std::exception_ptr Failure;
+  TTransfer(TOllamaRequest& Request, QNetworkReply& Reply, const TReceiveHandler& Handler)
+      : TStreamRequest(Reply, qMax(0, Request.FConnectionTimeout + Request.FSendTimeout) * 1000,
+                       std::nullopt),
+        FRequest(Request),
+        FHandler(Handler) {}
+
+  // One pass of the receive handler; the abort it asks for ends the transfer.
+  void Handle(bool BodyEnded) {
+    bool abort = false;
+    FHandler(BodyEnded, abort);
+    if (abort) Stop();
+  }
+
+ protected:
+  void HeadReceived() override {
+    const bool handled = Status() > 0 && Status() < 300;
+    // The handler's first pass comes before the first block, so that a stop asked for while
+    // the head was awaited ends the transfer there.
+    if (handled && !FHandled) {
+      FHandled = true;
+      Handle(false);
+    }
+    FHandled = handled;
+  }
+
+  void Receive(const QByteArray& Bytes) override {
+    QByteArray& received = FRequest.FPartialResponse;
+    if (FHandled) {
+      received += Bytes;
+      Handle(false);
+      return;
+    }
+    received += Bytes.left(qMax<qsizetype>(0, TStreamLineLimit::MaxBytes - received.size()));
+  }
+
+ private:
+  TOllamaRequest& FRequest;
+  const TReceiveHandler& FHandler;
+  bool FHandled = false;
 };
 
 TOllamaRequest::TOllamaRequest(const QString& ApiUrl,
@@ -52,139 +80,83 @@ TOllamaRequest::TOllamaRequest(const QString& ApiUrl,
 
 TOllamaRequest::~TOllamaRequest() = default;
 
-bool TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
-                                    const TReceiveHandler& Handler) {
-  // One object runs one request at a time; a second one asked for meanwhile (from a callback
-  // or from an event handled while this one waits) is refused, not nested.
+void TOllamaRequest::RefuseWhileRunning() const {
   if (FIsRunning)
     throw TOllamaError(QStringLiteral("A request of this object is already running."));
+}
+
+void TOllamaRequest::ReportError(const QString& Text) const {
+  if (!FResponseErrorProc) throw TOllamaError(Text);
+  FResponseErrorProc(Text);
+}
+
+bool TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
+                                    const TReceiveHandler& Handler) {
+  RefuseWhileRunning();
+  const TStreamRequest::TRunningFlag running(FIsRunning);
+  BeginRequest(Body);
+  QNetworkAccessManager manager;
+  // The reply is the manager's child and goes with it, after the transfer.
+  TTransfer transfer(*this, *manager.post(NetworkRequest(Url), Body), Handler);
+  transfer.Run();
+  return FinishRequest(transfer, Url);
+}
+
+void TOllamaRequest::BeginRequest(const QByteArray& Body) {
   FStopped = false;
-  FIsRunning = true;
   FPartialResponse.clear();
   FCompleteResponse.clear();
-  struct TRunningFlag {
-    bool& Flag;
-    ~TRunningFlag() { Flag = false; }
-  } running{FIsRunning};
-
   const std::optional<Shared::TJsonValue> body = Shared::TJsonValue::Parse(QString::fromUtf8(Body));
   const Shared::TJsonValue* stream = body ? body->Member(u"stream") : nullptr;
   FStreamed = stream && stream->BooleanValue();
+}
 
-  QNetworkAccessManager manager;
+QNetworkRequest TOllamaRequest::NetworkRequest(const QString& Url) const {
   QNetworkRequest request{QUrl(Url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   for (const auto& [name, value] : FCustomHeaders)
     request.setRawHeader(name.toUtf8(), value.toUtf8());
   // An inactivity time-out: the answer's data may take long in all, never long between reads.
   request.setTransferTimeout(qMax(0, FResponseTimeout) * 1000);
+  return request;
+}
 
-  TTransfer transfer;
-  auto abortHere = [&transfer] {
-    transfer.AbortedHere = true;
-    if (transfer.Reply->isRunning()) transfer.Reply->abort();
-  };
-  // Runs the handler until no data is left that came while it ran; a failure in it ends the
-  // transfer and is raised once the reply is cleaned up.
-  auto handle = [&](bool BodyEnded) {
-    if (transfer.InHandler) {
-      transfer.ReadWhileHandling = true;
-      return;
-    }
-    transfer.InHandler = true;
-    try {
-      do {
-        transfer.ReadWhileHandling = false;
-        bool abort = false;
-        Handler(BodyEnded, abort);
-        if (abort) {
-          abortHere();
-          break;
-        }
-      } while (transfer.ReadWhileHandling);
-    } catch (...) {
-      transfer.Failure = std::current_exception();
-      abortHere();
-    }
-    transfer.InHandler = false;
-  };
-
-  transfer.Reply = manager.post(request, Body);
-  QNetworkReply* reply = transfer.Reply;
-  QTimer sendTimer;
-  sendTimer.setSingleShot(true);
-  QObject::connect(&sendTimer, &QTimer::timeout, reply, [&] {
-    transfer.SendTimedOut = true;
-    abortHere();
-  });
-  QObject::connect(reply, &QNetworkReply::requestSent, &sendTimer, &QTimer::stop);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-    transfer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool handled = transfer.Status > 0 && transfer.Status < 300;
-    if (handled && !transfer.Handled) {
-      transfer.Handled = true;
-      handle(false);
-    }
-    transfer.Handled = handled;
-  });
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-    if (transfer.AbortedHere) return;
-    const QByteArray bytes = reply->readAll();
-    if (transfer.Handled) {
-      FPartialResponse += bytes;
-      handle(false);
-      return;
-    }
-    // An error answer is read for its message only: what passes the bound is dropped.
-    FPartialResponse +=
-        bytes.left(qMax<qsizetype>(0, TStreamLineLimit::MaxBytes - FPartialResponse.size()));
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &transfer.Loop, &QEventLoop::quit);
-  sendTimer.start(qMax(0, FConnectionTimeout + FSendTimeout) * 1000);
-  if (reply->isRunning()) transfer.Loop.exec();
-  sendTimer.stop();
-  if (!transfer.AbortedHere && reply->isOpen()) FPartialResponse += reply->readAll();
-  const QNetworkReply::NetworkError error = reply->error();
-  const QString errorText = reply->errorString();
-  const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-  // The reply is the manager's child and goes with it; disconnecting keeps its last signals
-  // from reaching the state above while both are destroyed.
-  QObject::disconnect(reply, nullptr, nullptr, nullptr);
-
-  if (transfer.Failure) std::rethrow_exception(transfer.Failure);
+bool TOllamaRequest::FinishRequest(TTransfer& Transfer, const QString& Url) {
   if (FStopped) return false;
-  if (transfer.SendTimedOut)
+  if (Transfer.SendTimedOut())
     throw TOllamaError(QStringLiteral("The request to %1 could not be sent within %2 seconds.")
                            .arg(Url)
                            .arg(FConnectionTimeout + FSendTimeout));
-  if (transfer.Status >= 300) {
+  if (Transfer.Status() >= 300) {
     if (FResponseErrorProc) {
       const std::optional<QString> serviceError = ServiceError(FPartialResponse);
-      FResponseErrorProc(serviceError
-                             ? *serviceError
-                             : QStringLiteral("HTTP %1 %2").arg(transfer.Status).arg(reason));
+      FResponseErrorProc(serviceError ? *serviceError : Transfer.StatusText());
     }
     return false;
   }
-  if ((error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) &&
-      !transfer.AbortedHere)
-    throw TOllamaError(QStringLiteral("The service at %1 sent nothing for %2 seconds.")
-                           .arg(Url)
-                           .arg(FResponseTimeout));
-  if (error != QNetworkReply::NoError && !transfer.AbortedHere)
-    throw TOllamaError(QStringLiteral("The request to %1 failed: %2").arg(Url, errorText));
-  if (!transfer.AbortedHere) {
+  if (!Transfer.Stopped()) {
+    RaiseNetworkError(Transfer, Url);
     // The rest of the body, which may be a last line without its line end.
-    handle(true);
-    if (transfer.Failure) std::rethrow_exception(transfer.Failure);
+    Transfer.Handle(true);
     if (FStopped) return false;
   }
   if (const std::optional<QString> serviceError = ServiceError(FPartialResponse.trimmed())) {
-    if (!FResponseErrorProc) throw TOllamaError(*serviceError);
-    FResponseErrorProc(*serviceError);
+    ReportError(*serviceError);
     return false;
   }
-  return !transfer.AbortedHere;
+  return !Transfer.Stopped();
+}
+
+void TOllamaRequest::RaiseNetworkError(const TTransfer& Transfer, const QString& Url) const {
+  const QNetworkReply::NetworkError error = Transfer.Reply().error();
+  // The request's inactivity time-out cancels the reply.
+  if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+    throw TOllamaError(QStringLiteral("The service at %1 sent nothing for %2 seconds.")
+                           .arg(Url)
+                           .arg(FResponseTimeout));
+  if (error != QNetworkReply::NoError)
+    throw TOllamaError(
+        QStringLiteral("The request to %1 failed: %2").arg(Url, Transfer.Reply().errorString()));
 }
 
 }  // namespace Lumetra::Ai::Ollama

@@ -1,8 +1,9 @@
-// One JSON request to an Ollama service over HTTP, its answer received while it streams in.
-// The call blocks its caller but not the thread's events: it waits in a local event loop, so
-// windows keep painting and a button can call Stop. The receive handler is never re-entered;
-// an exception raised in it (or in a callback it calls) ends the transfer and leaves
-// ExecuteRequest after the clean-up, with IsRunning false again.
+// One JSON request to an Ollama service over HTTP, its answer received while it streams in
+// (on the streaming core, TStreamRequest). The call blocks its caller but not the thread's
+// events: it waits in a local event loop, so windows keep painting and a button can call Stop.
+// The receive handler is never re-entered; an exception raised in it (or in a callback it
+// calls) ends the transfer and leaves ExecuteRequest after the clean-up, with IsRunning false
+// again.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "ai/ollama/ResponseTypes.h"
+
+class QNetworkRequest;
 
 namespace Lumetra::Ai::Ollama {
 
@@ -63,6 +66,10 @@ class TOllamaRequest {
 
   // The stop flag, handed to callbacks by reference.
   bool& StoppedFlag() { return FStopped; }
+  // Raises "A request of this object is already running." while one is.
+  void RefuseWhileRunning() const;
+  // An error `Text` of the service: to ResponseErrorProc, or raised without one.
+  void ReportError(const QString& Text) const;
 
   // The last body sent had "stream": true.
   bool FStreamed = true;
@@ -74,6 +81,15 @@ class TOllamaRequest {
 
  private:
   class TTransfer;
+
+  // The state of a new request: its flags and buffers reset, FStreamed read from `Body`.
+  void BeginRequest(const QByteArray& Body);
+  // The POST of a JSON body to `Url` with the custom headers; an inactivity time-out.
+  QNetworkRequest NetworkRequest(const QString& Url) const;
+  // ExecuteRequest's verdict on the transfer, once it has ended (see there).
+  bool FinishRequest(TTransfer& Transfer, const QString& Url);
+  // Raises the network error of a transfer that ended by itself, if it has one.
+  void RaiseNetworkError(const TTransfer& Transfer, const QString& Url) const;
 
   qint32 FSendTimeout = 5;
   qint32 FConnectionTimeout = 5;

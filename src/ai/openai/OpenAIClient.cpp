@@ -1,18 +1,16 @@
 #include "ai/openai/OpenAIClient.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QTimer>
-#include <exception>
 #include <stdexcept>
 
 #include "ai/OrderedJsonWriter.h"
 #include "ai/StreamLineLimit.h"
+#include "ai/StreamRequest.h"
 #include "ai/openai/OpenAIError.h"
 #include "ai/openai/SseParser.h"
 
@@ -29,135 +27,68 @@ QString ErrorValueMessage(const QJsonValue& Error) {
   return Error.toObject().value(QLatin1String("message")).toString();
 }
 
-// One running call: the reply, the local loop it waits in and what the stream has brought.
-class TChatStream {
+// One running call on the streaming core: what the stream brings goes to the event callback,
+// and the way the transfer ended becomes the call's verdict.
+class TChatStream final : public TStreamRequest {
  public:
   // `RunKey` is the key the call was sent with, `CurrentKey` the client's key, which may change
-  // while the call runs; neither appears in a failure's text.
-  TChatStream(QNetworkReply* Reply, const TOpenAIClient::TEventProc& EventProc,
+  // while the call runs; neither appears in a failure's text. The time-outs are the client's
+  // when the call starts.
+  TChatStream(QNetworkReply& Reply, const TOpenAIClient::TEventProc& EventProc,
               const QString& RunKey, const QString& CurrentKey, const TOpenAIClient& Client)
-      : FReply(Reply),
+      : TStreamRequest(Reply, (Client.ConnectionTimeout() + Client.SendTimeout()) * 1000,
+                       Client.ResponseTimeout() * 1000),
         FEventProc(EventProc),
         FRunKey(RunKey),
         FCurrentKey(CurrentKey),
-        FClient(Client) {}
+        FSendTimeout(Client.ConnectionTimeout() + Client.SendTimeout()),
+        FResponseTimeout(Client.ResponseTimeout()) {}
 
-  void Run();
+  // Runs the transfer, then raises its failure or hands out the end of the stream.
+  void Execute();
+
+ protected:
+  void Receive(const QByteArray& Bytes) override;
 
  private:
-  void Connect();
-  void OnReadyRead();
-  void Consume(const QByteArray& Bytes);
   void HandleData(const QByteArray& Data);
   void Done();
-  // Ends the transfer; the loop then returns.
-  void Stop();
   [[noreturn]] void Fail(const QString& Message) const;
   // The verdict on a transfer that ended by itself: a failure, or the end of the stream.
   void Finish();
-  int Status() const;
+  bool SuccessStatus() const { return Status() >= 200 && Status() <= 299; }
 
-  QNetworkReply* FReply;
   const TOpenAIClient::TEventProc& FEventProc;
   const QString FRunKey;
   const QString& FCurrentKey;
-  const TOpenAIClient& FClient;
-  QEventLoop FLoop;
-  QTimer FConnectTimer;
-  QTimer FResponseTimer;
+  const int FSendTimeout;
+  const int FResponseTimeout;
   TSseParser FParser;
   QByteArray FErrorBody;
-  std::exception_ptr FError;
-  bool FHandling = false;
-  bool FStopped = false;  // the transfer was ended by us
-  bool FConnectTimedOut = false;
-  bool FResponseTimedOut = false;
 };
 
-void TChatStream::Run() {
-  Connect();
-  FConnectTimer.start((FClient.ConnectionTimeout() + FClient.SendTimeout()) * 1000);
-  if (!FReply->isFinished()) FLoop.exec();
-  FConnectTimer.stop();
-  FResponseTimer.stop();
-  QObject::disconnect(FReply, nullptr, &FLoop, nullptr);
-  if (FError) std::rethrow_exception(FError);
-  if (FConnectTimedOut)
+void TChatStream::Execute() {
+  Run();
+  if (SendTimedOut())
     Fail(QStringLiteral("The service could not be reached in the time allowed (%1 s).")
-             .arg(FClient.ConnectionTimeout() + FClient.SendTimeout()));
-  if (FResponseTimedOut)
+             .arg(FSendTimeout));
+  if (ResponseTimedOut())
     Fail(QStringLiteral("The service sent nothing in the time allowed (%1 s).")
-             .arg(FClient.ResponseTimeout()));
-  if (FStopped) return;
-  // The transfer ended by itself: what is left in the buffer, then the verdict.
-  FHandling = true;
-  Consume(FReply->readAll());
-  FHandling = false;
-  if (FError) std::rethrow_exception(FError);
-  if (FStopped) return;
+             .arg(FResponseTimeout));
+  if (Stopped()) return;
   Finish();
 }
 
-void TChatStream::Connect() {
-  FConnectTimer.setSingleShot(true);
-  FResponseTimer.setSingleShot(true);
-  QObject::connect(&FConnectTimer, &QTimer::timeout, &FLoop, [this] {
-    FConnectTimedOut = true;
-    Stop();
-  });
-  QObject::connect(&FResponseTimer, &QTimer::timeout, &FLoop, [this] {
-    FResponseTimedOut = true;
-    Stop();
-  });
-  QObject::connect(FReply, &QNetworkReply::requestSent, &FLoop, [this] {
-    FConnectTimer.stop();
-    FResponseTimer.start(FClient.ResponseTimeout() * 1000);
-  });
-  QObject::connect(FReply, &QNetworkReply::metaDataChanged, &FLoop, [this] {
-    FConnectTimer.stop();
-    FResponseTimer.start(FClient.ResponseTimeout() * 1000);
-  });
-  QObject::connect(FReply, &QNetworkReply::readyRead, &FLoop, [this] { OnReadyRead(); });
-  QObject::connect(FReply, &QNetworkReply::finished, &FLoop, [this] {
-    FConnectTimer.stop();
-    FResponseTimer.stop();
-    FLoop.quit();
-  });
-}
-
-void TChatStream::OnReadyRead() {
-  // A read that arrives while the callback runs (it may process events) is left to the
-  // handler already on the stack, which reads on until nothing is left.
-  if (FHandling) return;
-  FHandling = true;
-  try {
-    while (!FStopped && FReply->bytesAvailable() > 0) {
-      FResponseTimer.start(FClient.ResponseTimeout() * 1000);
-      Consume(FReply->readAll());
-    }
-  } catch (...) {
-    FError = std::current_exception();
-    Stop();
-  }
-  FHandling = false;
-}
-
-int TChatStream::Status() const {
-  return FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-void TChatStream::Consume(const QByteArray& Bytes) {
-  if (Bytes.isEmpty()) return;
-  const int status = Status();
-  if (status < 200 || status > 299) {
+void TChatStream::Receive(const QByteArray& Bytes) {
+  if (!SuccessStatus()) {
     FErrorBody += Bytes.left(MaxErrorBodyBytes - FErrorBody.size());
     return;
   }
   for (const QByteArray& data : FParser.Feed(Bytes)) {
-    if (FStopped) return;
+    if (Stopped()) return;
     HandleData(data);
   }
-  if (FParser.Overflowed() && !FStopped) Fail(TStreamLineLimit::FailureText());
+  if (FParser.Overflowed() && !Stopped()) Fail(TStreamLineLimit::FailureText());
 }
 
 void TChatStream::HandleData(const QByteArray& Data) {
@@ -185,25 +116,15 @@ void TChatStream::Done() {
   FEventProc(nullptr, true, cancel);
 }
 
-void TChatStream::Stop() {
-  if (FStopped) return;
-  FStopped = true;
-  FConnectTimer.stop();
-  FResponseTimer.stop();
-  FReply->abort();
-  FLoop.quit();
-}
-
 void TChatStream::Finish() {
   const int status = Status();
-  if (status != 0 && (status < 200 || status > 299)) {
+  if (status != 0 && !SuccessStatus()) {
     const QString message = ErrorValueMessage(
         QJsonDocument::fromJson(FErrorBody).object().value(QLatin1String("error")));
     if (!message.isEmpty()) Fail(message);
-    const QString reason = FReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    Fail(QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
+    Fail(StatusText().trimmed());
   }
-  if (FReply->error() != QNetworkReply::NoError) Fail(FReply->errorString());
+  if (Reply().error() != QNetworkReply::NoError) Fail(Reply().errorString());
   // The stream ended without its "[DONE]": an end all the same.
   Done();
 }
@@ -252,11 +173,7 @@ QByteArray TOpenAIClient::ChatBody(const TOpenAIChatParams& Params) {
 void TOpenAIClient::CreateChatStream(const TParamsProc& ParamsProc, const TEventProc& EventProc) {
   if (FRunning)
     throw TOpenAIError(QStringLiteral("A chat stream is already running on this client."));
-  FRunning = true;
-  struct TRunningGuard {
-    bool& Running;
-    ~TRunningGuard() { Running = false; }
-  } guard{FRunning};
+  const TStreamRequest::TRunningFlag running(FRunning);
 
   TOpenAIChatParams params;
   if (ParamsProc) ParamsProc(params);
@@ -280,8 +197,8 @@ void TOpenAIClient::CreateChatStream(const TParamsProc& ParamsProc, const TEvent
   std::unique_ptr<QNetworkReply> reply(Manager().post(request, ChatBody(params)));
   const TOpenAIClient::TEventProc eventProc =
       EventProc ? EventProc : TEventProc([](const TOpenAIChatChunk*, bool, bool&) {});
-  TChatStream stream(reply.get(), eventProc, key, FApiKey, *this);
-  stream.Run();
+  TChatStream stream(*reply, eventProc, key, FApiKey, *this);
+  stream.Execute();
 }
 
 }  // namespace Lumetra::Ai::OpenAI

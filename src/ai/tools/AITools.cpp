@@ -1,4 +1,4 @@
-#include "ai/AITools.h"
+#include "ai/tools/AITools.h"
 
 #include <utility>
 

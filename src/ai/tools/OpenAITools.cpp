@@ -1,4 +1,4 @@
-#include "ai/OpenAITools.h"
+#include "ai/tools/OpenAITools.h"
 
 namespace Lumetra::Ai {
 

@@ -5,8 +5,8 @@
 // configuration at the start of every request.
 #pragma once
 
-#include "ai/OllamaAITools.h"
-#include "ai/OpenAITools.h"
+#include "ai/tools/OllamaAITools.h"
+#include "ai/tools/OpenAITools.h"
 #include "shared/ProgramConfig.h"
 
 namespace Lumetra::Ai {

@@ -1,4 +1,4 @@
-#include "ai/OllamaAITools.h"
+#include "ai/tools/OllamaAITools.h"
 
 namespace Lumetra::Ai {
 

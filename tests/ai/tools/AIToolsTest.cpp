@@ -1,6 +1,6 @@
 // The designer's AI tool objects: what they are made with, when they count as running, the
 // settings an options save hands them, and a conversation as the chat dock holds it.
-#include "ai/AITools.h"
+#include "ai/tools/AITools.h"
 
 #include <gtest/gtest.h>
 
