@@ -15,6 +15,7 @@
 #   Images/Apps.ico, Images/Projects.ico    default app icon, project file icon
 #   Samples/                                copied from samples/
 #   Help/<language>/, Help/docs.css, docs.js    the help pages (resources/help/, resources/docs/)
+#   Help/en-US/bridge.html                      the bridge reference (LumetraBridgeReference)
 #   Welcome/<language>/index.html, ...          the welcome page, with docs.css and docs.js
 #   About/<language>/index.html, ...            the about page, with docs.css and docs.js
 #   Documents/License.txt, History.txt
@@ -82,6 +83,10 @@ foreach(docs IN ITEMS Help Welcome About)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/docs/docs.css
             ${CMAKE_SOURCE_DIR}/resources/docs/docs.js ${lumetra_tree}/${docs})
 endforeach()
+# The help's page of the window.kvo bridge, made from the bridge's function table as
+# docs/bridge.md is (src/browser/bridge/docs/).
+list(APPEND lumetra_docs_commands
+  COMMAND LumetraBridgeReference --html ${lumetra_tree}/Help/en-US/bridge.html)
 
 # The samples and the documentation pages are copied afresh at every build (files removed from
 # their sources leave the tree too), and so is the catalog.

@@ -133,6 +133,29 @@ TEST_F(InstallTree, SamplesAreTheSourceSamples) {
   }
 }
 
+// A help page's link to a file the tree lacks shows the help dock an error page: every local
+// link and script of the staged help pages names a staged file, the bridge reference made at
+// build time among them.
+TEST_F(InstallTree, HelpPagesLinkOnlyStagedFiles) {
+  const QDir help(
+      QFileInfo(TProgramPaths::GetProgramHelpFilePath("en-US", "index.html")).absolutePath());
+  const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
+  EXPECT_TRUE(pages.contains(QStringLiteral("bridge.html"))) << qPrintable(pages.join(", "));
+  const QString index = QString::fromUtf8(ReadFileBytes(help.filePath("index.html")));
+  EXPECT_TRUE(index.contains(QStringLiteral("href=\"bridge.html\"")));
+  // Addresses with a scheme lead elsewhere; "#..." stays on the page.
+  const QRegularExpression local(QStringLiteral(R"re((?:href|src)="([^"#:]+)(?:#[^"]*)?")re"));
+  for (const QString& page : pages) {
+    QRegularExpressionMatchIterator links =
+        local.globalMatch(QString::fromUtf8(ReadFileBytes(help.filePath(page))));
+    while (links.hasNext()) {
+      const QString target = links.next().captured(1);
+      EXPECT_TRUE(QFileInfo(help.filePath(target)).isFile())
+          << qPrintable(page) << " links " << qPrintable(target);
+    }
+  }
+}
+
 TEST_F(InstallTree, BothStagedLoadersPassTheEngineCheck) {
   for (const QString& loader : {TProgramPaths::GetWebView2LoaderDllWin64Path(),
                                 TProgramPaths::GetWebView2LoaderDllWin32Path()}) {

@@ -1,7 +1,8 @@
 // The functions a page reaches through the script bridge: one table of identifier, group,
-// name, runtime-only flag, data members and handler, from which both the host's dispatcher
-// (lookup by identifier) and the page-side wrapper functions (window.kvo.<group>.<name>) are
-// made. A new function is one row.
+// name, runtime-only flag, data members, handler and what the function answers, from which the
+// host's dispatcher (lookup by identifier), the page-side wrapper functions
+// (window.kvo.<group>.<name>) and the reference for app authors (docs/bridge.md,
+// TBridgeReference) are made. A new function is one row.
 //
 // Where the handlers live: one file per group under functions/, named after the group
 // (functions/AppFunctions.h holds the handlers of kvo.app; functions/KvoFunctions.h those
@@ -88,6 +89,44 @@ enum class TBridgeFunctionId : int {
   Base64DecodeToFile = 90001,
 };
 
+// How a function reads one member of `data` when the page leaves it out (absent or null).
+enum class TBridgeMemberRule {
+  // It reads as the member's default (the empty text unless the row names one).
+  Optional,
+  // Absent, null or empty, it makes the call fail with the function's "Missing ..." answer.
+  Required,
+  // It keeps what the member sets as it is now (window.setSize: the current top, left, ...).
+  Current,
+};
+
+// One member of `data` a function reads.
+struct TBridgeMember {
+  std::string_view Name;
+  TBridgeMemberRule Rule = TBridgeMemberRule::Optional;
+  // What an optional member reads as when it is absent or null, as the handler reads it
+  // ("Open file", "false"); empty for the empty text.
+  std::string_view Default = {};
+
+  constexpr bool Empty() const { return Name.empty(); }
+};
+
+// What a function does and answers, in the words of the reference for app authors: Markdown
+// text whose only markup is `code` spans and links to the reference's own sections
+// ("[menu items](#menu-items)"). The handler is the behaviour; these say it.
+struct TBridgeFunctionDoc {
+  // What the function does, in a sentence or a few.
+  std::string_view Summary;
+  // What its promise resolves with; empty for a function that never replies.
+  std::string_view Returns = {};
+  // The texts its promise is rejected with; empty for none.
+  std::string_view Fails = {};
+  // When the call ends without a reply, besides the rules every function shares (a member
+  // given as an array or an object, the designer preview for a runtime-only function).
+  std::string_view Unanswered = {};
+  // The function never replies by design: the page's promise stays pending.
+  bool NoReply = false;
+};
+
 // One row of the function table.
 struct TBridgeFunction {
   TBridgeFunctionId Id;
@@ -99,11 +138,20 @@ struct TBridgeFunction {
   // no reply.
   bool RuntimeOnly;
   // The members of `data` the function reads, in the table's order; unused places are empty.
-  std::array<std::string_view, 4> Members;
+  std::array<TBridgeMember, 4> Members;
   // The function's handler (every row has one; checked when the table is built).
   TBridgeHandler Handler = nullptr;
+  // What the reference says of it (every row has a summary; checked when the table is built).
+  TBridgeFunctionDoc Doc = {};
 
   constexpr int IdNumber() const { return static_cast<int>(Id); }
+};
+
+// One object of window.kvo that holds functions.
+struct TBridgeGroup {
+  std::string_view Name;
+  // What its functions are for, in the reference (Markdown as TBridgeFunctionDoc).
+  std::string_view Summary;
 };
 
 class TBridgeFunctions {
@@ -124,7 +172,8 @@ class TBridgeFunctions {
   // "Calls to kvo.window.setSize() works only at runtime." with the function's own path.
   static QString RuntimeOnlyNotice(const TBridgeFunction& Function);
 
-  // The groups in the order the page-side object holds them.
+  // The groups in the order the page-side object holds them, and their names.
+  static std::span<const TBridgeGroup> Groups();
   static QStringList ScriptGroups();
   // The members of the page-side object literal assigned to window.kvo from hello to
   // trayMenu, to be placed after `call` and before `events`: one line per function,
