@@ -69,23 +69,22 @@ void TMainModule::ShowHeader() {
 
 void TMainModule::ShowUsage() {
   const QString program = QFileInfo(FArguments.value(0)).fileName();
-  const auto t = [this](const char* Text) { return Translator.GetText(QString::fromUtf8(Text)); };
   const QStringList lines = {
-      t("Usage:"),
+      Translator.T("Usage:"),
       QString(),
-      t("%s \"Path\"").replace(QLatin1String("%s"), program),
-      QString(),
-      QString(),
-      t("Path: Mandatory. The app's project file path."),
-      QString(),
-      t("/debug: Optional. Use to allow the developer tools."),
+      Translator.T("%s \"Path\"", {program}),
       QString(),
       QString(),
-      t("Abstract:"),
+      Translator.T("Path: Mandatory. The app's project file path."),
       QString(),
-      t("The Ostrand Lumetra's CLI version can compile your apps in a batch way."),
-      t("The compile configuration as well other options are directly taken from"),
-      t("the provided app's project file, which is the only one required argument."),
+      Translator.T("/debug: Optional. Use to allow the developer tools."),
+      QString(),
+      QString(),
+      Translator.T("Abstract:"),
+      QString(),
+      Translator.T("The Ostrand Lumetra's CLI version can compile your apps in a batch way."),
+      Translator.T("The compile configuration as well other options are directly taken from"),
+      Translator.T("the provided app's project file, which is the only one required argument."),
   };
   for (const QString& line : lines) WriteConsoleLine(line);
 }
@@ -148,15 +147,14 @@ void TMainModule::Init() {
   WriteConsoleLine(QString());
   if (compiler.Success()) {
     FExitCode = 0;
-    WriteConsoleLog(Translator.GetText(QStringLiteral("Success.")));
+    WriteConsoleLog(Translator.T("Success."));
   } else {
     FExitCode = 1;
-    WriteConsoleLog(Translator.GetText(QStringLiteral("Failed.")));
+    WriteConsoleLog(Translator.T("Failed."));
   }
   WriteConsoleLine(QString());
   WriteConsoleLine(
-      Translator.GetText(QStringLiteral("Elapsed time: %s"))
-          .replace(QLatin1String("%s"), TimeText(QTime(0, 0).addMSecs(int(elapsed.elapsed())))));
+      Translator.T("Elapsed time: %s", {TimeText(QTime(0, 0).addMSecs(int(elapsed.elapsed())))}));
   ShowFooter();
 }
 

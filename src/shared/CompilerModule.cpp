@@ -34,18 +34,6 @@ constexpr int TempNameLength = 10;
 const QString SigningToolSeparator = QStringLiteral("\u00B6");
 const QString ExePlaceholder = QStringLiteral("%EXE%");
 
-// `Format` with its first "%s" or "%d" replaced by `Value`.
-QString FormatText(const QString& Format, const QString& Value) {
-  qsizetype at = -1;
-  for (const char* placeholder : {"%s", "%d"}) {
-    const qsizetype found = Format.indexOf(QLatin1String(placeholder));
-    if (found >= 0 && (at < 0 || found < at)) at = found;
-  }
-  if (at < 0) return Format;
-  QString result = Format;
-  return result.replace(at, 2, Value);
-}
-
 // Whether `Name` matches the wildcard `Mask` ("*" any run, "?" one character), without regard
 // to case; "*.*" matches every name, with or without a dot.
 bool MatchesMask(const QString& Name, const QString& Mask) {
@@ -104,10 +92,6 @@ void TCompilerModule::CompileFromFile(const QString& AppFilePath) {
   Compile();
 }
 
-QString TCompilerModule::T(const char* Text) const {
-  return Translator.GetText(QString::fromUtf8(Text));
-}
-
 void TCompilerModule::Compile() {
   try {
     CompileSteps();
@@ -142,7 +126,7 @@ void TCompilerModule::CompileSteps() {
   AddLoadersToArchives();
   AddInstallerToArchives();
   CheckCancelled();
-  DoCompilerStatus(T("Compiling app files"));
+  DoCompilerStatus(Translator.T("Compiling app files"));
   CheckCancelled();
   for (std::unique_ptr<TCompilerArchive>* archive : {&FZipWin32, &FZipWin64})
     if (*archive) WriteArchive(*archive);
@@ -209,10 +193,11 @@ void TCompilerModule::MakeOutputPaths() {
   FOutputWin64FilePath = FAppDir + FAppName + QStringLiteral("_Win64.exe");
   FStagedWin32FilePath = Platform::StagingPathOf(FOutputWin32FilePath);
   FStagedWin64FilePath = Platform::StagingPathOf(FOutputWin64FilePath);
-  FExcludeMasks = QStringLiteral("%1.kvo;%2;%3;%4")
-                      .arg(FAppName, QFileInfo(FOutputWin32FilePath).fileName(),
-                           QFileInfo(FOutputWin64FilePath).fileName(), FXMLDoc.ExcludeMasks)
-                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  FExcludeMasks =
+      QStringLiteral("%1;%2;%3;%4")
+          .arg(TProjectFile::FileNameOf(FAppName), QFileInfo(FOutputWin32FilePath).fileName(),
+               QFileInfo(FOutputWin64FilePath).fileName(), FXMLDoc.ExcludeMasks)
+          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
   ResetAnnouncedEntries();
 }
 
@@ -238,7 +223,7 @@ void TCompilerModule::StartArchives() {
 }
 
 void TCompilerModule::AddLoadersToArchives() {
-  DoCompilerStatus(T("Compiling the Edge WebView2 loader"));
+  DoCompilerStatus(Translator.T("Compiling the Edge WebView2 loader"));
   CheckCancelled();
   if (FOutputWin32)
     FZipWin32->AddFile(QString::fromLatin1(TAppArchiveLayout::LoaderWin32Entry),
@@ -252,10 +237,10 @@ void TCompilerModule::AddLoadersToArchives() {
 
 void TCompilerModule::AddInstallerToArchives() {
   if (!FEdgeInstaller) {
-    DoCompilerStatus(T("Skipping the optional Edge WebView2 installer"));
+    DoCompilerStatus(Translator.T("Skipping the optional Edge WebView2 installer"));
     return;
   }
-  DoCompilerStatus(T("Compiling the optional Edge WebView2 installer"));
+  DoCompilerStatus(Translator.T("Compiling the optional Edge WebView2 installer"));
   CheckCancelled();
   const QString installer = TProgramPaths::GetAppEdgeInstallerPath();
   const QString entry = QString::fromLatin1(TAppArchiveLayout::InstallerEntry);
@@ -267,8 +252,8 @@ void TCompilerModule::PrepareOutput(bool Win64) {
   // Every step works on the staged file beside the output, which replaces the output only once
   // it is whole (PutOutputsInPlace).
   const QString& output = Win64 ? FStagedWin64FilePath : FStagedWin32FilePath;
-  DoCompilerStatus(Win64 ? T("Preparing the app for Windows 64 bits")
-                         : T("Preparing the app for Windows 32 bits"));
+  DoCompilerStatus(Win64 ? Translator.T("Preparing the app for Windows 64 bits")
+                         : Translator.T("Preparing the app for Windows 32 bits"));
   CheckCancelled();
   const QString stub = Win64 ? TProgramPaths::GetLumetraRuntimeDllWin64Path()
                              : TProgramPaths::GetLumetraRuntimeDllWin32Path();
@@ -279,8 +264,8 @@ void TCompilerModule::PrepareOutput(bool Win64) {
     AppendFailure(Win64);
   if (Win64) CheckCancelled();
 
-  DoCompilerStatus(Win64 ? T("Adding author information for Windows 64 bits")
-                         : T("Adding author information for Windows 32 bits"));
+  DoCompilerStatus(Win64 ? Translator.T("Adding author information for Windows 64 bits")
+                         : Translator.T("Adding author information for Windows 32 bits"));
   CheckCancelled();
   const QString defaultVersion = Win64 ? QString() : QStringLiteral("1.0.0.0");
   const auto orDefault = [](const QString& Value, const QString& Default) {
@@ -295,15 +280,15 @@ void TCompilerModule::PrepareOutput(bool Win64) {
   if (!Win64) CheckCancelled();
 
   if (!FIcoPath.isEmpty() && QFileInfo(FIcoPath).isFile()) {
-    DoCompilerStatus(Win64 ? T("Adding the icon for the Windows 64 bits app")
-                           : T("Adding the icon for the Windows 32 bits app"));
+    DoCompilerStatus(Win64 ? Translator.T("Adding the icon for the Windows 64 bits app")
+                           : Translator.T("Adding the icon for the Windows 32 bits app"));
     CheckCancelled();
     // A changer that cannot be started (ExecFailed) failed as much as one that says so.
     const quint32 exitCode =
         TSysUtils::ExecAndWait(TProgramPaths::GetLumetraIconChangerExePath(), {output, FIcoPath});
     if (exitCode != 0)
-      DoCompilerStatus(Win64 ? T("Error adding the icon for the Windows 64 bits app")
-                             : T("Error adding the icon for the Windows 32 bits app"));
+      DoCompilerStatus(Win64 ? Translator.T("Error adding the icon for the Windows 64 bits app")
+                             : Translator.T("Error adding the icon for the Windows 32 bits app"));
   }
 }
 
@@ -382,11 +367,11 @@ void TCompilerModule::WriteArchive(std::unique_ptr<TCompilerArchive>& Archive) {
 
 // The output carries its archive already; what stays of the append is its announcement.
 void TCompilerModule::FinishOutput(bool Win64) {
-  DoCompilerStatus(Win64 ? T("Compiling the app for Windows 64 bits")
-                         : T("Compiling the app for Windows 32 bits"));
+  DoCompilerStatus(Win64 ? Translator.T("Compiling the app for Windows 64 bits")
+                         : Translator.T("Compiling the app for Windows 32 bits"));
   CheckCancelled();
   DoCompilerStatus(
-      FormatText(T("Output at: %s"), Win64 ? FOutputWin64FilePath : FOutputWin32FilePath));
+      Translator.T("Output at: %s", {Win64 ? FOutputWin64FilePath : FOutputWin32FilePath}));
 }
 
 // The signing tool signs the staged file: the signature belongs to the output that is put in
@@ -395,14 +380,14 @@ void TCompilerModule::SignOutput(bool Win64) {
   const QStringList command =
       GetSigningCommand(Win64 ? FStagedWin64FilePath : FStagedWin32FilePath);
   if (command.isEmpty()) return;
-  DoCompilerStatus(Win64 ? T("Signing the app executable for Windows 64 bits")
-                         : T("Signing the app executable for Windows 32 bits"));
+  DoCompilerStatus(Win64 ? Translator.T("Signing the app executable for Windows 64 bits")
+                         : Translator.T("Signing the app executable for Windows 32 bits"));
   const quint32 exitCode = TSysUtils::ExecCmd(command.first(), command.mid(1), true);
   if (exitCode == TSysUtils::ExecFailed)
-    DoCompilerStatus(T("The signing tool could not be started"));
+    DoCompilerStatus(Translator.T("The signing tool could not be started"));
   else if (exitCode != 0)
     DoCompilerStatus(
-        FormatText(T("The signing tool ended with exit code %d"), QString::number(exitCode)));
+        Translator.T("The signing tool ended with exit code %d", {QString::number(exitCode)}));
 }
 
 QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
@@ -430,7 +415,7 @@ void TCompilerModule::ArchiveItemProgress(const QString& EntryName) {
   FZipAddedFiles.append(EntryName);
   const qsizetype cut =
       std::max(EntryName.lastIndexOf(QLatin1Char('\\')), EntryName.lastIndexOf(QLatin1Char(':')));
-  DoCompilerStatus(FormatText(T("Adding \"%s\""), EntryName.mid(cut + 1)));
+  DoCompilerStatus(Translator.T("Adding \"%s\"", {EntryName.mid(cut + 1)}));
 }
 
 void TCompilerModule::DoCompilerStatus(const QString& Msg) {

@@ -140,7 +140,6 @@ class TCompilerModule : public QObject {
   void ReleaseArchives();
   void SetBusyCursor();
   void RestoreCursor();
-  QString T(const char* Text) const;
 
   QString FAppFilePath;
   // The loaded project.

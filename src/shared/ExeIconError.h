@@ -1,8 +1,7 @@
 // The error that replacing an executable's main icon raises, carrying the step that failed.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "shared/MessageError.h"
 
 namespace Lumetra::Shared {
 
@@ -25,15 +24,9 @@ inline constexpr char WriteGroupFailed[] = "UpdateResource failed (4)";
 inline constexpr char EndUpdateFailed[] = "EndUpdateResource failed";
 }  // namespace ExeIconMessage
 
-class TExeIconError : public std::runtime_error {
+class TExeIconError : public TMessageError {
  public:
-  explicit TExeIconError(const QString& Message)
-      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
-
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using TMessageError::TMessageError;
 };
 
 }  // namespace Lumetra::Shared

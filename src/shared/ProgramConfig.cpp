@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/DamagedFile.h"
 #include "shared/PersistentXml.h"
 #include "shared/ProgramPaths.h"
 
@@ -25,9 +26,9 @@ bool FileExists(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path)
 
 // A configuration file that gave nothing is kept beside the new one instead of being replaced.
 void KeepAside(const QString& Path) {
-  const QString aside = Path + QStringLiteral(".bad");
-  QFile::remove(aside);
-  if (QFile::rename(Path, aside))
+  const QString aside =
+      Platform::SetDamagedFileAside(Path, QStringLiteral(".bad"), Platform::TAsideName::Fixed);
+  if (!aside.isEmpty())
     ReportOnStandardError(
         QStringLiteral("The configuration file %1 could not be read; the defaults are used and the "
                        "file is kept as %2.")

@@ -405,6 +405,10 @@ bool TProjectFile::SaveToFile(const TProjectFileData& Data, const QString& FileP
   return true;
 }
 
+QString TProjectFile::FileNameOf(const QString& BaseName) {
+  return BaseName + QLatin1Char('.') + QLatin1String(Extension);
+}
+
 QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& ProjectFilePath) {
   if (FullPath.isEmpty() || ProjectFilePath.isEmpty() || IsWindowsFullPath(FullPath) ||
       !FullPath.startsWith(QLatin1Char('/')))

@@ -113,6 +113,12 @@ enum class TProjectFileError {
 
 class TProjectFile {
  public:
+  // The ending of a project file's name, without its dot.
+  static constexpr char Extension[] = "kvo";
+  // `BaseName` with that ending: "MyApp" gives "MyApp.kvo", "*" the mask of every project file,
+  // the empty text the ending itself with its dot.
+  static QString FileNameOf(const QString& BaseName);
+
   TProjectFile();
 
   void SetGenerator(const TProjectFileGenerator& Generator) { FGenerator = Generator; }

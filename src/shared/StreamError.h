@@ -2,21 +2,20 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "shared/MessageError.h"
 
 namespace Lumetra::Shared {
 
-class TStreamError : public std::runtime_error {
+// Its message is a complete sentence naming the file and the reason.
+class TStreamError : public TMessageError {
  public:
   TStreamError(const QString& Message, const QString& FileName)
-      : std::runtime_error(Message.toStdString()), FMessage(Message), FFileName(FileName) {}
+      : TMessageError(Message), FFileName(FileName) {}
 
-  // A complete sentence naming the file and the reason.
-  const QString& Message() const { return FMessage; }
   const QString& FileName() const { return FFileName; }
 
  private:
-  QString FMessage;
   QString FFileName;
 };
 

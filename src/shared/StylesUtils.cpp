@@ -85,9 +85,6 @@ std::unique_ptr<QWidget> SampleWindow(const QString& Caption) {
 
 }  // namespace
 
-TStylesUtilsError::TStylesUtilsError(const QString& Message)
-    : std::runtime_error(Message.toStdString()) {}
-
 QString TStylesUtils::GetActiveTheme() { return TStyleManager::ActiveStyleName(); }
 
 void TStylesUtils::GetAvailables(QStringList& ThemesList, bool Sorted) {

@@ -7,16 +7,17 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
+
+#include "shared/MessageError.h"
 
 class QLabel;
 
 namespace Lumetra::Shared {
 
 // A theme preview that cannot be drawn: the system look, or a name of no style.
-class TStylesUtilsError : public std::runtime_error {
+class TStylesUtilsError : public TMessageError {
  public:
-  explicit TStylesUtilsError(const QString& Message);
+  using TMessageError::TMessageError;
 };
 
 class TStylesUtils {

@@ -4,21 +4,14 @@
 // archives would land in whatever folder the program was started from.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "shared/MessageError.h"
 
 namespace Lumetra::Shared {
 
-class TUserFolderError : public std::runtime_error {
+// Its message is a complete sentence naming the folder and what to do.
+class TUserFolderError : public TMessageError {
  public:
-  explicit TUserFolderError(const QString& Message)
-      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
-
-  // A complete sentence naming the folder and what to do.
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using TMessageError::TMessageError;
 };
 
 }  // namespace Lumetra::Shared

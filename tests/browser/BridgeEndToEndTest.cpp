@@ -38,7 +38,6 @@ const QByteArray StartPage =
 class BridgeEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMessageDialogs(&FDialogs);
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
     // The form as the runtime and the preview host it: the bridge script in every document,
@@ -57,7 +56,6 @@ class BridgeEndToEndTest : public ::testing::Test {
     FForm->resize(400, 300);
     FForm->show();
   }
-  void TearDown() override { SetMessageDialogs(nullptr); }
 
   // The form in runtime mode, serving the app from an archive.
   void ServeFromArchive() {
@@ -85,7 +83,7 @@ class BridgeEndToEndTest : public ::testing::Test {
         QString::fromUtf8(Lumetra::Shared::BuildSettings::ProductVersion));
   }
 
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TTestLoader FLoader;
   TAppArchive FArchive;
   std::unique_ptr<TBrowserForm> FForm;
@@ -126,8 +124,8 @@ TEST_F(BridgeEndToEndTest, ARuntimeOnlyCallInThePreviewShowsTheNoticeAndGetsNoRe
                      "kvo.window.setSize({top: 10, left: 20, width: 300, height: "
                      "200}).then(function () { setSizeSettled = true; },"
                      " function () { setSizeSettled = true; }); 0"));
-  ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts.isEmpty(); }));
-  EXPECT_EQ(FDialogs.Texts,
+  ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts().isEmpty(); }));
+  EXPECT_EQ(FDialogs.Texts(),
             QStringList{QStringLiteral("Calls to kvo.window.setSize() works only at runtime.")});
   // A call made after it is answered, and the first stays pending.
   Evaluate(QStringLiteral("kvo.hello().then(function (v) { window.after = v; }); 0"));
@@ -139,8 +137,8 @@ TEST_F(BridgeEndToEndTest, ACallIsAnsweredWhileTheDialogOfAnotherCallIsOpen) {
   ServeFromFolder();
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   std::optional<QString> answeredWhileOpen;
-  FDialogs.WhileShown = [&] {
-    FDialogs.WhileShown = nullptr;
+  FDialogs.OnShow = [&] {
+    FDialogs.OnShow = nullptr;
     Evaluate(QStringLiteral("kvo.hello().then(function (v) { window.during = v; }); 0"));
     answeredWhileOpen = WaitForValue(QStringLiteral("window.during"));
   };
@@ -178,7 +176,7 @@ TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
             QStringLiteral("\"undefined,undefined,undefined\""));
   EXPECT_EQ(Evaluate(QStringLiteral("typeof window.results.reply")),
             QStringLiteral("\"undefined\""));
-  EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join('\n').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join('\n').toStdString();
 }
 
 }  // namespace

@@ -35,8 +35,6 @@ const QByteArray AppPage =
 class BrowserFormEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetShell(&FShell);
-    SetMessageDialogs(&FDialogs);
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
     FPage.reset();
@@ -53,8 +51,6 @@ class BrowserFormEngineTest : public ::testing::Test {
   void TearDown() override {
     FPage.reset();
     FHost.reset();
-    SetMessageDialogs(nullptr);
-    SetShell(nullptr);
   }
 
   // Creates the browser with the properties set so far and opens the app's start page.
@@ -83,7 +79,7 @@ class BrowserFormEngineTest : public ::testing::Test {
   }
 
   TRecordingShell FShell;
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TTestLoader FLoader;
   QString FAppFolder;
   std::unique_ptr<QWidget> FHost;
@@ -198,7 +194,7 @@ TEST_F(BrowserFormEngineTest, APopupOfAnotherAddressOpensItsOwnWindowThatClosesI
     EXPECT_TRUE(popup->isWindow());
     EXPECT_TRUE(WaitUntil([&] { return popup->url().toString() == server.Address(); }));
     EXPECT_EQ(popup->size(), QSize(320, 240));
-    EXPECT_TRUE(FShell.Programs.isEmpty());
+    EXPECT_TRUE(FShell.Started.empty());
 
     popup->page()->runJavaScript(QStringLiteral("window.close();"));
     EXPECT_TRUE(WaitUntil([&] { return View().PopupWindows().isEmpty(); }));
@@ -212,10 +208,11 @@ TEST_F(BrowserFormEngineTest, AnAppPagePopupAtRunTimeStartsASecondWindowOfTheApp
   CreateAndOpen();
   // The page names the address relative to itself; the engine sees it in the app scheme.
   Evaluate(QStringLiteral("window.open('second%20page.html?x=1'); 0"));
-  ASSERT_TRUE(WaitUntil([&] { return !FShell.Programs.isEmpty(); }));
-  EXPECT_EQ(FShell.Programs, QStringList{QCoreApplication::applicationFilePath()});
+  ASSERT_TRUE(WaitUntil([&] { return !FShell.Started.empty(); }));
+  ASSERT_EQ(FShell.Started.size(), 1u);
+  EXPECT_EQ(FShell.Started[0].Program, QCoreApplication::applicationFilePath());
   EXPECT_EQ(
-      FShell.ProgramArguments.at(0),
+      FShell.Started[0].Arguments,
       (QStringList{QStringLiteral("app-id"), QStringLiteral("file:///second%20page.html?x=1")}));
   GraceTime();
   EXPECT_TRUE(View().PopupWindows().isEmpty());
@@ -233,7 +230,7 @@ TEST_F(BrowserFormEngineTest, AnAppPagePopupInTheDesignerOpensItsOwnWindowOfTheA
   EXPECT_EQ(popup->url().toString(), QStringLiteral("kvo-app://app/second.html"));
   EXPECT_TRUE(popup->isVisible());
   EXPECT_EQ(popup->size(), QSize(300, 200));
-  EXPECT_TRUE(FShell.Programs.isEmpty());
+  EXPECT_TRUE(FShell.Started.empty());
 }
 
 TEST_F(BrowserFormEngineTest, APageKeepsItsStateWhenTheHostWindowChangesItsBorder) {

@@ -32,8 +32,6 @@ namespace {
 class BrowserFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMessageDialogs(&FDialogs);
-    SetShell(&FShell);
     SetWebViewFactory([this] {
       auto view = std::make_unique<TFakeWebView>();
       FViews.push_back(view.get());
@@ -44,8 +42,6 @@ class BrowserFormTest : public ::testing::Test {
   void TearDown() override {
     FForm.reset();
     SetWebViewFactory({});
-    SetShell(nullptr);
-    SetMessageDialogs(nullptr);
   }
 
   // The form's browser, created with a ready loader.
@@ -56,7 +52,7 @@ class BrowserFormTest : public ::testing::Test {
     return *FViews.at(0);
   }
 
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TRecordingShell FShell;
   TTestLoader FLoader;
   std::vector<TFakeWebView*> FViews;
@@ -226,7 +222,7 @@ TEST_F(BrowserFormTest, WhileTheLoaderStartsTheTimerPollsUntilItIsReady) {
   EXPECT_EQ(FViews.size(), 1u);
   EXPECT_FALSE(FForm->BrowserTimer()->isActive());
   EXPECT_EQ(FViews[0]->Navigated, QStringList{QStringLiteral("file:///index.html")});
-  EXPECT_TRUE(FDialogs.Texts.isEmpty());
+  EXPECT_TRUE(FDialogs.Shown.empty());
 }
 
 TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
@@ -234,15 +230,15 @@ TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
   ASSERT_FALSE(FLoader.StartAndWait());
   ASSERT_TRUE(FLoader.Loader.InitializationError());
   FForm->InitializeBrowser();
-  EXPECT_EQ(FDialogs.Texts, QStringList{FLoader.Loader.ErrorMessage()});
-  ASSERT_EQ(FDialogs.Kinds.size(), 1u);
-  EXPECT_EQ(FDialogs.Kinds[0], TMessageKind::Custom);
-  EXPECT_EQ(FDialogs.ButtonSets[0], TMessageButtons(TMessageButton::Ok));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FLoader.Loader.ErrorMessage()});
+  ASSERT_EQ(FDialogs.Shown.size(), 1u);
+  EXPECT_EQ(FDialogs.Shown[0].Kind, TMessageKind::Custom);
+  EXPECT_EQ(FDialogs.Shown[0].Buttons, TMessageButtons(TMessageButton::Ok));
   EXPECT_FALSE(FForm->BrowserTimer()->isActive());
   QTest::qWait(700);
   EXPECT_TRUE(FViews.empty());
   EXPECT_EQ(FForm->Browser(), nullptr);
-  EXPECT_EQ(FDialogs.Texts.size(), 1);
+  EXPECT_EQ(FDialogs.Shown.size(), 1u);
 }
 
 TEST_F(BrowserFormTest, ALoaderThatFailsWhileTheFormWaitsLeavesItPollingSilently) {
@@ -255,7 +251,7 @@ TEST_F(BrowserFormTest, ALoaderThatFailsWhileTheFormWaitsLeavesItPollingSilently
   ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }));
   EXPECT_TRUE(FForm->BrowserTimer()->isActive());
   EXPECT_TRUE(FViews.empty());
-  EXPECT_TRUE(FDialogs.Texts.isEmpty());
+  EXPECT_TRUE(FDialogs.Shown.empty());
 }
 
 TEST_F(BrowserFormTest, NewWindowCommandLineQuotesBothArguments) {
@@ -291,8 +287,7 @@ TEST_F(BrowserFormTest, AFilePopupAtRunTimeStartsTheProgramAgainAndOpensNoWindow
                          TCase{false, "file:///second.html", app, false, false},
                          TCase{false, "https://example.org/", "", false, false}}) {
     SCOPED_TRACE(std::string(c.Address) + " from " + c.Origin);
-    FShell.Programs.clear();
-    FShell.ProgramArguments.clear();
+    FShell.Started.clear();
     FForm->SetIsRuntime(c.IsRuntime);
     TNewWindowRequest request;
     request.Address = QString::fromLatin1(c.Address);
@@ -300,13 +295,13 @@ TEST_F(BrowserFormTest, AFilePopupAtRunTimeStartsTheProgramAgainAndOpensNoWindow
     view.OnNewWindowRequested(request);
     EXPECT_EQ(request.Handled, c.Handled);
     if (!c.Started) {
-      EXPECT_TRUE(FShell.Programs.isEmpty());
+      EXPECT_TRUE(FShell.Started.empty());
       continue;
     }
-    ASSERT_EQ(FShell.Programs.size(), 1);
-    EXPECT_EQ(FShell.Programs[0], QCoreApplication::applicationFilePath());
+    ASSERT_EQ(FShell.Started.size(), 1u);
+    EXPECT_EQ(FShell.Started[0].Program, QCoreApplication::applicationFilePath());
     const QStringList expected{QStringLiteral("{4F2A}-app"), request.Address};
-    EXPECT_EQ(FShell.ProgramArguments[0], expected);
+    EXPECT_EQ(FShell.Started[0].Arguments, expected);
     // The same two arguments as the command line the running app is started with.
     EXPECT_EQ(QProcess::splitCommand(
                   TBrowserForm::NewWindowCommandLine(FForm->RuntimeAppID(), request.Address)),

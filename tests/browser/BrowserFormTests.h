@@ -1,23 +1,22 @@
 // What the browser-form tests share: the process's engine loader made ready for the forms of a
-// test (platform/webview/EngineLoaderTests.h), message boxes and a shell that only record, and a
-// driver of a form's page.
+// test (platform/webview/EngineLoaderTests.h), message boxes and a shell that only record
+// (platform/dialogs/RecordingMessageDialogs.h, platform/shell/RecordingShell.h), and a driver of
+// a form's page.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "browser/BrowserForm.h"
-#include "platform/dialogs/MessageDialogs.h"
-#include "platform/shell/Shell.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/shell/RecordingShell.h"
 #include "platform/webview/EngineLoaderTests.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
@@ -34,47 +33,6 @@ inline Browser::TBrowserForm* HostedBrowserForm(std::unique_ptr<QWidget>& Host) 
   layout->addWidget(form);
   return form;
 }
-
-// Records the message boxes it is asked to show and answers Ok.
-class TRecordingDialogs : public Platform::IMessageDialogs {
- public:
-  Platform::TMessageButton ShowMessage(const QString& Text, const QString&,
-                                       Platform::TMessageKind Kind,
-                                       Platform::TMessageButtons Buttons) override {
-    Texts.append(Text);
-    Kinds.push_back(Kind);
-    ButtonSets.push_back(Buttons);
-    // A modal box keeps the event loop running until it is closed.
-    if (WhileShown) WhileShown();
-    return Platform::TMessageButton::Ok;
-  }
-  // Runs while a box is "open", before it answers.
-  std::function<void()> WhileShown;
-  QStringList Texts;
-  std::vector<Platform::TMessageKind> Kinds;
-  std::vector<Platform::TMessageButtons> ButtonSets;
-};
-
-// Records the programs and documents it is asked to open; starts nothing.
-class TRecordingShell : public Platform::IShell {
- public:
-  bool Open(const QString& Target) override {
-    Opened.append(Target);
-    return true;
-  }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments, QString*) override {
-    Programs.append(FilePath);
-    ProgramArguments.append(Arguments);
-    return true;
-  }
-  bool Explore(const QString&, QString*) override { return false; }
-  Platform::TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override {
-    return {};
-  }
-  QStringList Opened;
-  QStringList Programs;
-  QList<QStringList> ProgramArguments;
-};
 
 // Drives the page of a form whose browser exists: opens addresses and waits for the end of
 // their navigation, runs scripts and waits for their results.

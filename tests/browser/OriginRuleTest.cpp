@@ -67,8 +67,6 @@ QByteArray SpyPage(const QString& Site, const QString& Tag) {
 class OriginRuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetShell(&FShell);
-    SetMessageDialogs(&FDialogs);
     SetFileDialogs(&FFileDialogs);
     // The app's default browser arguments, web security switch and all.
     qputenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
@@ -136,9 +134,7 @@ class OriginRuleTest : public ::testing::Test {
   void TearDown() override {
     FPage.reset();
     FHost.reset();
-    SetMessageDialogs(nullptr);
     SetFileDialogs(nullptr);
-    SetShell(nullptr);
   }
 
   TQtWebView& View() { return *dynamic_cast<TQtWebView*>(FForm->Browser()); }
@@ -155,8 +151,7 @@ class OriginRuleTest : public ::testing::Test {
   void ExpectNothingReached() {
     ExpectHostileReachedNothing(FSite, Tag, FSecret);
     EXPECT_EQ(FCloseRequests, 0);
-    EXPECT_TRUE(FShell.Programs.isEmpty())
-        << FShell.ProgramArguments.value(0).join(' ').toStdString();
+    EXPECT_TRUE(FShell.Started.empty()) << FShell.Started[0].Arguments.join(' ').toStdString();
     EXPECT_TRUE(View().PopupWindows().isEmpty());
     const QStringList saved = QDir(FDownloads).entryList(QDir::Files | QDir::NoDotAndDotDot);
     EXPECT_TRUE(saved.isEmpty()) << saved.join(QLatin1Char(' ')).toStdString();
@@ -167,7 +162,7 @@ class OriginRuleTest : public ::testing::Test {
 
   const QString Tag = QStringLiteral("hostile");
   TRecordingShell FShell;
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TTestLoader FLoader;
   TSiteServer FSite;
   TAppArchive FArchive;
@@ -305,8 +300,8 @@ TEST_F(OriginRuleTest, TheAppsOwnPagesKeepWhatTheyMayDo) {
   }));
   // A further window of the app.
   FPage->Evaluate(QStringLiteral("window.open('second.html'); 0"));
-  ASSERT_TRUE(WaitUntil([&] { return !FShell.Programs.isEmpty(); }));
-  EXPECT_EQ(FShell.ProgramArguments.at(0),
+  ASSERT_TRUE(WaitUntil([&] { return !FShell.Started.empty(); }));
+  EXPECT_EQ(FShell.Started.at(0).Arguments,
             (QStringList{QStringLiteral("origin-app"), QStringLiteral("file:///second.html")}));
   EXPECT_EQ(FCloseRequests, 0);
   FPage->Evaluate(QStringLiteral("kvo.app.close(); 0"));

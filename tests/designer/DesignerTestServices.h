@@ -1,5 +1,7 @@
-// Stand-ins for the platform services the designer's forms use, put in place for a test's
-// lifetime: file dialogs that answer from a script, message boxes and a shell that record.
+// Stand-ins for the services the designer's forms use, put in place for a test's lifetime: file
+// dialogs and the localized message boxes, both answering from a script. (Message boxes and a
+// shell that record are the platform tests' own: platform/dialogs/RecordingMessageDialogs.h,
+// platform/shell/RecordingShell.h.)
 #pragma once
 
 #include <QDialog>
@@ -11,8 +13,6 @@
 #include <vector>
 
 #include "platform/dialogs/FileDialogs.h"
-#include "platform/dialogs/MessageDialogs.h"
-#include "platform/shell/Shell.h"
 #include "shared/LocalizedDialog.h"
 #include "shared/MessageDialog.h"
 
@@ -42,44 +42,6 @@ class TScriptedFileDialogs : public Platform::IFileDialogs {
       return path;
     }
     return Answer;
-  }
-};
-
-// Records the message boxes and answers each with `Answer`.
-class TRecordingMessageDialogs : public Platform::IMessageDialogs {
- public:
-  TRecordingMessageDialogs() { Platform::SetMessageDialogs(this); }
-  ~TRecordingMessageDialogs() override { Platform::SetMessageDialogs(nullptr); }
-
-  Platform::TMessageButton Answer = Platform::TMessageButton::Ok;
-  std::vector<QString> Texts;
-
-  Platform::TMessageButton ShowMessage(const QString& Text, const QString&, Platform::TMessageKind,
-                                       Platform::TMessageButtons) override {
-    Texts.push_back(Text);
-    return Answer;
-  }
-};
-
-// Records what is opened; starts nothing.
-class TRecordingShell : public Platform::IShell {
- public:
-  TRecordingShell() { Platform::SetShell(this); }
-  ~TRecordingShell() override { Platform::SetShell(nullptr); }
-
-  std::vector<QString> Opened;
-
-  bool Open(const QString& Target) override {
-    Opened.push_back(Target);
-    return true;
-  }
-  bool OpenProgram(const QString& FilePath, const QStringList&, QString*) override {
-    Opened.push_back(FilePath);
-    return true;
-  }
-  bool Explore(const QString&, QString*) override { return true; }
-  Platform::TElevationResult RunElevatedAndWait(const QString&, const QStringList&) override {
-    return {};
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "browser/AppArchive.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/styles/StyleManager.h"
 #include "runtime/ExeZipLoader.h"
 #include "runtime/InstanceLock.h"
@@ -359,17 +360,7 @@ TEST_F(ExeZipLoaderTest, AMissingInstallerEntryIsAnOrderlyStop) {
 // handed to it (and so brings the system look back over a style in use), an unknown name is
 // reported and the start goes on.
 TEST_F(ExeZipLoaderTest, TheThemeGoesToTheStyleManagerUnlessExactlyWindows) {
-  class TStyleMessages : public Lumetra::Platform::IMessageDialogs {
-   public:
-    TStyleMessages() { Lumetra::Platform::SetMessageDialogs(this); }
-    ~TStyleMessages() override { Lumetra::Platform::SetMessageDialogs(nullptr); }
-    QStringList Texts;
-    Lumetra::Platform::TMessageButton ShowMessage(const QString& Text, const QString&, TMessageKind,
-                                                  Lumetra::Platform::TMessageButtons) override {
-      Texts << Text;
-      return Lumetra::Platform::TMessageButton::Ok;
-    }
-  } messages;
+  TRecordingMessageDialogs messages;
   TScriptedEngineLoader engine({true});
   const QString style = Lumetra::Platform::TStyleManager::StyleNames().first();
   struct TCase {
@@ -381,12 +372,12 @@ TEST_F(ExeZipLoaderTest, TheThemeGoesToTheStyleManagerUnlessExactlyWindows) {
        {TCase{style, style, 0}, TCase{"Windows", style, 0}, TCase{"windows", "Windows", 0},
         TCase{style.toUpper(), style, 0}, TCase{"No Such Style", style, 1}}) {
     SCOPED_TRACE(c.Theme.toStdString());
-    messages.Texts.clear();
+    messages.Shown.clear();
     TAppArchiveContent content;
     content.Settings.Theme = c.Theme;
     EXPECT_FALSE(Start(content).Stopped);
     EXPECT_EQ(Lumetra::Platform::TStyleManager::ActiveStyleName(), c.ActiveAfter);
-    EXPECT_EQ(messages.Texts.size(), c.Messages);
+    EXPECT_EQ(messages.Texts().size(), c.Messages);
     FreeAppState();
   }
 }

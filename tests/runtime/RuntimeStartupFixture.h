@@ -22,7 +22,7 @@
 #include "shared/TestArchive.h"
 
 #include "platform/dialogs/MessageDialogs.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/RecordingShell.h"
 #include "platform/system/EngineLoader.h"
 #include "shared/AppSettingsFile.h"
 #include "shared/LocalizedDialog.h"
@@ -149,39 +149,6 @@ class TScriptedEngineLoader : public Platform::IEngineLoader {
 
  private:
   std::vector<bool> FAnswers;
-};
-
-// Records elevated runs (with the run file's content at that moment) and started programs.
-class TRecordingShell : public Platform::IShell {
- public:
-  TRecordingShell() { Platform::SetShell(this); }
-  ~TRecordingShell() override { Platform::SetShell(nullptr); }
-
-  struct TRun {
-    QString Program;
-    QStringList Arguments;
-    QByteArray Content;
-  };
-  std::vector<TRun> Elevated;
-  std::vector<TRun> Started;
-  Platform::TElevationResult ElevationResult{Platform::TElevationOutcome::Finished, 0};
-  // Runs while the elevated program "runs".
-  std::function<void()> DuringElevation;
-
-  bool Open(const QString&) override { return true; }
-  bool OpenProgram(const QString& FilePath, const QStringList& Arguments, QString*) override {
-    Started.push_back({FilePath, Arguments, {}});
-    return true;
-  }
-  bool Explore(const QString&, QString*) override { return true; }
-  Platform::TElevationResult RunElevatedAndWait(const QString& FilePath,
-                                                const QStringList& Arguments) override {
-    QFile file(FilePath);
-    Elevated.push_back(
-        {FilePath, Arguments, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
-    if (DuringElevation) DuringElevation();
-    return ElevationResult;
-  }
 };
 
 }  // namespace Lumetra::Tests

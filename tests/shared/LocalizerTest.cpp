@@ -176,6 +176,45 @@ TEST_F(LocalizerTest, TranslatorUsesItsLocalizerOrStaysEnglish) {
   EXPECT_EQ(TTranslator().GetText(QStringLiteral("Yes")), QStringLiteral("Yes"));
 }
 
+// The texts with placeholders are looked up as the English text, then filled.
+TEST_F(LocalizerTest, TranslatorFillsTheTranslatedText) {
+  TLocalizer localizer;
+  localizer.SetURI(FCatalog);
+  localizer.SetCurrentCulture(QStringLiteral("es-ES"));
+  EXPECT_EQ(TTranslator(&localizer).T("Output at: %s", {QStringLiteral("/a/b.exe")}),
+            QStringLiteral("Salida en: /a/b.exe"));
+  EXPECT_EQ(TTranslator(&localizer).T("Yes"), QStringLiteral("S\u00ed"));
+  EXPECT_EQ(TTranslator().T("Output at: %s", {QStringLiteral("/a/b.exe")}),
+            QStringLiteral("Output at: /a/b.exe"));
+}
+
+// Each "%s" or "%d" takes the next argument; nothing else is a placeholder, and no argument is
+// searched again.
+TEST(TranslatorFormat, PlaceholdersTakeTheArgumentsInTurn) {
+  const struct {
+    const char* Format;
+    QStringList Args;
+    const char* Filled;
+  } cases[] = {
+      {"Adding \"%s\"", {"index.html"}, "Adding \"index.html\""},
+      {"Current size: %d x %d", {"640", "480"}, "Current size: 640 x 480"},
+      {"%s then %d", {"a", "1"}, "a then 1"},
+      {"%d before %s", {"1", "a"}, "1 before a"},
+      {"%s and %s", {"100%s", "b"}, "100%s and b"},  // an argument's own "%s" stays
+      {"%s and %s", {"a"}, "a and %s"},              // more placeholders than arguments
+      {"no placeholder", {"a"}, "no placeholder"},   // more arguments than placeholders
+      {"Left as it is: %s", {}, "Left as it is: %s"},
+      {"100% %x %S %", {"a"}, "100% %x %S %"},
+      {"%%s", {"a"}, "%a"},
+      {"", {"a"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format);
+    EXPECT_EQ(TTranslator::FormatText(QString::fromUtf8(c.Format), c.Args),
+              QString::fromUtf8(c.Filled));
+  }
+}
+
 TEST(LocalizerCultures, KnowsTheCommonCulturesByTheirNames) {
   const QStringList known = TLocalizer::KnownCultures();
   for (const char* name :

@@ -8,6 +8,7 @@
 
 #include "BuildSettings.h"
 #include "shared/DefaultBrowserArguments.h"
+#include "shared/FullProjectData.h"
 #include "shared/ProjectFile.h"
 #include "support/TestSupport.h"
 
@@ -46,54 +47,6 @@ TProjectFileData DefaultApp() {
   return d;
 }
 
-// Every value off its default; matches fixtures/projectfile/full.kvo written to
-// /work/apps/demo/Demo.kvo.
-TProjectFileData FullApp() {
-  TProjectFileData d;
-  d.ID = AppId;
-  d.AppName = QStringLiteral("Demo <App> & Co");
-  d.IndexHtmlFilePath = QStringLiteral("/work/apps/site/index.html");
-  d.CompanyName = QStringLiteral("Example Co");
-  d.FileDescription = QStringLiteral("Demo app");
-  d.FileVersion = QStringLiteral("1.2.3.4");
-  d.InternalName = QStringLiteral("demo");
-  d.LegalCopyright = QStringLiteral("(c) 2026 Example");
-  d.LegalTrademarks = QStringLiteral("Demo(TM)");
-  d.OriginalFileName = QStringLiteral("demo.exe");
-  d.ProgramID = QStringLiteral("com.example.demo");
-  d.ProductVersion = QStringLiteral("1.2");
-  d.Comments = QStringLiteral("Line one\nLine two \u2013 \u00fc");
-  d.Top = -10;
-  d.Left = 20;
-  d.Width = 1024;
-  d.Height = 768;
-  d.MaxWidth = 1920;
-  d.MaxHeight = 1080;
-  d.MinWidth = 320;
-  d.MinHeight = 240;
-  d.Theme = QStringLiteral("Carbon");
-  d.WindowStyle = 1;
-  d.WindowBorder = 0;
-  d.WindowOrder = 1;
-  d.WindowState = 1;
-  d.WindowPosition = 1;
-  d.ShowBrowserProgressBar = false;
-  d.EdgeInstallFormColor = 0xFF0000;
-  d.EdgeInstallIndicatorColor = 0;
-  d.EdgeInstallIndicatorType = 2;
-  d.IcoPath = QStringLiteral("icons/app.ico");
-  d.AllowDebug = d.AllowZoom = d.AllowContextMenu = d.DynamicAppTitle = true;
-  d.Password = QStringLiteral(" secret ");
-  d.IncludeEdgeInstaller = true;
-  d.OutputWin32 = d.OutputWin64 = false;
-  d.AllowInstances = true;
-  d.ExcludeMasks = QStringLiteral("*.map;*.psd");
-  d.SigningToolName = QStringLiteral("Release key");
-  d.WebviewJavascript = QStringLiteral("window.demo = 1;\nif (a < b && c > d) {\n  run(\"x\");\n}");
-  d.WebviewArguments = QStringLiteral("--lang=de\r\n--disable-gpu");
-  return d;
-}
-
 QByteArray Save(const TProjectFileData& Data, const QString& FilePath = ProjectPath) {
   TProjectFile codec = FixedCodec();
   QByteArray bytes;
@@ -123,14 +76,14 @@ TEST(ProjectFile, DefaultAppWritesOnlyIdIndexAndGenerator) {
 
 TEST(ProjectFile, FullAppMatchesFileAndReadsBack) {
   const QByteArray expected = ReadFileBytes(Fixture(QStringLiteral("full.kvo")));
-  EXPECT_EQ(Save(FullApp()), expected);
+  EXPECT_EQ(Save(FullProjectData()), expected);
 
   const QString path = NewTempDir(QStringLiteral("full")) + QStringLiteral("demo/Demo.kvo");
   WriteFileBytes(path, expected);
   TProjectFile codec;
   TProjectFileData read;
   ASSERT_TRUE(codec.LoadFromFile(path, read)) << codec.ErrorText().toStdString();
-  TProjectFileData want = FullApp();
+  TProjectFileData want = FullProjectData();
   want.IndexHtmlFilePath = QDir::cleanPath(path + QStringLiteral("/../../site/index.html"));
   want.Password = QStringLiteral("secret");  // texts are read back trimmed
   want.WebviewArguments = QStringLiteral("--lang=de\n--disable-gpu");  // XML line-end handling
@@ -142,7 +95,7 @@ TEST(ProjectFile, SaveToFileWritesTheBytesAndReplacesAnExistingFile) {
   const QString path = NewTempDir() + QStringLiteral("Demo.kvo");
   WriteFileBytes(path, "old contents");
   TProjectFile codec = FixedCodec();
-  TProjectFileData data = FullApp();
+  TProjectFileData data = FullProjectData();
   data.IndexHtmlFilePath = QFileInfo(path).absolutePath() + QStringLiteral("/../site/index.html");
   ASSERT_TRUE(codec.SaveToFile(data, path)) << codec.ErrorText().toStdString();
   EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(Fixture(QStringLiteral("full.kvo"))));

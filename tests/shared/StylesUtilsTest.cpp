@@ -6,32 +6,20 @@
 #include <QPixmap>
 #include <QSet>
 
-#include "platform/dialogs/MessageDialogs.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/styles/StyleManager.h"
 #include "shared/StylesUtils.h"
 
 using Lumetra::Platform::TStyleManager;
 using Lumetra::Shared::TStylesUtils;
 using Lumetra::Shared::TStylesUtilsError;
+using Lumetra::Tests::TRecordingMessageDialogs;
 
 namespace {
 
-class TCountingDialogs : public Lumetra::Platform::IMessageDialogs {
- public:
-  QStringList Texts;
-  Lumetra::Platform::TMessageButton ShowMessage(const QString& Text, const QString&,
-                                                Lumetra::Platform::TMessageKind,
-                                                Lumetra::Platform::TMessageButtons) override {
-    Texts << Text;
-    return Lumetra::Platform::TMessageButton::Ok;
-  }
-};
-
 class StylesUtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Lumetra::Platform::SetMessageDialogs(&Dialogs); }
-  void TearDown() override { Lumetra::Platform::SetMessageDialogs(nullptr); }
-  TCountingDialogs Dialogs;
+  TRecordingMessageDialogs Dialogs;
 };
 
 // The system look first, then the manager's order; sorted: alphabetical, letter case ignored.
@@ -63,10 +51,10 @@ TEST_F(StylesUtilsTest, TrySetStyleChangesTheLookOrKeepsIt) {
   TStylesUtils::TrySetStyle("No such look", false);
   EXPECT_EQ(TStylesUtils::GetActiveTheme(), "Basalt");
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
-  EXPECT_TRUE(Dialogs.Texts.isEmpty());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty());
   TStylesUtils::TrySetStyle("No such look", true);
   EXPECT_EQ(TStylesUtils::GetActiveTheme(), "Basalt");
-  EXPECT_EQ(Dialogs.Texts, QStringList{"The visual style \"No such look\" is not available."});
+  EXPECT_EQ(Dialogs.Texts(), QStringList{"The visual style \"No such look\" is not available."});
 
   TStylesUtils::TrySetStyle("Windows", false);
   EXPECT_EQ(TStylesUtils::GetActiveTheme(), "Windows");

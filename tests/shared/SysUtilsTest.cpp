@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "platform/folders/SpecialFolders.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/RecordingShell.h"
 #include "platform/system/NetworkAdapters.h"
 #include "platform/system/WindowTitles.h"
 #include "shared/SysUtils.h"
@@ -108,36 +108,8 @@ TEST(SysUtils, GetDosOutputCapturesBothStreamsInTheWorkingFolder) {
 namespace {
 
 // Records what TSysUtils asks of the shell and answers as told.
-struct TRecordingShell final : IShell {
-  QString Call;
-  QString Path;
-  QStringList Arguments;
-  TElevationResult Elevation;
-  bool Open(const QString& Target) override { return Record("Open", Target, {}, true); }
-  bool OpenProgram(const QString& FilePath, const QStringList& Args, QString*) override {
-    return Record("OpenProgram", FilePath, Args, true);
-  }
-  bool Explore(const QString& FilePath, QString*) override {
-    return Record("Explore", FilePath, {}, false);
-  }
-  TElevationResult RunElevatedAndWait(const QString& FilePath, const QStringList& Args) override {
-    Record("RunElevatedAndWait", FilePath, Args, true);
-    return Elevation;
-  }
-
- private:
-  bool Record(const char* call, const QString& path, const QStringList& arguments, bool result) {
-    Call = QString::fromLatin1(call);
-    Path = path;
-    Arguments = arguments;
-    return result;
-  }
-};
-
 class SysUtilsShell : public ::testing::Test {
  protected:
-  void SetUp() override { SetShell(&FShell); }
-  void TearDown() override { SetShell(nullptr); }
   TRecordingShell FShell;
 };
 
@@ -156,27 +128,32 @@ TEST_F(SysUtilsShell, ShellExecAsAdminAndWaitMapsTheOutcome) {
       {TElevationOutcome::StillRunning, -1, TSysUtils::StillActive},
   };
   for (const auto& c : cases) {
-    FShell.Elevation = {c.Outcome, c.ExitCode};
+    FShell.ElevationResult = {c.Outcome, c.ExitCode};
     EXPECT_EQ(TSysUtils::ShellExecAsAdminAndWait(nullptr, QStringLiteral("/opt/setup"),
                                                  QStringLiteral("/silent /install")),
               c.Expected);
   }
-  EXPECT_EQ(FShell.Path, QStringLiteral("/opt/setup"));
-  EXPECT_EQ(FShell.Arguments, (QStringList{QStringLiteral("/silent"), QStringLiteral("/install")}));
+  ASSERT_FALSE(FShell.Elevated.empty());
+  EXPECT_EQ(FShell.Elevated.back().Program, QStringLiteral("/opt/setup"));
+  EXPECT_EQ(FShell.Elevated.back().Arguments,
+            (QStringList{QStringLiteral("/silent"), QStringLiteral("/install")}));
   TSysUtils::ShellExecAsAdminAndWait(nullptr, QStringLiteral("/opt/setup"), QString());
-  EXPECT_EQ(FShell.Arguments, QStringList());
+  EXPECT_EQ(FShell.Elevated.back().Arguments, QStringList());
 }
 
 TEST_F(SysUtilsShell, ShellFunctionsPassPathsAndSplitArguments) {
   EXPECT_TRUE(TSysUtils::ShellExec(QStringLiteral("/a/b c"), QStringLiteral("one \"two three\"")));
-  EXPECT_EQ(FShell.Call, QStringLiteral("OpenProgram"));
-  EXPECT_EQ(FShell.Path, QStringLiteral("/a/b c"));
-  EXPECT_EQ(FShell.Arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two three")}));
+  ASSERT_EQ(FShell.Started.size(), 1u);
+  EXPECT_EQ(FShell.Started[0].Program, QStringLiteral("/a/b c"));
+  EXPECT_EQ(FShell.Started[0].Arguments,
+            (QStringList{QStringLiteral("one"), QStringLiteral("two three")}));
   EXPECT_TRUE(TSysUtils::ShellOpen(QStringLiteral("https://example.org/")));
-  EXPECT_EQ(FShell.Call, QStringLiteral("Open"));
+  EXPECT_EQ(FShell.Opened, QStringList{QStringLiteral("https://example.org/")});
+  // The shell's answer is the caller's.
+  FShell.Answer = false;
   EXPECT_FALSE(TSysUtils::ShellExplore(QStringLiteral("/x/y")));
-  EXPECT_EQ(FShell.Call, QStringLiteral("Explore"));
-  EXPECT_EQ(FShell.Path, QStringLiteral("/x/y"));
+  EXPECT_EQ(FShell.Explored, QStringList{QStringLiteral("/x/y")});
+  EXPECT_EQ(FShell.Started.size(), 1u);
 }
 
 TEST_F(SysUtilsShell, RestartApplicationStartsItselfAndQuits) {
@@ -185,9 +162,9 @@ TEST_F(SysUtilsShell, RestartApplicationStartsItselfAndQuits) {
   QTimer::singleShot(ReadyTimeoutMs, [&] { QCoreApplication::exit(1); });
   quit = QCoreApplication::exec() == 0;
   EXPECT_TRUE(quit);
-  EXPECT_EQ(FShell.Call, QStringLiteral("OpenProgram"));
-  EXPECT_EQ(FShell.Path, QCoreApplication::applicationFilePath());
-  EXPECT_TRUE(FShell.Arguments.isEmpty());
+  ASSERT_EQ(FShell.Started.size(), 1u);
+  EXPECT_EQ(FShell.Started[0].Program, QCoreApplication::applicationFilePath());
+  EXPECT_TRUE(FShell.Started[0].Arguments.isEmpty());
 }
 
 // --- Special folders ---

@@ -1,20 +1,13 @@
 // The error the Ollama client raises: a sentence for the user, kept as QString as well.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "shared/MessageError.h"
 
 namespace Lumetra::Ai::Ollama {
 
-class TOllamaError : public std::runtime_error {
+class TOllamaError : public Shared::TMessageError {
  public:
-  explicit TOllamaError(const QString& Message)
-      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
-
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using TMessageError::TMessageError;
 };
 
 }  // namespace Lumetra::Ai::Ollama

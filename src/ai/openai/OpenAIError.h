@@ -2,20 +2,13 @@
 // otherwise the status or the transport's reason. The text never holds the client's key.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "shared/MessageError.h"
 
 namespace Lumetra::Ai::OpenAI {
 
-class TOpenAIError : public std::runtime_error {
+class TOpenAIError : public Shared::TMessageError {
  public:
-  explicit TOpenAIError(const QString& Message)
-      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
-
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using TMessageError::TMessageError;
 };
 
 }  // namespace Lumetra::Ai::OpenAI

@@ -17,15 +17,6 @@ namespace {
 constexpr int DesignClientWidth = 628;
 constexpr int DesignClientHeight = 444;
 
-// `Format` with its first `Placeholder` replaced by `Value`, and where the replacement ends.
-qsizetype ReplaceNext(QString& Format, QLatin1String Placeholder, const QString& Value,
-                      qsizetype From = 0) {
-  const qsizetype at = Format.indexOf(Placeholder, From);
-  if (at < 0) return From;
-  Format.replace(at, Placeholder.size(), Value);
-  return at + Value.size();
-}
-
 }  // namespace
 
 TWindowTestForm::TWindowTestForm(QWidget* Parent)
@@ -35,7 +26,7 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
       CancelButton(new QPushButton(this)),
       StatusBar(new QStatusBar(this)) {
   setObjectName(QStringLiteral("WindowTestForm"));
-  setWindowTitle(T("[App name] - Window preview"));
+  setWindowTitle(FTranslator.T("[App name] - Window preview"));
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
@@ -44,15 +35,15 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
   InfoTextLabel->setObjectName(QStringLiteral("InfoTextLabel"));
   InfoTextLabel->setWordWrap(true);
   InfoTextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  InfoTextLabel->setText(
-      T("Resize this window and then use the Save button to apply this window size to your "
-        "application window size."));
+  InfoTextLabel->setText(FTranslator.T(
+      "Resize this window and then use the Save button to apply this window size to your "
+      "application window size."));
 
   SaveButton->setObjectName(QStringLiteral("SaveButton"));
-  SaveButton->setText(T("Save"));
-  SaveButton->setToolTip(
-      T("Click on this button to save this window size, apply to your application window size "
-        "settings and then close this window."));
+  SaveButton->setText(FTranslator.T("Save"));
+  SaveButton->setToolTip(FTranslator.T(
+      "Click on this button to save this window size, apply to your application window size "
+      "settings and then close this window."));
   SaveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   SaveButton->setAutoDefault(true);
   SaveButton->setDefault(true);
@@ -60,9 +51,9 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
           [this] { SetModalResult(Shared::TModalResult::Ok); });
 
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(T("Cancel"));
+  CancelButton->setText(FTranslator.T("Cancel"));
   CancelButton->setToolTip(
-      T("Click on this button to cancel the window size test and close this window."));
+      FTranslator.T("Click on this button to cancel the window size test and close this window."));
   CancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   CancelButton->setAutoDefault(true);
   connect(CancelButton, &QPushButton::clicked, this,
@@ -93,9 +84,7 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
 }
 
 void TWindowTestForm::ApplyAppWindow(const QString& AppName, const Shared::TAppSettings& Settings) {
-  QString caption = T("%s - Window preview");
-  ReplaceNext(caption, QLatin1String("%s"), AppName);
-  setWindowTitle(caption);
+  setWindowTitle(FTranslator.T("%s - Window preview", {AppName}));
   FWindowSettings.Apply(Settings);
 }
 
@@ -134,14 +123,9 @@ void TWindowTestForm::FormShow() {
 
 void TWindowTestForm::FormResize() {
   const QSize outer = frameGeometry().size();
-  QString text = T("Current size: %d x %d");
-  const qsizetype next = ReplaceNext(text, QLatin1String("%d"), QString::number(outer.width()));
-  ReplaceNext(text, QLatin1String("%d"), QString::number(outer.height()), next);
+  const QString text = FTranslator.T(
+      "Current size: %d x %d", {QString::number(outer.width()), QString::number(outer.height())});
   if (StatusBar->currentMessage() != text) StatusBar->showMessage(text);
-}
-
-QString TWindowTestForm::T(const char* Text) const {
-  return FTranslator.GetText(QString::fromUtf8(Text));
 }
 
 }  // namespace Lumetra::Designer

@@ -51,7 +51,6 @@ class TWindowTestForm : public Shared::TForm {
  private:
   void FormShow();
   void FormResize();
-  QString T(const char* Text) const;
 
   Shared::TTranslator FTranslator;
   Shared::TAppWindowSettingsMapper FWindowSettings{this};

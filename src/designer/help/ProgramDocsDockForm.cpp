@@ -25,11 +25,11 @@ TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> P
   if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
 
   GoBackAction->setObjectName(QStringLiteral("GoBackAction"));
-  GoBackAction->setText(T("Go back"));
+  GoBackAction->setText(FTranslator.T("Go back"));
   GoBackAction->setIcon(ActionIcon(*this, "go-previous", QStyle::SP_ArrowBack));
   connect(GoBackAction, &QAction::triggered, this, &TProgramDocsDockForm::GoBackActionExecute);
   GoForwardAction->setObjectName(QStringLiteral("GoForwardAction"));
-  GoForwardAction->setText(T("Go forward"));
+  GoForwardAction->setText(FTranslator.T("Go forward"));
   GoForwardAction->setIcon(ActionIcon(*this, "go-next", QStyle::SP_ArrowForward));
   connect(GoForwardAction, &QAction::triggered, this,
           &TProgramDocsDockForm::GoForwardActionExecute);
@@ -41,7 +41,7 @@ TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> P
   FToolBar->addAction(GoBackAction);
   if (GoHomeAction) {
     GoHomeAction->setObjectName(QStringLiteral("GoHomeAction"));
-    GoHomeAction->setText(T("Home"));
+    GoHomeAction->setText(FTranslator.T("Home"));
     GoHomeAction->setIcon(ActionIcon(*this, "go-home", QStyle::SP_DirHomeIcon));
     connect(GoHomeAction, &QAction::triggered, this, &TProgramDocsDockForm::GoHomeActionExecute);
     FToolBar->addAction(GoHomeAction);

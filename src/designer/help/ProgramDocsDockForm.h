@@ -71,8 +71,6 @@ class TProgramDocsDockForm : public QWidget {
   void DocksWebMessageReceived(const Platform::TWebMessage& Message);
 
  private:
-  QString T(const char* Text) const { return FTranslator.GetText(QString::fromUtf8(Text)); }
-
   std::optional<TDockPageInfo::TPage> FPage;
   Shared::TTranslator FTranslator;
   QToolBar* FToolBar = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
+#include "shared/ProjectFile.h"
 #include "shared/Translator.h"
 
 namespace Lumetra::Designer {
@@ -36,6 +37,9 @@ namespace {
 
 const QString LayoutFileName = QStringLiteral("ProgramLayout.xml");
 const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+// The window's texts are translated before its members exist: the translator is the file's own
+// (constant, so it is ready before any code runs).
+constexpr Shared::TTranslator Translator;
 
 // Milliseconds as hours, minutes, seconds and milliseconds.
 QString ElapsedText(qint64 Milliseconds) {
@@ -48,23 +52,27 @@ QString ElapsedText(qint64 Milliseconds) {
 TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
     : QMainWindow(Parent),
       DockSite(new TDockSite(this)),
-      ProgramWelcomeDockPanel(NewPanel("ProgramWelcomeDockPanel", T("Welcome Page"), 33, true)),
-      ProgramHelpDockPanel(NewPanel("ProgramHelpDockPanel", T("Program Help"), 27, true)),
+      ProgramWelcomeDockPanel(
+          NewPanel("ProgramWelcomeDockPanel", Translator.T("Welcome Page"), 33, true)),
+      ProgramHelpDockPanel(
+          NewPanel("ProgramHelpDockPanel", Translator.T("Program Help"), 27, true)),
       ProgramAboutDockPanel(
-          NewPanel("ProgramAboutDockPanel", T("About Ostrand Lumetra"), 45, true)),
-      ProgramOptionsDockPanel(NewPanel("ProgramOptionsDockPanel", T("Program Options"), 36, true)),
+          NewPanel("ProgramAboutDockPanel", Translator.T("About Ostrand Lumetra"), 45, true)),
+      ProgramOptionsDockPanel(
+          NewPanel("ProgramOptionsDockPanel", Translator.T("Program Options"), 36, true)),
       ProgramWebBrowserDockPanel(
-          NewPanel("ProgramWebBrowserDockPanel", T("Web Browser"), 41, true)),
-      ProgramMessagesDockPanel(NewPanel("ProgramMessagesDockPanel", T("Messages"), 24, false)),
-      ProgramAICodGenDockPanel(
-          NewPanel("ProgramAICodGenDockPanel", T("AI tool - Code generation"), 64, false)),
-      ProgramAIChatConvDockPanel(
-          NewPanel("ProgramAIChatConvDockPanel", T("AI tool - Chat conversation"), 64, false)),
+          NewPanel("ProgramWebBrowserDockPanel", Translator.T("Web Browser"), 41, true)),
+      ProgramMessagesDockPanel(
+          NewPanel("ProgramMessagesDockPanel", Translator.T("Messages"), 24, false)),
+      ProgramAICodGenDockPanel(NewPanel("ProgramAICodGenDockPanel",
+                                        Translator.T("AI tool - Code generation"), 64, false)),
+      ProgramAIChatConvDockPanel(NewPanel("ProgramAIChatConvDockPanel",
+                                          Translator.T("AI tool - Chat conversation"), 64, false)),
       MainActionsToolbar(new QToolBar(this)),
-      OpenAppAction(new QAction(T("Open app..."), this)),
-      SaveAppAction(new QAction(T("Save app"), this)),
-      SaveAppAsAction(new QAction(T("Save app as..."), this)),
-      CloseAppAction(new QAction(T("Close app"), this)),
+      OpenAppAction(new QAction(Translator.T("Open app..."), this)),
+      SaveAppAction(new QAction(Translator.T("Save app"), this)),
+      SaveAppAsAction(new QAction(Translator.T("Save app as..."), this)),
+      CloseAppAction(new QAction(Translator.T("Close app"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
@@ -94,10 +102,10 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
 
   ProgramMessagesDockForm = new TProgramMessagesDockForm(ProgramMessagesDockPanel->Content());
   ProgramMessagesDockForm->setVisible(true);
-  ProgramMessagesDockForm->Info(T("Program starts at %s"), {FStartTime.toString(TimeFormat)});
-  setWindowTitle(
-      T("Ostrand Lumetra %s")
-          .replace(QStringLiteral("%s"), QString::fromUtf8(Shared::BuildSettings::ProductVersion)));
+  ProgramMessagesDockForm->Info(Translator.T("Program starts at %s"),
+                                {FStartTime.toString(TimeFormat)});
+  setWindowTitle(Translator.T("Ostrand Lumetra %s",
+                              {QString::fromUtf8(Shared::BuildSettings::ProductVersion)}));
   UpdateActions();
 }
 
@@ -215,7 +223,7 @@ void TMainForm::FormShow() {
   connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
   FEndTime = QDateTime::currentDateTime();
-  ProgramMessagesDockForm->Info(T("Program started. Elapsed time: %s"),
+  ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
                                 {ElapsedText(FStartTime.msecsTo(FEndTime))});
   DockSite->ApplyDesignLayout();
   LoadProgramLayout();
@@ -223,7 +231,8 @@ void TMainForm::FormShow() {
   HookDockEvents();
   UpdateActions();
   // A project named first on the command line opens once the window is on screen.
-  if (!FArguments.isEmpty() && FArguments.first().endsWith(QStringLiteral(".kvo")))
+  if (!FArguments.isEmpty() &&
+      FArguments.first().endsWith(Shared::TProjectFile::FileNameOf(QString())))
     QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
   TDesignerTestHook::Start(this);
 }
@@ -253,13 +262,15 @@ void TMainForm::LoadProgramLayout() {
   QString error;
   QString stateProblem;
   if (!DockSite->LoadFromFile(path, error, &stateProblem))
-    ProgramMessagesDockForm->Info(T("The layout file %s could not be read (%s); the program "
-                                    "starts with its own layout."),
-                                  {path, error});
+    ProgramMessagesDockForm->Info(
+        Translator.T("The layout file %s could not be read (%s); the program "
+                     "starts with its own layout."),
+        {path, error});
   else if (!stateProblem.isEmpty())
-    ProgramMessagesDockForm->Info(T("The window state in the layout file %s could not be used "
-                                    "(%s); the panels are placed as its zones say."),
-                                  {path, stateProblem});
+    ProgramMessagesDockForm->Info(
+        Translator.T("The window state in the layout file %s could not be used "
+                     "(%s); the panels are placed as its zones say."),
+        {path, stateProblem});
 }
 
 void TMainForm::ApplyWelcomePageRule() {
@@ -387,12 +398,6 @@ void TMainForm::FormClose() {
     qWarning("The layout could not be saved to %s: %s", qPrintable(ProgramLayoutFilePath()),
              qPrintable(error));
   TDesignerTestHook::Stop();
-}
-
-// The window's texts are translated before its members exist: a translator of its own at each
-// call.
-QString TMainForm::T(const char* Text) {
-  return Shared::TTranslator().GetText(QString::fromUtf8(Text));
 }
 
 }  // namespace Lumetra::Designer

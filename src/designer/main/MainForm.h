@@ -104,7 +104,6 @@ class TMainForm : public QMainWindow {
   bool DockSiteGetSiteInfo(TDockPanel* Client) const;
   QString DockManagerGetCompId(QObject* Component) const;
   QObject* DockManagerGetComp(const QString& Id) const;
-  static QString T(const char* Text);
 
   QStringList FArguments;
   std::unique_ptr<TAppsModule> FAppsModule;

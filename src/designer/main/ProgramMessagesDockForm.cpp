@@ -28,24 +28,6 @@ constexpr int TreeIndent = 19;
 constexpr quint32 RuleLength = 80;
 const QString LineEnd = QStringLiteral("\r\n");
 
-// `Format` with each "%s" or "%d" replaced, in turn, by the next of `Args`; the arguments'
-// own text is never searched again.
-QString FormatText(const QString& Format, const QStringList& Args) {
-  QString result;
-  qsizetype next = 0;
-  for (qsizetype i = 0; i < Format.size(); ++i) {
-    const bool placeholder = Format[i] == u'%' && i + 1 < Format.size() &&
-                             (Format[i + 1] == u's' || Format[i + 1] == u'd');
-    if (placeholder && next < Args.size()) {
-      result += Args[next++];
-      ++i;
-    } else {
-      result += Format[i];
-    }
-  }
-  return result;
-}
-
 // The user's time separator: the first character after the hours in the locale's time format.
 QChar TimeSeparator() {
   const QString format = QLocale().timeFormat(QLocale::ShortFormat);
@@ -92,8 +74,8 @@ TProgramMessagesDockForm::TProgramMessagesDockForm(QWidget* Parent)
   const auto setUpAction = [this](QAction* Action, const char* Name, const char* Caption,
                                   const char* Hint, void (TProgramMessagesDockForm::*Execute)()) {
     Action->setObjectName(QString::fromLatin1(Name));
-    Action->setText(T(Caption));
-    Action->setStatusTip(T(Hint));
+    Action->setText(FTranslator.T(Caption));
+    Action->setStatusTip(FTranslator.T(Hint));
     Action->setToolTip(Action->statusTip());
     connect(Action, &QAction::triggered, this, Execute);
   };
@@ -115,10 +97,6 @@ TProgramMessagesDockForm::TProgramMessagesDockForm(QWidget* Parent)
 
 TProgramMessagesDockForm::~TProgramMessagesDockForm() {
   if (ProgramMessagesDockForm == this) ProgramMessagesDockForm = nullptr;
-}
-
-QString TProgramMessagesDockForm::T(const char* Text) const {
-  return FTranslator.GetText(QString::fromUtf8(Text));
 }
 
 QString TProgramMessagesDockForm::TimeStamp(const QTime& Time) {
@@ -144,14 +122,15 @@ void TProgramMessagesDockForm::ExpandWithChildren(QTreeWidgetItem* Item) {
 }
 
 void TProgramMessagesDockForm::Info(const QString& Msg) {
-  QTreeWidgetItem* root = FindOrCreateRoot(T("Information"));
+  QTreeWidgetItem* root = FindOrCreateRoot(FTranslator.T("Information"));
   root->addChild(new QTreeWidgetItem(QStringList{Msg}));
   ExpandWithChildren(root);
 }
 
 QTreeWidgetItem* TProgramMessagesDockForm::AddCompilationLine(const QString& Msg) {
-  QTreeWidgetItem* root = FindOrCreateRoot(T("Compilation"));
-  const QString text = FormatText(QStringLiteral("%s :: %s"), {TimeStamp(FClock().time()), Msg});
+  QTreeWidgetItem* root = FindOrCreateRoot(FTranslator.T("Compilation"));
+  const QString text = Shared::TTranslator::FormatText(QStringLiteral("%s :: %s"),
+                                                       {TimeStamp(FClock().time()), Msg});
   auto* line = new QTreeWidgetItem(QStringList{text});
   root->addChild(line);
   return line;
@@ -170,20 +149,20 @@ void TProgramMessagesDockForm::Compiler(const QString& Msg) {
 }
 
 void TProgramMessagesDockForm::Info(const QString& Format, const QStringList& Args) {
-  Info(FormatText(Format, Args));
+  Info(Shared::TTranslator::FormatText(Format, Args));
 }
 
 void TProgramMessagesDockForm::Error(const QString& Format, const QStringList& Args) {
-  Error(FormatText(Format, Args));
+  Error(Shared::TTranslator::FormatText(Format, Args));
 }
 
 void TProgramMessagesDockForm::Compiler(const QString& Format, const QStringList& Args) {
-  Compiler(FormatText(Format, Args));
+  Compiler(Shared::TTranslator::FormatText(Format, Args));
 }
 
 void TProgramMessagesDockForm::ResetCompilation() {
   MessagesTreeView->collapseAll();
-  const QString caption = T("Compilation");
+  const QString caption = FTranslator.T("Compilation");
   for (QTreeWidgetItemIterator it(MessagesTreeView); *it; ++it) {
     if ((*it)->text(0) == caption) {
       delete *it;
@@ -199,8 +178,8 @@ QString TProgramMessagesDockForm::MessagesAsText() const {
   QStringList lines{QString(),
                     rule,
                     QString(),
-                    T("Ostrand Lumetra compilation messages"),
-                    FormatText(T("Generated: %s"), {generated}),
+                    FTranslator.T("Ostrand Lumetra compilation messages"),
+                    FTranslator.T("Generated: %s", {generated}),
                     QString(),
                     rule,
                     QString(),
@@ -218,11 +197,11 @@ void TProgramMessagesDockForm::CopyMessagesActionExecute() {
 
 void TProgramMessagesDockForm::SaveMessagesActionExecute() {
   Platform::TFileDialogOptions options;
-  options.Title = T("Choose the location to the messages file");
+  options.Title = FTranslator.T("Choose the location to the messages file");
   options.FileName = QStringLiteral("Messages");
-  options.FileTypes = {{T("Text files"), QStringLiteral("*.txt")}};
+  options.FileTypes = {{FTranslator.T("Text files"), QStringLiteral("*.txt")}};
   options.OverwritePrompt = true;
-  options.OkButtonText = T("Save messages");
+  options.OkButtonText = FTranslator.T("Save messages");
   options.DefaultExtension = QStringLiteral("txt");
   const std::optional<QString> path =
       Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
@@ -234,8 +213,8 @@ void TProgramMessagesDockForm::SaveMessagesActionExecute() {
     fileName += QStringLiteral(".txt");
     if (QFileInfo::exists(fileName) &&
         Platform::MessageDialogs().ShowMessage(
-            FormatText(T("The file \"%s\" already exists. Do you want to replace it?"), {fileName}),
-            T("Save messages"), Platform::TMessageKind::Confirmation,
+            FTranslator.T("The file \"%s\" already exists. Do you want to replace it?", {fileName}),
+            FTranslator.T("Save messages"), Platform::TMessageKind::Confirmation,
             Platform::TMessageButton::Yes | Platform::TMessageButton::No) !=
             Platform::TMessageButton::Yes) {
       return;
@@ -247,7 +226,7 @@ void TProgramMessagesDockForm::SaveMessagesActionExecute() {
   QString error;
   if (!Platform::WriteFileAtomically(fileName, bytes, error)) {
     Platform::MessageDialogs().ShowMessage(
-        FormatText(T("The messages could not be saved to \"%s\": %s"), {fileName, error}),
+        FTranslator.T("The messages could not be saved to \"%s\": %s", {fileName, error}),
         QString(), Platform::TMessageKind::Error, Platform::TMessageButton::Ok);
     return;
   }

@@ -27,6 +27,7 @@ class TProgramMessagesDockForm : public QWidget {
   explicit TProgramMessagesDockForm(QWidget* Parent = nullptr);
   ~TProgramMessagesDockForm() override;
 
+  // The forms with `Format` fill it with `Args` as Shared::TTranslator::FormatText does.
   // A general line, without time stamp, under "Information"; the root is expanded.
   void Info(const QString& Msg);
   void Info(const QString& Format, const QStringList& Args);
@@ -61,7 +62,6 @@ class TProgramMessagesDockForm : public QWidget {
 
  private:
   void FormShow();
-  QString T(const char* Text) const;
   // The first node in tree order whose text is `Caption`, else a new root appended.
   QTreeWidgetItem* FindOrCreateRoot(const QString& Caption);
   QTreeWidgetItem* AddCompilationLine(const QString& Msg);

@@ -33,10 +33,6 @@ TAppIndexDockForm::TAppIndexDockForm(QWidget* Parent) : QWidget(Parent) {
 
 TAppIndexDockForm::~TAppIndexDockForm() { FormDestroy(); }
 
-QString TAppIndexDockForm::T(const char* Text) const {
-  return FTranslator.GetText(QString::fromUtf8(Text));
-}
-
 void TAppIndexDockForm::FormCreate() {
   FAppModuleRef = nullptr;
 
@@ -54,10 +50,10 @@ void TAppIndexDockForm::FormCreate() {
 
   const auto makeAction = [this](const char* Name, const char* Caption, const char* Hint,
                                  const QIcon& Icon, void (TAppIndexDockForm::*Execute)()) {
-    auto* action = new QAction(Icon, T(Caption), this);
+    auto* action = new QAction(Icon, FTranslator.T(Caption), this);
     action->setObjectName(QLatin1String(Name));
-    action->setToolTip(T(Hint));
-    action->setStatusTip(T(Hint));
+    action->setToolTip(FTranslator.T(Hint));
+    action->setStatusTip(FTranslator.T(Hint));
     connect(action, &QAction::triggered, this, Execute);
     return action;
   };

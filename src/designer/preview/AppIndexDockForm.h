@@ -79,7 +79,6 @@ class TAppIndexDockForm : public QWidget {
  private:
   void FormCreate();
   void FormDestroy();
-  QString T(const char* Text) const;
   // kvo.app.close() in the preview: the notice, no reply; the page keeps running.
   void HandleAppCloseRequest();
   // The click notice of a page: the preview's browser takes the keyboard focus.

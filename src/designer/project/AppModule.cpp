@@ -118,8 +118,8 @@ void TAppModule::SetData(const Shared::TProjectFileData& Value) {
 void TAppModule::UpdateCaptions() {
   if (FDockPanel) FDockPanel->SetCaption(FData.AppName);
   if (FDockForm) {
-    FDockForm->AppIndexDockPanel()->SetCaption(FApps.T("%s Index", FData.AppName));
-    FDockForm->AppOptionsDockPanel()->SetCaption(FApps.T("%s Options", FData.AppName));
+    FDockForm->AppIndexDockPanel()->SetCaption(FTranslator.T("%s Index", {FData.AppName}));
+    FDockForm->AppOptionsDockPanel()->SetCaption(FTranslator.T("%s Options", {FData.AppName}));
   }
 }
 
@@ -153,9 +153,9 @@ bool TAppModule::LoadFromFile(const QString& FilePath) {
 
   const QString source = FFilePath.isEmpty() ? FilePath : FFilePath;
   const auto fail = [&](const QString& Reason) {
-    throw TAppFileError(
-        FApps.T("The app project file \"%s\" cannot be opened:", QDir::toNativeSeparators(source)) +
-        QLatin1Char(' ') + Reason);
+    throw TAppFileError(FTranslator.T("The app project file \"%s\" cannot be opened:",
+                                      {QDir::toNativeSeparators(source)}) +
+                        QLatin1Char(' ') + Reason);
   };
   QFile file(source);
   if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
@@ -246,11 +246,12 @@ void TAppModule::RenameApp(const QString& NewName) {
   if (NewName.isEmpty() || NewName.contains(QLatin1Char('/')) ||
       NewName.contains(QLatin1Char('\\')) || NewName == QLatin1String(".") ||
       NewName == QLatin1String(".."))
-    throw TAppFileError(FApps.T("\"%s\" is not a valid file name.", NewName));
-  const QString newPath = QFileInfo(FFilePath).dir().filePath(NewName + QStringLiteral(".kvo"));
+    throw TAppFileError(FTranslator.T("\"%s\" is not a valid file name.", {NewName}));
+  const QString newPath =
+      QFileInfo(FFilePath).dir().filePath(Shared::TProjectFile::FileNameOf(NewName));
   if (newPath != FFilePath && !QFile::rename(FFilePath, newPath))
-    throw TAppFileError(FApps.T("The app project file cannot be renamed to \"%s\".",
-                                QDir::toNativeSeparators(newPath)));
+    throw TAppFileError(FTranslator.T("The app project file cannot be renamed to \"%s\".",
+                                      {QDir::toNativeSeparators(newPath)}));
   FFilePath = newPath;
   Save();
 }
@@ -258,7 +259,7 @@ void TAppModule::RenameApp(const QString& NewName) {
 void TAppModule::DockPanelCloseQuery(bool& CanClose) {
   if (!FIsModified) return;
   const TMsgDlgBtn answer = FApps.AskWarning(
-      FApps.T("The %s app is modified. Do you want to save the changes?", FData.AppName),
+      FTranslator.T("The %s app is modified. Do you want to save the changes?", {FData.AppName}),
       TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
   switch (answer) {
     case TMsgDlgBtn::Yes: {

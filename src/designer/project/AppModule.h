@@ -10,9 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <stdexcept>
 
+#include "shared/MessageError.h"
 #include "shared/ProjectFile.h"
+#include "shared/Translator.h"
 
 namespace Lumetra::Designer {
 
@@ -24,14 +25,9 @@ class TDockSite;
 
 // A project file that could not be read, written or moved; the message names the file and the
 // reason, ready to be shown.
-class TAppFileError : public std::runtime_error {
+class TAppFileError : public Shared::TMessageError {
  public:
-  explicit TAppFileError(const QString& Message)
-      : std::runtime_error(Message.toStdString()), FMessage(Message) {}
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using TMessageError::TMessageError;
 };
 
 class TAppModule : public QObject {
@@ -105,6 +101,7 @@ class TAppModule : public QObject {
   QString AppFolder() const;
 
   TAppsModule& FApps;
+  Shared::TTranslator FTranslator;
   Shared::TProjectFileData FData;
   QString FFilePath;
   bool FIsModified = false;

@@ -9,6 +9,7 @@
 #include "designer/project/AppMainDockForm.h"
 #include "shared/I18nModule.h"
 #include "shared/ProgramConfig.h"
+#include "shared/ProjectFile.h"
 
 namespace Lumetra::Designer {
 
@@ -18,8 +19,6 @@ namespace {
 
 using Shared::TMsgDlgBtn;
 using Shared::TMsgDlgButtons;
-
-const QLatin1String ProjectFileExtension("kvo");
 
 // The one name of a file, whichever way it is reached: links resolved when the file exists,
 // else the absolute path without "." and ".." steps. Letter case counts.
@@ -44,14 +43,6 @@ TAppsModule::~TAppsModule() {
     FAppsList.pop_back();
   }
   if (AppsModule == this) AppsModule = nullptr;
-}
-
-QString TAppsModule::T(const char* Text) const {
-  return FTranslator.GetText(QString::fromUtf8(Text));
-}
-
-QString TAppsModule::T(const char* Format, const QString& Arg) const {
-  return T(Format).replace(QLatin1String("%s"), Arg);
 }
 
 QList<TAppModule*> TAppsModule::AppsList() const {
@@ -120,7 +111,8 @@ TAppModule* TAppsModule::CreateApp(const QString& IndexHtmlFilePath) {
 TAppModule* TAppsModule::OpenApp(const QString& FilePath) {
   const QFileInfo info(FilePath);
   if (FilePath.isEmpty() || !info.isFile())
-    throw TAppFileError(T("Sorry, the %s file do not exists.", QDir::toNativeSeparators(FilePath)));
+    throw TAppFileError(
+        FTranslator.T("Sorry, the %s file do not exists.", {QDir::toNativeSeparators(FilePath)}));
 
   const QString key = SameFileKey(FilePath);
   for (const auto& app : FAppsList) {
@@ -172,9 +164,9 @@ bool TAppsModule::CloseAll() {
     }
     if (AppsCount() == 1) buttons &= ~TMsgDlgButtons(TMsgDlgBtn::NoToAll);
     if (app->DockPanel()) app->DockPanel()->ShowPanel();
-    const TMsgDlgBtn answer =
-        AskWarning(T("%s is modified. Do you want to save the changes?", app->AppName()), buttons,
-                   TMsgDlgBtn::Cancel);
+    const TMsgDlgBtn answer = AskWarning(
+        FTranslator.T("%s is modified. Do you want to save the changes?", {app->AppName()}),
+        buttons, TMsgDlgBtn::Cancel);
     switch (answer) {
       case TMsgDlgBtn::Yes:
         if (!app->FilePath().isEmpty())
@@ -221,11 +213,12 @@ void TAppsModule::RemoveRecent(const QString& FilePath) {
 
 Platform::TFileDialogOptions TAppsModule::SaveDialogOptions() const {
   Platform::TFileDialogOptions options;
-  options.Title = T("Save app");
-  options.OkButtonText = T("Save app");
-  options.DefaultExtension = ProjectFileExtension;
-  options.FileName = QStringLiteral("MyApp.kvo");
-  options.FileTypes = {{T("App files"), QStringLiteral("*.kvo")}};
+  options.Title = FTranslator.T("Save app");
+  options.OkButtonText = FTranslator.T("Save app");
+  options.DefaultExtension = QLatin1String(Shared::TProjectFile::Extension);
+  options.FileName = Shared::TProjectFile::FileNameOf(QStringLiteral("MyApp"));
+  options.FileTypes = {
+      {FTranslator.T("App files"), Shared::TProjectFile::FileNameOf(QStringLiteral("*"))}};
   options.OverwritePrompt = true;
   return options;
 }
@@ -243,19 +236,20 @@ std::optional<QString> TAppsModule::ExecuteSaveDialog(const TAppModule* ForApp,
   for (const auto& app : FAppsList) {
     if (app.get() != ForApp && !app->FilePath().isEmpty() && SameFileKey(app->FilePath()) == key)
       throw TAppFileError(
-          T("The app project file \"%s\" is open in the designer as another "
-            "app. Close that app first, or save this one under another name.",
-            QDir::toNativeSeparators(*chosen)));
+          FTranslator.T("The app project file \"%s\" is open in the designer as another "
+                        "app. Close that app first, or save this one under another name.",
+                        {QDir::toNativeSeparators(*chosen)}));
   }
   return chosen;
 }
 
 Platform::TFileDialogOptions TAppsModule::OpenDialogOptions() const {
   Platform::TFileDialogOptions options;
-  options.Title = T("Open app");
-  options.OkButtonText = T("Open app");
-  options.DefaultExtension = ProjectFileExtension;
-  options.FileTypes = {{T("App files"), QStringLiteral("*.kvo")}};
+  options.Title = FTranslator.T("Open app");
+  options.OkButtonText = FTranslator.T("Open app");
+  options.DefaultExtension = QLatin1String(Shared::TProjectFile::Extension);
+  options.FileTypes = {
+      {FTranslator.T("App files"), Shared::TProjectFile::FileNameOf(QStringLiteral("*"))}};
   return options;
 }
 

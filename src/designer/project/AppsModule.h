@@ -71,10 +71,6 @@ class TAppsModule : public QObject {
   static void AddToRecents(const QString& FilePath);
   static void RemoveRecent(const QString& FilePath);
 
-  // The translation of `Text`.
-  QString T(const char* Text) const;
-  // The translated `Format` with its "%s" replaced by `Arg`.
-  QString T(const char* Format, const QString& Arg) const;
   // The dialogs' settings: a project file to save, and one to open.
   Platform::TFileDialogOptions SaveDialogOptions() const;
   Platform::TFileDialogOptions OpenDialogOptions() const;

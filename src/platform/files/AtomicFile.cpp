@@ -62,13 +62,6 @@ QString TemporaryStem(const QString& Target) {
 }
 const QString TemporarySuffix = QStringLiteral(".tmp");
 
-void SyncFolder(const QString& Folder) {
-  const int handle = ::open(Native(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  ::fsync(handle);
-  ::close(handle);
-}
-
 // Removes the temporary files that writers of `Path` left beside it when they were killed
 // before their commit.
 void RemoveAbandonedTemporaries(const QString& Path) {
@@ -207,6 +200,13 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& 
                          const TAtomicWriteOptions& Options) {
   TAtomicFile file(Path, Options);
   return file.Open(Error) && file.Write(Bytes, Error) && file.Commit(Error);
+}
+
+void SyncFolder(const QString& Folder) {
+  const int handle = ::open(Native(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
 }
 
 bool CopyFileAtomically(const QString& From, const QString& To, QString& Error) {

@@ -42,6 +42,10 @@ bool WriteFileAtomically(const QString& Path, const QByteArray& Bytes, QString& 
 // its last-write time. A link or a read-only file at `To` is replaced, not written through.
 bool CopyFileAtomically(const QString& From, const QString& To, QString& Error);
 
+// Syncs the entries of `Folder` to disk, so that a rename or a new file in it survives a power
+// cut; nothing when the folder cannot be opened.
+void SyncFolder(const QString& Folder);
+
 // Files made in several steps, by this program and by the programs it runs on them (an editor
 // of their resources, a signing tool), before they replace their target. Such a file is built
 // under a fixed name beside its target, where every step and every program reaches it by its

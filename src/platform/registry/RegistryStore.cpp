@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/DamagedFile.h"
 #include "platform/folders/SpecialFolders.h"
 
 namespace Lumetra::Platform {
@@ -79,13 +80,6 @@ TFileReadResult ReadWholeFile(const QString& path, QByteArray& bytes, int& error
   return TFileReadResult::Ok;
 }
 
-void SyncFolder(const QString& folder) {
-  const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  ::fsync(handle);
-  ::close(handle);
-}
-
 // Creates the store's folder (private to the user) with its missing parents.
 bool MakeFolder(const QString& folder, QString& error) {
   if (QFileInfo(folder).isDir()) return true;
@@ -96,22 +90,6 @@ bool MakeFolder(const QString& folder, QString& error) {
     return false;
   }
   return true;
-}
-
-// Renames a damaged store file to an unused "<file>.damaged-<date>-<time>[-<n>]" name.
-QString SetDamagedFileAside(const QString& file) {
-  const QString base = file + QStringLiteral(".damaged-") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    const QString copy = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-    if (QFileInfo::exists(copy)) continue;
-    if (::rename(Native(file).constData(), Native(copy).constData()) == 0) {
-      SyncFolder(QFileInfo(file).absolutePath());
-      return copy;
-    }
-    return QString();
-  }
-  return QString();
 }
 
 }  // namespace
@@ -186,7 +164,12 @@ bool TRegistryStore::Load(const QString& File, TRegistryTree& Tree, bool SetAsid
                  .arg(File, problem));
     return false;
   }
-  const QString copy = SetDamagedFileAside(File);
+  // Set aside under an unused "<file>.damaged-<date>-<time>[-<n>]" name.
+  const QString copy = SetDamagedFileAside(
+      File,
+      QStringLiteral(".damaged-") +
+          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+      TAsideName::Unused);
   if (copy.isEmpty()) {
     SetError(QStringLiteral("the registry store %1 is damaged (%2) and cannot be set aside: "
                             "nothing is changed")

@@ -17,36 +17,14 @@
 #include "browser/AppArchive.h"
 #include "browser/BrowserExternalModule.h"
 #include "platform/dialogs/FileDialogs.h"
-#include "platform/dialogs/MessageDialogs.h"
 #include "platform/dialogs/RecordingFileDialogs.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 namespace Lumetra::Tests {
 
 inline const QString BridgeAppOrigin = QStringLiteral("kvo-app://app");
-
-// Records every message box instead of showing it; `OnShow` stands for the time the modal box
-// is open.
-class TRecordingDialogs : public Platform::IMessageDialogs {
- public:
-  struct TShown {
-    QString Text;
-    QString Caption;
-    Platform::TMessageKind Kind;
-    Platform::TMessageButtons Buttons;
-  };
-  std::vector<TShown> Shown;
-  std::function<void()> OnShow;
-
-  Platform::TMessageButton ShowMessage(const QString& Text, const QString& Caption,
-                                       Platform::TMessageKind Kind,
-                                       Platform::TMessageButtons Buttons) override {
-    Shown.push_back({Text, Caption, Kind, Buttons});
-    if (OnShow) OnShow();
-    return Platform::TMessageButton::Ok;
-  }
-};
 
 // The warnings of the bridge's log ("lumetra.bridge") while it exists.
 class TBridgeWarnings {
@@ -95,14 +73,10 @@ enum class TMode { Runtime, Designer };
 class TBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::SetMessageDialogs(&Dialogs);
     Platform::SetFileDialogs(&FileDialogs);
     Wire(Module);
   }
-  void TearDown() override {
-    Platform::SetFileDialogs(nullptr);
-    Platform::SetMessageDialogs(nullptr);
-  }
+  void TearDown() override { Platform::SetFileDialogs(nullptr); }
 
   void Wire(Browser::TBrowserExternalModule& Target) {
     Target.SetAppOrigin(BridgeAppOrigin);
@@ -131,7 +105,7 @@ class TBridgeTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  TRecordingDialogs Dialogs;
+  TRecordingMessageDialogs Dialogs;
   TRecordingFileDialogs FileDialogs;
   TFakeBridgeHost Host;
   Browser::TAppArchive Archive;  // its presence alone makes the runtime mode

@@ -26,8 +26,6 @@
 
 using namespace Lumetra::Designer;
 using namespace Lumetra::Tests;
-using Lumetra::Platform::SetMessageDialogs;
-using Lumetra::Platform::SetShell;
 using Lumetra::Shared::TProgramConfig;
 using Lumetra::Shared::TProgramPaths;
 using Lumetra::Shared::TSysUtils;
@@ -47,8 +45,6 @@ const char AskPageInfo[] =
 class DocsDockEngineTest : public ::testing::Test {
  public:
   void SetUp() override {
-    SetShell(&FShell);
-    SetMessageDialogs(&FDialogs);
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
     // An installation tree with the pages as they ship.
@@ -86,8 +82,6 @@ class DocsDockEngineTest : public ::testing::Test {
     Lumetra::Shared::ProgramConfig = nullptr;
     FConfig.reset();
     TProgramPaths::SetProgramDirPath(QString());
-    SetMessageDialogs(nullptr);
-    SetShell(nullptr);
   }
 
   template <typename TForm>
@@ -112,7 +106,7 @@ class DocsDockEngineTest : public ::testing::Test {
   QString WaitForValue(const QString& Script) { return FPage->WaitForValue(Script); }
 
   TRecordingShell FShell;
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TTestLoader FLoader;
   QString FProgram;
   std::unique_ptr<TProgramConfig> FConfig;

@@ -10,12 +10,14 @@
 
 #include "designer/DesignerTestServices.h"
 #include "designer/main/ProgramMessagesDockForm.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/shell/RecordingShell.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
-using Lumetra::Designer::Tests::TRecordingMessageDialogs;
-using Lumetra::Designer::Tests::TRecordingShell;
 using Lumetra::Designer::Tests::TScriptedFileDialogs;
+using Lumetra::Tests::TRecordingMessageDialogs;
+using Lumetra::Tests::TRecordingShell;
 
 namespace {
 
@@ -234,7 +236,7 @@ TEST_F(MessagesPanelTest, SaveAsksForTheFileWritesUtf16WithAMarkAndOpensIt) {
   QByteArray expected("\xFF\xFE", 2);
   for (QChar c : text) expected.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(shell.Opened, (std::vector<QString>{path}));
+  EXPECT_EQ(shell.Opened, QStringList{path});
 }
 
 TEST_F(MessagesPanelTest, SaveAddsTheTextExtensionToANameWithoutOneAskingBeforeReplacing) {
@@ -267,14 +269,14 @@ TEST_F(MessagesPanelTest, SaveAddsTheTextExtensionToANameWithoutOneAskingBeforeR
     dialogs.Answer = folder.filePath(c.Chosen);
     Form.SaveMessagesAction->trigger();
 
-    EXPECT_EQ(messages.Texts.size(), c.Questions);
+    EXPECT_EQ(messages.Shown.size(), c.Questions);
     if (c.Written.isEmpty()) {
       EXPECT_EQ(Lumetra::Tests::ReadFileBytes(existing), "old");
-      EXPECT_TRUE(shell.Opened.empty());
+      EXPECT_TRUE(shell.Opened.isEmpty());
     } else {
       const QString written = folder.filePath(c.Written);
       EXPECT_EQ(Lumetra::Tests::ReadFileBytes(written).left(2), QByteArray("\xFF\xFE", 2));
-      EXPECT_EQ(shell.Opened, (std::vector<QString>{written}));
+      EXPECT_EQ(shell.Opened, QStringList{written});
     }
     EXPECT_FALSE(QFile::exists(folder.filePath(c.Chosen)) && !c.Chosen.contains('.'));
   }
@@ -287,16 +289,16 @@ TEST_F(MessagesPanelTest, SaveCancelledOrFailedOpensNothing) {
   Form.Info("Greetings");
 
   Form.SaveMessagesAction->trigger();
-  EXPECT_TRUE(messages.Texts.empty());
+  EXPECT_TRUE(messages.Shown.empty());
 
   const QString missing =
       QDir(Lumetra::Tests::NewTempDir()).filePath("no such folder/Messages.txt");
   dialogs.Answer = missing;
   Form.SaveMessagesAction->trigger();
-  ASSERT_EQ(messages.Texts.size(), 1u);
-  EXPECT_TRUE(messages.Texts[0].contains(missing)) << messages.Texts[0].toStdString();
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_TRUE(messages.Shown[0].Text.contains(missing)) << messages.Shown[0].Text.toStdString();
   EXPECT_FALSE(QFile::exists(missing));
-  EXPECT_TRUE(shell.Opened.empty());
+  EXPECT_TRUE(shell.Opened.isEmpty());
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ class TTestPreview : public TAppIndexDockForm {
 class AppIndexDockFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetShell(&FShell);
-    SetMessageDialogs(&FDialogs);
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
 
@@ -97,8 +95,6 @@ class AppIndexDockFormTest : public ::testing::Test {
   void TearDown() override {
     FPage.reset();
     FWindow.reset();
-    SetMessageDialogs(nullptr);
-    SetShell(nullptr);
   }
 
   // What the app module does: the folder, request handling, the start page, the browser.
@@ -146,7 +142,7 @@ class AppIndexDockFormTest : public ::testing::Test {
   }
 
   TRecordingShell FShell;
-  TRecordingDialogs FDialogs;
+  TRecordingMessageDialogs FDialogs;
   TTestLoader FLoader;
   TSiteServer FSite;
   QString FAppFolder;
@@ -237,7 +233,7 @@ TEST_F(AppIndexDockFormTest, TheBridgeWorksInDesignerMode) {
   EXPECT_EQ(Call(QStringLiteral("write")), QStringLiteral("\"resolved true\""));
   // Written as the bridge writes text files (with its byte-order mark and line end).
   EXPECT_TRUE(ReadFileBytes(FAppFolder + QStringLiteral("written.txt")).contains("from the page"));
-  EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join(' ').toStdString();
+  EXPECT_TRUE(FDialogs.Shown.empty()) << FDialogs.Texts().join(' ').toStdString();
 }
 
 TEST_F(AppIndexDockFormTest, RuntimeOnlyCallsShowTheirNoticeAndAreNeverAnswered) {
@@ -255,11 +251,11 @@ TEST_F(AppIndexDockFormTest, RuntimeOnlyCallsShowTheirNoticeAndAreNeverAnswered)
   const QRect windowBefore = FWindow->geometry();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script);
-    FDialogs.Texts.clear();
+    FDialogs.Shown.clear();
     Evaluate(QStringLiteral("track('call', %1); 0").arg(QLatin1String(c.Script)));
-    ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Texts.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !FDialogs.Shown.empty(); }));
     GraceTime();
-    EXPECT_EQ(FDialogs.Texts, QStringList{QLatin1String(c.Notice)});
+    EXPECT_EQ(FDialogs.Texts(), QStringList{QLatin1String(c.Notice)});
     EXPECT_EQ(Call(QStringLiteral("call")), QStringLiteral("\"pending\""));
     // The page keeps running in the preview.
     const int ticks = Evaluate(QStringLiteral("ticks")).toInt();
@@ -276,7 +272,7 @@ TEST_F(AppIndexDockFormTest, TheFormGoesWhileThePageKeepsCalling) {
       QStringLiteral("setInterval(function () { for (var i = 0; i < 20; i++) {"
                      "  kvo.isRuntime(); kvo.window.getTitle(); kvo.window.setSize({width: 1});"
                      "  document.body.click(); } }, 5); 0"));
-  ASSERT_TRUE(WaitUntil([&] { return FDialogs.Texts.size() >= 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return FDialogs.Shown.size() >= 5; }));
   delete FForm;
   FForm = nullptr;
   FPage.reset();
@@ -305,8 +301,8 @@ TEST_F(AppIndexDockFormTest, AServerOn127001GetsNothingAsAFrameOrAtTheTop) {
     EXPECT_EQ(FSite.Report(tag + QStringLiteral(".bridge")),
               atTheTop ? QString() : QStringLiteral("blocked"));
     // Its close request and its runtime-only calls never reached the bridge.
-    EXPECT_TRUE(FDialogs.Texts.isEmpty()) << FDialogs.Texts.join(' ').toStdString();
-    EXPECT_TRUE(FShell.Programs.isEmpty());
+    EXPECT_TRUE(FDialogs.Shown.empty()) << FDialogs.Texts().join(' ').toStdString();
+    EXPECT_TRUE(FShell.Started.empty());
     EXPECT_TRUE(
         dynamic_cast<TQtWebView*>(FForm->BrowserForm()->Browser())->PopupWindows().isEmpty());
   }

@@ -11,6 +11,7 @@
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppsTestSupport.h"
+#include "shared/FullProjectData.h"
 
 using namespace Lumetra::Designer;
 namespace Platform = Lumetra::Platform;
@@ -42,37 +43,15 @@ class AppModuleTest : public TAppsTest {
     return to + QStringLiteral("/HelloLumetra.kvo");
   }
 
-  // A project in which every value differs from its default.
+  // A project in which every value differs from its default, each stored as a read gives it
+  // back: the password without blanks around it, and the browser arguments empty (a value of
+  // their own, not the default).
   QString WriteFullProject(const QString& RelativePath) {
-    TProjectFileData d;
+    TProjectFileData d = Lumetra::Tests::FullProjectData();
     d.ID = TProjectFileData::NewAppID();
-    d.AppName = QStringLiteral("Every Value");
     d.IndexHtmlFilePath = QFileInfo(Dir + QLatin1Char('/') + RelativePath).path() +
                           QStringLiteral("/site/start.html");
-    int n = 0;
-    for (QString* text :
-         {&d.CompanyName, &d.FileDescription, &d.FileVersion, &d.InternalName, &d.LegalCopyright,
-          &d.LegalTrademarks, &d.OriginalFileName, &d.ProgramID, &d.ProductVersion, &d.Comments,
-          &d.Password, &d.ExcludeMasks, &d.SigningToolName})
-      *text = QStringLiteral("value %1 <&> \"q\"").arg(++n);
-    for (int* number : {&d.Top, &d.Left, &d.Width, &d.Height, &d.MaxWidth, &d.MaxHeight,
-                        &d.MinWidth, &d.MinHeight})
-      *number = -(++n);
-    d.Theme = QStringLiteral("Slate");
-    d.WindowStyle = 1;
-    d.WindowBorder = 5;
-    d.WindowOrder = 1;
-    d.WindowState = 1;
-    d.WindowPosition = 1;
-    d.ShowBrowserProgressBar = false;
-    d.EdgeInstallFormColor = 0x123456;
-    d.EdgeInstallIndicatorColor = 0;
-    d.EdgeInstallIndicatorType = 2;
-    d.IcoPath = QStringLiteral("icons/app.ico");
-    d.AllowDebug = d.AllowZoom = d.AllowContextMenu = d.DynamicAppTitle = true;
-    d.IncludeEdgeInstaller = d.AllowInstances = true;
-    d.OutputWin32 = d.OutputWin64 = false;
-    d.WebviewJavascript = QStringLiteral("let a = 1;\nlet b = a < 2 && true;");
+    d.Password = d.Password.trimmed();
     d.WebviewArguments = QString();
     return WriteProject(RelativePath, d);
   }

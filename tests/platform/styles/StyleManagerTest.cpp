@@ -7,28 +7,14 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/dialogs/MessageDialogs.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/styles/StyleManager.h"
 #include "support/QtPrinters.h"
 
 using namespace Lumetra::Platform;
+using Lumetra::Tests::TRecordingMessageDialogs;
 
 namespace {
-
-// Notes every message instead of showing it.
-class TRecordingDialogs : public IMessageDialogs {
- public:
-  TRecordingDialogs() { SetMessageDialogs(this); }
-  ~TRecordingDialogs() override { SetMessageDialogs(nullptr); }
-  TMessageButton ShowMessage(const QString& Text, const QString& /*Caption*/, TMessageKind Kind,
-                             TMessageButtons /*Buttons*/) override {
-    Texts << Text;
-    Kinds << Kind;
-    return TMessageButton::Ok;
-  }
-  QStringList Texts;
-  QList<TMessageKind> Kinds;
-};
 
 double Luminance(const QColor& Colour) {
   const auto channel = [](double C) {
@@ -111,7 +97,7 @@ TEST(StyleManager, EveryStyleIsReadable) {
 }
 
 TEST(StyleManager, ActivationIgnoresLetterCaseAndRestylesEveryWindow) {
-  TRecordingDialogs dialogs;
+  TRecordingMessageDialogs dialogs;
   QWidget window;
   window.show();
   EXPECT_EQ(TStyleManager::ActiveStyleName(), QStringLiteral("Windows"));
@@ -130,19 +116,19 @@ TEST(StyleManager, ActivationIgnoresLetterCaseAndRestylesEveryWindow) {
   EXPECT_EQ(TStyleManager::ActiveStyleName(), light);
   EXPECT_EQ(window.palette().color(QPalette::Window), PaletteOf(light).color(QPalette::Window));
   EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
-  EXPECT_TRUE(dialogs.Texts.isEmpty());
+  EXPECT_TRUE(dialogs.Shown.empty());
 }
 
 TEST(StyleManager, UnknownNameKeepsTheLookAndReportsOnce) {
-  TRecordingDialogs dialogs;
+  TRecordingMessageDialogs dialogs;
   ASSERT_TRUE(TStyleManager::TrySetStyle("Windows10 SlateGray", false));
   const QPalette before = QApplication::palette();
   const QString sheetBefore = qApp->styleSheet();
 
   EXPECT_FALSE(TStyleManager::TrySetStyle("No Such Look", true));
-  ASSERT_EQ(dialogs.Texts.size(), 1);
-  EXPECT_TRUE(dialogs.Texts[0].contains("No Such Look"));
-  EXPECT_EQ(dialogs.Kinds[0], TMessageKind::Error);
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
+  EXPECT_TRUE(dialogs.Shown[0].Text.contains("No Such Look"));
+  EXPECT_EQ(dialogs.Shown[0].Kind, TMessageKind::Error);
   EXPECT_EQ(TStyleManager::ActiveStyleName(), QStringLiteral("Windows10 SlateGray"));
   EXPECT_TRUE(QApplication::palette() == before);
   EXPECT_EQ(qApp->styleSheet(), sheetBefore);
@@ -150,11 +136,11 @@ TEST(StyleManager, UnknownNameKeepsTheLookAndReportsOnce) {
   // Without ShowError nothing is said; an empty name is no style either.
   EXPECT_FALSE(TStyleManager::TrySetStyle("No Such Look", false));
   EXPECT_FALSE(TStyleManager::TrySetStyle("", false));
-  EXPECT_EQ(dialogs.Texts.size(), 1);
+  EXPECT_EQ(dialogs.Shown.size(), 1u);
 }
 
 TEST(StyleManager, WindowsRestoresTheSystemLook) {
-  TRecordingDialogs dialogs;
+  TRecordingMessageDialogs dialogs;
   qApp->setStyleSheet("QLabel { margin: 1px; }");  // the program's own sheet survives
   const QPalette systemPalette = QApplication::palette();
   const QString systemStyle = QApplication::style()->name();
@@ -174,7 +160,7 @@ TEST(StyleManager, WindowsRestoresTheSystemLook) {
   EXPECT_EQ(QApplication::style()->name(), systemStyle);
   EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { margin: 1px; }"));
   EXPECT_EQ(window.palette().color(QPalette::Window), systemWindow);
-  EXPECT_TRUE(dialogs.Texts.isEmpty());
+  EXPECT_TRUE(dialogs.Shown.empty());
 }
 
 namespace {

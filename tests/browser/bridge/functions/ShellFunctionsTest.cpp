@@ -13,7 +13,7 @@
 #include <cerrno>
 
 #include "../BridgeTestBench.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/RecordingShell.h"
 #include "support/FakePrograms.h"
 #include "support/PrivateSessionBus.h"
 #include "support/PrivateXServer.h"
@@ -320,23 +320,8 @@ TEST_F(ShellFunctionsTest, ExecuteFailuresSayWhy) {
 // A reason reaches the page as a system's message does: without trailing blanks, line breaks
 // and points.
 TEST_F(ShellFunctionsTest, ReasonsLoseTheirTrailingBlanksAndPoints) {
-  struct TRefusingShell final : Lumetra::Platform::IShell {
-    QString Reason;
-    bool Open(const QString&) override { return false; }
-    bool OpenProgram(const QString&, const QStringList&, QString* ErrorText) override {
-      *ErrorText = Reason;
-      return false;
-    }
-    bool Explore(const QString&, QString* ErrorText) override {
-      *ErrorText = Reason;
-      return false;
-    }
-    Lumetra::Platform::TElevationResult RunElevatedAndWait(const QString&,
-                                                           const QStringList&) override {
-      return {};
-    }
-  } shell;
-  Lumetra::Platform::SetShell(&shell);
+  TRecordingShell shell;
+  shell.Answer = false;
   const struct {
     QString Reason, Text;
   } cases[] = {
@@ -350,7 +335,6 @@ TEST_F(ShellFunctionsTest, ReasonsLoseTheirTrailingBlanksAndPoints) {
     for (const int id : {Execute, Explore})
       ExpectReply(ReplyTo(Request(id, {{"filePath", "/x"}})), false, c.Text);
   }
-  Lumetra::Platform::SetShell(nullptr);
 }
 
 // --- shell.explore ---
