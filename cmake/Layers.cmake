@@ -6,6 +6,10 @@
 #   browser <- designer (src/designer, without its program folder; it does not stand on runtime)
 #   shared <- ai (src/ai, the AI clients; it stands on neither the browser nor the runtime host)
 #
+# Inside the designer the folders depend downwards only too, in the order of
+# LUMETRA_DESIGNER_FOLDERS below: each folder is a library of its own (lumetra_designer_<folder>)
+# with a root of its own, standing on the folders before it; program/ is the program on top.
+#
 # Headers are included by their layer's name ("platform/...", "shared/..."). No target puts src/
 # itself on its include path: each layer has an include root of its own in the build folder,
 # holding one symbolic link named after the layer to the layer's source folder, and a library's
@@ -53,5 +57,11 @@ lumetra_layer_root(webview ${CMAKE_SOURCE_DIR}/src/platform/webview platform/web
 foreach(layer IN ITEMS shared browser runtime cli iconchanger ai)
   lumetra_layer_root(${layer} ${CMAKE_SOURCE_DIR}/src/${layer} ${layer})
 endforeach()
-# The designer's program is no part of its library's headers.
-lumetra_layer_root(designer ${CMAKE_SOURCE_DIR}/src/designer designer EXCLUDE program)
+# The designer's folders, lowest first: the pieces several areas share (widgets), the dock site,
+# the small dialogs, the app preview, the documentation docks, the open apps, the main form.
+# A folder's root shows "designer/<folder>" only; its library links the folder before it.
+set(LUMETRA_DESIGNER_FOLDERS widgets docking forms preview help project main)
+foreach(folder IN LISTS LUMETRA_DESIGNER_FOLDERS)
+  lumetra_layer_root(designer_${folder} ${CMAKE_SOURCE_DIR}/src/designer/${folder}
+                     designer/${folder})
+endforeach()

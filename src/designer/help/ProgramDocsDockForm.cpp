@@ -2,14 +2,10 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <QIcon>
-#include <QStyle>
-#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "browser/BrowserExternalModule.h"
-#include "designer/main/ActionIcon.h"
 #include "platform/files/LocalFolders.h"
 #include "shared/ProgramPaths.h"
 
@@ -18,35 +14,16 @@ namespace Lumetra::Designer {
 TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> Page,
                                            QWidget* Parent)
     : QWidget(Parent),
-      GoBackAction(new QAction(this)),
-      GoHomeAction(Page ? new QAction(this) : nullptr),
-      GoForwardAction(new QAction(this)),
+      FToolBar(new THistoryToolBar(this, Page ? "Home" : nullptr)),
+      GoBackAction(FToolBar->GoBackAction()),
+      GoHomeAction(FToolBar->GoHomeAction()),
+      GoForwardAction(FToolBar->GoForwardAction()),
       FPage(Page) {
   if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
 
-  GoBackAction->setObjectName(QStringLiteral("GoBackAction"));
-  GoBackAction->setText(FTranslator.T("Go back"));
-  GoBackAction->setIcon(ActionIcon(*this, "go-previous", QStyle::SP_ArrowBack));
-  connect(GoBackAction, &QAction::triggered, this, &TProgramDocsDockForm::GoBackActionExecute);
-  GoForwardAction->setObjectName(QStringLiteral("GoForwardAction"));
-  GoForwardAction->setText(FTranslator.T("Go forward"));
-  GoForwardAction->setIcon(ActionIcon(*this, "go-next", QStyle::SP_ArrowForward));
-  connect(GoForwardAction, &QAction::triggered, this,
-          &TProgramDocsDockForm::GoForwardActionExecute);
-
-  FToolBar = new QToolBar(this);
   FToolBar->setObjectName(QStringLiteral("ToolBar"));
-  FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  FToolBar->setMovable(false);
-  FToolBar->addAction(GoBackAction);
-  if (GoHomeAction) {
-    GoHomeAction->setObjectName(QStringLiteral("GoHomeAction"));
-    GoHomeAction->setText(FTranslator.T("Home"));
-    GoHomeAction->setIcon(ActionIcon(*this, "go-home", QStyle::SP_DirHomeIcon));
+  if (GoHomeAction)
     connect(GoHomeAction, &QAction::triggered, this, &TProgramDocsDockForm::GoHomeActionExecute);
-    FToolBar->addAction(GoHomeAction);
-  }
-  FToolBar->addAction(GoForwardAction);
 
   FBrowserForm = new Browser::TBrowserForm();
   FBrowserForm->setObjectName(QStringLiteral("BrowserForm"));
@@ -60,14 +37,13 @@ TProgramDocsDockForm::TProgramDocsDockForm(std::optional<TDockPageInfo::TPage> P
   FBrowserForm->SetWithExternal(FPage.has_value());
   FBrowserForm->SetShowProgressBar(true);
   FBrowserForm->SetLocalFileFolders(DocumentFolders());
-  FBrowserForm->OnHistoryChanged = [this] { UpdateHistoryActions(); };
+  FToolBar->SetBrowserForm(FBrowserForm);
   if (FPage) {
     FBrowserForm->SetStartPageURL(FileAddress(StartPagePath()));
     FBrowserForm->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
       DocksWebMessageReceived(Message);
     };
   }
-  UpdateHistoryActions();
 }
 
 TProgramDocsDockForm::~TProgramDocsDockForm() = default;
@@ -117,25 +93,11 @@ void TProgramDocsDockForm::ShowDockPanel() {
 
 // --- Tool bar ---
 
-void TProgramDocsDockForm::GoBackActionExecute() {
-  if (Platform::IWebView* browser = FBrowserForm->Browser()) browser->GoBack();
-}
-
-void TProgramDocsDockForm::GoForwardActionExecute() {
-  if (Platform::IWebView* browser = FBrowserForm->Browser()) browser->GoForward();
-}
-
 void TProgramDocsDockForm::GoHomeActionExecute() {
   const QString start = StartPagePath();
   if (start.isEmpty()) return;
   // Navigate opens it in the browser, or makes it the start page and creates the browser.
   FBrowserForm->Navigate(FileAddress(start));
-}
-
-void TProgramDocsDockForm::UpdateHistoryActions() {
-  const Platform::IWebView* browser = FBrowserForm->Browser();
-  GoBackAction->setEnabled(browser && browser->CanGoBack());
-  GoForwardAction->setEnabled(browser && browser->CanGoForward());
 }
 
 // --- The pages' messages ---

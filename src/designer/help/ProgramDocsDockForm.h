@@ -17,21 +17,23 @@
 
 #include "browser/BrowserForm.h"
 #include "designer/help/DockPageInfo.h"
-#include "shared/Translator.h"
+#include "designer/widgets/HistoryToolBar.h"
 
 class QAction;
-class QToolBar;
 
 namespace Lumetra::Designer {
 
 class TProgramDocsDockForm : public QWidget {
   Q_OBJECT
 
+  // Ahead of the actions, which are its own.
+  THistoryToolBar* const FToolBar;
+
  public:
   ~TProgramDocsDockForm() override;
 
   Browser::TBrowserForm* BrowserForm() const { return FBrowserForm; }
-  QToolBar* ToolBar() const { return FToolBar; }
+  THistoryToolBar* ToolBar() const { return FToolBar; }
   QAction* const GoBackAction;
   // Null in the web browser dock, which has no Home.
   QAction* const GoHomeAction;
@@ -49,13 +51,9 @@ class TProgramDocsDockForm : public QWidget {
   static QString FileAddress(const QString& Path, const QString& Fragment = QString());
 
  public slots:
-  void GoBackActionExecute();
-  void GoForwardActionExecute();
   // Opens the dock's start page: in the browser when it exists, else as the start page of the
   // browser, which is then created.
   void GoHomeActionExecute();
-  // Enables Back and Forward as the browser's history allows.
-  void UpdateHistoryActions();
 
  protected:
   // `Page`: the pages whose requests the dock answers, and whose start page it shows; none:
@@ -72,8 +70,6 @@ class TProgramDocsDockForm : public QWidget {
 
  private:
   std::optional<TDockPageInfo::TPage> FPage;
-  Shared::TTranslator FTranslator;
-  QToolBar* FToolBar = nullptr;
   Browser::TBrowserForm* FBrowserForm = nullptr;
 };
 

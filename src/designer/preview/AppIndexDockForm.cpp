@@ -5,14 +5,12 @@
 #include <QIcon>
 #include <QProgressBar>
 #include <QStyle>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
-#include "designer/main/ActionIcon.h"
 #include "designer/preview/PreviewBridgeHost.h"
-#include "designer/project/AppModule.h"
+#include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
 
 namespace Lumetra::Designer {
@@ -34,45 +32,25 @@ TAppIndexDockForm::TAppIndexDockForm(QWidget* Parent) : QWidget(Parent) {
 TAppIndexDockForm::~TAppIndexDockForm() { FormDestroy(); }
 
 void TAppIndexDockForm::FormCreate() {
-  FAppModuleRef = nullptr;
-
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, ToolBarTopMargin, 0, 0);
   layout->setSpacing(0);
 
-  FActionToolBar = new QToolBar(this);
+  FActionToolBar = new THistoryToolBar(this, "Go to the index page");
   FActionToolBar->setObjectName(QStringLiteral("ActionToolBar"));
-  FActionToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  FActionToolBar->setMovable(false);
   FActionToolBar->setFloatable(false);
   FActionToolBar->setBackgroundRole(QPalette::Window);
   layout->addWidget(FActionToolBar);
+  connect(FActionToolBar->GoHomeAction(), &QAction::triggered, this,
+          &TAppIndexDockForm::GoHomeActionExecute);
 
-  const auto makeAction = [this](const char* Name, const char* Caption, const char* Hint,
-                                 const QIcon& Icon, void (TAppIndexDockForm::*Execute)()) {
-    auto* action = new QAction(Icon, FTranslator.T(Caption), this);
-    action->setObjectName(QLatin1String(Name));
-    action->setToolTip(FTranslator.T(Hint));
-    action->setStatusTip(FTranslator.T(Hint));
-    connect(action, &QAction::triggered, this, Execute);
-    return action;
-  };
-  FGoBackAction = makeAction("GoBackAction", "Go back", "Go back",
-                             ActionIcon(*this, "go-previous", QStyle::SP_ArrowBack),
-                             &TAppIndexDockForm::GoBackActionExecute);
-  FGoHomeAction = makeAction("GoHomeAction", "Home", "Go to the index page",
-                             ActionIcon(*this, "go-home", QStyle::SP_DirHomeIcon),
-                             &TAppIndexDockForm::GoHomeActionExecute);
-  FGoForwardAction = makeAction("GoForwardAction", "Go forward", "Go forward",
-                                ActionIcon(*this, "go-next", QStyle::SP_ArrowForward),
-                                &TAppIndexDockForm::GoForwardActionExecute);
-  FActionToolBar->addAction(FGoBackAction);
-  FActionToolBar->addAction(FGoHomeAction);
-  FActionToolBar->addAction(FGoForwardAction);
-
-  FReloadAction = makeAction("ReloadAction", "Reload", "Reload the page",
-                             ActionIcon(*this, "view-refresh", QStyle::SP_BrowserReload),
-                             &TAppIndexDockForm::ReloadActionExecute);
+  const QString reloadHint = FTranslator.T("Reload the page");
+  FReloadAction = new QAction(ActionIcon(*this, "view-refresh", QStyle::SP_BrowserReload),
+                              FTranslator.T("Reload"), this);
+  FReloadAction->setObjectName(QStringLiteral("ReloadAction"));
+  FReloadAction->setToolTip(reloadHint);
+  FReloadAction->setStatusTip(reloadHint);
+  connect(FReloadAction, &QAction::triggered, this, &TAppIndexDockForm::ReloadActionExecute);
   FReloadAction->setShortcut(QKeySequence(Qt::Key_F5));
   FReloadAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(FReloadAction);
@@ -102,16 +80,11 @@ void TAppIndexDockForm::FormCreate() {
   FBrowserForm->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
     FBrowserForm->ExternalWebMessageReceived(Message);
   };
-  FBrowserForm->OnHistoryChanged = [this] {
-    GoBackActionUpdate();
-    GoForwardActionUpdate();
-  };
-  GoBackActionUpdate();
-  GoForwardActionUpdate();
+  FActionToolBar->SetBrowserForm(FBrowserForm);
 }
 
 void TAppIndexDockForm::FormDestroy() {
-  FAppModuleRef = nullptr;
+  FHomePage = {};
   if (FBrowserExternalModule) {
     // The module goes with the browser form; until then it calls nothing of this form.
     FBrowserExternalModule->OnAppCloseRequest = {};
@@ -129,29 +102,9 @@ void TAppIndexDockForm::FormDestroy() {
 
 // --- Navigation ---
 
-void TAppIndexDockForm::GoBackActionExecute() {
-  if (Platform::IWebView* browser = FBrowserForm ? FBrowserForm->Browser() : nullptr)
-    browser->GoBack();
-}
-
-void TAppIndexDockForm::GoForwardActionExecute() {
-  if (Platform::IWebView* browser = FBrowserForm ? FBrowserForm->Browser() : nullptr)
-    browser->GoForward();
-}
-
-void TAppIndexDockForm::GoBackActionUpdate() {
-  const Platform::IWebView* browser = FBrowserForm ? FBrowserForm->Browser() : nullptr;
-  FGoBackAction->setEnabled(browser && browser->CanGoBack());
-}
-
-void TAppIndexDockForm::GoForwardActionUpdate() {
-  const Platform::IWebView* browser = FBrowserForm ? FBrowserForm->Browser() : nullptr;
-  FGoForwardAction->setEnabled(browser && browser->CanGoForward());
-}
-
-QString TAppIndexDockForm::HomePage() const {
-  return FAppModuleRef ? FAppModuleRef->IndexHtmlFilePath() : QString();
-}
+QAction* TAppIndexDockForm::GoBackAction() const { return FActionToolBar->GoBackAction(); }
+QAction* TAppIndexDockForm::GoHomeAction() const { return FActionToolBar->GoHomeAction(); }
+QAction* TAppIndexDockForm::GoForwardAction() const { return FActionToolBar->GoForwardAction(); }
 
 void TAppIndexDockForm::GoHomeActionExecute() {
   const QString home = HomePage();

@@ -2,7 +2,7 @@
 // will in the compiled app, served from the app folder on disk, with the bridge attached in
 // designer mode (runtime-only functions show a notice naming the function and get no reply);
 // a tool bar offers Go back, Home and Go forward. The app module points the browser at the app
-// folder and opens the start page.
+// folder, opens the start page and gives the page Home opens.
 //
 // The bridge is the browser form's own module, without archive or app settings; the window
 // its functions read (window.getTitle, window.getStyle) is the designer window holding the
@@ -13,12 +13,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <utility>
 
+#include "designer/widgets/HistoryToolBar.h"
 #include "shared/Translator.h"
 
 class QAction;
-class QToolBar;
 
 namespace Lumetra::Browser {
 class IBridgeHost;
@@ -27,8 +29,6 @@ class TBrowserForm;
 }  // namespace Lumetra::Browser
 
 namespace Lumetra::Designer {
-
-class TAppModule;
 
 class TAppIndexDockForm : public QWidget {
   Q_OBJECT
@@ -44,37 +44,32 @@ class TAppIndexDockForm : public QWidget {
   // its three Allow flags and its start page.
   Browser::TBrowserForm* BrowserForm() const { return FBrowserForm; }
 
-  TAppModule* AppModuleRef() const { return FAppModuleRef; }
-  void SetAppModuleRef(TAppModule* Value) { FAppModuleRef = Value; }
+  // The page Home opens, asked at every Home: a full path, empty for none. Its owner gives it
+  // (the app module: the app's index page); without one Home opens nothing.
+  using THomePage = std::function<QString()>;
+  void SetHomePage(THomePage Value) { FHomePage = std::move(Value); }
+  QString HomePage() const { return FHomePage ? FHomePage() : QString(); }
 
   // The bridge the preview's pages call (the browser form's own module), and the window its
   // functions act on.
   Browser::TBrowserExternalModule* BrowserExternalModule() const { return FBrowserExternalModule; }
   Browser::IBridgeHost* BridgeHost() const { return FBridgeHost.get(); }
 
-  QToolBar* ActionToolBar() const { return FActionToolBar; }
-  QAction* GoBackAction() const { return FGoBackAction; }
-  QAction* GoHomeAction() const { return FGoHomeAction; }
-  QAction* GoForwardAction() const { return FGoForwardAction; }
+  // Back and Forward follow the browser's history (run at every change of its address or load
+  // state); Home runs GoHomeActionExecute.
+  THistoryToolBar* ActionToolBar() const { return FActionToolBar; }
+  QAction* GoBackAction() const;
+  QAction* GoHomeAction() const;
+  QAction* GoForwardAction() const;
   // F5 anywhere in the preview; not on the tool bar.
   QAction* ReloadAction() const { return FReloadAction; }
 
  public slots:
-  void GoBackActionExecute();
-  void GoForwardActionExecute();
   // Opens the app's index page by its full path; before the browser exists, it becomes the
   // start page and the browser's creation is started.
   void GoHomeActionExecute();
   // Loads the current page again, nothing taken from the cache.
   void ReloadActionExecute();
-  // Enable the actions exactly when the browser can go back / forward (run at every change
-  // of the browser's address or load state).
-  void GoBackActionUpdate();
-  void GoForwardActionUpdate();
-
- protected:
-  // The page Home opens: the app module's index page by its full path; empty without an app.
-  virtual QString HomePage() const;
 
  private:
   void FormCreate();
@@ -85,14 +80,11 @@ class TAppIndexDockForm : public QWidget {
   void FocusBrowser();
 
   Shared::TTranslator FTranslator;
-  TAppModule* FAppModuleRef = nullptr;
+  THomePage FHomePage;
   Browser::TBrowserForm* FBrowserForm = nullptr;
   Browser::TBrowserExternalModule* FBrowserExternalModule = nullptr;
   std::unique_ptr<Browser::IBridgeHost> FBridgeHost;
-  QToolBar* FActionToolBar = nullptr;
-  QAction* FGoBackAction = nullptr;
-  QAction* FGoHomeAction = nullptr;
-  QAction* FGoForwardAction = nullptr;
+  THistoryToolBar* FActionToolBar = nullptr;
   QAction* FReloadAction = nullptr;
 };
 

@@ -66,7 +66,7 @@ TAppModule::TAppModule(TAppsModule& Apps, TDockSite* DockSite) : FApps(Apps) {
   FDockForm->setVisible(true);
 
   FAppIndexDockForm = new TAppIndexDockForm(FDockForm->AppIndexDockPanel()->Content());
-  FAppIndexDockForm->SetAppModuleRef(this);
+  FAppIndexDockForm->SetHomePage([this] { return IndexHtmlFilePath(); });
   FAppIndexDockForm->setVisible(true);
 
   if (DockSite) TDockingUtils::DockAsTabbedDoc(DockSite, FDockPanel);
@@ -77,7 +77,7 @@ TAppModule::~TAppModule() {
   // preview and the dock host are freed.
   TDockPanel* panel = FDockPanel;
   FDockPanel = nullptr;
-  if (FAppIndexDockForm) FAppIndexDockForm->SetAppModuleRef(nullptr);
+  if (FAppIndexDockForm) FAppIndexDockForm->SetHomePage({});
   delete FAppIndexDockForm.data();
   if (FDockForm) FDockForm->SetAppModuleRef(nullptr);
   delete FDockForm.data();

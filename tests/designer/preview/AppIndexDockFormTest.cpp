@@ -52,10 +52,10 @@ QByteArray AppPage(const QString& Title, const QString& Body) {
 // The preview with its Home page given by the test, in place of an app's.
 class TTestPreview : public TAppIndexDockForm {
  public:
+  TTestPreview() {
+    SetHomePage([this] { return Home; });
+  }
   QString Home;
-
- protected:
-  QString HomePage() const override { return Home; }
 };
 
 class AppIndexDockFormTest : public ::testing::Test {

@@ -452,7 +452,9 @@ TEST_F(AppModuleTest, TheOpenedAppShowsItsNameAndStartsItsPreview) {
     EXPECT_EQ(browser->AllowZoom(), c.Allowed);
     EXPECT_EQ(browser->AllowContextMenu(), c.Allowed);
     EXPECT_EQ(browser->StartPageURL(), c.Page);
-    EXPECT_EQ(app->AppIndexDockForm()->AppModuleRef(), app);
+    // Home opens the app's index page, read after the preview was made.
+    EXPECT_FALSE(app->IndexHtmlFilePath().isEmpty());
+    EXPECT_EQ(app->AppIndexDockForm()->HomePage(), app->IndexHtmlFilePath());
     EXPECT_EQ(app->DockForm()->AppModuleRef(), app);
   }
 }

@@ -1,4 +1,4 @@
-#include "designer/main/ActionIcon.h"
+#include "designer/widgets/ActionIcon.h"
 
 #include <QWidget>
 
