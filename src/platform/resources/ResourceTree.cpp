@@ -197,7 +197,8 @@ class TWriter {
     bool fits = FTypes.size() <= 0xFFFF;
     for (const auto& [type, names] : FTypes) {
       fits = fits && names.size() <= 0xFFFF && type.Name().size() <= 0xFFFF;
-      for (const auto& [name, languages] : names) fits = fits && name.Name().size() <= 0xFFFF;
+      for (const auto& [name, languages] : names)
+        fits = fits && languages.size() <= 0xFFFF && name.Name().size() <= 0xFFFF;
     }
     return fits;
   }
