@@ -53,8 +53,9 @@ class TDockZoneTree {
   // The arrangement of a site that has been laid out. Its places, cut apart into the nested
   // splits that hold them (each zone sized by the extent of what it holds), make a split
   // root; then come the zones of the panels without a place (hidden outside any group,
-  // floating). `Anchor` names the document area's panel: when it has no place and no place is
-  // the area, its zone becomes a tabs zone that is the area, so that the area is kept.
+  // floating). `Anchor` names the document area's panel (empty: none): when it has no place
+  // and no place is the area, its zone becomes a tabs zone that is the area, so that the area
+  // is kept.
   static TDockZone OfPlaces(const std::vector<TPlace>& Places,
                             const std::vector<TDockZone>& Unplaced, const QString& Anchor);
   // The arrangement of a site never laid out: the tree it applied last, each panel zone given
