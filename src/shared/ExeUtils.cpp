@@ -66,6 +66,101 @@ QString Hex4(quint16 Value) {
   return QStringLiteral("%1").arg(Value, 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// --- Replacing the main icon, step by step ---
+
+const TResourceKey MainIconName = TResourceKey::FromName(QStringLiteral("MAINICON"));
+
+[[noreturn]] void RaiseIconError(const char* Message) {
+  throw TExeIconError(QString::fromLatin1(Message));
+}
+
+// Ends the pending update without writing it and raises the step's message.
+[[noreturn]] void DiscardIconUpdate(Platform::TResourceUpdate& Update, const char* Message) {
+  QString ignored;
+  Update.End(true, ignored);
+  RaiseIconError(Message);
+}
+
+// The bytes of the icon file `IcoPath`, at most TExeUtils::MaxIconFileSize of them, checked to
+// be a sound icon file.
+QByteArray ReadIconFile(const QString& IcoPath) {
+  QFile file(IcoPath);
+  OpenOrRaise(file, QIODevice::ReadOnly);
+  if (file.size() > TExeUtils::MaxIconFileSize) RaiseIconError(ExeIconMessage::TooLarge);
+  const QByteArray icon = file.read(TExeUtils::MaxIconFileSize + 1);
+  if (file.error() != QFileDevice::NoError)
+    throw TStreamError(
+        QStringLiteral("Cannot read file \"%1\". %2").arg(IcoPath, file.errorString()), IcoPath);
+  if (icon.size() > TExeUtils::MaxIconFileSize) RaiseIconError(ExeIconMessage::TooLarge);
+  if (!TExeUtils::IsValidIconData(icon.constData(), icon.size()))
+    RaiseIconError(ExeIconMessage::Invalid);
+  return icon;
+}
+
+// The executable's "MAINICON" group as `Module` holds it.
+QByteArray MainIconGroup(const Platform::TResourceModule& Module,
+                         Platform::TResourceUpdate& Update) {
+  Platform::TResourceHandle found;
+  if (!Module.FindResource(TResourceKey::FromId(GroupIcon), MainIconName, found))
+    DiscardIconUpdate(Update, ExeIconMessage::FindResourceFailed);
+  const QByteArray* loaded = Module.LoadResource(found);
+  if (!loaded) DiscardIconUpdate(Update, ExeIconMessage::LoadResourceFailed);
+  if (loaded->constData() == nullptr) DiscardIconUpdate(Update, ExeIconMessage::LockResourceFailed);
+  return *loaded;
+}
+
+// Removes the group `OldGroup` and the images it lists (only the entries that lie inside it).
+void RemoveIconGroup(const Platform::TResourceModule& Module, const QByteArray& OldGroup,
+                     Platform::TResourceUpdate& Update) {
+  const TResourceKey groupType = TResourceKey::FromId(GroupIcon);
+  const TResourceKey iconType = TResourceKey::FromId(Icon);
+  quint16 language = 0;
+  if (!TExeUtils::GetResourceLanguage(Module, groupType, MainIconName, language))
+    DiscardIconUpdate(Update, ExeIconMessage::GroupLanguageFailed);
+  if (!Update.Update(groupType, MainIconName, language, nullptr))
+    DiscardIconUpdate(Update, ExeIconMessage::DeleteGroupFailed);
+  const qsizetype count =
+      OldGroup.size() < 6
+          ? 0
+          : std::min<qsizetype>(qFromLittleEndian<quint16>(OldGroup.constData() + 4),
+                                (OldGroup.size() - 6) / 14);
+  for (qsizetype i = 0; i < count; ++i) {
+    const TResourceKey id =
+        TResourceKey::FromId(qFromLittleEndian<quint16>(OldGroup.constData() + 6 + 14 * i + 12));
+    if (!TExeUtils::GetResourceLanguage(Module, iconType, id, language))
+      DiscardIconUpdate(Update, ExeIconMessage::IconLanguageFailed);
+    if (!Update.Update(iconType, id, language, nullptr))
+      DiscardIconUpdate(Update, ExeIconMessage::DeleteIconFailed);
+  }
+}
+
+// Writes the images of the icon file `IconFile` under the ids from TExeUtils::FirstIconId on, and
+// the group that lists them (its reserved and type fields those of `OldGroup`).
+void WriteIconGroup(const QByteArray& IconFile, const QByteArray& OldGroup,
+                    Platform::TResourceUpdate& Update) {
+  const TResourceKey iconType = TResourceKey::FromId(Icon);
+  const quint16 count = qFromLittleEndian<quint16>(IconFile.constData() + 4);
+  QByteArray group(6 + 14 * qsizetype(count), '\0');
+  std::copy_n(OldGroup.constData(), std::min<qsizetype>(4, OldGroup.size()), group.data());
+  qToLittleEndian<quint16>(count, group.data() + 4);
+  for (quint16 i = 0; i < count; ++i) {
+    const char* entry = IconFile.constData() + 6 + 16 * qsizetype(i);
+    const quint32 bytes = qFromLittleEndian<quint32>(entry + 8);
+    const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+    const quint32 id = quint32(TExeUtils::FirstIconId) + i;
+    std::copy_n(entry, 12, group.data() + 6 + 14 * qsizetype(i));
+    qToLittleEndian<quint16>(static_cast<quint16>(id), group.data() + 18 + 14 * qsizetype(i));
+    const QByteArray image = IconFile.mid(offset, bytes);
+    // Ids are 16-bit: a file with more images than ids above 100 cannot be written.
+    if (id > 0xFFFF || !Update.Update(iconType, TResourceKey::FromId(static_cast<quint16>(id)),
+                                      TExeUtils::IconLanguage, &image))
+      DiscardIconUpdate(Update, ExeIconMessage::WriteIconFailed);
+  }
+  if (!Update.Update(TResourceKey::FromId(GroupIcon), MainIconName, TExeUtils::IconLanguage,
+                     &group))
+    DiscardIconUpdate(Update, ExeIconMessage::WriteGroupFailed);
+}
+
 }  // namespace
 
 QString TExeUtils::ExePath() const { return FExePath.isEmpty() ? RunningProgramPath : FExePath; }
@@ -256,88 +351,20 @@ bool TExeUtils::GetResourceLanguage(const Platform::TResourceModule& Module,
 
 void TExeUtils::ChangeExeIcon(const QString& ExePath, const QString& IcoPath) {
   // The system check of the original has no meaning here: this system always qualifies.
-  QByteArray icon;
-  {
-    QFile file(IcoPath);
-    OpenOrRaise(file, QIODevice::ReadOnly);
-    if (file.size() > MaxIconFileSize)
-      throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
-    icon = file.read(MaxIconFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-      throw TStreamError(
-          QStringLiteral("Cannot read file \"%1\". %2").arg(IcoPath, file.errorString()), IcoPath);
-    if (icon.size() > MaxIconFileSize)
-      throw TExeIconError(QString::fromLatin1(ExeIconMessage::TooLarge));
-  }
-  if (!IsValidIconData(icon.constData(), icon.size()))
-    throw TExeIconError(QString::fromLatin1(ExeIconMessage::Invalid));
-
+  const QByteArray icon = ReadIconFile(IcoPath);
   const std::unique_ptr<Platform::IResourceSection> section = Platform::ResourceSectionOf(ExePath);
   Platform::TResourceUpdate update;
   QString error;
   if (!section || !update.Begin(ExePath, *section, false, error))
-    throw TExeIconError(QString::fromLatin1(ExeIconMessage::BeginUpdateFailed));
+    RaiseIconError(ExeIconMessage::BeginUpdateFailed);
   // From here on a failure discards the pending update.
-  auto fail = [&](const char* Message) {
-    QString ignored;
-    update.End(true, ignored);
-    throw TExeIconError(QString::fromLatin1(Message));
-  };
-
   Platform::TResourceModule module;
-  if (!module.Load(ExePath, *section, error)) fail(ExeIconMessage::LoadLibraryFailed);
-  const TResourceKey groupType = TResourceKey::FromId(GroupIcon);
-  const TResourceKey iconType = TResourceKey::FromId(Icon);
-  const TResourceKey mainIcon = TResourceKey::FromName(QStringLiteral("MAINICON"));
-  Platform::TResourceHandle found;
-  if (!module.FindResource(groupType, mainIcon, found)) fail(ExeIconMessage::FindResourceFailed);
-  const QByteArray* loaded = module.LoadResource(found);
-  if (!loaded) fail(ExeIconMessage::LoadResourceFailed);
-  const QByteArray oldGroup = *loaded;
-  if (oldGroup.constData() == nullptr) fail(ExeIconMessage::LockResourceFailed);
-
-  quint16 language = 0;
-  if (!GetResourceLanguage(module, groupType, mainIcon, language))
-    fail(ExeIconMessage::GroupLanguageFailed);
-  if (!update.Update(groupType, mainIcon, language, nullptr))
-    fail(ExeIconMessage::DeleteGroupFailed);
-
-  // The previous group's entries: only those that lie inside it.
-  const qsizetype oldCount =
-      oldGroup.size() < 6
-          ? 0
-          : std::min<qsizetype>(qFromLittleEndian<quint16>(oldGroup.constData() + 4),
-                                (oldGroup.size() - 6) / 14);
-  for (qsizetype i = 0; i < oldCount; ++i) {
-    const TResourceKey id =
-        TResourceKey::FromId(qFromLittleEndian<quint16>(oldGroup.constData() + 6 + 14 * i + 12));
-    if (!GetResourceLanguage(module, iconType, id, language))
-      fail(ExeIconMessage::IconLanguageFailed);
-    if (!update.Update(iconType, id, language, nullptr)) fail(ExeIconMessage::DeleteIconFailed);
-  }
-
-  const quint16 count = qFromLittleEndian<quint16>(icon.constData() + 4);
-  QByteArray group(6 + 14 * qsizetype(count), '\0');
-  // Reserved and type come from the previous group.
-  std::copy_n(oldGroup.constData(), std::min<qsizetype>(4, oldGroup.size()), group.data());
-  qToLittleEndian<quint16>(count, group.data() + 4);
-  for (quint16 i = 0; i < count; ++i) {
-    const char* entry = icon.constData() + 6 + 16 * qsizetype(i);
-    const quint32 bytes = qFromLittleEndian<quint32>(entry + 8);
-    const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
-    const quint32 id = quint32(FirstIconId) + i;
-    std::copy_n(entry, 12, group.data() + 6 + 14 * qsizetype(i));
-    qToLittleEndian<quint16>(static_cast<quint16>(id), group.data() + 18 + 14 * qsizetype(i));
-    const QByteArray image = icon.mid(offset, bytes);
-    // Ids are 16-bit: a file with more images than ids above 100 cannot be written.
-    if (id > 0xFFFF || !update.Update(iconType, TResourceKey::FromId(static_cast<quint16>(id)),
-                                      IconLanguage, &image))
-      fail(ExeIconMessage::WriteIconFailed);
-  }
-  if (!update.Update(groupType, mainIcon, IconLanguage, &group))
-    fail(ExeIconMessage::WriteGroupFailed);
-  if (!update.End(false, error))
-    throw TExeIconError(QString::fromLatin1(ExeIconMessage::EndUpdateFailed));
+  if (!module.Load(ExePath, *section, error))
+    DiscardIconUpdate(update, ExeIconMessage::LoadLibraryFailed);
+  const QByteArray oldGroup = MainIconGroup(module, update);
+  RemoveIconGroup(module, oldGroup, update);
+  WriteIconGroup(icon, oldGroup, update);
+  if (!update.End(false, error)) RaiseIconError(ExeIconMessage::EndUpdateFailed);
 }
 
 }  // namespace Lumetra::Shared

@@ -8,10 +8,10 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QUuid>
-#include <algorithm>
 #include <utility>
 
 #include "designer/docking/DockLayoutXml.h"
+#include "designer/docking/DockZoneTree.h"
 #include "platform/files/AtomicFile.h"
 
 namespace Lumetra::Designer {
@@ -34,135 +34,9 @@ Qt::Orientation OrientationOf(TDockZoneKind Kind) {
   return Kind == TDockZoneKind::Horizontal ? Qt::Horizontal : Qt::Vertical;
 }
 
-bool IsSplit(TDockZoneKind Kind) {
-  return Kind == TDockZoneKind::Horizontal || Kind == TDockZoneKind::Vertical;
-}
-
-const TDockZone* FirstLeaf(const TDockZone& Zone) {
-  if (Zone.Kind == TDockZoneKind::Panel) return &Zone;
-  return Zone.Zones.empty() ? nullptr : FirstLeaf(Zone.Zones.front());
-}
-
-void CollectLeaves(const TDockZone& Zone, std::vector<const TDockZone*>& Leaves) {
-  if (Zone.Kind == TDockZoneKind::Panel) Leaves.push_back(&Zone);
-  for (const TDockZone& child : Zone.Zones) CollectLeaves(child, Leaves);
-}
-
-const TDockZone* FindSpace(const TDockZone& Zone) {
-  if (Zone.IsSpace) return &Zone;
-  for (const TDockZone& child : Zone.Zones)
-    if (const TDockZone* space = FindSpace(child)) return space;
-  return nullptr;
-}
-
-bool AnyVisible(const TDockZone& Zone) {
-  if (Zone.Kind == TDockZoneKind::Panel) return Zone.Visible;
-  return std::any_of(Zone.Zones.begin(), Zone.Zones.end(), AnyVisible);
-}
-
-// `Zone` with every panel renamed by `Rename`; a panel it gives no name is left out, and so is
-// a zone left empty. The selected tab follows its panel.
-std::optional<TDockZone> Renamed(const TDockZone& Zone,
-                                 const std::function<QString(const QString&)>& Rename) {
-  TDockZone result = Zone;
-  if (Zone.Kind == TDockZoneKind::Panel) {
-    result.Panel = Rename(Zone.Panel);
-    if (result.Panel.isEmpty()) return std::nullopt;
-    return result;
-  }
-  result.Zones.clear();
-  result.ActiveTab = 0;
-  for (size_t i = 0; i < Zone.Zones.size(); ++i) {
-    std::optional<TDockZone> child = Renamed(Zone.Zones[i], Rename);
-    if (!child) continue;
-    if (static_cast<int>(i) == Zone.ActiveTab)
-      result.ActiveTab = static_cast<int>(result.Zones.size());
-    result.Zones.push_back(std::move(*child));
-  }
-  if (result.Zones.empty()) return std::nullopt;
-  return result;
-}
-
-// One place of the current arrangement: a panel alone or a group of tabs, with the rectangle it
-// covers in the site.
-struct TPlace {
-  QRect Rect;
-  std::vector<TDockPanel*> Members;
-  TDockPanel* Current = nullptr;
-};
-
-TDockZone PanelZone(TDockPanel* Panel) {
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Panel;
-  zone.Panel = KeyOf(Panel);
-  zone.Visible = Panel->IsShowing();
-  zone.AutoHide = Panel->AutoHide();
-  return zone;
-}
-
-TDockZone PlaceZone(const TPlace& Place, const TDockPanel* Anchor) {
-  const bool space =
-      std::find(Place.Members.begin(), Place.Members.end(), Anchor) != Place.Members.end();
-  if (Place.Members.size() == 1 && !space) return PanelZone(Place.Members.front());
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Tabs;
-  zone.IsSpace = space;
-  for (TDockPanel* member : Place.Members) {
-    if (member == Place.Current) zone.ActiveTab = static_cast<int>(zone.Zones.size());
-    zone.Zones.push_back(PanelZone(member));
-  }
-  return zone;
-}
-
-// Cuts `Places` into runs that lie wholly left of (or above) one another.
-std::vector<std::vector<const TPlace*>> Cut(std::vector<const TPlace*> Places,
-                                            Qt::Orientation Orientation) {
-  const bool across = Orientation == Qt::Horizontal;
-  std::sort(Places.begin(), Places.end(), [across](const TPlace* A, const TPlace* B) {
-    return across ? A->Rect.left() < B->Rect.left() : A->Rect.top() < B->Rect.top();
-  });
-  std::vector<std::vector<const TPlace*>> runs;
-  int end = 0;
-  for (const TPlace* place : Places) {
-    const int begin = across ? place->Rect.left() : place->Rect.top();
-    const int stop = across ? place->Rect.right() : place->Rect.bottom();
-    if (runs.empty() || begin > end) {
-      runs.emplace_back();
-      end = stop;
-    } else {
-      end = std::max(end, stop);
-    }
-    runs.back().push_back(place);
-  }
-  return runs;
-}
-
-int Extent(const std::vector<const TPlace*>& Run, Qt::Orientation Orientation) {
-  QRect bounds;
-  for (const TPlace* place : Run) bounds |= place->Rect;
-  return Orientation == Qt::Horizontal ? bounds.width() : bounds.height();
-}
-
-// The window's dock layout is made of nested splits, so its places can always be cut apart
-// into the zone tree that holds them.
-TDockZone ZoneOfPlaces(const std::vector<const TPlace*>& Places, const TDockPanel* Anchor) {
-  if (Places.size() == 1) return PlaceZone(*Places.front(), Anchor);
-  for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-    const auto runs = Cut(Places, orientation);
-    if (runs.size() < 2) continue;
-    TDockZone zone;
-    zone.Kind = orientation == Qt::Horizontal ? TDockZoneKind::Horizontal : TDockZoneKind::Vertical;
-    for (const auto& run : runs) {
-      TDockZone child = ZoneOfPlaces(run, Anchor);
-      child.Size = Extent(run, orientation);
-      zone.Zones.push_back(std::move(child));
-    }
-    return zone;
-  }
-  TDockZone zone;
-  zone.Kind = TDockZoneKind::Horizontal;
-  for (const TPlace* place : Places) zone.Zones.push_back(PlaceZone(*place, Anchor));
-  return zone;
+// The panel zone of `Panel` as it is now, naming it by its key.
+TDockZone PanelZone(const TDockPanel* Panel) {
+  return TDockZone::OfPanel(KeyOf(Panel), Panel->IsShowing(), 0, Panel->AutoHide());
 }
 
 // Gives every panel of a site, for as long as it lives, the name the window's own state record
@@ -278,7 +152,7 @@ TDockZone TDockSite::Keyed(const TDockZone& Root,
                            const std::function<TDockPanel*(const QString&)>& Find,
                            bool& Any) const {
   QSet<TDockPanel*> seen;
-  std::optional<TDockZone> keyed = Renamed(Root, [&](const QString& Name) {
+  std::optional<TDockZone> keyed = TDockZoneTree::Renamed(Root, [&](const QString& Name) {
     TDockPanel* panel = Find(Name);
     // A panel named twice keeps its first place.
     if (!panel || !FPanels.contains(panel) || seen.contains(panel)) return QString();
@@ -290,8 +164,7 @@ TDockZone TDockSite::Keyed(const TDockZone& Root,
 }
 
 void TDockSite::Apply(const TDockZone& Root) {
-  std::vector<const TDockZone*> leaves;
-  CollectLeaves(Root, leaves);
+  const std::vector<const TDockZone*> leaves = TDockZoneTree::Leaves(Root);
   if (leaves.empty()) return;
   for (const TDockZone* leaf : leaves) {
     TDockPanel* panel = PanelOfKey(leaf->Panel);
@@ -302,14 +175,13 @@ void TDockSite::Apply(const TDockZone& Root) {
   // given its own visibility at the end. Siblings are placed before their own contents, so
   // each split divides a place of the zone it belongs to.
   auto place = [this](const QString& Key) { PanelOfKey(Key)->show(); };
-  TDockPanel* first = PanelOfKey(FirstLeaf(Root)->Panel);
+  TDockPanel* first = PanelOfKey(TDockZoneTree::FirstLeaf(Root)->Panel);
   addDockWidget(Qt::LeftDockWidgetArea, first, OrientationOf(Root.Kind));
   first->show();
   std::function<void(const TDockZone&)> build = [&](const TDockZone& Zone) {
     if (Zone.Kind == TDockZoneKind::Panel) return;
-    if (!IsSplit(Zone.Kind)) {
-      std::vector<const TDockZone*> tabs;
-      CollectLeaves(Zone, tabs);
+    if (!TDockZoneTree::IsSplit(Zone.Kind)) {
+      const std::vector<const TDockZone*> tabs = TDockZoneTree::Leaves(Zone);
       TDockPanel* anchor = PanelOfKey(tabs.front()->Panel);
       for (size_t i = 1; i < tabs.size(); ++i) {
         tabifyDockWidget(anchor, PanelOfKey(tabs[i]->Panel));
@@ -318,9 +190,10 @@ void TDockSite::Apply(const TDockZone& Root) {
       return;
     }
     for (size_t i = 1; i < Zone.Zones.size(); ++i) {
-      splitDockWidget(PanelOfKey(FirstLeaf(Zone.Zones[i - 1])->Panel),
-                      PanelOfKey(FirstLeaf(Zone.Zones[i])->Panel), OrientationOf(Zone.Kind));
-      place(FirstLeaf(Zone.Zones[i])->Panel);
+      const QString& before = TDockZoneTree::FirstLeaf(Zone.Zones[i - 1])->Panel;
+      const QString& key = TDockZoneTree::FirstLeaf(Zone.Zones[i])->Panel;
+      splitDockWidget(PanelOfKey(before), PanelOfKey(key), OrientationOf(Zone.Kind));
+      place(key);
     }
     for (const TDockZone& child : Zone.Zones) build(child);
   };
@@ -328,11 +201,9 @@ void TDockSite::Apply(const TDockZone& Root) {
   ApplyStates(Root);
 
   FSpacePanels.clear();
-  if (const TDockZone* space = FindSpace(Root)) {
-    std::vector<const TDockZone*> spaceLeaves;
-    CollectLeaves(*space, spaceLeaves);
-    for (const TDockZone* leaf : spaceLeaves) FSpacePanels.append(PanelOfKey(leaf->Panel));
-  }
+  if (const TDockZone* space = TDockZoneTree::FindSpace(Root))
+    for (const TDockZone* leaf : TDockZoneTree::Leaves(*space))
+      FSpacePanels.append(PanelOfKey(leaf->Panel));
   FApplied = Root;
   if (isVisible())
     ApplySizes(Root);
@@ -350,28 +221,17 @@ void TDockSite::ApplyStates(const TDockZone& Zone) {
   }
   for (const TDockZone& child : Zone.Zones) ApplyStates(child);
   if (Zone.Kind != TDockZoneKind::Tabs) return;
-  // The selected tab, or the first shown one when it is hidden.
-  std::vector<const TDockZone*> tabs;
-  CollectLeaves(Zone, tabs);
-  const TDockZone* active = nullptr;
-  if (Zone.ActiveTab >= 0 && Zone.ActiveTab < static_cast<int>(tabs.size()) &&
-      tabs[Zone.ActiveTab]->Visible)
-    active = tabs[Zone.ActiveTab];
-  for (size_t i = 0; !active && i < tabs.size(); ++i)
-    if (tabs[i]->Visible) active = tabs[i];
-  if (active)
-    if (TDockPanel* panel = PanelOfKey(active->Panel)) panel->raise();
+  if (const TDockZone* shown = TDockZoneTree::ShownTab(Zone))
+    if (TDockPanel* panel = PanelOfKey(shown->Panel)) panel->raise();
 }
 
 void TDockSite::ApplySizes(const TDockZone& Zone) {
-  if (!IsSplit(Zone.Kind)) return;
+  if (!TDockZoneTree::IsSplit(Zone.Kind)) return;
   QList<QDockWidget*> docks;
   QList<int> sizes;
   for (const TDockZone& child : Zone.Zones) {
     if (child.Size <= 0) continue;
-    std::vector<const TDockZone*> leaves;
-    CollectLeaves(child, leaves);
-    for (const TDockZone* leaf : leaves) {
+    for (const TDockZone* leaf : TDockZoneTree::Leaves(child)) {
       TDockPanel* panel = PanelOfKey(leaf->Panel);
       if (panel && leaf->Visible && !panel->isFloating()) {
         docks.append(panel);
@@ -461,98 +321,73 @@ TDockPanel* TDockSite::DocumentAnchor(const TDockPanel* Except) const {
 }
 
 TDockZone TDockSite::CurrentKeyed() const {
-  const TDockPanel* anchor = DocumentAnchor(nullptr);
-  std::vector<TDockPanel*> rest;
   if (!isVisible()) {
     // Never laid out: the arrangement is the one applied last, with the panels' own states.
-    TDockZone root = FApplied;
-    std::vector<const TDockZone*> leaves;
-    CollectLeaves(root, leaves);
-    QSet<QString> known;
-    for (const TDockZone* leaf : leaves) {
-      known.insert(leaf->Panel);
-      if (TDockPanel* panel = PanelOfKey(leaf->Panel)) {
-        auto* zone = const_cast<TDockZone*>(leaf);
-        zone->Visible = panel->IsShowing();
-        zone->AutoHide = panel->AutoHide();
-      }
-    }
-    for (TDockPanel* panel : Panels())
-      if (!known.contains(KeyOf(panel))) rest.push_back(panel);
-    if (leaves.empty()) root.Kind = TDockZoneKind::Horizontal;
-    if (!IsSplit(root.Kind))
-      root = TDockZone{TDockZoneKind::Horizontal, 0, {}, true, false, 0, false, {std::move(root)}};
-    for (TDockPanel* panel : rest) root.Zones.push_back(PanelZone(panel));
-    return root;
+    std::vector<TDockZone> panels;
+    for (TDockPanel* panel : Panels()) panels.push_back(PanelZone(panel));
+    return TDockZoneTree::OfApplied(FApplied, panels);
   }
+  const TDockPanel* anchor = DocumentAnchor(nullptr);
+  layout()->activate();
+  QSet<const TDockPanel*> placed;
+  const std::vector<TDockZoneTree::TPlace> places = CurrentPlaces(anchor, placed);
+  std::vector<TDockZone> unplaced;
+  for (TDockPanel* panel : Panels())
+    if (!placed.contains(panel)) unplaced.push_back(PanelZone(panel));
+  return TDockZoneTree::OfPlaces(places, unplaced, anchor ? KeyOf(anchor) : QString());
+}
 
-  const_cast<TDockSite*>(this)->layout()->activate();
-  QHash<quintptr, QTabBar*> tabBarOf;
-  for (QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+std::vector<TDockZoneTree::TPlace> TDockSite::CurrentPlaces(const TDockPanel* Anchor,
+                                                            QSet<const TDockPanel*>& Placed) const {
+  // The window makes a tab bar for each group of shown tabs.
+  QHash<quintptr, const QTabBar*> tabBarOf;
+  for (const QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
     if (!bar->isVisible()) continue;
     for (int i = 0; i < bar->count(); ++i) tabBarOf.insert(bar->tabData(i).value<quintptr>(), bar);
   }
-  std::vector<TPlace> places;
-  QSet<TDockPanel*> placed;
+  std::vector<TDockZoneTree::TPlace> places;
   for (TDockPanel* panel : Panels()) {
-    if (placed.contains(panel) || !panel->IsShowing() || panel->isFloating() ||
+    if (Placed.contains(panel) || !panel->IsShowing() || panel->isFloating() ||
         dockWidgetArea(panel) == Qt::NoDockWidgetArea)
       continue;
-    TPlace place;
-    std::vector<TDockPanel*> hidden;
-    QTabBar* bar = tabBarOf.value(reinterpret_cast<quintptr>(static_cast<QDockWidget*>(panel)));
-    if (bar) {
-      for (int i = 0; i < bar->count(); ++i) {
-        auto* member = static_cast<TDockPanel*>(
-            reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>()));
-        if (!FPanels.contains(member)) continue;
-        place.Members.push_back(member);
-        if (i == bar->currentIndex()) place.Current = member;
-      }
-    } else {
-      place.Members.push_back(panel);
-    }
-    for (QDockWidget* other : tabifiedDockWidgets(panel)) {
-      auto* member = static_cast<TDockPanel*>(other);
-      if (FPanels.contains(member) && !member->IsShowing()) hidden.push_back(member);
-    }
-    if (!place.Current) place.Current = place.Members.front();
-    place.Members.insert(place.Members.end(), hidden.begin(), hidden.end());
-    place.Rect = place.Current->geometry();
+    const QTabBar* bar =
+        tabBarOf.value(reinterpret_cast<quintptr>(static_cast<QDockWidget*>(panel)));
+    TDockPanel* current = nullptr;
+    const std::vector<TDockPanel*> members = PlaceMembers(panel, bar, current);
+    TDockZoneTree::TPlace place;
+    place.Rect = current->geometry();
     if (bar) place.Rect |= bar->geometry();
-    for (TDockPanel* member : place.Members) placed.insert(member);
+    for (TDockPanel* member : members) {
+      if (member == current) place.Current = static_cast<int>(place.Members.size());
+      place.IsSpace = place.IsSpace || member == Anchor;
+      place.Members.push_back(PanelZone(member));
+      Placed.insert(member);
+    }
     places.push_back(std::move(place));
   }
-  for (TDockPanel* panel : Panels())
-    if (!placed.contains(panel)) rest.push_back(panel);
+  return places;
+}
 
-  TDockZone root;
-  root.Kind = TDockZoneKind::Horizontal;
-  if (!places.empty()) {
-    std::vector<const TPlace*> all;
-    for (const TPlace& place : places) all.push_back(&place);
-    root = ZoneOfPlaces(all, anchor);
-    if (!IsSplit(root.Kind)) {
-      TDockZone outer;
-      outer.Kind = TDockZoneKind::Horizontal;
-      outer.Zones.push_back(std::move(root));
-      root = std::move(outer);
+std::vector<TDockPanel*> TDockSite::PlaceMembers(TDockPanel* Panel, const QTabBar* Bar,
+                                                 TDockPanel*& Current) const {
+  std::vector<TDockPanel*> members;
+  Current = nullptr;
+  if (Bar) {
+    for (int i = 0; i < Bar->count(); ++i) {
+      TDockPanel* member = PanelOfTab(Bar, i);
+      if (!member) continue;
+      members.push_back(member);
+      if (i == Bar->currentIndex()) Current = member;
     }
+  } else {
+    members.push_back(Panel);
   }
-  // Hidden panels outside any group, and floating ones, go last; the document area stays a
-  // tabs zone even when it is one hidden panel.
-  for (TDockPanel* panel : rest) {
-    TDockZone zone = PanelZone(panel);
-    if (panel == anchor && !FindSpace(root)) {
-      TDockZone tabs;
-      tabs.Kind = TDockZoneKind::Tabs;
-      tabs.IsSpace = true;
-      tabs.Zones.push_back(std::move(zone));
-      zone = std::move(tabs);
-    }
-    root.Zones.push_back(std::move(zone));
+  if (!Current) Current = members.front();
+  for (QDockWidget* other : tabifiedDockWidgets(Panel)) {
+    auto* member = static_cast<TDockPanel*>(other);
+    if (FPanels.contains(member) && !member->IsShowing()) members.push_back(member);
   }
-  return root;
+  return members;
 }
 
 QString TDockSite::IdOf(TDockPanel* Panel) const {
@@ -561,7 +396,7 @@ QString TDockSite::IdOf(TDockPanel* Panel) const {
 
 TDockLayout TDockSite::CurrentLayout() const {
   QSet<QString> seen;
-  std::optional<TDockZone> root = Renamed(CurrentKeyed(), [&](const QString& Key) {
+  std::optional<TDockZone> root = TDockZoneTree::Renamed(CurrentKeyed(), [&](const QString& Key) {
     TDockPanel* panel = PanelOfKey(Key);
     const QString id = panel ? IdOf(panel) : QString();
     if (id.isEmpty() || seen.contains(id)) return QString();
@@ -623,7 +458,7 @@ bool TDockSite::LoadFromFile(const QString& FilePath, QString& Error, QString* S
     Error = QStringLiteral("it names no panel of this site");
     return false;
   }
-  if (!AnyVisible(root)) {
+  if (!TDockZoneTree::AnyVisible(root)) {
     Error = QStringLiteral("it shows no panel");
     return false;
   }

@@ -11,12 +11,14 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
 #include "designer/docking/DockLayout.h"
 #include "designer/docking/DockPanel.h"
+#include "designer/docking/DockZoneTree.h"
 
 class QTabBar;
 
@@ -103,6 +105,14 @@ class TDockSite : public QMainWindow {
   void ApplyStates(const TDockZone& Zone);
   void ApplySizes(const TDockZone& Zone);
   TDockZone CurrentKeyed() const;
+  // The places of the shown, docked panels as the window lays them out; `Placed` receives the
+  // panels they hold (each in one place only). `Anchor` marks the document area.
+  std::vector<TDockZoneTree::TPlace> CurrentPlaces(const TDockPanel* Anchor,
+                                                   QSet<const TDockPanel*>& Placed) const;
+  // The panels of the place in which `Panel` is shown: the tabs of its tab bar `Bar` (none:
+  // the panel alone), then the hidden panels tabified with it; `Current` the selected one.
+  std::vector<TDockPanel*> PlaceMembers(TDockPanel* Panel, const QTabBar* Bar,
+                                        TDockPanel*& Current) const;
   TDockPanel* DocumentAnchor(const TDockPanel* Except) const;
   QString IdOf(TDockPanel* Panel) const;
   QByteArray SaveNamedState(const std::function<QString(TDockPanel*)>& IdOf) const;

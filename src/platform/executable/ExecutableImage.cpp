@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/executable/ByteFields.h"
+#include "platform/executable/ElfHeader.h"
 
 namespace Lumetra::Platform {
 
@@ -173,116 +174,123 @@ TImageEnd ReadPeImageEnd(TBoundedReader& Reader) {
   return Success(Pe, end);
 }
 
-TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
-  constexpr auto Elf = TExecutableFormat::Elf;
-  constexpr quint32 SectionTypeNull = 0;
-  constexpr quint32 SectionTypeNoBits = 8;
-  constexpr quint16 ExtendedProgramHeaderCount = 0xFFFF;
-
-  char ident[16];
-  if (!Reader.ReadAt(0, sizeof ident, ident))
-    return Failure(Elf, QStringLiteral("the file is too short for an ELF header"));
-  const int elfClass = ident[4];
-  const int byteOrder = ident[5];
-  if (elfClass != 1 && elfClass != 2)
-    return Failure(Elf, QStringLiteral("unknown ELF class %1").arg(elfClass));
-  if (byteOrder != 1 && byteOrder != 2)
-    return Failure(Elf, QStringLiteral("unknown ELF byte order %1").arg(byteOrder));
-  const bool is64 = elfClass == 2;
-  const bool big = byteOrder == 2;
-
-  // Layouts of the two classes: header size, field offsets and the parts of each table entry
-  // that are read.
-  const quint64 headerSize = is64 ? 64 : 52;
-  const quint64 programEntryUsed = is64 ? 56 : 32;
-  const quint64 sectionEntryUsed = is64 ? 64 : 40;
-
-  char headerBytes[64];
-  if (!Reader.ReadAt(0, headerSize, headerBytes))
-    return Failure(Elf, QStringLiteral("the file is too short for an ELF header"));
-  const TByteFields header(headerBytes, big);
-  const quint64 programOffset = is64 ? header.U64(32) : header.U32(28);
-  const quint64 sectionOffset = is64 ? header.U64(40) : header.U32(32);
-  const quint64 programEntrySize = header.U16(is64 ? 54 : 42);
-  quint64 programCount = header.U16(is64 ? 56 : 44);
-  const quint64 sectionEntrySize = header.U16(is64 ? 58 : 46);
-  quint64 sectionCount = header.U16(is64 ? 60 : 48);
-
-  auto word = [&](const TByteFields& Entry, size_t At64, size_t At32) -> quint64 {
-    return is64 ? Entry.U64(At64) : Entry.U32(At32);
-  };
-
-  // With very many sections or segments the real counts are kept in section 0.
-  const bool sectionTable = sectionOffset != 0;
-  if (sectionTable && (sectionCount == 0 || programCount == ExtendedProgramHeaderCount)) {
-    if (sectionEntrySize < sectionEntryUsed)
-      return Failure(
-          Elf,
-          QStringLiteral("section header entries of %1 bytes are too small").arg(sectionEntrySize));
-    char first[64];
-    if (!Reader.ReadAt(sectionOffset, sectionEntryUsed, first))
-      return Failure(Elf,
-                     QStringLiteral("the section header table lies beyond the end of the file"));
-    const TByteFields entry(first, big);
-    if (sectionCount == 0) sectionCount = word(entry, 32, 20);
-    if (programCount == ExtendedProgramHeaderCount) programCount = entry.U32(is64 ? 44 : 28);
+// The ELF header of the file, with the counts it leaves to the first section taken from there.
+bool ReadElfHeader(TBoundedReader& Reader, TElfHeader& Header, QString& Error) {
+  char bytes[TElfHeader::LargestHeaderSize];
+  if (!Reader.ReadAt(0, TElfHeader::IdentSize, bytes)) {
+    Error = QStringLiteral("the file is too short for an ELF header");
+    return false;
   }
-  if (!sectionTable) sectionCount = 0;
+  if (!Header.ReadIdent(bytes, Error)) return false;
+  if (!Reader.ReadAt(0, Header.HeaderSize(), bytes)) {
+    Error = QStringLiteral("the file is too short for an ELF header");
+    return false;
+  }
+  Header.ReadFields(bytes);
+  if (Header.SectionOffset == 0) {
+    Header.SectionCount = 0;
+    return true;
+  }
+  if (!Header.CountsInFirstSection()) return true;
+  if (Header.SectionEntrySize < Header.SectionEntryUsed()) {
+    Error = QStringLiteral("section header entries of %1 bytes are too small")
+                .arg(Header.SectionEntrySize);
+    return false;
+  }
+  if (!Reader.ReadAt(Header.SectionOffset, Header.SectionEntryUsed(), bytes)) {
+    Error = QStringLiteral("the section header table lies beyond the end of the file");
+    return false;
+  }
+  Header.TakeFirstSection(bytes);
+  return true;
+}
 
-  quint64 end = headerSize;
-  QString failure;
-  auto extend = [&](quint64 Offset, quint64 Length, const QString& What) {
+// The end of an ELF image, grown by every table and file range its headers account for. A
+// range that overflows or ends beyond the file ends the reading with the reason.
+class TElfImageExtent {
+ public:
+  TElfImageExtent(TBoundedReader& Reader, const TElfHeader& Header)
+      : FReader(Reader), FHeader(Header), FEnd(Header.HeaderSize()) {}
+
+  quint64 End() const { return FEnd; }
+  const QString& Error() const { return FError; }
+
+  // The program header table and the file range of every segment.
+  bool AddSegments() {
+    return AddTable(FHeader.ProgramOffset, FHeader.ProgramCount, FHeader.ProgramEntrySize,
+                    FHeader.ProgramEntryUsed(), QStringLiteral("the program header table"),
+                    [this](const TByteFields& Entry) {
+                      const quint64 fileSize = FHeader.Word(Entry, 32, 16);
+                      return fileSize == 0 || Extend(FHeader.Word(Entry, 8, 4), fileSize,
+                                                     QStringLiteral("a segment"));
+                    });
+  }
+  // The section header table and every non-empty section that occupies file space.
+  bool AddSections() {
+    constexpr quint32 SectionTypeNull = 0;
+    constexpr quint32 SectionTypeNoBits = 8;
+    return AddTable(FHeader.SectionOffset, FHeader.SectionCount, FHeader.SectionEntrySize,
+                    FHeader.SectionEntryUsed(), QStringLiteral("the section header table"),
+                    [this](const TByteFields& Entry) {
+                      const quint32 type = Entry.U32(4);
+                      const quint64 size = FHeader.Word(Entry, 32, 20);
+                      if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0)
+                        return true;
+                      return Extend(FHeader.Word(Entry, 24, 16), size, QStringLiteral("a section"));
+                    });
+  }
+
+ private:
+  bool Extend(quint64 Offset, quint64 Length, const QString& What) {
     quint64 rangeEnd = 0;
     if (AddOverflows(Offset, Length, rangeEnd)) {
-      failure = What + QStringLiteral(" overflows the file offsets");
+      FError = What + QStringLiteral(" overflows the file offsets");
       return false;
     }
-    if (rangeEnd > Reader.Size()) {
-      failure = Truncated(rangeEnd, Reader.Size());
+    if (rangeEnd > FReader.Size()) {
+      FError = Truncated(rangeEnd, FReader.Size());
       return false;
     }
-    end = std::max(end, rangeEnd);
+    FEnd = std::max(FEnd, rangeEnd);
     return true;
-  };
+  }
+
   // Checks that a table lies inside the file, counts it as part of the image and visits its
   // entries.
-  auto table = [&](quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used,
-                   const QString& What, const std::function<bool(const TByteFields&)>& Visit) {
+  bool AddTable(quint64 Offset, quint64 Count, quint64 EntrySize, quint64 Used, const QString& What,
+                const std::function<bool(const TByteFields&)>& Visit) {
     if (Count == 0) return true;
     if (EntrySize < Used) {
-      failure = What + QStringLiteral(" entries of %1 bytes are too small").arg(EntrySize);
+      FError = What + QStringLiteral(" entries of %1 bytes are too small").arg(EntrySize);
       return false;
     }
     quint64 tableEnd = 0;
-    if (!TableEnd(Offset, Count, EntrySize, tableEnd) || tableEnd > Reader.Size()) {
-      failure = What + QStringLiteral(" (%1 entries) lies beyond the end of the file").arg(Count);
+    if (!TableEnd(Offset, Count, EntrySize, tableEnd) || tableEnd > FReader.Size()) {
+      FError = What + QStringLiteral(" (%1 entries) lies beyond the end of the file").arg(Count);
       return false;
     }
-    end = std::max(end, tableEnd);
-    const bool read = ForEachEntry(Reader, Offset, Count, EntrySize, [&](const char* Bytes) {
-      return Visit(TByteFields(Bytes, big));
+    FEnd = std::max(FEnd, tableEnd);
+    const bool read = ForEachEntry(FReader, Offset, Count, EntrySize, [&](const char* Bytes) {
+      return Visit(TByteFields(Bytes, FHeader.Big));
     });
-    if (!read && failure.isEmpty()) failure = What + QStringLiteral(" cannot be read");
+    if (!read && FError.isEmpty()) FError = What + QStringLiteral(" cannot be read");
     return read;
-  };
+  }
 
-  const bool segments = table(
-      programOffset, programCount, programEntrySize, programEntryUsed,
-      QStringLiteral("the program header table"), [&](const TByteFields& Entry) {
-        const quint64 fileSize = word(Entry, 32, 16);
-        return fileSize == 0 || extend(word(Entry, 8, 4), fileSize, QStringLiteral("a segment"));
-      });
-  if (!segments) return Failure(Elf, failure);
-  const bool sections =
-      table(sectionOffset, sectionCount, sectionEntrySize, sectionEntryUsed,
-            QStringLiteral("the section header table"), [&](const TByteFields& Entry) {
-              const quint32 type = Entry.U32(4);
-              const quint64 size = word(Entry, 32, 20);
-              if (type == SectionTypeNull || type == SectionTypeNoBits || size == 0) return true;
-              return extend(word(Entry, 24, 16), size, QStringLiteral("a section"));
-            });
-  if (!sections) return Failure(Elf, failure);
-  return Success(Elf, end);
+  TBoundedReader& FReader;
+  const TElfHeader& FHeader;
+  quint64 FEnd;
+  QString FError;
+};
+
+TImageEnd ReadElfImageEnd(TBoundedReader& Reader) {
+  constexpr auto Elf = TExecutableFormat::Elf;
+  TElfHeader header;
+  QString error;
+  if (!ReadElfHeader(Reader, header, error)) return Failure(Elf, error);
+  TElfImageExtent extent(Reader, header);
+  if (!extent.AddSegments() || !extent.AddSections()) return Failure(Elf, extent.Error());
+  return Success(Elf, extent.End());
 }
 
 }  // namespace

@@ -153,8 +153,170 @@ class TParser {
   QString FError;
 };
 
-void Put16(QByteArray& Out, quint64 At, quint16 Value) { qToLittleEndian(Value, Out.data() + At); }
-void Put32(QByteArray& Out, quint64 At, quint32 Value) { qToLittleEndian(Value, Out.data() + At); }
+// Writes a resource section in the layout of the system's resource compiler: the directory
+// tables level by level (the root, the name tables, the language tables), the name strings, the
+// data entries, then the data, each blob aligned to 8 bytes. The layout is measured first, so
+// that every part is written once at its final place.
+class TWriter {
+ public:
+  TWriter(const TResourceTypes& Types, quint32 Base) : FTypes(Types), FBase(Base) {}
+
+  bool Write(QByteArray& Section, QString& Error) {
+    if (!CountsFit()) {
+      Error = QStringLiteral("a resource directory or name is too large");
+      return false;
+    }
+    Measure();
+    if (FEnd >= HighBit || quint64(FBase) + FEnd > 0xFFFFFFFFu) {
+      Error =
+          QStringLiteral("the resources (%1 bytes) are too large for a resource section").arg(FEnd);
+      return false;
+    }
+    FOut = QByteArray(static_cast<qsizetype>(FEnd), '\0');
+    WriteLanguageTables(WriteNameTables(WriteRoot()));
+    Section = FOut;
+    return true;
+  }
+
+ private:
+  static quint64 TableSize(quint64 Entries) {
+    return DirectoryHeaderSize + DirectoryEntrySize * Entries;
+  }
+  static quint64 StringSize(const TResourceKey& Key) {
+    return Key.IsId() ? 0 : 2 + 2 * quint64(Key.Name().size());
+  }
+  template <typename TMap>
+  static quint64 NamedCount(const TMap& Map) {
+    quint64 n = 0;
+    for (const auto& item : Map) n += item.first.IsId() ? 0 : 1;
+    return n;
+  }
+
+  // The counts and string lengths fit their 16-bit fields.
+  bool CountsFit() const {
+    bool fits = FTypes.size() <= 0xFFFF;
+    for (const auto& [type, names] : FTypes) {
+      fits = fits && names.size() <= 0xFFFF && type.Name().size() <= 0xFFFF;
+      for (const auto& [name, languages] : names)
+        fits = fits && languages.size() <= 0xFFFF && name.Name().size() <= 0xFFFF;
+    }
+    return fits;
+  }
+
+  // Where the strings, the data entries and the data begin, and where the section ends.
+  void Measure() {
+    quint64 directories = TableSize(FTypes.size());
+    quint64 strings = 0;
+    quint64 leaves = 0;
+    for (const auto& [type, names] : FTypes) {
+      directories += TableSize(names.size());
+      strings += StringSize(type);
+      for (const auto& [name, languages] : names) {
+        directories += TableSize(languages.size());
+        strings += StringSize(name);
+        leaves += languages.size();
+      }
+    }
+    FNextString = directories;
+    FNextEntry = AlignUp(directories + strings, 4);
+    FNextData = FNextEntry + DataEntrySize * leaves;
+    FEnd = FNextData;
+    for (const auto& [type, names] : FTypes)
+      for (const auto& [name, languages] : names)
+        for (const auto& [language, data] : languages)
+          FEnd = AlignUp(FEnd, 8) + quint64(data.Data.size());
+    FEnd = AlignUp(FEnd, 8);
+  }
+
+  void Put16(quint64 At, quint16 Value) { qToLittleEndian(Value, FOut.data() + At); }
+  void Put32(quint64 At, quint32 Value) { qToLittleEndian(Value, FOut.data() + At); }
+
+  // The next directory table, of `Named` named and `Count` entries in all.
+  quint64 NewDirectory(quint64 Named, quint64 Count) {
+    const quint64 at = FNextDirectory;
+    FNextDirectory += TableSize(Count);
+    Put16(at + 12, static_cast<quint16>(Named));
+    Put16(at + 14, static_cast<quint16>(Count - Named));
+    return at;
+  }
+  // The name field of an entry for `Key`: its id, or the offset of its string, written next.
+  quint32 NameField(const TResourceKey& Key) {
+    if (Key.IsId()) return Key.Id();
+    const quint64 at = FNextString;
+    Put16(at, static_cast<quint16>(Key.Name().size()));
+    for (qsizetype c = 0; c < Key.Name().size(); ++c)
+      Put16(at + 2 + 2 * quint64(c), Key.Name()[c].unicode());
+    FNextString += StringSize(Key);
+    return HighBit | static_cast<quint32>(at);
+  }
+  void PutEntry(quint64 Slot, quint32 Name, quint32 Offset) {
+    Put32(Slot, Name);
+    Put32(Slot + 4, Offset);
+  }
+  // The next data entry with its data; its offset.
+  quint32 NewDataEntry(const TResourceData& Data) {
+    const quint64 entry = FNextEntry;
+    FNextEntry += DataEntrySize;
+    FNextData = AlignUp(FNextData, 8);
+    Put32(entry, FBase + static_cast<quint32>(FNextData));
+    Put32(entry + 4, static_cast<quint32>(Data.Data.size()));
+    Put32(entry + 8, Data.CodePage);
+    std::copy(Data.Data.cbegin(), Data.Data.cend(),
+              FOut.begin() + static_cast<qsizetype>(FNextData));
+    FNextData += quint64(Data.Data.size());
+    return static_cast<quint32>(entry);
+  }
+
+  // The root, pointing at the name tables of the types, which follow it; their offsets.
+  std::vector<quint64> WriteRoot() {
+    quint64 slot = NewDirectory(NamedCount(FTypes), FTypes.size()) + DirectoryHeaderSize;
+    std::vector<quint64> nameTables;
+    for (const auto& [type, names] : FTypes) {
+      const quint64 table = NewDirectory(NamedCount(names), names.size());
+      PutEntry(slot, NameField(type), HighBit | static_cast<quint32>(table));
+      nameTables.push_back(table);
+      slot += DirectoryEntrySize;
+    }
+    return nameTables;
+  }
+  // The name tables, pointing at the language tables, which follow all name tables; their
+  // offsets.
+  std::vector<quint64> WriteNameTables(const std::vector<quint64>& NameTables) {
+    std::vector<quint64> languageTables;
+    auto nameTable = NameTables.begin();
+    for (const auto& [type, names] : FTypes) {
+      quint64 slot = *nameTable++ + DirectoryHeaderSize;
+      for (const auto& [name, languages] : names) {
+        const quint64 table = NewDirectory(0, languages.size());
+        PutEntry(slot, NameField(name), HighBit | static_cast<quint32>(table));
+        languageTables.push_back(table);
+        slot += DirectoryEntrySize;
+      }
+    }
+    return languageTables;
+  }
+  // The language tables, pointing at the data entries, which point at the data.
+  void WriteLanguageTables(const std::vector<quint64>& LanguageTables) {
+    auto languageTable = LanguageTables.begin();
+    for (const auto& [type, names] : FTypes)
+      for (const auto& [name, languages] : names) {
+        quint64 slot = *languageTable++ + DirectoryHeaderSize;
+        for (const auto& [language, data] : languages) {
+          PutEntry(slot, language, NewDataEntry(data));
+          slot += DirectoryEntrySize;
+        }
+      }
+  }
+
+  const TResourceTypes& FTypes;
+  const quint32 FBase;
+  QByteArray FOut;
+  quint64 FEnd = 0;
+  quint64 FNextDirectory = 0;
+  quint64 FNextString = 0;
+  quint64 FNextEntry = 0;
+  quint64 FNextData = 0;
+};
 
 }  // namespace
 
@@ -172,121 +334,7 @@ bool TResourceTree::Parse(const QByteArray& Section, quint32 Base, QString& Erro
 }
 
 bool TResourceTree::Serialize(quint32 Base, QByteArray& Section, QString& Error) const {
-  // Layout: directory tables by level, name strings, data entries, data.
-  quint64 directories = DirectoryHeaderSize + DirectoryEntrySize * FTypes.size();
-  quint64 strings = 0;
-  quint64 leaves = 0;
-  auto stringSize = [](const TResourceKey& Key) -> quint64 {
-    return Key.IsId() ? 0 : 2 + 2 * quint64(Key.Name().size());
-  };
-  bool fits = FTypes.size() <= 0xFFFF;
-  for (const auto& [type, names] : FTypes) {
-    fits = fits && names.size() <= 0xFFFF && type.Name().size() <= 0xFFFF;
-    for (const auto& [name, languages] : names) fits = fits && name.Name().size() <= 0xFFFF;
-  }
-  if (!fits) {
-    Error = QStringLiteral("a resource directory or name is too large");
-    return false;
-  }
-  for (const auto& [type, names] : FTypes) {
-    directories += DirectoryHeaderSize + DirectoryEntrySize * names.size();
-    strings += stringSize(type);
-    for (const auto& [name, languages] : names) {
-      directories += DirectoryHeaderSize + DirectoryEntrySize * languages.size();
-      strings += stringSize(name);
-      leaves += languages.size();
-    }
-  }
-  const quint64 stringsAt = directories;
-  const quint64 entriesAt = AlignUp(stringsAt + strings, 4);
-  quint64 end = entriesAt + DataEntrySize * leaves;
-  for (const auto& [type, names] : FTypes)
-    for (const auto& [name, languages] : names)
-      for (const auto& [language, data] : languages)
-        end = AlignUp(end, 8) + quint64(data.Data.size());
-  end = AlignUp(end, 8);
-  if (end >= HighBit || quint64(Base) + end > 0xFFFFFFFFu) {
-    Error =
-        QStringLiteral("the resources (%1 bytes) are too large for a resource section").arg(end);
-    return false;
-  }
-
-  QByteArray out(static_cast<qsizetype>(end), '\0');
-  quint64 nextDirectory = 0;
-  quint64 nextString = stringsAt;
-  quint64 nextEntry = entriesAt;
-  quint64 nextData = entriesAt + DataEntrySize * leaves;
-
-  auto writeHeader = [&](quint64 At, quint64 Named, quint64 Ids) {
-    Put16(out, At + 12, static_cast<quint16>(Named));
-    Put16(out, At + 14, static_cast<quint16>(Ids));
-  };
-  auto nameField = [&](const TResourceKey& Key) -> quint32 {
-    if (Key.IsId()) return Key.Id();
-    const quint64 at = nextString;
-    Put16(out, at, static_cast<quint16>(Key.Name().size()));
-    for (qsizetype c = 0; c < Key.Name().size(); ++c)
-      Put16(out, at + 2 + 2 * quint64(c), Key.Name()[c].unicode());
-    nextString += stringSize(Key);
-    return HighBit | static_cast<quint32>(at);
-  };
-  auto countNamed = [](const auto& Map) {
-    quint64 n = 0;
-    for (const auto& item : Map) n += item.first.IsId() ? 0 : 1;
-    return n;
-  };
-
-  // Root.
-  const quint64 root = nextDirectory;
-  nextDirectory += DirectoryHeaderSize + DirectoryEntrySize * FTypes.size();
-  writeHeader(root, countNamed(FTypes), FTypes.size() - countNamed(FTypes));
-  std::vector<quint64> nameTables;
-  quint64 slot = root + DirectoryHeaderSize;
-  for (const auto& [type, names] : FTypes) {
-    const quint64 table = nextDirectory;
-    nextDirectory += DirectoryHeaderSize + DirectoryEntrySize * names.size();
-    Put32(out, slot, nameField(type));
-    Put32(out, slot + 4, HighBit | static_cast<quint32>(table));
-    writeHeader(table, countNamed(names), names.size() - countNamed(names));
-    nameTables.push_back(table);
-    slot += DirectoryEntrySize;
-  }
-  // Name tables point at the language tables, which follow all name tables.
-  size_t typeIndex = 0;
-  std::vector<quint64> languageTables;
-  for (const auto& [type, names] : FTypes) {
-    slot = nameTables[typeIndex++] + DirectoryHeaderSize;
-    for (const auto& [name, languages] : names) {
-      const quint64 table = nextDirectory;
-      nextDirectory += DirectoryHeaderSize + DirectoryEntrySize * languages.size();
-      Put32(out, slot, nameField(name));
-      Put32(out, slot + 4, HighBit | static_cast<quint32>(table));
-      writeHeader(table, 0, languages.size());
-      languageTables.push_back(table);
-      slot += DirectoryEntrySize;
-    }
-  }
-  // Language tables point at the data entries, which point at the data.
-  size_t nameIndex = 0;
-  for (const auto& [type, names] : FTypes)
-    for (const auto& [name, languages] : names) {
-      slot = languageTables[nameIndex++] + DirectoryHeaderSize;
-      for (const auto& [language, data] : languages) {
-        Put32(out, slot, language);
-        Put32(out, slot + 4, static_cast<quint32>(nextEntry));
-        nextData = AlignUp(nextData, 8);
-        Put32(out, nextEntry, Base + static_cast<quint32>(nextData));
-        Put32(out, nextEntry + 4, static_cast<quint32>(data.Data.size()));
-        Put32(out, nextEntry + 8, data.CodePage);
-        std::copy(data.Data.cbegin(), data.Data.cend(),
-                  out.begin() + static_cast<qsizetype>(nextData));
-        nextData += quint64(data.Data.size());
-        nextEntry += DataEntrySize;
-        slot += DirectoryEntrySize;
-      }
-    }
-  Section = out;
-  return true;
+  return TWriter(FTypes, Base).Write(Section, Error);
 }
 
 void TResourceTree::Set(const TResourceKey& Type, const TResourceKey& Name, quint16 Language,

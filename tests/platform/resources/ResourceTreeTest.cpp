@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 #include <random>
 
 #include "platform/resources/PeResourceSection.h"
@@ -117,6 +118,62 @@ TEST(ResourceTreeTest, NamesIgnoreCaseAndSortBeforeIdsInUpperCase) {
   tree.Remove(Name("CUSTOM"), Name("X_Y"), 7);
   tree.Remove(Id(99), Id(1), 0);  // not there: nothing changes
   EXPECT_EQ(tree.Types().size(), 1u);
+}
+
+// A tree whose counts or names do not fit the 16-bit fields of a directory, or whose data
+// would lie past the 32-bit offsets from the base, is refused rather than written wrong; a
+// directory of 65535 entries still fits.
+TEST(ResourceTreeTest, RefusesTreesASectionCannotHold) {
+  const QString longName(65536, QLatin1Char('N'));
+  struct TCase {
+    const char* What;
+    std::function<void(TResourceTree&)> Fill;
+    quint32 Base = 0;
+    bool Fits = false;
+  };
+  const TCase cases[] = {
+      {"a type name of 65536 characters",
+       [&](TResourceTree& Tree) { Tree.Set(TResourceKey::FromName(longName), Id(1), 0, "x"); }},
+      {"a resource name of 65536 characters",
+       [&](TResourceTree& Tree) { Tree.Set(Id(5), TResourceKey::FromName(longName), 0, "x"); }},
+      {"65536 types",
+       [](TResourceTree& Tree) {
+         for (quint32 type = 0; type <= 0xFFFF; ++type) Tree.Set(Id(quint16(type)), Id(1), 0, {});
+       }},
+      {"65536 names of one type",
+       [](TResourceTree& Tree) {
+         for (quint32 name = 0; name <= 0xFFFF; ++name) Tree.Set(Id(5), Id(quint16(name)), 0, {});
+       }},
+      {"65536 languages of one name",
+       [](TResourceTree& Tree) {
+         for (quint32 language = 0; language <= 0xFFFF; ++language)
+           Tree.Set(Id(5), Id(1), quint16(language), {});
+       }},
+      {"data past the 32-bit offsets from the base",
+       [](TResourceTree& Tree) { Tree.Set(Id(5), Id(1), 0, QByteArray(64, 'd')); }, 0xFFFFFFC0},
+      {"65535 languages of one name",
+       [](TResourceTree& Tree) {
+         for (quint32 language = 0; language < 0xFFFF; ++language)
+           Tree.Set(Id(5), Id(1), quint16(language), {});
+       },
+       0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TResourceTree tree;
+    c.Fill(tree);
+    QByteArray bytes = "stale";
+    QString error;
+    ASSERT_EQ(tree.Serialize(c.Base, bytes, error), c.Fits) << error.toStdString();
+    if (!c.Fits) {
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_EQ(bytes, QByteArray("stale"));
+      continue;
+    }
+    TResourceTree again;
+    ASSERT_TRUE(again.Parse(bytes, c.Base, error)) << error.toStdString();
+    EXPECT_EQ(again, tree);
+  }
 }
 
 TEST(ResourceTreeTest, NeutralLookupPrefersNeutralThenUserLanguageThenUsEnglishThenFirst) {
