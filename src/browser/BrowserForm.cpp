@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "browser/AppFileServer.h"
-#include "browser/BridgeScript.h"
+#include "browser/bridge/BridgeScript.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
 #include "platform/webview/AppScheme.h"

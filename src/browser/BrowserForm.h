@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
 
 class QProgressBar;

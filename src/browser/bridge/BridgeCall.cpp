@@ -1,8 +1,8 @@
 #include "browser/bridge/BridgeCall.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeFunctions.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 
 namespace Lumetra::Browser {
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "shared/JsonValue.h"
 #include "shared/WholeNumber.h"
 

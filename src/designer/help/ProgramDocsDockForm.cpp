@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "designer/main/ActionIcon.h"
 #include "platform/files/LocalFolders.h"
 #include "shared/ProgramPaths.h"

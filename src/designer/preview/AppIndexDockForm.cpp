@@ -8,8 +8,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "designer/main/ActionIcon.h"
 #include "designer/preview/PreviewBridgeHost.h"
 #include "designer/project/AppModule.h"

@@ -17,12 +17,12 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
 #include "browser/NpmApps.h"
 #include "browser/SiteServer.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"

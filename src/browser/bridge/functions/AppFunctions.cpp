@@ -1,10 +1,10 @@
 #include "browser/bridge/functions/AppFunctions.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "shared/AppSettingsFile.h"
 
 namespace Lumetra::Browser {

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/files/AtomicFile.h"
 #include "shared/AppSettingsFile.h"
 

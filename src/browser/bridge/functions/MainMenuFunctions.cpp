@@ -1,9 +1,9 @@
 #include "browser/bridge/functions/MainMenuFunctions.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeMenus.h"
+#include "browser/bridge/BrowserExternalModule.h"
 
 namespace Lumetra::Browser {
 

@@ -5,9 +5,9 @@
 #include <QIcon>
 #include <QPointer>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/system/SessionEnd.h"
 #include "shared/StrUtils.h"

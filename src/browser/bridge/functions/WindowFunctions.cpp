@@ -5,11 +5,11 @@
 #include <iterator>
 #include <limits>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
 
 namespace Lumetra::Browser {

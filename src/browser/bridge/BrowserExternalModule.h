@@ -13,7 +13,7 @@
 // meanwhile are dispatched and answered before the first call's reply. Pages match replies by
 // their uuid, never by order.
 //
-// The function table (bridge/BridgeFunctions.h) names each function's handler; the module
+// The function table (BridgeFunctions.h) names each function's handler; the module
 // looks the function up, applies the runtime-only rule and hands the handler a TBridgeCall,
 // which answers at most once. A failure a handler throws ends its call without a reply and is
 // logged as a warning (category "lumetra.bridge"); it never reaches the page or the user.

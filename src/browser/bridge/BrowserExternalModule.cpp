@@ -1,4 +1,4 @@
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
