@@ -14,7 +14,6 @@
 #include "browser/AppArchive.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
-#include "browser/bridge/BrowserExternalModule.h"
 #include "shared/JsonValue.h"
 #include "shared/WholeNumber.h"
 
@@ -162,7 +161,7 @@ bool TBridgeMenu::BuildMenuItem(const TBridgeCall& Call, const Shared::TJsonValu
 
 void TBridgeMenu::SetItemImage(const TBridgeCall& Call, QAction* Item, const QString& Reference) {
   if (Reference.isEmpty()) return;
-  const std::optional<QByteArray> bytes = FindImage(Call.Module().ExeZip(), Reference);
+  const std::optional<QByteArray> bytes = FindImage(Call.Archive(), Reference);
   if (!bytes || bytes->isEmpty()) return;
   QPixmap pixmap;
   if (!pixmap.loadFromData(*bytes))

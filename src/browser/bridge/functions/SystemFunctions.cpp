@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
-#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/system/SessionEnd.h"
 #include "shared/StrUtils.h"
@@ -53,13 +51,10 @@ TBridgeAnswer TSystemFunctions::Notification(TBridgeCall& Call) {
   if (!notifications.Available()) return Call.Succeed(TBridgeReply::BooleanResult(false));
   const QString clickScript = QStringLiteral("kvo.events.onNotificationClick(") +
                               Shared::TStrUtils::StringToJsonString(name) + QStringLiteral(");");
-  // The click may come after the page's module is gone.
-  const QPointer<TBrowserExternalModule> module(&Call.Module());
   const Platform::TNotification notification{QCoreApplication::applicationName(), title, body,
                                              QGuiApplication::windowIcon().pixmap(64).toImage()};
-  const bool shown = notifications.Show(notification, [module, clickScript] {
-    if (module) module->RunPageScript(clickScript);
-  });
+  // The click may come after the page's module is gone.
+  const bool shown = notifications.Show(notification, Call.DeferredPageScript(clickScript));
   return Call.Succeed(TBridgeReply::BooleanResult(shown));
 }
 

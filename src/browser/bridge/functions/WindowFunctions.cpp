@@ -9,7 +9,6 @@
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeReply.h"
-#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
 
 namespace Lumetra::Browser {
@@ -18,9 +17,9 @@ namespace {
 
 constexpr int SizeableBorder = 2;
 
-// The browser the call's module serves; none before it exists.
+// The browser whose page made the call; none before it exists.
 Platform::IWebView* ServedBrowser(TBridgeCall& Call) {
-  const TBrowserForm* form = Call.Module().BrowserForm();
+  const TBrowserForm* form = Call.BrowserForm();
   return form ? form->Browser() : nullptr;
 }
 
