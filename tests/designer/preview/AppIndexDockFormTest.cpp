@@ -247,7 +247,7 @@ TEST_F(AppIndexDockFormTest, RuntimeOnlyCallsShowTheirNoticeAndAreNeverAnswered)
     const char* Notice;
   };
   const TCase cases[] = {
-      {"kvo.app.close()", TAppIndexDockForm::AppCloseNotice},
+      {"kvo.app.close()", "Calls to kvo.app.close() works only at runtime."},
       {"kvo.window.setSize({width: 10, height: 10})",
        "Calls to kvo.window.setSize() works only at runtime."},
       {"kvo.trayMenu.showIcon()", "Calls to kvo.trayMenu.showIcon() works only at runtime."},
