@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 
 #include "browser/AppFileServer.h"
-#include "browser/BridgeScript.h"
+#include "browser/bridge/BridgeScript.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/WVLoader.h"
+#include "shared/JsonValue.h"
 
 namespace Lumetra::Browser {
 
@@ -24,7 +25,25 @@ const QLatin1String DragOverBlocker(
 const QLatin1String DropBlocker(
     "window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);");
 
+// The script that has a designer page post the click notice.
+QString ClickedNoticeScript() {
+  return QStringLiteral(
+             "window.addEventListener(\"click\", function () "
+             "{window.chrome.webview.postMessage(\"") +
+         QLatin1String(TBrowserForm::BrowserClickedNotice) + QStringLiteral("\");});");
+}
+
 }  // namespace
+
+bool TBrowserForm::IsClickedNotice(const Platform::TWebMessage& Message) {
+  return Message.WebMessageAsString &&
+         *Message.WebMessageAsString == QLatin1String(BrowserClickedNotice);
+}
+
+bool TBrowserForm::IsClickedNotice(QStringView MessageJson) {
+  const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(MessageJson);
+  return value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice);
+}
 
 QString TBrowserForm::AppOrigin() { return Platform::AppOrigin(); }
 
@@ -171,7 +190,7 @@ QString TBrowserForm::DocumentCreatedScript() const {
   script += cr + DragOverBlocker;
   script += cr + DropBlocker;
   if (FIsRuntime && !FWebviewJavascript.trimmed().isEmpty()) script += cr + FWebviewJavascript;
-  if (!FIsRuntime) script += cr + QLatin1String(BrowserClickedNotice);
+  if (!FIsRuntime) script += cr + ClickedNoticeScript();
   return script;
 }
 
@@ -274,9 +293,7 @@ void TBrowserForm::BrowserFullScreenRequested(bool FullScreen) {
 }
 
 void TBrowserForm::BrowserWebMessageReceived(const Platform::TWebMessage& Message) {
-  if (!FIsRuntime && Message.WebMessageAsString &&
-      *Message.WebMessageAsString == QLatin1String(TBrowserExternalModule::BrowserClickedNotice))
-    FocusHost();
+  if (!FIsRuntime && IsClickedNotice(Message)) FocusHost();
 }
 
 void TBrowserForm::ExternalWebMessageReceived(const Platform::TWebMessage& Message) {

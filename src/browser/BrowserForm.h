@@ -14,12 +14,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
 
 class QProgressBar;
@@ -33,10 +34,14 @@ class TBrowserForm : public QWidget {
   Q_OBJECT
 
  public:
-  // The text a designer page posts when it is clicked.
-  static constexpr const char* BrowserClickedNotice =
-      "window.addEventListener(\"click\", function () "
-      "{window.chrome.webview.postMessage(\"kvo-webbrowser-clicked\");});";
+  // The text every designer page posts when it is clicked (the form's document script has it
+  // do so), so that the browser, or the panel holding it, takes the keyboard focus.
+  static constexpr const char* BrowserClickedNotice = "kvo-webbrowser-clicked";
+  // Whether a page's message is the click notice: BrowserClickedNotice posted as a string.
+  static bool IsClickedNotice(const Platform::TWebMessage& Message);
+  // The same for a message known by its JSON alone (the bridge's messages): a JSON string of
+  // that text.
+  static bool IsClickedNotice(QStringView MessageJson);
   // The interval at which a form waiting for the engine loader asks it again.
   static constexpr int BrowserTimerInterval = 300;
 

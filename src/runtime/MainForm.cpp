@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "runtime/AppIcon.h"
 #include "runtime/ExeZipLoader.h"
 #include "shared/AppArchiveLayout.h"

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "browser/BridgeScript.h"
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/FakeWebView.h"
+#include "browser/bridge/BridgeScript.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
 #include "platform/webview/AppScheme.h"

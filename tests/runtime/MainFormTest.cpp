@@ -11,8 +11,8 @@
 #include <QSystemTrayIcon>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WVLoader.h"
 #include "runtime/ExeZipLoader.h"
 #include "runtime/MainForm.h"

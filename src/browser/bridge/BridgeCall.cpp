@@ -1,8 +1,8 @@
 #include "browser/bridge/BridgeCall.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeFunctions.h"
 #include "browser/bridge/BridgeReply.h"
+#include "browser/bridge/BrowserExternalModule.h"
 
 namespace Lumetra::Browser {
 
@@ -29,11 +29,40 @@ QString TBridgeCall::ResolvePath(const QString& Path) const {
 
 QString TBridgeCall::Path() const { return TBridgeFunctions::Path(FFunction); }
 
-TBrowserExternalModule& TBridgeCall::Module() const { return *FModule; }
-
 IBridgeHost* TBridgeCall::Host() const { return FModule ? FModule->MainForm() : nullptr; }
 
-bool TBridgeCall::IsRuntime() const { return FModule && FModule->ExeZip(); }
+bool TBridgeCall::IsRuntime() const { return Archive() != nullptr; }
+
+const TAppArchive* TBridgeCall::Archive() const { return FModule ? FModule->ExeZip() : nullptr; }
+
+const Shared::TAppSettings* TBridgeCall::Settings() const {
+  return FModule ? FModule->ProjectINI() : nullptr;
+}
+
+TBrowserForm* TBridgeCall::BrowserForm() const {
+  return FModule ? FModule->BrowserForm() : nullptr;
+}
+
+bool TBridgeCall::InFullscreen() const { return FModule && FModule->InFullscreen(); }
+
+void TBridgeCall::SetInFullscreen(bool Value) {
+  if (FModule) FModule->SetInFullscreen(Value);
+}
+
+TBridgeMenus& TBridgeCall::Menus() const { return FModule->Menus(); }
+
+void TBridgeCall::RequestAppClose() {
+  if (!FModule) return;
+  // A copy: the request may free the module, and with it the handler it holds.
+  const auto closeRequest = FModule->OnAppCloseRequest;
+  if (closeRequest) closeRequest(FModule.data());
+}
+
+std::function<void()> TBridgeCall::DeferredPageScript(const QString& Script) const {
+  return [module = FModule, Script] {
+    if (module) module->RunPageScript(Script);
+  };
+}
 
 TBridgeAnswer TBridgeCall::Succeed(const QString& Result) {
   if (Accept("success")) Post(Result, true);

@@ -1,6 +1,7 @@
-// One call of a bridge function as its handler sees it: the request, the module whose page made
-// it (the app's archive, folder and settings, the window hosting the browser) and the one
-// answer the call gets.
+// One call of a bridge function as its handler sees it: the request, what the page that made
+// it is served with (the app's archive, folder and settings, the page's menus, the browser and
+// the window hosting it, all kept by the dispatching module) and the one answer the call gets.
+// Handlers reach those through the call, never through the module itself.
 //
 // A call is answered at most once, in one of three ways: success with a JSON result, failure
 // with an error text, or deliberately no reply (the page's promise then stays pending). Each
@@ -15,15 +16,23 @@
 #include <QPointer>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <stdexcept>
 
 #include "browser/bridge/BridgeAnswer.h"
 #include "browser/bridge/BridgeRequest.h"
 
+namespace Lumetra::Shared {
+struct TAppSettings;
+}  // namespace Lumetra::Shared
+
 namespace Lumetra::Browser {
 
 class IBridgeHost;
+class TAppArchive;
+class TBridgeMenus;
 class TBrowserExternalModule;
+class TBrowserForm;
 struct TBridgeFunction;
 
 // The bridge's log ("lumetra.bridge"): second answers, and failures that end a call without a
@@ -49,14 +58,32 @@ class TBridgeCall {
   // The function's path under window.kvo ("window.setSize"), for messages.
   QString Path() const;
 
-  // The module that dispatched the call: ExeZip(), AppDirPath() and ResolvePath(),
-  // ProjectINI(), BrowserForm(), InFullscreen(), OnAppCloseRequest. Not to be used once the
-  // handler has done something that may free it (firing OnAppCloseRequest).
-  TBrowserExternalModule& Module() const;
+  // What the module that dispatched the call serves the page with. Each of them is none (or
+  // false) once the module is gone, which RequestAppClose may bring about.
+  //
   // The window hosting the browser (the module's MainForm()); none when the host gave none.
   IBridgeHost* Host() const;
   // True in runtime mode (the module has the app's archive).
   bool IsRuntime() const;
+  // The running app's attached archive (the module's ExeZip()); none in the designer preview.
+  const TAppArchive* Archive() const;
+  // The app settings (the module's ProjectINI()); none in the designer preview.
+  const Shared::TAppSettings* Settings() const;
+  // The browser form whose page made the call; none when the host gave none.
+  TBrowserForm* BrowserForm() const;
+  // Whether the app is in full screen, as the app functions keep it on the module.
+  bool InFullscreen() const;
+  void SetInFullscreen(bool Value);
+  // The page's menu bar, tray menu and tray icon events (the module's Menus()). Unlike the
+  // others, this needs the module: not to be used after RequestAppClose.
+  TBridgeMenus& Menus() const;
+  // Fires the module's OnAppCloseRequest (kvo.app.close()). The runtime host may free the
+  // browser and its module inside it: after it, the call still answers, but posts nothing.
+  void RequestAppClose();
+  // A function that runs `Script` in the app's page shown when it is called (the module's
+  // RunPageScript), for an event that comes after the call (a notification's click); once the
+  // module is gone it does nothing.
+  std::function<void()> DeferredPageScript(const QString& Script) const;
 
   // The member `Name` of the request's `data` as a text: `Default` when it is absent or null, a
   // string's text, a number's text as written, "true" or "false". An array or an object where

@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
 #include "shared/JsonValue.h"
@@ -162,7 +161,7 @@ bool TBridgeMenu::BuildMenuItem(const TBridgeCall& Call, const Shared::TJsonValu
 
 void TBridgeMenu::SetItemImage(const TBridgeCall& Call, QAction* Item, const QString& Reference) {
   if (Reference.isEmpty()) return;
-  const std::optional<QByteArray> bytes = FindImage(Call.Module().ExeZip(), Reference);
+  const std::optional<QByteArray> bytes = FindImage(Call.Archive(), Reference);
   if (!bytes || bytes->isEmpty()) return;
   QPixmap pixmap;
   if (!pixmap.loadFromData(*bytes))

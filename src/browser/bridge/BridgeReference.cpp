@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <string_view>
 
-#include "browser/BridgeScript.h"
+#include "browser/bridge/BridgeScript.h"
 #include "browser/bridge/BridgeFunctions.h"
 #include "shared/StrUtils.h"
 

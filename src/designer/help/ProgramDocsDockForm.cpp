@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "browser/BrowserExternalModule.h"
 #include "platform/files/LocalFolders.h"
 #include "shared/ProgramPaths.h"
 
@@ -106,9 +105,7 @@ void TProgramDocsDockForm::DocksWebMessageReceived(const Platform::TWebMessage& 
   // Only the program's own pages: a remote page the browser was led to, or a local file from
   // elsewhere, is neither answered nor lets its clicks move the focus.
   if (!FPage || !IsOwnDocument(Message.Source)) return;
-  if (Message.WebMessageAsString &&
-      *Message.WebMessageAsString ==
-          QLatin1String(Browser::TBrowserExternalModule::BrowserClickedNotice)) {
+  if (Browser::TBrowserForm::IsClickedNotice(Message)) {
     if (QWidget* panel = DockPanel()) panel->setFocus();
     return;
   }

@@ -1,17 +1,16 @@
 #include "designer/preview/AppIndexDockForm.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QIcon>
 #include <QProgressBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
+#include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "designer/preview/PreviewBridgeHost.h"
 #include "designer/widgets/ActionIcon.h"
-#include "platform/dialogs/MessageDialogs.h"
 
 namespace Lumetra::Designer {
 
@@ -123,11 +122,10 @@ void TAppIndexDockForm::ReloadActionExecute() {
 // --- The bridge's requests ---
 
 void TAppIndexDockForm::HandleAppCloseRequest() {
-  // Shown as the bridge shows its other runtime-only notices; the call gets no reply and the
-  // preview stays open.
-  Platform::MessageDialogs().ShowMessage(
-      QLatin1String(AppCloseNotice), QCoreApplication::applicationName(),
-      Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
+  // The bridge's own notice for kvo.app.close(), shown as it shows those of the runtime-only
+  // functions; the call gets no reply and the preview stays open.
+  Browser::TBrowserExternalModule::ShowRuntimeOnlyNotice(
+      *Browser::TBridgeFunctions::Find(Browser::TBridgeFunctionId::AppClose));
 }
 
 void TAppIndexDockForm::FocusBrowser() {

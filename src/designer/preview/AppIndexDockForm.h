@@ -34,9 +34,6 @@ class TAppIndexDockForm : public QWidget {
   Q_OBJECT
 
  public:
-  // What the preview shows when the page calls kvo.app.close().
-  static constexpr const char* AppCloseNotice = "Calls to kvo.app.close() works only at runtime.";
-
   explicit TAppIndexDockForm(QWidget* Parent = nullptr);
   ~TAppIndexDockForm() override;
 

@@ -12,6 +12,7 @@
 #include "browser/bridge/BridgeFunctions.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeReply.h"
+#include "shared/AppSettingsFile.h"
 
 using Lumetra::Browser::TBridgeAnswer;
 using Lumetra::Browser::TBridgeCall;
@@ -145,14 +146,19 @@ TEST_F(BridgeCallTest, AFailureInsideAHandlerIsLoggedAndAnswersNothingMore) {
 
 TEST_F(BridgeCallTest, TheCallCarriesTheRequestTheModuleAndItsHost) {
   Scripted.SetAppDirPath(QStringLiteral("/opt/app/"));
-  Scripted.Serve = [this](TBridgeCall& Call) {
+  const Lumetra::Shared::TAppSettings settings;
+  Scripted.SetProjectINI(&settings);
+  Scripted.Serve = [this, &settings](TBridgeCall& Call) {
     EXPECT_EQ(Call.Path(), QStringLiteral("files.writeTextFile"));
     EXPECT_EQ(Call.Request().Uuid(), QStringLiteral("w1"));
     EXPECT_EQ(Call.Request().MemberText(u"filePath"), QStringLiteral("a.txt"));
-    EXPECT_EQ(&Call.Module(), &Scripted);
-    EXPECT_EQ(Call.Module().ResolvePath(QStringLiteral("a.txt")), QStringLiteral("/opt/app/a.txt"));
+    EXPECT_EQ(Call.ResolvePath(QStringLiteral("a.txt")), QStringLiteral("/opt/app/a.txt"));
     EXPECT_EQ(Call.Host(), &Host);
-    EXPECT_EQ(Call.IsRuntime(), Call.Module().ExeZip() != nullptr);
+    EXPECT_EQ(Call.Archive(), Scripted.ExeZip());
+    EXPECT_EQ(Call.Settings(), &settings);
+    EXPECT_EQ(Call.BrowserForm(), nullptr);
+    EXPECT_EQ(&Call.Menus(), &Scripted.Menus());
+    EXPECT_EQ(Call.IsRuntime(), Call.Archive() != nullptr);
     return Call.Succeed(TBridgeReply::BooleanResult(Call.IsRuntime()));
   };
   Send(Scripted, R"({"id": 30003, "uuid": "w1", "data": {"filePath": "a.txt"}})");
@@ -161,6 +167,71 @@ TEST_F(BridgeCallTest, TheCallCarriesTheRequestTheModuleAndItsHost) {
   EXPECT_EQ(QStringList(Posted.begin(), Posted.end()),
             (QStringList{R"({"uuid": "w1", "success": true, "result": true})",
                          R"({"uuid": "w1", "success": true, "result": false})"}));
+}
+
+// The full-screen flag a handler sets through the call is the module's; a page script kept for
+// later runs in the page while the module lives.
+TEST_F(BridgeCallTest, TheCallActsOnTheModulesStateAndItsPage) {
+  QStringList scripts;
+  Scripted.ExecuteScript = [&scripts](const QString& Script) { scripts << Script; };
+  std::function<void()> later;
+  Scripted.Serve = [&later](TBridgeCall& Call) {
+    EXPECT_FALSE(Call.InFullscreen());
+    Call.SetInFullscreen(true);
+    EXPECT_TRUE(Call.InFullscreen());
+    later = Call.DeferredPageScript(QStringLiteral("kvo.events.onTrayIconClick();"));
+    return Call.NoReply();
+  };
+  Send(Scripted, R"({"id": 50003, "uuid": "f1", "data": {}})");
+  EXPECT_TRUE(Scripted.InFullscreen());
+  EXPECT_TRUE(scripts.isEmpty());
+  ASSERT_TRUE(later);
+  later();
+  EXPECT_EQ(scripts, QStringList{QStringLiteral("kvo.events.onTrayIconClick();")});
+}
+
+// The runtime host frees the module inside RequestAppClose: from then on the call gives none of
+// the module's things, keeps nothing for later, and its answer posts nothing.
+TEST_F(BridgeCallTest, AfterTheCloseRequestFreesTheModuleTheCallHoldsNothing) {
+  auto* doomed = new TScriptedModule;
+  Wire(*doomed);
+  SetMode(*doomed, TMode::Runtime);
+  const Lumetra::Shared::TAppSettings settings;
+  doomed->SetProjectINI(&settings);
+  doomed->SetInFullscreen(true);
+  int scripts = 0;
+  doomed->ExecuteScript = [&scripts](const QString&) { ++scripts; };
+  int requests = 0;
+  doomed->OnAppCloseRequest = [&requests, doomed](TBrowserExternalModule* Sender) {
+    EXPECT_EQ(Sender, doomed);
+    ++requests;
+    delete Sender;
+  };
+  std::function<void()> later;
+  bool served = false;
+  doomed->Serve = [&](TBridgeCall& Call) {
+    served = true;
+    later = Call.DeferredPageScript(QStringLiteral("kvo.events.onTrayIconClick();"));
+    EXPECT_TRUE(Call.IsRuntime());
+    Call.RequestAppClose();
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(Call.Host(), nullptr);
+    EXPECT_FALSE(Call.IsRuntime());
+    EXPECT_EQ(Call.Archive(), nullptr);
+    EXPECT_EQ(Call.Settings(), nullptr);
+    EXPECT_EQ(Call.BrowserForm(), nullptr);
+    EXPECT_FALSE(Call.InFullscreen());
+    Call.SetInFullscreen(false);
+    Call.RequestAppClose();
+    EXPECT_EQ(requests, 1);
+    return Call.Succeed(TBridgeReply::BooleanResult(true));
+  };
+  Send(*doomed, R"({"id": 50001, "uuid": "c1", "data": {}})");
+  EXPECT_TRUE(served);
+  ASSERT_TRUE(later);
+  later();
+  EXPECT_EQ(scripts, 0);
+  EXPECT_TRUE(Posted.empty());
 }
 
 // Members read as texts: numbers as written, null as the default; an array or an object

@@ -15,7 +15,7 @@
 
 #include "FakeBridgeHost.h"
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/RecordingFileDialogs.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"

@@ -17,12 +17,12 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/HostilePage.h"
 #include "browser/NpmApps.h"
 #include "browser/SiteServer.h"
+#include "browser/bridge/BrowserExternalModule.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "platform/webview/QtWebView.h"
 #include "support/EventLoopWait.h"
@@ -243,7 +243,7 @@ TEST_F(AppIndexDockFormTest, RuntimeOnlyCallsShowTheirNoticeAndAreNeverAnswered)
     const char* Notice;
   };
   const TCase cases[] = {
-      {"kvo.app.close()", TAppIndexDockForm::AppCloseNotice},
+      {"kvo.app.close()", "Calls to kvo.app.close() works only at runtime."},
       {"kvo.window.setSize({width: 10, height: 10})",
        "Calls to kvo.window.setSize() works only at runtime."},
       {"kvo.trayMenu.showIcon()", "Calls to kvo.trayMenu.showIcon() works only at runtime."},

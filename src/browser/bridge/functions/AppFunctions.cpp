@@ -1,6 +1,5 @@
 #include "browser/bridge/functions/AppFunctions.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
@@ -10,22 +9,18 @@
 namespace Lumetra::Browser {
 
 TBridgeAnswer TAppFunctions::Close(TBridgeCall& Call) {
-  TBrowserExternalModule& module = Call.Module();
-  // A copy: the request may free the module, and with it the handler it holds.
-  const auto closeRequest = module.OnAppCloseRequest;
-  if (closeRequest) closeRequest(&module);
+  Call.RequestAppClose();
   return Call.NoReply();
 }
 
 TBridgeAnswer TAppFunctions::InFullscreen(TBridgeCall& Call) {
-  return Call.Succeed(TBridgeReply::BooleanResult(Call.Module().InFullscreen()));
+  return Call.Succeed(TBridgeReply::BooleanResult(Call.InFullscreen()));
 }
 
 TBridgeAnswer TAppFunctions::EnterFullscreen(TBridgeCall& Call) {
-  TBrowserExternalModule& module = Call.Module();
   IBridgeHost* host = Call.Host();
-  if (host && !module.InFullscreen()) {
-    module.SetInFullscreen(true);
+  if (host && !Call.InFullscreen()) {
+    Call.SetInFullscreen(true);
     host->SetWindowBorder(0);
     host->SetWindowState(Qt::WindowMaximized);
   }
@@ -33,12 +28,11 @@ TBridgeAnswer TAppFunctions::EnterFullscreen(TBridgeCall& Call) {
 }
 
 TBridgeAnswer TAppFunctions::ExitFullscreen(TBridgeCall& Call) {
-  TBrowserExternalModule& module = Call.Module();
   IBridgeHost* host = Call.Host();
-  if (host && module.InFullscreen()) {
-    module.SetInFullscreen(false);
+  if (host && Call.InFullscreen()) {
+    Call.SetInFullscreen(false);
     host->SetWindowState(Qt::WindowNoState);
-    const Shared::TAppSettings* settings = module.ProjectINI();
+    const Shared::TAppSettings* settings = Call.Settings();
     host->SetWindowBorder(settings ? settings->WindowBorder : Shared::TAppSettings{}.WindowBorder);
   }
   return Call.NoReply();
@@ -55,7 +49,7 @@ TBridgeAnswer TAppFunctions::Navigate(TBridgeCall& Call) {
   if (url.isEmpty()) return Call.Fail(QStringLiteral("Missing url"));
   // A browser that exists opens the address even while its window is hidden (to the tray);
   // before it exists, the address becomes the start page of the browser being created.
-  if (TBrowserForm* form = Call.Module().BrowserForm()) form->Navigate(url);
+  if (TBrowserForm* form = Call.BrowserForm()) form->Navigate(url);
   return Call.Succeed(TBridgeReply::BooleanResult(true));
 }
 

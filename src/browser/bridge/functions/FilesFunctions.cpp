@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "browser/AppArchive.h"
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
 #include "platform/files/AtomicFile.h"
@@ -102,8 +101,8 @@ TBridgeAnswer TFilesFunctions::ExtractFile(TBridgeCall& Call) {
   const QString targetFile = Call.Text(u"targetFile");
   if (targetFile.isEmpty()) return Call.Fail(QStringLiteral("Missing targetFile"));
 
-  const TAppArchive* archive = Call.Module().ExeZip();
-  const Shared::TAppSettings* settings = Call.Module().ProjectINI();
+  const TAppArchive* archive = Call.Archive();
+  const Shared::TAppSettings* settings = Call.Settings();
   // No separator in between: "/data/list.json" names the entry "myapp/data/list.json".
   const QString entry = (settings ? settings->DirName : QString()) + sourceFile;
   if (!archive || !archive->HasEntry(entry)) return Call.Fail(QStringLiteral("File not found"));

@@ -1,6 +1,5 @@
 #include "browser/bridge/functions/MainMenuFunctions.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
 #include "browser/bridge/BridgeMenus.h"
@@ -8,14 +7,14 @@
 namespace Lumetra::Browser {
 
 TBridgeAnswer TMainMenuFunctions::SetItems(TBridgeCall& Call) {
-  TBridgeMenus& menus = Call.Module().Menus();
+  TBridgeMenus& menus = Call.Menus();
   return menus.MainMenu().SetItems(Call, [&] {
     if (Call.Host()) Call.Host()->SetMenuBar(menus.MainMenuBar());
   });
 }
 
 TBridgeAnswer TMainMenuFunctions::UpdateItem(TBridgeCall& Call) {
-  return Call.Module().Menus().MainMenu().UpdateItem(Call);
+  return Call.Menus().MainMenu().UpdateItem(Call);
 }
 
 }  // namespace Lumetra::Browser

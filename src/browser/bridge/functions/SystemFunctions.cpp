@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
 #include "platform/notifications/Notifications.h"
@@ -53,13 +51,10 @@ TBridgeAnswer TSystemFunctions::Notification(TBridgeCall& Call) {
   if (!notifications.Available()) return Call.Succeed(TBridgeReply::BooleanResult(false));
   const QString clickScript = QStringLiteral("kvo.events.onNotificationClick(") +
                               Shared::TStrUtils::StringToJsonString(name) + QStringLiteral(");");
-  // The click may come after the page's module is gone.
-  const QPointer<TBrowserExternalModule> module(&Call.Module());
   const Platform::TNotification notification{QCoreApplication::applicationName(), title, body,
                                              QGuiApplication::windowIcon().pixmap(64).toImage()};
-  const bool shown = notifications.Show(notification, [module, clickScript] {
-    if (module) module->RunPageScript(clickScript);
-  });
+  // The click may come after the page's module is gone.
+  const bool shown = notifications.Show(notification, Call.DeferredPageScript(clickScript));
   return Call.Succeed(TBridgeReply::BooleanResult(shown));
 }
 

@@ -1,6 +1,5 @@
 #include "browser/bridge/functions/TrayMenuFunctions.h"
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeMenus.h"
 #include "browser/bridge/BridgeReply.h"
@@ -10,7 +9,7 @@ namespace Lumetra::Browser {
 namespace {
 
 TBridgeAnswer SetTrayIconVisible(TBridgeCall& Call, bool Visible) {
-  Call.Module().Menus().SetTrayIconVisible(Call.Host(), Visible);
+  Call.Menus().SetTrayIconVisible(Call.Host(), Visible);
   return Call.Succeed(TBridgeReply::BooleanResult(true));
 }
 
@@ -25,11 +24,11 @@ TBridgeAnswer TTrayMenuFunctions::HideIcon(TBridgeCall& Call) {
 }
 
 TBridgeAnswer TTrayMenuFunctions::SetItems(TBridgeCall& Call) {
-  return Call.Module().Menus().TrayMenu().SetItems(Call);
+  return Call.Menus().TrayMenu().SetItems(Call);
 }
 
 TBridgeAnswer TTrayMenuFunctions::UpdateItem(TBridgeCall& Call) {
-  return Call.Module().Menus().TrayMenu().UpdateItem(Call);
+  return Call.Menus().TrayMenu().UpdateItem(Call);
 }
 
 }  // namespace Lumetra::Browser

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <limits>
 
-#include "browser/BrowserExternalModule.h"
 #include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeHost.h"
@@ -18,9 +17,9 @@ namespace {
 
 constexpr int SizeableBorder = 2;
 
-// The browser the call's module serves; none before it exists.
+// The browser whose page made the call; none before it exists.
 Platform::IWebView* ServedBrowser(TBridgeCall& Call) {
-  const TBrowserForm* form = Call.Module().BrowserForm();
+  const TBrowserForm* form = Call.BrowserForm();
   return form ? form->Browser() : nullptr;
 }
 

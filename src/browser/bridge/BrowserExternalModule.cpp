@@ -1,4 +1,4 @@
-#include "browser/BrowserExternalModule.h"
+#include "browser/bridge/BrowserExternalModule.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,7 +12,6 @@
 #include "browser/bridge/BridgeReply.h"
 #include "browser/bridge/BridgeRequest.h"
 #include "platform/dialogs/MessageDialogs.h"
-#include "shared/JsonValue.h"
 
 namespace Lumetra::Browser {
 
@@ -55,14 +54,9 @@ bool TBrowserExternalModule::IsServedSender(const TBridgeMessage& Message) const
   return Message.FromAppDocument && !FAppOrigin.isEmpty() && Message.SourceOrigin == FAppOrigin;
 }
 
-bool TBrowserExternalModule::IsClickedNotice(const TBridgeMessage& Message) const {
-  const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(Message.JsonText);
-  return value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice);
-}
-
 void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
   if (!IsServedSender(Message)) return;
-  if (!FExeZip && IsClickedNotice(Message)) {
+  if (!FExeZip && TBrowserForm::IsClickedNotice(Message.JsonText)) {
     if (FocusBrowser) FocusBrowser();
     return;
   }
@@ -76,9 +70,7 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
   TBridgeCall call(*this, *function, *request, Message.Document);
   try {
     if (function->RuntimeOnly && !FExeZip) {
-      Platform::MessageDialogs().ShowMessage(
-          TBridgeFunctions::RuntimeOnlyNotice(*function), QCoreApplication::applicationName(),
-          Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
+      ShowRuntimeOnlyNotice(*function);
       return;
     }
     (void)RunHandler(call);
@@ -87,6 +79,12 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
   } catch (...) {
     WarnFailure(call, QStringLiteral("an exception of unknown type"));
   }
+}
+
+void TBrowserExternalModule::ShowRuntimeOnlyNotice(const TBridgeFunction& Function) {
+  Platform::MessageDialogs().ShowMessage(
+      TBridgeFunctions::RuntimeOnlyNotice(Function), QCoreApplication::applicationName(),
+      Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
 }
 
 TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "browser/BridgeScript.h"
 #include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BridgeScript.h"
 #include "support/TestSupport.h"
 
 using Lumetra::Browser::TBridgeFunction;

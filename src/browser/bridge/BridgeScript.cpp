@@ -1,4 +1,4 @@
-#include "browser/BridgeScript.h"
+#include "browser/bridge/BridgeScript.h"
 
 #include <QFile>
 

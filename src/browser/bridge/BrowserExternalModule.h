@@ -13,7 +13,7 @@
 // meanwhile are dispatched and answered before the first call's reply. Pages match replies by
 // their uuid, never by order.
 //
-// The function table (bridge/BridgeFunctions.h) names each function's handler; the module
+// The function table (BridgeFunctions.h) names each function's handler; the module
 // looks the function up, applies the runtime-only rule and hands the handler a TBridgeCall,
 // which answers at most once. A failure a handler throws ends its call without a reply and is
 // logged as a warning (category "lumetra.bridge"); it never reaches the page or the user.
@@ -38,14 +38,12 @@ class TAppArchive;
 class TBridgeCall;
 class TBridgeMenus;
 class TBrowserForm;
+struct TBridgeFunction;
 
 class TBrowserExternalModule : public QObject {
   Q_OBJECT
 
  public:
-  // The text a designer page posts when it is clicked, so that its browser takes the focus.
-  static constexpr const char* BrowserClickedNotice = "kvo-webbrowser-clicked";
-
   explicit TBrowserExternalModule(QObject* Parent = nullptr);
   ~TBrowserExternalModule() override;
 
@@ -83,7 +81,8 @@ class TBrowserExternalModule : public QObject {
   // Posts a reply as JSON to the document that asked (the browser's PostWebMessageAsJson),
   // which drops it when that document is no longer shown.
   std::function<void(const QString& Json, const QString& Document)> PostWebMessageAsJson;
-  // Gives the keyboard focus to the browser (the designer's click notice).
+  // Gives the keyboard focus to the browser (the designer's click notice,
+  // TBrowserForm::BrowserClickedNotice).
   std::function<void()> FocusBrowser;
   // Runs a script in the page in place of BrowserForm()'s browser, when set.
   std::function<void(const QString& Script)> ExecuteScript;
@@ -108,6 +107,11 @@ class TBrowserExternalModule : public QObject {
   // to the file system as they are: the page may name any path, an absolute one as well).
   QString ResolvePath(const QString& Path) const;
 
+  // Shows, in a message box, the notice of a function that acts only at run time when the
+  // designer preview calls it (TBridgeFunctions::RuntimeOnlyNotice): the runtime-only
+  // functions, and app.close through the preview's close request.
+  static void ShowRuntimeOnlyNotice(const TBridgeFunction& Function);
+
  protected:
   // Runs the handler the table names for the call's function. The runtime-only rule has been
   // applied already. The module may be freed by the time it returns (app.close). A
@@ -120,7 +124,6 @@ class TBrowserExternalModule : public QObject {
   // The dispatch of one message, run from the event loop.
   void Dispatch(const TBridgeMessage& Message);
   bool IsServedSender(const TBridgeMessage& Message) const;
-  bool IsClickedNotice(const TBridgeMessage& Message) const;
   // Builds the reply to the request `Uuid` of the document `Document` and posts it there.
   void PostBridgeReply(const QString& Document, const QString& Uuid, const QString& Result,
                        bool Success);
