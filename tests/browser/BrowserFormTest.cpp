@@ -239,7 +239,8 @@ TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
   EXPECT_EQ(FDialogs.Kinds[0], TMessageKind::Custom);
   EXPECT_EQ(FDialogs.ButtonSets[0], TMessageButtons(TMessageButton::Ok));
   EXPECT_FALSE(FForm->BrowserTimer()->isActive());
-  QTest::qWait(700);
+  // A browser timer left running would have ticked by the end of two of its periods.
+  ASSERT_TRUE(WaitForTimerPeriods(FForm->BrowserTimer()->interval(), 2));
   EXPECT_TRUE(FViews.empty());
   EXPECT_EQ(FForm->Browser(), nullptr);
   EXPECT_EQ(FDialogs.Texts.size(), 1);
