@@ -235,7 +235,8 @@ TEST_F(BrowserFormTest, AFailedLoaderShowsItsMessageAndNothingIsCreated) {
   EXPECT_EQ(FDialogs.Shown[0].Kind, TMessageKind::Custom);
   EXPECT_EQ(FDialogs.Shown[0].Buttons, TMessageButtons(TMessageButton::Ok));
   EXPECT_FALSE(FForm->BrowserTimer()->isActive());
-  QTest::qWait(700);
+  // A browser timer left running would have ticked by the end of two of its periods.
+  ASSERT_TRUE(WaitForTimerPeriods(FForm->BrowserTimer()->interval(), 2));
   EXPECT_TRUE(FViews.empty());
   EXPECT_EQ(FForm->Browser(), nullptr);
   EXPECT_EQ(FDialogs.Shown.size(), 1u);

@@ -30,6 +30,12 @@ QRgb PixelOf(QWidget& Widget, QPoint Where) { return Widget.grab().toImage().pix
 
 QImage ImageOf(TActivityIndicator& Indicator) { return Indicator.grab().toImage(); }
 
+// Runs the event loop for `Frames` frames of an animating indicator: one that animated all
+// along has advanced by then.
+bool WaitForFrames(int Frames) {
+  return Lumetra::Tests::WaitForTimerPeriods(TActivityIndicator::FrameDelayMs, Frames);
+}
+
 }  // namespace
 
 TEST(Colors, StoredValuesAndSystemColours) {
@@ -79,7 +85,7 @@ TEST(EdgeInstallerForm, BorderlessBusySquareWithAnAnimatingIndicator) {
   EXPECT_EQ(indicator.cursor().shape(), Qt::BusyCursor);
 
   // Not running while hidden; running once shown, and the picture changes with the frame.
-  QTest::qWait(3 * TActivityIndicator::FrameDelayMs);
+  ASSERT_TRUE(WaitForFrames(3));
   EXPECT_EQ(indicator.Frame(), 0);
   form.show();
   const QImage first = ImageOf(indicator);
@@ -191,13 +197,13 @@ TEST(ActivityIndicator, KindsAndColoursDrawDifferently) {
 TEST(ActivityIndicator, StopsWhenToldOrHidden) {
   TActivityIndicator indicator;
   indicator.show();
-  QTest::qWait(3 * TActivityIndicator::FrameDelayMs);
+  ASSERT_TRUE(WaitForFrames(3));
   EXPECT_EQ(indicator.Frame(), 0);  // not animating
   indicator.SetAnimate(true);
   ASSERT_TRUE(WaitUntil([&] { return indicator.Frame() >= 1; }));
   indicator.hide();
   const int frame = indicator.Frame();
-  QTest::qWait(3 * TActivityIndicator::FrameDelayMs);
+  ASSERT_TRUE(WaitForFrames(3));
   EXPECT_EQ(indicator.Frame(), frame);
 }
 

@@ -38,6 +38,12 @@ class TPrivateXServer {
  public:
   // Starts the server with one screen of `Width` x `Height` and waits until it answers.
   TPrivateXServer(int Width, int Height) : FLogDir(NewTempDir(QStringLiteral("xserver"))) {
+    if (!TestLabel().isEmpty() && TestLabel() != QLatin1String("desktop")) {
+      Fail(QStringLiteral("a private X server runs only in the tests labelled desktop, and this "
+                          "one is labelled ") +
+           TestLabel() + QStringLiteral(" (tests/CMakeLists.txt)"));
+      return;
+    }
     if (!Installed(LUMETRA_XVFB, "Xvfb (Debian package xvfb)")) return;
     Prepare(FServer, QStringLiteral("Xvfb.log"));
     FServer.start(QStringLiteral(LUMETRA_XVFB),

@@ -1,16 +1,24 @@
 // Entry point of every test program. Before anything else it gives the process a private
 // HOME, XDG folders, temporary folder and runtime folder, so that no test ever reads or writes
-// the real user's files, and runs Qt headless.
+// the real user's files, and runs Qt headless. A test labelled unit that starts the browser
+// engine fails (tests/CMakeLists.txt gives the labels).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string MakeTestRoot() {
   const char* base = std::getenv("TMPDIR");
@@ -23,7 +31,6 @@ std::string MakeTestRoot() {
 }
 
 void Isolate(const std::string& root) {
-  namespace fs = std::filesystem;
   const std::string home = root + "/home";
   const std::string runtime = root + "/runtime";
   for (const std::string& dir : {home, home + "/.config", home + "/.local/share", home + "/.cache",
@@ -51,16 +58,54 @@ void Isolate(const std::string& root) {
   setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 }
 
+// `Text` as one word of the shell.
+std::string ShellQuoted(const std::string& Text) {
+  std::string quoted = "'";
+  for (const char c : Text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The engine starts its helper process by the name QTWEBENGINEPROCESS_PATH gives, in the test
+// process and in every program the test runs. A stand-in there notes each start in
+// `startedFile` and runs the real helper, so the test runs as it would. Whether it is in place
+// (not when the engine is not installed).
+bool WatchTheEngine(const std::string& root, const std::string& startedFile) {
+  const char* named = std::getenv("QTWEBENGINEPROCESS_PATH");
+  const QString helper = named && *named
+                             ? QString::fromLocal8Bit(named)
+                             : QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
+                                   QStringLiteral("/QtWebEngineProcess");
+  const QFileInfo info(helper);
+  if (!info.isFile() || !info.isExecutable()) return false;
+  const std::string folder = root + "/engine";
+  fs::create_directories(folder);
+  const std::string standIn = folder + "/QtWebEngineProcess";
+  std::ofstream(standIn) << "#!/bin/sh\n: > " << ShellQuoted(startedFile) << "\nexec "
+                         << ShellQuoted(QFile::encodeName(helper).toStdString()) << " \"$@\"\n";
+  fs::permissions(standIn, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("QTWEBENGINEPROCESS_PATH", standIn.c_str(), 1);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string root = MakeTestRoot();
   Isolate(root);
+  const char* label = std::getenv("LUMETRA_TEST_LABEL");
+  const std::string engineStarted = root + "/engine-started";
+  const bool watched = label && std::string(label) == "unit" && WatchTheEngine(root, engineStarted);
   int result = 0;
   {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
+  }
+  if (watched && fs::exists(engineStarted)) {
+    std::fprintf(stderr,
+                 "This test started the browser engine, but it is labelled unit: the tests "
+                 "that start the engine are labelled engine (tests/CMakeLists.txt).\n");
+    result = 1;
   }
   if (!std::getenv("LUMETRA_KEEP_TEST_ROOT")) {
     std::error_code ignored;

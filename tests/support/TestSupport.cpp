@@ -19,6 +19,8 @@ QString NewTempDir(const QString& hint) {
   return path;
 }
 
+QString TestLabel() { return QString::fromLocal8Bit(qgetenv("LUMETRA_TEST_LABEL")); }
+
 QString SourceDir() { return QStringLiteral(LUMETRA_TEST_SOURCE_DIR "/"); }
 QString BinaryDir() { return QStringLiteral(LUMETRA_TEST_BINARY_DIR "/"); }
 

@@ -21,6 +21,10 @@ QString TestRoot();
 // A fresh, empty folder inside TestRoot(), with a trailing "/".
 QString NewTempDir(const QString& hint = QStringLiteral("dir"));
 
+// The label ctest runs the test with (tests/CMakeLists.txt): "unit", "engine" or "desktop";
+// empty when a test program is run by hand.
+QString TestLabel();
+
 // Source folder of the tests (for fixture files kept in the repository) and their build folder
 // (for fixtures made by the build), both with a trailing "/".
 QString SourceDir();

@@ -8,7 +8,9 @@
 //       waits until <go-file> exists, then reads the key's value names again and again until
 //       <stop-file> exists.
 // Exit code 0 when every operation succeeded, 1 otherwise (the failure on standard error),
-// 2 for wrong arguments.
+// 2 for wrong arguments. A file that does not come within WaitLimitMs is a failure, so that no
+// copy outlives the test that started it.
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
@@ -21,13 +23,27 @@ using Lumetra::Platform::TRegistryValue;
 
 namespace {
 
-void WaitFor(const QString& file) {
-  while (!QFileInfo::exists(file)) QThread::usleep(500);
-}
+// As long as a test may run (tests/CMakeLists.txt).
+constexpr int WaitLimitMs = 300000;
 
 int Fail(const QString& what, const TRegistryStore& store) {
   std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(store.LastError()));
   return 1;
+}
+
+int TooLate(const QString& file) {
+  std::fprintf(stderr, "%s did not come within %d s\n", qPrintable(file), WaitLimitMs / 1000);
+  return 1;
+}
+
+// Waits until `file` exists; false when it did not come in time.
+bool WaitFor(const QString& file) {
+  const QDeadlineTimer deadline(WaitLimitMs);
+  while (!QFileInfo::exists(file)) {
+    if (deadline.hasExpired()) return false;
+    QThread::usleep(500);
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,7 +55,8 @@ int main(int argc, char** argv) {
     const QString key = QString::fromLocal8Bit(argv[3]);
     const QString prefix = QString::fromLocal8Bit(argv[4]);
     const int count = QString::fromLocal8Bit(argv[5]).toInt();
-    WaitFor(QString::fromLocal8Bit(argv[6]));
+    const QString go = QString::fromLocal8Bit(argv[6]);
+    if (!WaitFor(go)) return TooLate(go);
     for (int n = 0; n < count; ++n) {
       const QString name = prefix + QLatin1Char('-') + QString::number(n);
       if (!store.WriteString(key, name, prefix + QLatin1Char(':') + QString::number(n)))
@@ -56,10 +73,13 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("read") && argc == 6) {
     TRegistryStore store(QString::fromLocal8Bit(argv[2]));
     const QString key = QString::fromLocal8Bit(argv[3]);
+    const QString go = QString::fromLocal8Bit(argv[4]);
     const QString stop = QString::fromLocal8Bit(argv[5]);
-    WaitFor(QString::fromLocal8Bit(argv[4]));
+    if (!WaitFor(go)) return TooLate(go);
+    const QDeadlineTimer deadline(WaitLimitMs);
     QStringList names;
     while (!QFileInfo::exists(stop)) {
+      if (deadline.hasExpired()) return TooLate(stop);
       // The key appears with the first write; until then it is simply absent.
       if (!store.GetValueNames(key, names) && !store.LastError().isEmpty())
         return Fail(QStringLiteral("reading"), store);
