@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <string_view>
 
-#include "browser/bridge/BridgeScript.h"
 #include "browser/bridge/BridgeFunctions.h"
+#include "browser/bridge/BridgeScript.h"
 #include "shared/StrUtils.h"
 
 namespace Lumetra::Browser {
