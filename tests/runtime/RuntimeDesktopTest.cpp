@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "browser/AppArchive.h"
@@ -188,10 +190,10 @@ const QByteArray GreenPage =
     "<html><head><style>html,body{margin:0;height:100%;background:rgb(0,128,96);}</style></head>"
     "<body></body></html>";
 
-TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
-  TPrivateDesktop desktop;
-  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
-  const std::vector<TWindowCase> cases = {
+// The window settings of kvo.ini, each case its own app and its own desktop, so that a slow
+// machine gives every case the whole time of a test.
+const std::vector<TWindowCase>& WindowCases() {
+  static const std::vector<TWindowCase> cases = {
       {"defaults: sizeable, 800 x 600 with the frame, centred", [](TAppSettings&) {},
        [](const TPrivateDesktop& d, const QString& w) {
          const QRect frame =
@@ -290,29 +292,50 @@ TEST(RuntimeDesktop, TheWindowSettingsReachTheWindowManager) {
                    QSize(500, 400));
        }},
   };
-  for (const TWindowCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TAppArchiveContent content;
-    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
-    content.Settings.AllowInstances = true;
-    c.Settings(content.Settings);
-    TEntries entries = content.Entries();
-    for (auto& entry : entries)
-      if (entry.first == "myapp/index.html") entry.second = GreenPage;
-    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
-    TRunning app(exe, DesktopEnvironment(desktop));
-    const QString window =
-        desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
-    ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
-                                   << desktop.DescribeClients();
-    // The window manager has taken the window once it has framed it.
-    ASSERT_TRUE(WaitUntil([&] {
-      return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("=");
-    })) << "the window manager did not frame the window "
-        << window.toStdString();
-    c.Check(desktop, window);
-  }
+  return cases;
 }
+
+class RuntimeDesktopWindowSettings : public testing::TestWithParam<size_t> {};
+
+TEST_P(RuntimeDesktopWindowSettings, ReachTheWindowManager) {
+  const TWindowCase& c = WindowCases()[GetParam()];
+  TPrivateDesktop desktop;
+  ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
+  SCOPED_TRACE(c.Name);
+  TAppArchiveContent content;
+  content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+  content.Settings.AllowInstances = true;
+  c.Settings(content.Settings);
+  TEntries entries = content.Entries();
+  for (auto& entry : entries)
+    if (entry.first == "myapp/index.html") entry.second = GreenPage;
+  const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+  TRunning app(exe, DesktopEnvironment(desktop));
+  const QString window =
+      desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
+  ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
+                                 << desktop.DescribeClients();
+  // The window manager has taken the window once it has framed it.
+  ASSERT_TRUE(WaitUntil([&] { return Prop(desktop, window, "_NET_FRAME_EXTENTS").contains("="); }))
+      << "the window manager did not frame the window " << window.toStdString();
+  c.Check(desktop, window);
+}
+
+// The test names spell the cases: "dialog border: fixed size" runs as
+// RuntimeDesktopWindowSettings/ReachTheWindowManager/dialog_border_fixed_size.
+INSTANTIATE_TEST_SUITE_P(, RuntimeDesktopWindowSettings,
+                         testing::Range(size_t(0), WindowCases().size()),
+                         [](const testing::TestParamInfo<size_t>& Info) {
+                           std::string name;
+                           for (const char* c = WindowCases()[Info.param].Name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c)))
+                               name += *c;
+                             else if (!name.empty() && name.back() != '_')
+                               name += '_';
+                           }
+                           while (!name.empty() && name.back() == '_') name.pop_back();
+                           return name;
+                         });
 
 // With DynamicAppTitle the caption follows the page's title; without, it stays the app's name.
 TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
