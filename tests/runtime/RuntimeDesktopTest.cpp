@@ -190,6 +190,20 @@ const QByteArray GreenPage =
     "<html><head><style>html,body{margin:0;height:100%;background:rgb(0,128,96);}</style></head>"
     "<body></body></html>";
 
+// A compiled test app of the Win64 build that shows `Page` as its start page, with its settings
+// as `Settings` leaves them (several instances allowed, so that no earlier one stands in its way).
+QString TestAppShowing(const QByteArray& Page,
+                       const std::function<void(TAppSettings&)>& Settings = {}) {
+  TAppArchiveContent content;
+  content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
+  content.Settings.AllowInstances = true;
+  if (Settings) Settings(content.Settings);
+  TEntries entries = content.Entries();
+  for (auto& entry : entries)
+    if (entry.first == "myapp/index.html") entry.second = Page;
+  return MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
+}
+
 // The window settings of kvo.ini, each case its own app and its own desktop, so that a slow
 // machine gives every case the whole time of a test.
 const std::vector<TWindowCase>& WindowCases() {
@@ -302,15 +316,7 @@ TEST_P(RuntimeDesktopWindowSettings, ReachTheWindowManager) {
   TPrivateDesktop desktop;
   ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
   SCOPED_TRACE(c.Name);
-  TAppArchiveContent content;
-  content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
-  content.Settings.AllowInstances = true;
-  c.Settings(content.Settings);
-  TEntries entries = content.Entries();
-  for (auto& entry : entries)
-    if (entry.first == "myapp/index.html") entry.second = GreenPage;
-  const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
-  TRunning app(exe, DesktopEnvironment(desktop));
+  TRunning app(TestAppShowing(GreenPage, c.Settings), DesktopEnvironment(desktop));
   const QString window =
       desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
   ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
@@ -343,20 +349,12 @@ TEST(RuntimeDesktop, TheCaptionFollowsThePageOnlyWhenAsked) {
   ASSERT_TRUE(desktop.Ready()) << desktop.Problem().toStdString();
   for (const bool dynamic : {true, false}) {
     SCOPED_TRACE(dynamic);
-    TAppArchiveContent content;
-    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
-    content.Settings.DynamicAppTitle = dynamic;
-    content.Settings.AllowInstances = true;
-    content.Extra = {
-        {QStringLiteral("myapp/index.html"),
-         "<html><head><title>first</title><style>html,body{margin:0;height:100%;}</style>"
-         "</head><body><script>setTimeout(function () { document.title = 'changed'; "
-         "document.body.style.background = 'rgb(255,0,0)'; }, 300);</script></body></html>"}};
-    TEntries entries = content.Entries();
-    entries.erase(std::find_if(entries.begin(), entries.end(),
-                               [](const auto& e) { return e.first == "myapp/index.html"; }));
-    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
-    TRunning app(exe, DesktopEnvironment(desktop));
+    const QByteArray page =
+        "<html><head><title>first</title><style>html,body{margin:0;height:100%;}</style>"
+        "</head><body><script>setTimeout(function () { document.title = 'changed'; "
+        "document.body.style.background = 'rgb(255,0,0)'; }, 300);</script></body></html>";
+    TRunning app(TestAppShowing(page, [&](TAppSettings& s) { s.DynamicAppTitle = dynamic; }),
+                 DesktopEnvironment(desktop));
     // The page turns red once it has changed its title.
     const QString window = desktop.WaitForPaintedWindow(
         dynamic ? QStringLiteral("changed") : QStringLiteral("Test App"), QColor(255, 0, 0));
@@ -404,16 +402,9 @@ TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TAppArchiveContent content;
-    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
-    content.Settings.AllowInstances = true;
-    TEntries entries = content.Entries();
     const QByteArray page = QByteArray(GreenPage).replace(
         "<body></body>", QByteArray("<body><script>") + c.Script + "</script></body>");
-    for (auto& entry : entries)
-      if (entry.first == "myapp/index.html") entry.second = page;
-    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
-    TRunning app(exe, DesktopEnvironment(desktop));
+    TRunning app(TestAppShowing(page), DesktopEnvironment(desktop));
     const QString window =
         desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
     ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
@@ -531,17 +522,10 @@ TEST(RuntimeDesktop, TheHostsOwnChangesApplyOnAFixedBorder) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TAppArchiveContent content;
-    content.Loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
-    content.Settings.AllowInstances = true;
-    content.Settings.WindowBorder = c.Border;
-    TEntries entries = content.Entries();
     const QByteArray page = QByteArray(GreenPage).replace(
         "<body></body>", "<body><script>" + WindowStepsScript + c.Steps + "</script></body>");
-    for (auto& entry : entries)
-      if (entry.first == "myapp/index.html") entry.second = page;
-    const QString exe = MakeAppExecutable(MakeArchive(entries), QStringLiteral(RUNTIME_WIN64));
-    TRunning app(exe, DesktopEnvironment(desktop));
+    TRunning app(TestAppShowing(page, [&](TAppSettings& s) { s.WindowBorder = c.Border; }),
+                 DesktopEnvironment(desktop));
     const std::pair<QString, QRect> done = WaitForDone(desktop);
     const QString window = done.first;
     ASSERT_FALSE(window.isEmpty()) << "the page did not finish its steps\n"
