@@ -16,6 +16,7 @@
 #include "shared/CompilerArchive.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
+#include "shared/SigningTools.h"
 #include "shared/StrUtils.h"
 #include "shared/StreamError.h"
 #include "shared/SysUtils.h"
@@ -31,8 +32,6 @@ const QString TempNameChars =
     QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
 constexpr int TempNameLength = 10;
 
-const QString SigningToolSeparator = QStringLiteral("\u00B6");
-const QString ExePlaceholder = QStringLiteral("%EXE%");
 
 // Whether `Name` matches the wildcard `Mask` ("*" any run, "?" one character), without regard
 // to case; "*.*" matches every name, with or without a dot.
@@ -392,17 +391,15 @@ void TCompilerModule::SignOutput(bool Win64) {
 
 QStringList TCompilerModule::GetSigningCommand(const QString& ExePath) const {
   if (FAppSigningToolName.isEmpty() || !ProgramConfig) return {};
-  for (const QString& entry : ProgramConfig->SigningTools->SigningTools) {
-    const TArrayStrings parts = TStrUtils::ExplodeStrings(SigningToolSeparator, entry);
-    if (parts.size() != 2 || parts[0] != FAppSigningToolName) continue;
-    // The command line is split first; the executable's path then takes the place of every
-    // "%EXE%" inside its argument, so no character of the path can change the command.
-    QStringList command = QProcess::splitCommand(parts[1]);
-    for (QString& argument : command)
-      argument.replace(ExePlaceholder, ExePath, Qt::CaseInsensitive);
-    return command;
-  }
-  return {};
+  const std::optional<TSigningTool> tool =
+      TSigningTools::Find(ProgramConfig->SigningTools->SigningTools, FAppSigningToolName);
+  if (!tool) return {};
+  // The command line is split first; the executable's path then takes the place of every
+  // "%EXE%" inside its argument, so no character of the path can change the command.
+  QStringList command = QProcess::splitCommand(tool->CommandLine);
+  for (QString& argument : command)
+    argument.replace(TSigningTools::ExePlaceholder, ExePath, Qt::CaseInsensitive);
+  return command;
 }
 
 void TCompilerModule::ArchiveProgress() {
