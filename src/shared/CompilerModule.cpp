@@ -32,7 +32,6 @@ const QString TempNameChars =
     QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
 constexpr int TempNameLength = 10;
 
-
 // Whether `Name` matches the wildcard `Mask` ("*" any run, "?" one character), without regard
 // to case; "*.*" matches every name, with or without a dot.
 bool MatchesMask(const QString& Name, const QString& Mask) {
@@ -134,8 +133,7 @@ void TCompilerModule::CompileSteps() {
   if (FOutputWin64) FinishOutput(true);
   CheckCancelled();
   if (FOutputWin32) FinishOutput(false);
-  if (FOutputWin64) SignOutput(true);
-  if (FOutputWin32) SignOutput(false);
+  SignOutputs();
   DeleteUserTempDir();
   RestoreCursor();
   CheckCancelled();
@@ -371,6 +369,21 @@ void TCompilerModule::FinishOutput(bool Win64) {
   CheckCancelled();
   DoCompilerStatus(
       Translator.T("Output at: %s", {Win64 ? FOutputWin64FilePath : FOutputWin32FilePath}));
+}
+
+void TCompilerModule::SignOutputs() {
+  if (FAppSigningToolName.isEmpty()) return;
+  // A name that no well-formed entry has exactly (a tool removed or renamed since the app chose
+  // it) is said, rather than leaving an unsigned build to look like a signed one.
+  if (!ProgramConfig ||
+      !TSigningTools::Find(ProgramConfig->SigningTools->SigningTools, FAppSigningToolName)) {
+    DoCompilerStatus(Translator.T(
+        "The signing tool \"%s\" is not configured; the app executables are not signed",
+        {FAppSigningToolName}));
+    return;
+  }
+  if (FOutputWin64) SignOutput(true);
+  if (FOutputWin32) SignOutput(false);
 }
 
 // The signing tool signs the staged file: the signature belongs to the output that is put in

@@ -27,7 +27,9 @@
 // - A runtime host program that cannot be copied stops the compile like a failed append.
 // - The icon changer and the signing tool run with argument vectors, never through a shell;
 //   an icon changer that cannot be started counts as a failed icon, and a signing tool that
-//   cannot be started or ends with an exit code other than 0 shows a status line.
+//   cannot be started or ends with an exit code other than 0 shows a status line. So does an
+//   app that names a signing tool no entry of the configuration has: its executables are
+//   written unsigned, and the compile still succeeds.
 #pragma once
 
 #include <QObject>
@@ -121,6 +123,8 @@ class TCompilerModule : public QObject {
   void AddAppFilesToArchive(TCompilerArchive& Archive);
   void AddAppIniToArchive(TCompilerArchive& Archive);
   void FinishOutput(bool Win64);
+  // Signs each output built, or says that the app's signing tool is not configured.
+  void SignOutputs();
   void SignOutput(bool Win64);
   void PutOutputsInPlace();
   void ArchiveProgress();

@@ -210,7 +210,12 @@ void TProgramConfig::SaveConfig() {
   QString error;
   const std::optional<QByteArray> bytes = TPersistentXml::Write(ClassName, *this, &error);
   if (!bytes) throw failure(error);
-  if (!Platform::WriteFileAtomically(path, *bytes, error)) throw failure(error);
+  // Readable by the user alone, an existing file with wider bits included: signing tool
+  // command lines may carry a password.
+  Platform::TAtomicWriteOptions options;
+  options.Permissions = 0600;
+  options.NewFilePermissions = 0600;
+  if (!Platform::WriteFileAtomically(path, *bytes, error, options)) throw failure(error);
 }
 
 QString TProgramConfig::GetConfigFilePath() {

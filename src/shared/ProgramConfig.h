@@ -133,8 +133,8 @@ class TProgramConfig : public TPersistent {
   // write failure is reported on standard error and that run's changes are lost.
   ~TProgramConfig() override;
 
-  // Writes the whole tree, replacing the file atomically (a crash leaves the old file). Throws
-  // TConfigWriteError when it cannot.
+  // Writes the whole tree, replacing the file atomically (a crash leaves the old file), with
+  // the permission bits 0600 whatever the file had. Throws TConfigWriteError when it cannot.
   void SaveConfig();
   // TProgramPaths::GetUserConfigDir (which creates the folder) + "General.xml".
   static QString GetConfigFilePath();

@@ -113,6 +113,10 @@ quint32 RunAndWaitHidden(const QString& program, const QStringList& arguments) {
 quint32 RunInOwnGroup(const QString& program, const QStringList& arguments, bool wait) {
   TProcessOptions options;
   options.NewProcessGroup = true;
+  // The program inherits none of the caller's handles: standard input is at its end, so a tool
+  // that asks a question (a signing tool's password prompt) fails at once instead of waiting
+  // for an answer nobody can give while the caller waits for it.
+  options.CloseStdin = true;
   if (!wait)
     return ProcessRunner().StartDetached(program, arguments, options) ? 0 : TSysUtils::ExecFailed;
   return ExitCodeOf(ProcessRunner().RunAndWait(program, arguments, options));

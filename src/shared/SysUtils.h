@@ -27,8 +27,9 @@ class TSysUtils {
   // program and arguments with double quotes grouping (no shell is involved).
   static quint32 ExecAndWait(const QString& CommandLine);
   static quint32 ExecAndWait(const QString& Program, const QStringList& Arguments);
-  // Starts the command line in a process group of its own, waiting for its end when `Wait`.
-  // Waiting: the exit code or ExecFailed; not waiting: 0 once started, or ExecFailed.
+  // Starts the command line in a process group of its own, standard input at end of file,
+  // waiting for its end when `Wait`. Waiting: the exit code or ExecFailed; not waiting: 0 once
+  // started, or ExecFailed.
   static quint32 ExecCmd(const QString& CMD, bool Wait);
   static quint32 ExecCmd(const QString& Program, const QStringList& Arguments, bool Wait);
   // Runs `CommandLine` with /bin/sh -c in `WorkingDir` (empty: the current folder), standard

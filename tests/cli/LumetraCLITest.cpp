@@ -23,7 +23,9 @@
 #include "platform/resources/ResourceFixtures.h"
 #include "shared/Calculations.h"
 #include "shared/ExeUtils.h"
+#include "shared/ProgramConfig.h"
 #include "shared/ProjectFile.h"
+#include "support/FakePrograms.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Shared;
@@ -92,6 +94,19 @@ QStringList TestedArchiveNames(const QString& Exe) {
   EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString();
   return ToolOutput(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip})
       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A copy of the staged installation tree whose runtime builds are the PE test stubs; its path.
+QString PeStubTree() {
+  const QString tree = NewTempDir(QStringLiteral("tree"));
+  EXPECT_EQ(QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}),
+            0);
+  for (const auto& [stub, target] :
+       {std::pair{LUMETRA_PE64_TEST_STUB_PATH, "Binaries/Win64/LumetraRuntime.dll"},
+        std::pair{LUMETRA_PE32_TEST_STUB_PATH, "Binaries/Win32/LumetraRuntime.dll"}})
+    WriteFileBytes(tree + QLatin1String(target), ReadFileBytes(QLatin1String(stub)));
+  return tree;
 }
 
 // A copy of the staged sample in a folder of its own; the path of its project file.
@@ -249,14 +264,7 @@ TEST(LumetraCLI, IncompleteInstallationStopsWithExitCodeOne) {
 // A project of our own compiled into the PE stubs, read back with tools we did not write:
 // Info-ZIP's unzip for the archive, windres for the version texts, wrestool for the icon.
 TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
-  const QString tree = NewTempDir(QStringLiteral("tree"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
-                              {QStringLiteral("-a"), Tree + QStringLiteral("."), tree}),
-            0);
-  for (const auto& [stub, target] :
-       {std::pair{LUMETRA_PE64_TEST_STUB_PATH, "Binaries/Win64/LumetraRuntime.dll"},
-        std::pair{LUMETRA_PE32_TEST_STUB_PATH, "Binaries/Win32/LumetraRuntime.dll"}})
-    WriteFileBytes(tree + QLatin1String(target), ReadFileBytes(QLatin1String(stub)));
+  const QString tree = PeStubTree();
 
   const QString root = NewTempDir(QStringLiteral("project"));
   const QString app = root + QStringLiteral("My App/WebSite/");
@@ -316,6 +324,90 @@ TEST(LumetraCLI, CompilesAProjectOfItsOwnIntoPeStubs) {
         << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("--type=3 --name=1 ")));
   }
+}
+
+// A signing tool of the designer's options, registered as users register osslsigncode (through
+// a script around it: it cannot sign in place), signs each executable with a throw-away
+// certificate; the signature verifies against that certificate and the archive still reads
+// back. An app naming a tool that no entry has is compiled unsigned, and the compile says so.
+TEST(LumetraCLI, SignsEachOutputWithTheConfiguredTool) {
+  const QString tree = PeStubTree();
+  const QString keys = NewTempDir(QStringLiteral("signing keys"));
+  const QString cert = keys + QStringLiteral("cert.pem");
+  const QString key = keys + QStringLiteral("key.pem");
+  ToolOutput(QStringLiteral(LUMETRA_OPENSSL),
+             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+              QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+              QStringLiteral("-subj"), QStringLiteral("/CN=Lumetra Test Signer")});
+  const QString wrapper = keys + QStringLiteral("sign exe.sh");
+  WriteScript(wrapper,
+              QStringLiteral("set -e\n"
+                             "signed=\"$1.signed\"\n"
+                             "'%1' sign -certs '%2' -key '%3' -in \"$1\" -out \"$signed\"\n"
+                             "chmod --reference=\"$1\" \"$signed\"\n"
+                             "mv -f \"$signed\" \"$1\"")
+                  .arg(QStringLiteral(LUMETRA_OSSLSIGNCODE), cert, key));
+  {
+    TProgramConfig config;
+    config.SigningTools->SigningTools = {QStringLiteral("Test signer\u00B6\"") + wrapper +
+                                         QStringLiteral("\" %EXE%")};
+    config.SaveConfig();
+  }
+
+  const QString root = NewTempDir(QStringLiteral("project"));
+  const QString app = root + QStringLiteral("Signed App/");
+  WriteFileBytes(app + QStringLiteral("index.html"), "<p>signed</p>");
+  TProjectFileData data;
+  data.ID = QStringLiteral("com.example.signed");
+  data.AppName = QStringLiteral("Signed App");
+  data.IndexHtmlFilePath = app + QStringLiteral("index.html");
+  data.SigningToolName = QStringLiteral("Test signer");
+  const QString project = root + QStringLiteral("Signed App.kvo");
+  ASSERT_TRUE(TProjectFile().SaveToFile(data, project));
+  const QStringList outputs = {app + QStringLiteral("Signed App_Win64.exe"),
+                               app + QStringLiteral("Signed App_Win32.exe")};
+  const auto verify = [&cert](const QString& Exe) {
+    return RunProgram(
+        QStringLiteral(LUMETRA_OSSLSIGNCODE),
+        {QStringLiteral("verify"), QStringLiteral("-CAfile"), cert, QStringLiteral("-in"), Exe});
+  };
+
+  TCliRun run = RunCli({project}, tree + QStringLiteral("LumetraCLI.exe"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Lines.join(QLatin1Char('\n')).toStdString();
+  QStringList texts = LogTexts(run.Lines);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Signing the app executable for Windows 64 bits")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Signing the app executable for Windows 32 bits")));
+  EXPECT_TRUE(texts.filter(QStringLiteral("signing tool")).isEmpty())
+      << texts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(texts.last(), QStringLiteral("Success."));
+  for (const QString& exe : outputs) {
+    SCOPED_TRACE(exe.toStdString());
+    const TProgramRun verified = verify(exe);
+    EXPECT_EQ(verified.ExitCode, 0) << verified.Out.toStdString() << verified.Err.toStdString();
+    EXPECT_TRUE(verified.Out.contains(QStringLiteral("Signature verification: ok")))
+        << verified.Out.toStdString();
+    const QStringList names = TestedArchiveNames(exe);
+    EXPECT_TRUE(names.contains(QStringLiteral("signed app/index.html")))
+        << names.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(exe).isExecutable());
+  }
+  // The configuration the compiler wrote at its end is the user's alone.
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(TProgramConfig::GetConfigFilePath()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  data.SigningToolName = QStringLiteral("test signer");
+  ASSERT_TRUE(TProjectFile().SaveToFile(data, project));
+  run = RunCli({project}, tree + QStringLiteral("LumetraCLI.exe"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Lines.join(QLatin1Char('\n')).toStdString();
+  texts = LogTexts(run.Lines);
+  EXPECT_TRUE(texts.contains(QStringLiteral(
+      "The signing tool \"test signer\" is not configured; the app executables are not signed")))
+      << texts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(texts.contains(QStringLiteral("Signing the app executable for Windows 64 bits")));
+  EXPECT_EQ(texts.last(), QStringLiteral("Success."));
+  for (const QString& exe : outputs) EXPECT_NE(verify(exe).ExitCode, 0) << exe.toStdString();
 }
 
 namespace {

@@ -952,20 +952,29 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
   };
   ProgramConfig = &config;
 
+  const auto notConfigured = [](const char* Name) {
+    return QStringLiteral(
+               "The signing tool \"%1\" is not configured; the app executables are not signed")
+        .arg(QLatin1String(Name));
+  };
   struct TCase {
     QString ToolName;
     QString Name;
-    bool Signs;
-    QString ExtraStatus;
+    bool Runs;           // the signing statuses show
+    bool Signs;          // and the tool signs
+    QString LastStatus;  // the compile's last status, once per output (once for "not configured")
   };
   const TCase cases[] = {
-      {QStringLiteral("MyTool"), QStringLiteral("Quote\"d App; $(touch x) 'a'"), true, QString()},
-      {QStringLiteral("MYTOOL"), AppName, false, QString()},
-      {QStringLiteral("Broken"), AppName, false, QString()},
-      {QString(), AppName, false, QString()},
-      {QStringLiteral("Failing"), AppName, false,
+      {QStringLiteral("MyTool"), QStringLiteral("Quote\"d App; $(touch x) 'a'"), true, true,
+       QString()},
+      // No entry has exactly that name (letter case counts), or only a malformed one does: the
+      // executables are not signed, which the compile says once.
+      {QStringLiteral("MYTOOL"), AppName, false, false, notConfigured("MYTOOL")},
+      {QStringLiteral("Broken"), AppName, false, false, notConfigured("Broken")},
+      {QString(), AppName, false, false, QString()},
+      {QStringLiteral("Failing"), AppName, true, false,
        QStringLiteral("The signing tool ended with exit code 3")},
-      {QStringLiteral("Missing"), AppName, false,
+      {QStringLiteral("Missing"), AppName, true, false,
        QStringLiteral("The signing tool could not be started")},
   };
   for (const TCase& c : cases) {
@@ -978,18 +987,21 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
     app.Save();
     TRun run;
     run.Compile(app.ProjectPath);
+    // A tool that fails or is not there leaves the executables unsigned, and the compile a
+    // success.
     ASSERT_TRUE(run.Success) << run.Statuses.join(QLatin1Char('\n')).toStdString();
-    const bool signingStatus = !c.Signs && c.ExtraStatus.isEmpty();
     EXPECT_EQ(
         run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 64 bits")),
-        !signingStatus);
+        c.Runs);
     EXPECT_EQ(
         run.Statuses.contains(QStringLiteral("Signing the app executable for Windows 32 bits")),
-        !signingStatus);
-    if (!c.ExtraStatus.isEmpty()) {
-      EXPECT_EQ(run.Statuses.count(c.ExtraStatus), 2);
-      EXPECT_EQ(run.Statuses.last(), c.ExtraStatus);
+        c.Runs);
+    if (!c.LastStatus.isEmpty()) {
+      EXPECT_EQ(run.Statuses.count(c.LastStatus), c.Runs ? 2 : 1);
+      EXPECT_EQ(run.Statuses.last(), c.LastStatus);
     }
+    EXPECT_EQ(run.Statuses.filter(QStringLiteral("is not configured")).size(),
+              c.Runs || c.ToolName.isEmpty() ? 0 : 1);
     if (c.Signs) {
       const QString staged64 =
           app.AppDir + QLatin1Char('.') + c.Name + QStringLiteral("_Win64.partial.exe");
@@ -1016,6 +1028,27 @@ TEST_F(CompilerModuleTest, SigningToolRunsWithThePathAsOneArgument) {
       EXPECT_FALSE(QFileInfo::exists(record));
     }
   }
+}
+
+// A tool that asks for input (a password prompt) reads the end of its input at once, even
+// while the compiling program's own standard input stays open, so the compile goes on.
+TEST_F(CompilerModuleTest, TheSigningToolReadsTheEndOfItsInput) {
+  const QString toolDir = NewTempDir(QStringLiteral("tool"));
+  const QString record = toolDir + QStringLiteral("read.txt");
+  WriteScript(toolDir + QStringLiteral("prompt.sh"), ReadStandardInputTo(record));
+  TProgramConfig config;
+  config.SigningTools->SigningTools = {QStringLiteral("Prompt\u00B6") + toolDir +
+                                       QStringLiteral("prompt.sh %EXE%")};
+  ProgramConfig = &config;
+  TApp app = MakeApp();
+  app.Data.SigningToolName = QStringLiteral("Prompt");
+  app.Data.IcoPath.clear();
+  app.Save();
+  const THeldOpenStandardInput input;
+  TRun run;
+  run.Compile(app.ProjectPath);
+  EXPECT_TRUE(run.Success);
+  EXPECT_EQ(RecordedLines(record), (QStringList{"0", "0"}));
 }
 
 // --- Failures of the programs the compile uses ---

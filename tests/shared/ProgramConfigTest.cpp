@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -456,6 +457,31 @@ TEST_F(ProgramConfigTest, KeyProtectedUnderAnotherKeyFileIsTakenAsItStands) {
   SetUserDataProtection(&second);
   TProgramConfig config;
   EXPECT_EQ(config.OpenAIToolConfig->ApiKey, stored);
+}
+
+// Signing commands may carry a password: the file is the user's alone, made so (0600) and
+// brought back to it at the next write when its bits were opened wider meanwhile, whatever the
+// umask. Both the explicit save and the one at the end of the run write it so.
+TEST_F(ProgramConfigTest, TheFileIsReadableByTheUserAlone) {
+  const auto mode = [] {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(ConfigPath()).constData(), &status), 0);
+    return status.st_mode & 07777;
+  };
+  const mode_t umask = ::umask(0);
+  {
+    TProgramConfig config;
+    config.SigningTools->SigningTools = {QStringLiteral("Sign\u00B6tool -pass secret %EXE%")};
+    config.SaveConfig();
+    EXPECT_EQ(mode(), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(ConfigPath()).constData(), 0666), 0);
+    config.SaveConfig();
+    EXPECT_EQ(mode(), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(ConfigPath()).constData(), 0644), 0);
+  }
+  EXPECT_EQ(mode(), 0600u);
+  ::umask(umask);
+  EXPECT_TRUE(ConfigBytes().contains("tool -pass secret"));
 }
 
 TEST_F(ProgramConfigTest, FailedSaveLeavesTheFileAndRaises) {

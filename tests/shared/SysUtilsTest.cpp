@@ -88,6 +88,16 @@ TEST(SysUtils, ExecCmdRunsInANewProcessGroup) {
   EXPECT_EQ(TSysUtils::ExecCmd(QStringLiteral("/no/such/tool"), false), TSysUtils::ExecFailed);
 }
 
+// Standard input is at its end even while the caller's own stays open: a program that reads it
+// (a prompt) goes on at once instead of waiting for input that never comes.
+TEST(SysUtils, ExecCmdGivesStandardInputAtItsEnd) {
+  const QString dir = NewTempDir();
+  WriteScript(dir + "reader", ReadStandardInputTo(dir + "read"));
+  const THeldOpenStandardInput input;
+  EXPECT_EQ(TSysUtils::ExecCmd(dir + "reader", {}, true), 0u);
+  EXPECT_EQ(RecordedLines(dir + "read"), QStringList{"0"});
+}
+
 TEST(SysUtils, GetDosOutputCapturesBothStreamsInTheWorkingFolder) {
   const QString dir = NewTempDir(QStringLiteral("cmd dir"));
   EXPECT_EQ(TSysUtils::GetDosOutput(QStringLiteral("echo out; echo err 1>&2; pwd"), dir, false),

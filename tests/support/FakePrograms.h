@@ -2,6 +2,8 @@
 // called), and waiting for what a detached program leaves behind.
 #pragma once
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -47,6 +49,33 @@ inline QStringList RecordedLines(const QString& path) {
   QString text = QString::fromUtf8(ReadFileBytes(path));
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// For its lifetime, the test process's standard input is a pipe that stays open and never
+// gets a byte, as a terminal nobody types into: a program that inherits it and reads waits.
+class THeldOpenStandardInput {
+ public:
+  THeldOpenStandardInput() {
+    FSaved = ::dup(STDIN_FILENO);
+    if (::pipe(FPipe) == 0) ::dup2(FPipe[0], STDIN_FILENO);
+  }
+  ~THeldOpenStandardInput() {
+    if (FSaved >= 0) ::dup2(FSaved, STDIN_FILENO);
+    for (const int handle : {FSaved, FPipe[0], FPipe[1]})
+      if (handle >= 0) ::close(handle);
+  }
+  THeldOpenStandardInput(const THeldOpenStandardInput&) = delete;
+  THeldOpenStandardInput& operator=(const THeldOpenStandardInput&) = delete;
+
+ private:
+  int FSaved = -1;
+  int FPipe[2] = {-1, -1};
+};
+
+// Script lines that read standard input to its end, waiting 60 s at most, and append how the
+// read ended to `recordPath`: "0" when the end came, "124" when it was still waiting.
+inline QString ReadStandardInputTo(const QString& recordPath) {
+  return QStringLiteral("timeout 60 cat > /dev/null; echo $? >> '%1'").arg(recordPath);
 }
 
 }  // namespace Lumetra::Tests
