@@ -22,6 +22,9 @@ PACKAGES=(
   icoutils osslsigncode
   # headless display and a small window manager for window tests
   xvfb xauth openbox dbus dbus-x11 xdg-utils
+  # the desktop's file associations: the MIME database, the desktop entries' cache and their
+  # checker, gio (the association's tests read and open files with it)
+  shared-mime-info desktop-file-utils libglib2.0-bin
   # window properties (xprop, xwininfo) and the main job's screenshot (import)
   x11-utils imagemagick
   # fonts so that pages render text under Xvfb and offscreen

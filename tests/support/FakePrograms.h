@@ -33,6 +33,15 @@ inline QString RecordArgumentsTo(const QString& recordPath) {
       .arg(recordPath);
 }
 
+// Script lines that write the script's own path ($0) and then its arguments, one per line, to
+// "<script>.args" beside it; the file appears complete or not at all. No path is spelled in the
+// script, so it may lie in a folder of any name (blanks, quotes, "$").
+inline QString RecordCallBesideScript() {
+  return QStringLiteral(
+      "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
+      "\"$0.args.part\" && mv \"$0.args.part\" \"$0.args\"");
+}
+
 // Waits (processing events) until `path` exists; false after `timeoutMs`.
 inline bool WaitForFile(const QString& path, int timeoutMs = ReadyTimeoutMs) {
   QDeadlineTimer deadline(timeoutMs);

@@ -1,11 +1,14 @@
 // Lumetra: the designer. The engine's settings are made before the application object exists;
-// the shared services (configuration, localisation) live for the whole run; then the main
-// window runs until it is closed.
+// the shared services (configuration, localisation) live for the whole run, and the project
+// file association is repaired when it is incomplete; then the main window runs until it is
+// closed.
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
+#include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
@@ -16,6 +19,7 @@
 
 namespace {
 
+using Lumetra::Shared::TProgramLifetime;
 using Lumetra::Shared::TProgramPaths;
 
 // The switches of every browser of the designer. Web security stays on in all of them.
@@ -45,12 +49,23 @@ int RunDesigner() {
   return QApplication::exec();
 }
 
+// The shared services' start steps, then the designer's own: the project file association is
+// written when it is incomplete (so every start repairs it), before the program block.
+std::vector<TProgramLifetime::TStep> DesignerSteps() {
+  std::vector<TProgramLifetime::TStep> steps =
+      TProgramLifetime::StepsOf(Lumetra::Shared::TProgramKind::Designer);
+  steps.push_back({QStringLiteral("project file association"),
+                   [] { Lumetra::Designer::TExtensionAssociation::AssociateFileExt(false); },
+                   {}});
+  return steps;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Lumetra::Platform::PrepareWebEngine();
   QApplication application(argc, argv);
-  Lumetra::Shared::TProgramLifetime lifetime(Lumetra::Shared::TProgramKind::Designer);
+  TProgramLifetime lifetime(DesignerSteps());
   try {
     return lifetime.Run(RunDesigner);
   } catch (const std::exception& error) {
