@@ -3,8 +3,9 @@
 #   platform (src/platform; its engine library src/platform/webview)
 #     <- shared (src/shared) <- browser (src/browser) <- runtime (src/runtime)
 #     <- the programs on top (cli, iconchanger, webview2loader)
-#   browser <- designer (src/designer, without its program folder; it does not stand on runtime)
 #   shared <- ai (src/ai, the AI clients; it stands on neither the browser nor the runtime host)
+#   browser, ai <- designer (src/designer, without its program folder; it does not stand on
+#     runtime)
 #
 # Inside the designer the folders depend downwards only too, in the order of
 # LUMETRA_DESIGNER_FOLDERS below: each folder is a library of its own (lumetra_designer_<folder>)
