@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QtGlobal>
 
-namespace Lumetra::Runtime {
+namespace Lumetra::Shared {
 
 using TColor = qint32;
 
@@ -21,4 +21,4 @@ inline constexpr TColor clDefault = 0x20000000;
 // clNone, clDefault and values of any other form, which leave a widget's colour as it is.
 QColor ColorToQColor(TColor Value);
 
-}  // namespace Lumetra::Runtime
+}  // namespace Lumetra::Shared
