@@ -351,7 +351,9 @@ TAppOptionsDockForm::~TAppOptionsDockForm() {
 
 // --- Building the pages ---
 
-QWidget* TAppOptionsDockForm::AddPage(int Page, const char* Caption, const char* Header) {
+QWidget* TAppOptionsDockForm::AddPage(int Page) {
+  const char* const Caption = Pages[Page].Caption;
+  const char* const Header = Pages[Page].Header;
   auto* page = new QWidget(PageControl);
   page->setObjectName(QStringLiteral("Page%1").arg(Page));
   auto* layout = new QVBoxLayout(page);
@@ -369,6 +371,16 @@ QWidget* TAppOptionsDockForm::AddPage(int Page, const char* Caption, const char*
   return page;
 }
 
+QGroupBox* TAppOptionsDockForm::AddGroup(QWidget* Page, const char* Caption, int Stretch) {
+  auto* group = new QGroupBox(FTranslator.T(Caption), Page);
+  static_cast<QVBoxLayout*>(Page->layout())->addWidget(group, Stretch);
+  return group;
+}
+
+void TAppOptionsDockForm::EndPage(QWidget* Page) {
+  static_cast<QVBoxLayout*>(Page->layout())->addStretch(1);
+}
+
 QLabel* TAppOptionsDockForm::AddTip(QWidget* Page, const QString& Text) {
   auto* tip = new QLabel(Text, Page);
   tip->setWordWrap(true);
@@ -379,10 +391,9 @@ QLabel* TAppOptionsDockForm::AddTip(QWidget* Page, const QString& Text) {
 }
 
 void TAppOptionsDockForm::BuildInterfacePage() {
-  QWidget* page = AddPage(InterfacePage, Pages[0].Caption, Pages[0].Header);
-  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  QWidget* page = AddPage(InterfacePage);
 
-  auto* iconGroup = new QGroupBox(FTranslator.T("Icon"), page);
+  QGroupBox* iconGroup = AddGroup(page, "Icon");
   auto* iconLayout = new QHBoxLayout(iconGroup);
   AppIconLabel->setObjectName(QStringLiteral("AppIconLabel"));
   AppIconLabel->setText(FTranslator.T("File path"));
@@ -393,10 +404,9 @@ void TAppOptionsDockForm::BuildInterfacePage() {
   iconLayout->addWidget(AppIconLabel);
   iconLayout->addWidget(AppIconEdit, 1);
   iconLayout->addWidget(AppIconBrowseButton);
-  layout->addWidget(iconGroup);
   connect(AppIconBrowseButton, &QToolButton::clicked, this, &TAppOptionsDockForm::ChooseIconFile);
 
-  auto* themeGroup = new QGroupBox(FTranslator.T("Theme"), page);
+  QGroupBox* themeGroup = AddGroup(page, "Theme");
   auto* themeLayout = new QGridLayout(themeGroup);
   auto* themeLabel = new QLabel(FTranslator.T("Theme"), themeGroup);
   themeLabel->setBuddy(AppThemesListBox);
@@ -407,19 +417,18 @@ void TAppOptionsDockForm::BuildInterfacePage() {
   themeLayout->addWidget(themeLabel, 0, 0);
   themeLayout->addWidget(AppThemesListBox, 1, 0);
   themeLayout->addWidget(ThemePreview, 1, 1);
-  layout->addWidget(themeGroup);
   connect(AppThemesListBox, &QListWidget::itemSelectionChanged, this,
           &TAppOptionsDockForm::UpdateThemePreview);
 
   AddTip(page, FTranslator.T("You can provide here an ICO file to be used in the app executables. "
                              "The icon that you provide here is assigned to the app's compiled "
                              "executables, in the app's title bar, etc."));
-  layout->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildInformationPage() {
-  QWidget* page = AddPage(InformationPage, Pages[1].Caption, Pages[1].Header);
-  auto* group = new QGroupBox(FTranslator.T("Information"), page);
+  QWidget* page = AddPage(InformationPage);
+  QGroupBox* group = AddGroup(page, "Information");
   auto* form = new QFormLayout(group);
   const std::pair<const char*, QLineEdit*> fields[] = {
       {"App name", AppNameEdit},
@@ -435,26 +444,23 @@ void TAppOptionsDockForm::BuildInformationPage() {
       {"Comments", AppCommentsEdit},
   };
   for (const auto& [caption, edit] : fields) form->addRow(FTranslator.T(caption), edit);
-  page->layout()->addWidget(group);
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildContentsPage() {
-  QWidget* page = AddPage(ContentsPage, Pages[2].Caption, Pages[2].Header);
-  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  QWidget* page = AddPage(ContentsPage);
 
-  auto* indexGroup = new QGroupBox(FTranslator.T("App index"), page);
+  QGroupBox* indexGroup = AddGroup(page, "App index");
   auto* indexLayout = new QHBoxLayout(indexGroup);
   auto* indexLabel = new QLabel(FTranslator.T("App index.html"), indexGroup);
   indexLabel->setBuddy(AppIndexEdit);
   indexLayout->addWidget(indexLabel);
   indexLayout->addWidget(AppIndexEdit, 1);
   indexLayout->addWidget(AppIndexBrowseButton);
-  layout->addWidget(indexGroup);
   connect(AppIndexBrowseButton, &QToolButton::clicked, this,
           &TAppOptionsDockForm::ChooseIndexFile);
 
-  auto* masksGroup = new QGroupBox(FTranslator.T("Exclude masks"), page);
+  QGroupBox* masksGroup = AddGroup(page, "Exclude masks");
   auto* masksLayout = new QGridLayout(masksGroup);
   auto* masksLabel = new QLabel(FTranslator.T("Exclude masks list"), masksGroup);
   masksLabel->setBuddy(ExcludeMasksListBox);
@@ -476,7 +482,6 @@ void TAppOptionsDockForm::BuildContentsPage() {
   masksLayout->addWidget(ExcludeMaskEdit, 2, 0);
   masksLayout->addWidget(RemoveMaskButton, 2, 1);
   masksLayout->addWidget(AddMaskButton, 2, 2);
-  layout->addWidget(masksGroup);
   connect(AddMaskAction, &QAction::triggered, this, &TAppOptionsDockForm::AddMaskActionExecute);
   connect(RemoveMaskAction, &QAction::triggered, this,
           &TAppOptionsDockForm::RemoveMaskActionExecute);
@@ -492,14 +497,13 @@ void TAppOptionsDockForm::BuildContentsPage() {
                              "index.html directory, but, you don't want to be included in your "
                              "app's executables. Examples of exclude masks can be: *.exe or "
                              "SomeFileName.txt"));
-  layout->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildWindowPage() {
-  QWidget* page = AddPage(WindowPage, Pages[3].Caption, Pages[3].Header);
-  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  QWidget* page = AddPage(WindowPage);
 
-  auto* sizeGroup = new QGroupBox(FTranslator.T("Size"), page);
+  QGroupBox* sizeGroup = AddGroup(page, "Size");
   auto* sizeLayout = new QGridLayout(sizeGroup);
   FSizeRadios = new QButtonGroup(this);
   QRadioButton* const presets[] = {Size360x640Radio, Size640x480Radio, Size800x600Radio,
@@ -529,9 +533,8 @@ void TAppOptionsDockForm::BuildWindowPage() {
   addPair(1, "Width", AppWidthEdit, "Height", AppHeightEdit);
   addPair(2, "Min. width", AppMinWidthEdit, "Min. height", AppMinHeightEdit);
   addPair(3, "Max. width", AppMaxWidthEdit, "Max. height", AppMaxHeightEdit);
-  layout->addWidget(sizeGroup);
 
-  auto* positionGroup = new QGroupBox(FTranslator.T("Position"), page);
+  QGroupBox* positionGroup = AddGroup(page, "Position");
   auto* positionLayout = new QFormLayout(positionGroup);
   positionLayout->addRow(FTranslator.T("Style"), AppWindowPosComboBox);
   positionLayout->addRow(FTranslator.T("Top"), AppTopEdit);
@@ -541,11 +544,10 @@ void TAppOptionsDockForm::BuildWindowPage() {
   WindowPreviewButton->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
   WindowPreviewButton->setAutoDefault(false);
   positionLayout->addRow(WindowPreviewButton);
-  layout->addWidget(positionGroup);
   connect(WindowPreviewButton, &QPushButton::clicked, this,
           &TAppOptionsDockForm::ShowWindowPreview);
 
-  auto* optionsGroup = new QGroupBox(FTranslator.T("Options"), page);
+  QGroupBox* optionsGroup = AddGroup(page, "Options");
   auto* optionsLayout = new QFormLayout(optionsGroup);
   optionsLayout->addRow(FTranslator.T("Style"), AppWindowStyleComboBox);
   optionsLayout->addRow(FTranslator.T("Border"), AppWindowBorderComboBox);
@@ -553,13 +555,12 @@ void TAppOptionsDockForm::BuildWindowPage() {
   optionsLayout->addRow(FTranslator.T("State"), AppWindowStateComboBox);
   ShowProgressBarCheckBox->setText(FTranslator.T("Show browser progress bar"));
   optionsLayout->addRow(ShowProgressBarCheckBox);
-  layout->addWidget(optionsGroup);
-  layout->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildCompilationPage() {
-  QWidget* page = AddPage(CompilationPage, Pages[4].Caption, Pages[4].Header);
-  auto* group = new QGroupBox(FTranslator.T("Flags"), page);
+  QWidget* page = AddPage(CompilationPage);
+  QGroupBox* group = AddGroup(page, "Flags");
   auto* flags = new QVBoxLayout(group);
   const std::pair<QCheckBox*, const char*> boxes[] = {
       {OutputWin64CheckBox, "Output executables for Microsoft Windows 64 bits"},
@@ -574,13 +575,12 @@ void TAppOptionsDockForm::BuildCompilationPage() {
     box->setText(FTranslator.T(caption));
     flags->addWidget(box);
   }
-  page->layout()->addWidget(group);
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildSigningToolPage() {
-  QWidget* page = AddPage(SigningToolPage, Pages[5].Caption, Pages[5].Header);
-  auto* group = new QGroupBox(FTranslator.T("Signing tools"), page);
+  QWidget* page = AddPage(SigningToolPage);
+  QGroupBox* group = AddGroup(page, "Signing tools");
   auto* grid = new QGridLayout(group);
   auto* label = new QLabel(FTranslator.T("Configured signing tools"), group);
   label->setBuddy(SigningToolsListBox);
@@ -595,7 +595,6 @@ void TAppOptionsDockForm::BuildSigningToolPage() {
   grid->addWidget(SigningToolsListBox, 1, 0, 1, 2);
   grid->addWidget(ManageSigningToolsLink, 2, 0);
   grid->addWidget(UnselectSigningToolButton, 2, 1, Qt::AlignRight);
-  page->layout()->addWidget(group);
   connect(UnselectSigningToolAction, &QAction::triggered, this,
           &TAppOptionsDockForm::UnselectSigningToolActionExecute);
   connect(SigningToolsListBox, &QListWidget::itemSelectionChanged, this,
@@ -608,12 +607,12 @@ void TAppOptionsDockForm::BuildSigningToolPage() {
                              "one of them to use it to sign your app's executables. If you see "
                              "the above list empty, then you must configure some signing tool "
                              "from the program options."));
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildEdgeInstallerPage() {
-  QWidget* page = AddPage(EdgeInstallerPage, Pages[6].Caption, Pages[6].Header);
-  auto* group = new QGroupBox(FTranslator.T("Edge installer"), page);
+  QWidget* page = AddPage(EdgeInstallerPage);
+  QGroupBox* group = AddGroup(page, "Edge installer");
   auto* grid = new QGridLayout(group);
   IncludeEdgeInstallerCheckBox->setText(
       FTranslator.T("Include the Edge Runtime with the compiled executables"));
@@ -637,8 +636,7 @@ void TAppOptionsDockForm::BuildEdgeInstallerPage() {
   InstallerActivityIndicator->SetAnimate(true);
   grid->addWidget(InstallerPreviewPanel, 0, 2, 4, 1, Qt::AlignCenter);
   grid->addWidget(MoreInformationLink, 4, 0, 1, 3);
-  page->layout()->addWidget(group);
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+  EndPage(page);
 
   connect(IncludeEdgeInstallerCheckBox, &QCheckBox::toggled, this,
           &TAppOptionsDockForm::IncludeEdgeInstallerChanged);
@@ -654,22 +652,20 @@ void TAppOptionsDockForm::BuildEdgeInstallerPage() {
 }
 
 void TAppOptionsDockForm::BuildSecurityPage() {
-  QWidget* page = AddPage(SecurityPage, Pages[7].Caption, Pages[7].Header);
-  auto* group = new QGroupBox(FTranslator.T("Password"), page);
+  QWidget* page = AddPage(SecurityPage);
+  QGroupBox* group = AddGroup(page, "Password");
   auto* form = new QFormLayout(group);
   RequiredPasswordEdit->setEchoMode(QLineEdit::Password);
   form->addRow(FTranslator.T("Required password"), RequiredPasswordEdit);
-  page->layout()->addWidget(group);
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+  EndPage(page);
 }
 
 void TAppOptionsDockForm::BuildJavascriptPage() {
-  QWidget* page = AddPage(JavascriptPage, Pages[8].Caption, Pages[8].Header);
-  auto* group = new QGroupBox(FTranslator.T("Javascript"), page);
+  QWidget* page = AddPage(JavascriptPage);
+  QGroupBox* group = AddGroup(page, "Javascript", 1);
   auto* layout = new QVBoxLayout(group);
   SetUpJavascriptEditor();
   layout->addWidget(JavascriptEditor);
-  static_cast<QVBoxLayout*>(page->layout())->addWidget(group, 1);
   AddTip(page, FTranslator.T("In some situations you can need to execute certain Javascript code "
                              "when the webview is loaded even if your app redirect to an external "
                              "website: you can use the above editor to place the Javascript code "
@@ -734,13 +730,12 @@ void TAppOptionsDockForm::SetUpJavascriptEditor() {
 }
 
 void TAppOptionsDockForm::BuildArgumentsPage() {
-  QWidget* page = AddPage(ArgumentsPage, Pages[9].Caption, Pages[9].Header);
-  auto* group = new QGroupBox(FTranslator.T("Arguments"), page);
+  QWidget* page = AddPage(ArgumentsPage);
+  QGroupBox* group = AddGroup(page, "Arguments", 1);
   auto* layout = new QVBoxLayout(group);
   ArgumentsEdit->setObjectName(QStringLiteral("ArgumentsEdit"));
   layout->addWidget(ArgumentsEdit);
   layout->addWidget(SetDefaultArgumentsLink, 0, Qt::AlignRight);
-  static_cast<QVBoxLayout*>(page->layout())->addWidget(group, 1);
   connect(SetDefaultArgumentsLink, &QLabel::linkActivated, this, [this] {
     ArgumentsEdit->setPlainText(QString(Shared::DefaultBrowserArguments));
   });
@@ -985,7 +980,13 @@ void TAppOptionsDockForm::SaveOptionsToApp() {
   d.Comments = AppCommentsEdit->text();
 
   const QString index = AppIndexEdit->text();
-  d.IndexHtmlFilePath = index.isEmpty() ? QString() : QFileInfo(index).absoluteFilePath();
+  // A path typed without its folder is taken in the project's folder, as the icon's is.
+  if (index.isEmpty())
+    d.IndexHtmlFilePath.clear();
+  else if (FAppModuleRef->FilePath().isEmpty())
+    d.IndexHtmlFilePath = QFileInfo(index).absoluteFilePath();
+  else
+    d.IndexHtmlFilePath = TProjectFile::ResolvePath(index, FAppModuleRef->FilePath());
   if (!index.isEmpty() && FAppModuleRef->AppIndexDockForm())
     if (Browser::TBrowserForm* browser = FAppModuleRef->AppIndexDockForm()->BrowserForm()) {
       QString folder = QFileInfo(d.IndexHtmlFilePath).path();

@@ -19,6 +19,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -191,7 +192,11 @@ class TAppOptionsDockForm : public QWidget {
 
  private:
   // Building the pages.
-  QWidget* AddPage(int Page, const char* Caption, const char* Header);
+  // A page with its header and its tree node; groups and tips follow one under the other, and
+  // EndPage keeps them at the top.
+  QWidget* AddPage(int Page);
+  QGroupBox* AddGroup(QWidget* Page, const char* Caption, int Stretch = 0);
+  void EndPage(QWidget* Page);
   void BuildInterfacePage();
   void BuildInformationPage();
   void BuildContentsPage();

@@ -146,6 +146,97 @@ TEST_F(AppOptionsDockFormTest, EveryControlShowsItsValueAndStoresItBackUnchanged
   EXPECT_EQ(Stored(plain), defaults);
 }
 
+TEST_F(AppOptionsDockFormTest, EachControlStoresItsOwnValue) {
+  using F = TAppOptionsDockForm;
+  using D = TProjectFileData;
+  struct TCase {
+    const char* Name;
+    std::function<void(F&)> Edit;
+    std::function<void(D&)> Expect;
+  };
+  const auto text = [](QLineEdit* const F::*Edit, QString D::*Value) {
+    return std::pair{std::function<void(F&)>([Edit](F& f) { (f.*Edit)->setText("edited"); }),
+                     std::function<void(D&)>([Value](D& d) { d.*Value = "edited"; })};
+  };
+  const auto number = [](QSpinBox* const F::*Edit, int D::*Value) {
+    return std::pair{std::function<void(F&)>([Edit](F& f) { (f.*Edit)->setValue(-30); }),
+                     std::function<void(D&)>([Value](D& d) { d.*Value = -30; })};
+  };
+  const auto flag = [](QCheckBox* const F::*Box, bool D::*Value) {
+    return std::pair{std::function<void(F&)>([Box](F& f) { (f.*Box)->toggle(); }),
+                     std::function<void(D&)>([Value](D& d) { d.*Value = !(d.*Value); })};
+  };
+  const auto choice = [](QComboBox* const F::*Combo, int D::*Value) {
+    return std::pair{std::function<void(F&)>([Combo](F& f) { (f.*Combo)->setCurrentIndex(1); }),
+                     std::function<void(D&)>([Value](D& d) { d.*Value = 1; })};
+  };
+  const std::vector<std::pair<const char*, std::pair<std::function<void(F&)>, std::function<void(D&)>>>>
+      edits = {
+          {"name", text(&F::AppNameEdit, &D::AppName)},
+          {"company", text(&F::AppCompanyNameEdit, &D::CompanyName)},
+          {"description", text(&F::AppFileDescEdit, &D::FileDescription)},
+          {"file version", text(&F::AppFileVersionEdit, &D::FileVersion)},
+          {"internal name", text(&F::AppInternalNameEdit, &D::InternalName)},
+          {"copyright", text(&F::AppLegalCopyrightEdit, &D::LegalCopyright)},
+          {"trademarks", text(&F::AppLegalTrademarksEdit, &D::LegalTrademarks)},
+          {"original name", text(&F::AppOrigFileNameEdit, &D::OriginalFileName)},
+          {"program ID", text(&F::AppProgramIDEdit, &D::ProgramID)},
+          {"product version", text(&F::AppProductVersionEdit, &D::ProductVersion)},
+          {"comments", text(&F::AppCommentsEdit, &D::Comments)},
+          {"password", text(&F::RequiredPasswordEdit, &D::Password)},
+          {"width", number(&F::AppWidthEdit, &D::Width)},
+          {"height", number(&F::AppHeightEdit, &D::Height)},
+          {"min width", number(&F::AppMinWidthEdit, &D::MinWidth)},
+          {"min height", number(&F::AppMinHeightEdit, &D::MinHeight)},
+          {"max width", number(&F::AppMaxWidthEdit, &D::MaxWidth)},
+          {"max height", number(&F::AppMaxHeightEdit, &D::MaxHeight)},
+          {"top", number(&F::AppTopEdit, &D::Top)},
+          {"left", number(&F::AppLeftEdit, &D::Left)},
+          {"position", choice(&F::AppWindowPosComboBox, &D::WindowPosition)},
+          {"style", choice(&F::AppWindowStyleComboBox, &D::WindowStyle)},
+          {"border", choice(&F::AppWindowBorderComboBox, &D::WindowBorder)},
+          {"order", choice(&F::AppWindowOrderComboBox, &D::WindowOrder)},
+          {"state", choice(&F::AppWindowStateComboBox, &D::WindowState)},
+          {"indicator colour", choice(&F::InstallIndicatorColorComboBox,
+                                      &D::EdgeInstallIndicatorColor)},
+          {"indicator type", choice(&F::InstallIndicatorTypeComboBox, &D::EdgeInstallIndicatorType)},
+          {"progress bar", flag(&F::ShowProgressBarCheckBox, &D::ShowBrowserProgressBar)},
+          {"64 bits", flag(&F::OutputWin64CheckBox, &D::OutputWin64)},
+          {"32 bits", flag(&F::OutputWin32CheckBox, &D::OutputWin32)},
+          {"debug", flag(&F::AllowDebugCheckBox, &D::AllowDebug)},
+          {"context menu", flag(&F::AllowContextMenuCheckBox, &D::AllowContextMenu)},
+          {"instances", flag(&F::AllowInstancesCheckBox, &D::AllowInstances)},
+          {"dynamic title", flag(&F::DynamicAppTitleCheckBox, &D::DynamicAppTitle)},
+          {"zoom", flag(&F::AllowZoomCheckBox, &D::AllowZoom)},
+          {"installer", flag(&F::IncludeEdgeInstallerCheckBox, &D::IncludeEdgeInstaller)},
+      };
+  std::vector<TCase> cases;
+  for (const auto& [name, edit] : edits) cases.push_back({name, edit.first, edit.second});
+  cases.push_back({"script", [](F& f) { f.JavascriptEditor->setText("run();"); },
+                   [](D& d) { d.WebviewJavascript = "run();"; }});
+  cases.push_back({"arguments", [](F& f) { f.ArgumentsEdit->setPlainText("--x"); },
+                   [](D& d) { d.WebviewArguments = "--x"; }});
+  cases.push_back({"colour", [](F& f) { f.InstallFormColorButton->SetValue(0x123456); },
+                   [](D& d) { d.EdgeInstallFormColor = 0x123456; }});
+
+  TProjectFileData defaults;
+  defaults.ID = TProjectFileData::NewAppID();
+  defaults.IndexHtmlFilePath = Dir + QStringLiteral("/e/index.html");
+  const QString path = WriteProject(QStringLiteral("e/App.kvo"), defaults);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    App = Apps->OpenApp(path);
+    ASSERT_NE(App, nullptr);
+    TAppOptionsDockForm& form = ShowOptions();
+    c.Edit(form);
+    TProjectFileData expected = App->Data();
+    c.Expect(expected);
+    EXPECT_EQ(Stored(form), expected);
+    App->SetIsModified(false);
+    App->Close();
+  }
+}
+
 TEST_F(AppOptionsDockFormTest, TheFormIsFilledOnceAtItsFirstShow) {
   TProjectFileData data;
   data.AppName = QStringLiteral("First");
@@ -156,12 +247,31 @@ TEST_F(AppOptionsDockFormTest, TheFormIsFilledOnceAtItsFirstShow) {
   EXPECT_EQ(form.TreeView->currentItem(), form.TreeView->topLevelItem(0));
   EXPECT_EQ(form.PageControl->currentIndex(), 0);
 
+  // A click on a page shows the app's Options panel and brings it forward.
+  TDockPanel* panel = App->DockForm()->AppOptionsDockPanel();
+  panel->HidePanel();
+  ASSERT_FALSE(panel->IsShowing());
+  QTest::mousePress(form.PageControl->currentWidget(), Qt::LeftButton);
+  EXPECT_TRUE(panel->IsShowing());
+
   // Edits stay in the controls while the panel is closed and shown again.
   form.AppNameEdit->setText(QStringLiteral("Edited"));
   App->DockForm()->AppOptionsDockPanel()->HidePanel();
   ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
   ShowOptions();
   EXPECT_EQ(form.AppNameEdit->text(), "Edited");
+
+}
+
+TEST_F(AppOptionsDockFormTest, TheAppOwnsItsOptionsForm) {
+  App = Apps->CreateApp(Dir + QStringLiteral("/n/index.html"));
+  const QPointer<TAppOptionsDockForm> form = App->AppOptionsDockForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->AppModuleRef(), App);
+  EXPECT_TRUE(App->DockForm()->AppOptionsDockPanel()->Content()->isAncestorOf(form));
+  App->Close();
+  EXPECT_EQ(Apps->AppsCount(), 0);
+  EXPECT_TRUE(form.isNull());
 }
 
 TEST_F(AppOptionsDockFormTest, TheTreeShowsThePagesAndTheirTexts) {
@@ -337,6 +447,13 @@ TEST_F(AppOptionsDockFormTest, TheIconIsShownResolvedAndStoredRelative) {
   FileDialogs.Answer.reset();
   form.AppIconBrowseButton->click();
   EXPECT_EQ(form.AppIconEdit->text(), Dir + QStringLiteral("/p/icons/new.ico"));
+
+  // Typed without a folder, both are taken in the project's folder.
+  form.AppIconEdit->setText(QStringLiteral("art/typed.ico"));
+  form.AppIndexEdit->setText(QStringLiteral("web/typed.html"));
+  const TProjectFileData typed = Stored(form);
+  EXPECT_EQ(typed.IcoPath, "art/typed.ico");
+  EXPECT_EQ(typed.IndexHtmlFilePath, Dir + QStringLiteral("/p/web/typed.html"));
 }
 
 TEST_F(AppOptionsDockFormTest, Themes) {
