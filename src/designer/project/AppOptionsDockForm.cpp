@@ -162,6 +162,12 @@ void SetUpAction(QAction& Action, const char* Name, const QString& Caption, cons
   Action.setStatusTip(Hint);
 }
 
+void SetUpButton(QPushButton& Button, const char* Name, QAction& Action) {
+  Button.setObjectName(QLatin1String(Name));
+  Button.setAutoDefault(false);
+  BindButtonToAction(Button, Action);
+}
+
 // The item of `List` whose text equals `Text` (letter case as `Sensitivity` says), or none.
 QListWidgetItem* FindItem(const QListWidget& List, const QString& Text,
                           Qt::CaseSensitivity Sensitivity) {
@@ -471,12 +477,8 @@ void TAppOptionsDockForm::BuildContentsPage() {
               FTranslator.T("Press here to add the typed file mask to the list"));
   SetUpAction(*RemoveMaskAction, "RemoveMaskAction", FTranslator.T("Remove"),
               FTranslator.T("Press here to remove the selected file masks from the list"));
-  AddMaskButton->setObjectName(QStringLiteral("AddMaskButton"));
-  AddMaskButton->setAutoDefault(false);
-  BindButtonToAction(*AddMaskButton, *AddMaskAction);
-  RemoveMaskButton->setObjectName(QStringLiteral("RemoveMaskButton"));
-  RemoveMaskButton->setAutoDefault(false);
-  BindButtonToAction(*RemoveMaskButton, *RemoveMaskAction);
+  SetUpButton(*AddMaskButton, "AddMaskButton", *AddMaskAction);
+  SetUpButton(*RemoveMaskButton, "RemoveMaskButton", *RemoveMaskAction);
   masksLayout->addWidget(masksLabel, 0, 0, 1, 3);
   masksLayout->addWidget(ExcludeMasksListBox, 1, 0, 1, 3);
   masksLayout->addWidget(ExcludeMaskEdit, 2, 0);
@@ -588,9 +590,7 @@ void TAppOptionsDockForm::BuildSigningToolPage() {
   SigningToolsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   SetUpAction(*UnselectSigningToolAction, "UnselectSigningToolAction", FTranslator.T("Unselect"),
               FTranslator.T("Press here to unselect the selected signing tool"));
-  UnselectSigningToolButton->setObjectName(QStringLiteral("UnselectSigningToolButton"));
-  UnselectSigningToolButton->setAutoDefault(false);
-  BindButtonToAction(*UnselectSigningToolButton, *UnselectSigningToolAction);
+  SetUpButton(*UnselectSigningToolButton, "UnselectSigningToolButton", *UnselectSigningToolAction);
   grid->addWidget(label, 0, 0, 1, 2);
   grid->addWidget(SigningToolsListBox, 1, 0, 1, 2);
   grid->addWidget(ManageSigningToolsLink, 2, 0);
