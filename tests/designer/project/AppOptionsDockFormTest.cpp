@@ -355,6 +355,17 @@ TEST_F(AppOptionsDockFormTest, BothOutputsOffShowsThe64BitBoxChecked) {
   EXPECT_FALSE(App->Data().OutputWin32);
 }
 
+TEST_F(AppOptionsDockFormTest, AChoiceNoItemStandsForIsKeptAsStored) {
+  TProjectFileData data;
+  data.WindowBorder = 9;
+  data.EdgeInstallIndicatorType = -1;
+  TAppOptionsDockForm& form = OpenOptions(data);
+  EXPECT_EQ(form.AppWindowBorderComboBox->currentIndex(), -1);
+  const TProjectFileData stored = Stored(form);
+  EXPECT_EQ(stored.WindowBorder, 9);
+  EXPECT_EQ(stored.EdgeInstallIndicatorType, -1);
+}
+
 TEST_F(AppOptionsDockFormTest, ExcludeMasks) {
   TProjectFileData data;
   data.ExcludeMasks = QStringLiteral("*.Map;*.psd;*.map");
