@@ -257,10 +257,9 @@ void TMainForm::CreateDockForms() {
   new TProgramOptionsDockForm(ProgramOptionsDockPanel->Content());
   ProgramWelcomeDockForm = new TProgramWelcomeDockForm(ProgramWelcomeDockPanel->Content());
   ProgramWebBrowserDockForm = new TProgramWebBrowserDockForm(ProgramWebBrowserDockPanel->Content());
-  for (QWidget* form :
-       std::initializer_list<QWidget*>{ProgramHelpDockForm, ProgramAboutDockForm,
-                                       ProgramOptionsDockForm, ProgramWelcomeDockForm,
-                                       ProgramWebBrowserDockForm})
+  for (QWidget* form : std::initializer_list<QWidget*>{
+           ProgramHelpDockForm, ProgramAboutDockForm, ProgramOptionsDockForm,
+           ProgramWelcomeDockForm, ProgramWebBrowserDockForm})
     form->setVisible(true);
   // Entering a program panel leaves no app current; the help and the messages serve the app
   // the user was at.

@@ -47,6 +47,8 @@ constexpr int HintDurationMin = 2;
 constexpr int HintDurationMax = 30;
 constexpr int OptionsSavedInterval = 1000;
 constexpr int OptionsSavedMargin = 8;
+// The tree position of "Ollama AI", the node the AI tools tip leads to.
+constexpr int OllamaAINodePosition = 5;
 // The language of the interface texts as written, offered beside the catalog's cultures.
 const QString SourceCulture = QStringLiteral("en-US");
 // The form's texts are translated before its members exist: the translator is the file's own
@@ -96,7 +98,7 @@ void MakeClickableTip(QLabel* Label, const QString& Text) {
   Label->setCursor(Qt::PointingHandCursor);
 }
 
-// A model edit beside its label, in a form layout.
+// A field beside its label, in a form layout.
 void AddRow(QFormLayout* Layout, const QString& Caption, QWidget* Field) {
   auto* label = new QLabel(Caption);
   label->setBuddy(Field);
@@ -192,8 +194,8 @@ TProgramOptionsDockForm::TProgramOptionsDockForm(QWidget* Parent)
 
   BuildTree();
   PageControl->setObjectName(QStringLiteral("PageControl"));
-  for (QWidget* page : {InterfaceTab, BehaviourTab, SigningToolsTab, AIToolsTab, OllamaAITab,
-                        OpenAITab})
+  for (QWidget* page :
+       {InterfaceTab, BehaviourTab, SigningToolsTab, AIToolsTab, OllamaAITab, OpenAITab})
     PageControl->addTab(page, page->findChild<QLabel*>()->text());
   BuildInterfaceTab();
   BuildBehaviourTab();
@@ -323,8 +325,8 @@ void TProgramOptionsDockForm::BuildAIToolsTab() {
   AddRow(toolsLayout, Translator.T("For chat conversation"), AIToolsChatConvComboBox);
   MakeClickableTip(AIToolsTipText,
                    Translator.T("The code generation and chat conversation panels use the AI "
-                                 "tools chosen here, each with its own settings. Press here if "
-                                 "you want to configure the Ollama AI tool, for example."));
+                                "tools chosen here, each with its own settings. Press here if "
+                                "you want to configure the Ollama AI tool, for example."));
   PageLayout(AIToolsTab)->addWidget(AIToolsTipText);
 }
 
@@ -337,24 +339,17 @@ void TProgramOptionsDockForm::BuildOllamaAITab() {
   AddRow(apiLayout, Translator.T("Base URL"), OllamaAIToolApiUrlEdit);
   apiLayout->addRow(QString(), OllamaAIToolDefaultApiUrlLabel);
 
-  QGroupBox* models = NewGroup(OllamaAITab, "OllamaModelsGroupBox", Translator.T("Models"));
-  MakeLink(OllamaAIToolDefaultModelsLabel, Translator.T("Set default models"));
-  connect(OllamaAIToolDefaultModelsLabel, &QLabel::linkActivated, this, [this] {
-    const Shared::TOllamaAIToolConfig defaults;
-    OllamaAIToolCodeGenModelEdit->setText(defaults.CodeGenerationModel);
-    OllamaAIToolChatConvModelEdit->setText(defaults.ChatConversationModel);
-  });
-  auto* modelsLayout = new QFormLayout(models);
-  AddRow(modelsLayout, Translator.T("Model for code generation"), OllamaAIToolCodeGenModelEdit);
-  AddRow(modelsLayout, Translator.T("Model for chat conversation"),
-         OllamaAIToolChatConvModelEdit);
-  modelsLayout->addRow(QString(), OllamaAIToolDefaultModelsLabel);
+  const Shared::TOllamaAIToolConfig defaults;
+  AddModelsGroup(OllamaAITab, "OllamaModelsGroupBox",
+                 {OllamaAIToolCodeGenModelEdit, defaults.CodeGenerationModel},
+                 {OllamaAIToolChatConvModelEdit, defaults.ChatConversationModel},
+                 OllamaAIToolDefaultModelsLabel);
 
   MakeClickableTip(OllamaAIToolTipText,
                    Translator.T("Ollama runs the AI models on your own computer. Download it "
-                                 "for free from its website, %s, install it and pull the models "
-                                 "you want to use. Press here to open the Ollama website.",
-                                 {QLatin1String(OllamaWebsite)}));
+                                "for free from its website, %s, install it and pull the models "
+                                "you want to use. Press here to open the Ollama website.",
+                                {QLatin1String(OllamaWebsite)}));
   PageLayout(OllamaAITab)->addWidget(OllamaAIToolTipText);
 }
 
@@ -365,25 +360,36 @@ void TProgramOptionsDockForm::BuildOpenAITab() {
   auto* apiLayout = new QFormLayout(api);
   AddRow(apiLayout, Translator.T("API key (token)"), OpenAIApiKeyEdit);
 
-  QGroupBox* models = NewGroup(OpenAITab, "OpenAIModelsGroupBox", Translator.T("Models"));
-  MakeLink(OpenAIToolDefaultModelsLabel, Translator.T("Set default models"));
-  connect(OpenAIToolDefaultModelsLabel, &QLabel::linkActivated, this, [this] {
-    const Shared::TOpenAIToolConfig defaults;
-    OpenAIToolCodeGenModelEdit->setText(defaults.CodeGenerationModel);
-    OpenAIToolChatConvModelEdit->setText(defaults.ChatConversationModel);
-  });
-  auto* modelsLayout = new QFormLayout(models);
-  AddRow(modelsLayout, Translator.T("Model for code generation"), OpenAIToolCodeGenModelEdit);
-  AddRow(modelsLayout, Translator.T("Model for chat conversation"), OpenAIToolChatConvModelEdit);
-  modelsLayout->addRow(QString(), OpenAIToolDefaultModelsLabel);
+  const Shared::TOpenAIToolConfig defaults;
+  AddModelsGroup(
+      OpenAITab, "OpenAIModelsGroupBox", {OpenAIToolCodeGenModelEdit, defaults.CodeGenerationModel},
+      {OpenAIToolChatConvModelEdit, defaults.ChatConversationModel}, OpenAIToolDefaultModelsLabel);
 
   MakeClickableTip(
       OpenAIStaticText,
       Translator.T("You get your API key (token) from your account on the OpenAI platform "
-                    "website, %s; press here to open it. Ostrand Lumetra keeps the key to itself "
-                    "and uses it only for the Open AI tool.",
-                    {QLatin1String(OpenAIWebsite)}));
+                   "website, %s; press here to open it. Ostrand Lumetra keeps the key to itself "
+                   "and uses it only for the Open AI tool.",
+                   {QLatin1String(OpenAIWebsite)}));
   PageLayout(OpenAITab)->addWidget(OpenAIStaticText);
+}
+
+// The "Models" group of a tool: its two model edits, and the link that puts the configuration's
+// default models into them.
+void TProgramOptionsDockForm::AddModelsGroup(QWidget* Page, const char* Name,
+                                             const TModelEdit& CodeGeneration,
+                                             const TModelEdit& ChatConversation,
+                                             QLabel* DefaultsLink) {
+  QGroupBox* models = NewGroup(Page, Name, Translator.T("Models"));
+  auto* layout = new QFormLayout(models);
+  AddRow(layout, Translator.T("Model for code generation"), CodeGeneration.Edit);
+  AddRow(layout, Translator.T("Model for chat conversation"), ChatConversation.Edit);
+  MakeLink(DefaultsLink, Translator.T("Set default models"));
+  layout->addRow(QString(), DefaultsLink);
+  connect(DefaultsLink, &QLabel::linkActivated, this, [CodeGeneration, ChatConversation] {
+    CodeGeneration.Edit->setText(CodeGeneration.Default);
+    ChatConversation.Edit->setText(ChatConversation.Default);
+  });
 }
 
 void TProgramOptionsDockForm::BuildOptionsSavedNotice() {
@@ -420,7 +426,7 @@ bool TProgramOptionsDockForm::eventFilter(QObject* Watched, QEvent* Event) {
     }
     case QEvent::MouseButtonPress:
       if (Watched == AIToolsTipText) {
-        TreeView->setCurrentItem(NodeAt(5));
+        TreeView->setCurrentItem(NodeAt(OllamaAINodePosition));
       } else if (Watched == OllamaAIToolTipText) {
         Shared::TSysUtils::ShellOpen(QLatin1String(OllamaWebsite));
       } else if (Watched == OpenAIStaticText) {
@@ -463,7 +469,8 @@ void TProgramOptionsDockForm::FillAIToolsComboBoxes() {
 
 void TProgramOptionsDockForm::FillCultureBox() {
   CultureBox->clear();
-  for (const QString& culture : CultureNames()) CultureBox->addItem(CultureCaption(culture), culture);
+  for (const QString& culture : CultureNames())
+    CultureBox->addItem(CultureCaption(culture), culture);
   const QString current =
       Shared::I18nModule ? Shared::I18nModule->Localizer->CurrentCulture() : QString();
   CultureBox->setCurrentIndex(-1);
@@ -572,7 +579,7 @@ bool TProgramOptionsDockForm::StoreProgramOptions() {
   } catch (const Shared::TConfigWriteError& Error) {
     Platform::MessageDialogs().ShowMessage(
         Translator.T("The program options could not be saved: %s",
-                      {QString::fromUtf8(Error.what())}),
+                     {QString::fromUtf8(Error.what())}),
         Shared::TMessageDialog(Translator).Title(Shared::TMsgDlgType::Error),
         Platform::TMessageKind::Error, Platform::TMessageButton::Ok);
     return false;
@@ -630,8 +637,8 @@ void TProgramOptionsDockForm::RemoveRecentFilesActionExecute() {
 }
 
 void TProgramOptionsDockForm::RemoveRecentFilesActionUpdate() {
-  RemoveRecentFilesAction->setEnabled(Shared::ProgramConfig &&
-                                      !Shared::ProgramConfig->RecentFiles->RecentOpenedFiles.isEmpty());
+  RemoveRecentFilesAction->setEnabled(
+      Shared::ProgramConfig && !Shared::ProgramConfig->RecentFiles->RecentOpenedFiles.isEmpty());
 }
 
 void TProgramOptionsDockForm::AssociateFileButtonClick() {

@@ -44,8 +44,15 @@ class TProgramOptionsDockForm : public QWidget {
   using THelpHandler = std::function<void(const QString& Topic, const QString& Anchor)>;
 
   // The page indexes, in the order of the pages.
-  enum TPage { InterfacePage, BehaviourPage, SigningToolsPage, AIToolsPage, OllamaAIPage,
-               OpenAIPage, PageCount };
+  enum TPage {
+    InterfacePage,
+    BehaviourPage,
+    SigningToolsPage,
+    AIToolsPage,
+    OllamaAIPage,
+    OpenAIPage,
+    PageCount
+  };
 
   static constexpr const char* HelpTopic = "program-options.html";
   // The help anchor of a page; empty for an index that is no page.
@@ -147,6 +154,13 @@ class TProgramOptionsDockForm : public QWidget {
   void BuildAIToolsTab();
   void BuildOllamaAITab();
   void BuildOpenAITab();
+  // A model edit and the default model its link puts in.
+  struct TModelEdit {
+    QLineEdit* Edit;
+    QString Default;
+  };
+  void AddModelsGroup(QWidget* Page, const char* Name, const TModelEdit& CodeGeneration,
+                      const TModelEdit& ChatConversation, QLabel* DefaultsLink);
   void BuildOptionsSavedNotice();
   void WatchEvents();
 

@@ -327,8 +327,9 @@ TEST(DesignerMainForm, SaveStoresTheProgramOptionsWhileTheyShow) {
   form->SaveAppAction->trigger();
   EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "written to the file";
   EXPECT_TRUE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
-  EXPECT_EQ(ProgramWelcomeDockForm->BrowserForm()->StartPageURL(),
-            TProgramDocsDockForm::FileAddress(Lumetra::Shared::TProgramPaths::GetWelcomeIndexHtml()));
+  EXPECT_EQ(
+      ProgramWelcomeDockForm->BrowserForm()->StartPageURL(),
+      TProgramDocsDockForm::FileAddress(Lumetra::Shared::TProgramPaths::GetWelcomeIndexHtml()));
 
   ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
   EXPECT_TRUE(WaitUntil([&] { return !form->SaveAppAction->isEnabled(); }));

@@ -149,9 +149,9 @@ TEST_F(ProgramOptionsDockFormTest, TheControlsCarryTheirCaptions) {
   QStringList labels;
   for (const QLabel* label : form.findChildren<QLabel*>())
     if (label->buddy()) labels << label->text();
-  for (const char* text : {"For code generation", "For chat conversation", "Base URL",
-                           "Model for code generation", "Model for chat conversation",
-                           "API key (token)"})
+  for (const char* text :
+       {"For code generation", "For chat conversation", "Base URL", "Model for code generation",
+        "Model for chat conversation", "API key (token)"})
     EXPECT_TRUE(labels.contains(text)) << text;
   EXPECT_TRUE(form.AIToolsTipText->text().endsWith(
       "Press here if you want to configure the Ollama AI tool, for example."));
@@ -179,8 +179,10 @@ TEST_F(ProgramOptionsDockFormTest, EveryControlLoadsItsValueAndStoresItsEdit) {
     QString Saved;
   } controls[] = {
       {"dark theme", [](auto& C) { C.GUI->DarkTheme = true; },
-       [](TForm& F) { return QString::number(F.DarkThemeRadioButton->isChecked()) +
-                             QString::number(F.LightThemeRadioButton->isChecked()); },
+       [](TForm& F) {
+         return QString::number(F.DarkThemeRadioButton->isChecked()) +
+                QString::number(F.LightThemeRadioButton->isChecked());
+       },
        "10", [](TForm& F) { F.LightThemeRadioButton->setChecked(true); },
        [](const auto& C) { return QString::number(C.GUI->DarkTheme); }, "0"},
       {"show hints", [](auto& C) { C.GUI->ShowHints = false; },
@@ -188,23 +190,26 @@ TEST_F(ProgramOptionsDockFormTest, EveryControlLoadsItsValueAndStoresItsEdit) {
        [](TForm& F) { F.ShowHintsCheckBox->setChecked(true); },
        [](const auto& C) { return QString::number(C.GUI->ShowHints); }, "1"},
       {"hint duration", [](auto& C) { C.GUI->HintsDuration = 7; },
-       [](TForm& F) { return QString::number(F.HintDurationTrackback->value()) + " " +
-                             F.HintDurationLabel->text(); },
+       [](TForm& F) {
+         return QString::number(F.HintDurationTrackback->value()) + " " +
+                F.HintDurationLabel->text();
+       },
        "7 7 seconds", [](TForm& F) { F.HintDurationTrackback->setValue(12); },
        [](const auto& C) { return QString::number(C.GUI->HintsDuration); }, "12"},
       {"release check", [](auto& C) { C.Behaviour->CheckForNewReleasesAtStart = false; },
        [](TForm& F) { return QString::number(F.CheckForUpdatesCheckbox->isChecked()); }, "0",
        [](TForm& F) { F.CheckForUpdatesCheckbox->setChecked(true); },
-       [](const auto& C) { return QString::number(C.Behaviour->CheckForNewReleasesAtStart); },
-       "1"},
+       [](const auto& C) { return QString::number(C.Behaviour->CheckForNewReleasesAtStart); }, "1"},
       {"welcome page", [](auto& C) { C.Behaviour->ShowWelcomePage = true; },
        [](TForm& F) { return QString::number(F.ShowWelcomePageCheckBox->isChecked()); }, "1",
        [](TForm& F) { F.ShowWelcomePageCheckBox->setChecked(false); },
        [](const auto& C) { return QString::number(C.Behaviour->ShowWelcomePage); }, "0"},
       {"signing tools",
-       [](auto& C) { C.SigningTools->SigningTools = {"A" + Sep + "a %EXE%", "broken"}; },
-       [](TForm& F) { return QString::number(F.SigningToolsListView()->topLevelItemCount()); },
-       "1", [](TForm& F) { F.SigningToolsListView()->topLevelItem(0)->setText(0, "B"); },
+       [](auto& C) {
+         C.SigningTools->SigningTools = {"A" + Sep + "a %EXE%", "broken"};
+       },
+       [](TForm& F) { return QString::number(F.SigningToolsListView()->topLevelItemCount()); }, "1",
+       [](TForm& F) { F.SigningToolsListView()->topLevelItem(0)->setText(0, "B"); },
        [](const auto& C) { return C.SigningTools->SigningTools.join('|'); }, "B" + Sep + "a %EXE%"},
       {"code generation tool", [](auto& C) { C.AITools->CodeGenerationAITool = "Open AI"; },
        [](TForm& F) { return F.AIToolsCodeGenComboBox->currentText(); }, "Open AI",
@@ -258,8 +263,8 @@ TEST_F(ProgramOptionsDockFormTest, EveryControlLoadsItsValueAndStoresItsEdit) {
 TEST_F(ProgramOptionsDockFormTest, TheOllamaAddressIsStoredEndingInASlash) {
   const struct {
     QString Typed, Stored;
-  } cases[] = {{"http://x:1/api", "http://x:1/api/"}, {"http://x:1/api/", "http://x:1/api/"},
-               {"", "/"}};
+  } cases[] = {
+      {"http://x:1/api", "http://x:1/api/"}, {"http://x:1/api/", "http://x:1/api/"}, {"", "/"}};
   TProgramOptionsDockForm& form = Shown();
   for (const auto& c : cases) {
     form.OllamaAIToolApiUrlEdit->setText(c.Typed);
@@ -314,17 +319,17 @@ TEST_F(ProgramOptionsDockFormTest, F1OpensTheHelpAtThePageOfTheSelectedNode) {
   TProgramOptionsDockForm& form = Shown();
   QStringList shown;
   form.OnHelp = [&](const QString& Topic, const QString& Anchor) { shown << Topic + Anchor; };
-  const char* const anchors[] = {"#interface-options",        "#behaviour-options",
-                                 "#signing-options",          "#aitools-options",
-                                 "#aitools-options",          "#aitools-options-ollama-ai",
+  const char* const anchors[] = {"#interface-options",      "#behaviour-options",
+                                 "#signing-options",        "#aitools-options",
+                                 "#aitools-options",        "#aitools-options-ollama-ai",
                                  "#aitools-options-open-ai"};
   for (int position = 0; position < 7; ++position) {
     Select(position);
     shown.clear();
     // Seen at whichever control has the focus.
-    QTest::keyRelease(position % 2 ? static_cast<QWidget*>(form.TreeView)
-                                   : form.PageControl->currentWidget(),
-                      Qt::Key_F1);
+    QTest::keyRelease(
+        position % 2 ? static_cast<QWidget*>(form.TreeView) : form.PageControl->currentWidget(),
+        Qt::Key_F1);
     EXPECT_EQ(shown, QStringList{QString("program-options.html") + anchors[position]}) << position;
   }
   form.TreeView->clearSelection();
