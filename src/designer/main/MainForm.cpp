@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -357,9 +358,10 @@ void TMainForm::SaveAppActionExecute() {
   if (AppsModule && AppsModule->CurrentApp()) {
     RunAppCommand([] { AppsModule->CurrentApp()->Save(); });
   } else if (ProgramOptionsShowing() && ProgramOptionsDockForm) {
+    // The hourglass while the options are stored, gone again however the save ends.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     ProgramOptionsDockForm->SaveOptionsFromMainForm();
-    QApplication::restoreOverrideCursor();
   }
   UpdateActions();
 }

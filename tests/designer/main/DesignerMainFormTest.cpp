@@ -2,7 +2,9 @@
 // layout identifiers, the layout carried from one window to the next, and its close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
@@ -22,6 +24,7 @@
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
@@ -338,6 +341,25 @@ TEST(DesignerMainForm, SaveStoresTheProgramOptionsWhileTheyShow) {
   EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "not saved from behind";
   form.reset();
   EXPECT_EQ(ProgramOptionsDockForm, nullptr);
+  Lumetra::Shared::ProgramConfig = nullptr;
+}
+
+// A configuration that cannot be written: the error is shown and the cursor comes back.
+TEST(DesignerMainForm, AFailedSaveOfTheProgramOptionsIsShownAndGivesTheCursorBack) {
+  Lumetra::Tests::TRecordingMessageDialogs dialogs;
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  ASSERT_TRUE(QDir().mkpath(Lumetra::Shared::TProgramConfig::GetConfigFilePath()));
+  auto form = ShownForm();
+  form->ProgramOptionsAction->trigger();
+  SettleLayout();
+  ASSERT_TRUE(form->SaveAppAction->isEnabled());
+  form->SaveAppAction->trigger();
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown[0].Kind, Lumetra::Platform::TMessageKind::Error);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
+  form.reset();
   Lumetra::Shared::ProgramConfig = nullptr;
 }
 
