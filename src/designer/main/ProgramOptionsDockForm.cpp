@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "ai/tools/AITools.h"
 #include "designer/docking/DockPanel.h"
@@ -76,6 +77,13 @@ QGroupBox* NewGroup(QWidget* Page, const char* Name, const QString& Caption) {
   group->setObjectName(QLatin1String(Name));
   PageLayout(Page)->addWidget(group);
   return group;
+}
+
+// A group whose widgets stand one under the other.
+void AddColumnGroup(QWidget* Page, const char* Name, const QString& Caption,
+                    std::initializer_list<QWidget*> Widgets) {
+  auto* layout = new QVBoxLayout(NewGroup(Page, Name, Caption));
+  for (QWidget* widget : Widgets) layout->addWidget(widget);
 }
 
 template <typename T>
@@ -256,12 +264,10 @@ void TProgramOptionsDockForm::BuildTree() {
 }
 
 void TProgramOptionsDockForm::BuildInterfaceTab() {
-  QGroupBox* theme = NewGroup(InterfaceTab, "ThemeGroupBox", Translator.T("Theme"));
   LightThemeRadioButton->setText(Translator.T("Light theme"));
   DarkThemeRadioButton->setText(Translator.T("Dark theme"));
-  auto* themeLayout = new QVBoxLayout(theme);
-  themeLayout->addWidget(LightThemeRadioButton);
-  themeLayout->addWidget(DarkThemeRadioButton);
+  AddColumnGroup(InterfaceTab, "ThemeGroupBox", Translator.T("Theme"),
+                 {LightThemeRadioButton, DarkThemeRadioButton});
 
   QGroupBox* language = NewGroup(InterfaceTab, "LanguageGroupBox", Translator.T("Language"));
   CultureNextStartLabel->setText(
@@ -286,12 +292,10 @@ void TProgramOptionsDockForm::BuildInterfaceTab() {
 }
 
 void TProgramOptionsDockForm::BuildBehaviourTab() {
-  QGroupBox* start = NewGroup(BehaviourTab, "AtStartGroupBox", Translator.T("At start"));
   CheckForUpdatesCheckbox->setText(Translator.T("Look for new program releases"));
   ShowWelcomePageCheckBox->setText(Translator.T("Always show the Welcome page"));
-  auto* startLayout = new QVBoxLayout(start);
-  startLayout->addWidget(CheckForUpdatesCheckbox);
-  startLayout->addWidget(ShowWelcomePageCheckBox);
+  AddColumnGroup(BehaviourTab, "AtStartGroupBox", Translator.T("At start"),
+                 {CheckForUpdatesCheckbox, ShowWelcomePageCheckBox});
 
   QGroupBox* association =
       NewGroup(BehaviourTab, "FileAssociationGroupBox", Translator.T("File association"));
