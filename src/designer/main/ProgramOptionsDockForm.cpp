@@ -417,7 +417,6 @@ void TProgramOptionsDockForm::BuildOptionsSavedNotice() {
 // the pages watch the mouse.
 void TProgramOptionsDockForm::WatchEvents() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  OptionsSavedPanel->installEventFilter(this);
 }
 
 bool TProgramOptionsDockForm::eventFilter(QObject* Watched, QEvent* Event) {
@@ -477,11 +476,9 @@ void TProgramOptionsDockForm::FillCultureBox() {
     CultureBox->addItem(CultureCaption(culture), culture);
   const QString current =
       Shared::I18nModule ? Shared::I18nModule->Localizer->CurrentCulture() : QString();
-  CultureBox->setCurrentIndex(-1);
-  for (int i = 0; i < CultureBox->count(); ++i)
-    if (!current.isEmpty() &&
-        CultureBox->itemData(i, CultureRole).toString().compare(current, Qt::CaseInsensitive) == 0)
-      CultureBox->setCurrentIndex(i);
+  // Culture names are compared without regard to case.
+  CultureBox->setCurrentIndex(
+      current.isEmpty() ? -1 : CultureBox->findData(current, CultureRole, Qt::MatchFixedString));
 }
 
 void TProgramOptionsDockForm::LoadProgramOptions() {
