@@ -273,6 +273,7 @@ void TProgramOptionsDockForm::BuildInterfaceTab() {
   CultureNextStartLabel->setText(
       Translator.T("The language you choose is used from the next start of the program."));
   CultureNextStartLabel->setWordWrap(true);
+  CultureBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* languageLayout = new QHBoxLayout(language);
   languageLayout->addWidget(CultureBox);
   languageLayout->addWidget(CultureNextStartLabel, 1);
