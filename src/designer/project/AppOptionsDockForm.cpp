@@ -155,19 +155,6 @@ QLabel* NewLink(QWidget* Parent, const char* Name, const QString& Caption, const
   return link;
 }
 
-void SetUpAction(QAction& Action, const char* Name, const QString& Caption, const QString& Hint) {
-  Action.setObjectName(QLatin1String(Name));
-  Action.setText(Caption);
-  Action.setToolTip(Hint);
-  Action.setStatusTip(Hint);
-}
-
-void SetUpButton(QPushButton& Button, const char* Name, QAction& Action) {
-  Button.setObjectName(QLatin1String(Name));
-  Button.setAutoDefault(false);
-  BindButtonToAction(Button, Action);
-}
-
 // The item of `List` whose text equals `Text` (letter case as `Sensitivity` says), or none.
 QListWidgetItem* FindItem(const QListWidget& List, const QString& Text,
                           Qt::CaseSensitivity Sensitivity) {
@@ -473,12 +460,12 @@ void TAppOptionsDockForm::BuildContentsPage() {
   ExcludeMasksListBox->setObjectName(QStringLiteral("ExcludeMasksListBox"));
   ExcludeMasksListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ExcludeMaskEdit->setPlaceholderText(FTranslator.T("Type your file mask here"));
-  SetUpAction(*AddMaskAction, "AddMaskAction", FTranslator.T("Add"),
+  InitAction(*AddMaskAction, "AddMaskAction", FTranslator.T("Add"),
               FTranslator.T("Press here to add the typed file mask to the list"));
-  SetUpAction(*RemoveMaskAction, "RemoveMaskAction", FTranslator.T("Remove"),
+  InitAction(*RemoveMaskAction, "RemoveMaskAction", FTranslator.T("Remove"),
               FTranslator.T("Press here to remove the selected file masks from the list"));
-  SetUpButton(*AddMaskButton, "AddMaskButton", *AddMaskAction);
-  SetUpButton(*RemoveMaskButton, "RemoveMaskButton", *RemoveMaskAction);
+  InitActionButton(*AddMaskButton, "AddMaskButton", *AddMaskAction);
+  InitActionButton(*RemoveMaskButton, "RemoveMaskButton", *RemoveMaskAction);
   masksLayout->addWidget(masksLabel, 0, 0, 1, 3);
   masksLayout->addWidget(ExcludeMasksListBox, 1, 0, 1, 3);
   masksLayout->addWidget(ExcludeMaskEdit, 2, 0);
@@ -588,9 +575,9 @@ void TAppOptionsDockForm::BuildSigningToolPage() {
   label->setBuddy(SigningToolsListBox);
   SigningToolsListBox->setObjectName(QStringLiteral("SigningToolsListBox"));
   SigningToolsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-  SetUpAction(*UnselectSigningToolAction, "UnselectSigningToolAction", FTranslator.T("Unselect"),
+  InitAction(*UnselectSigningToolAction, "UnselectSigningToolAction", FTranslator.T("Unselect"),
               FTranslator.T("Press here to unselect the selected signing tool"));
-  SetUpButton(*UnselectSigningToolButton, "UnselectSigningToolButton", *UnselectSigningToolAction);
+  InitActionButton(*UnselectSigningToolButton, "UnselectSigningToolButton", *UnselectSigningToolAction);
   grid->addWidget(label, 0, 0, 1, 2);
   grid->addWidget(SigningToolsListBox, 1, 0, 1, 2);
   grid->addWidget(ManageSigningToolsLink, 2, 0);
