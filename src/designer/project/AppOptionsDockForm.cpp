@@ -317,6 +317,8 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
   OptionsSavedPanel->setText(FTranslator.T(NoticeCaption));
   OptionsSavedPanel->setAlignment(Qt::AlignCenter);
   OptionsSavedPanel->setAutoFillBackground(true);
+  OptionsSavedPanel->setBackgroundRole(QPalette::Window);
+  OptionsSavedPanel->setForegroundRole(QPalette::WindowText);
   QPalette notice = OptionsSavedPanel->palette();
   notice.setColor(QPalette::Window, notice.color(QPalette::Highlight));
   notice.setColor(QPalette::WindowText, Qt::white);
@@ -616,6 +618,8 @@ void TAppOptionsDockForm::BuildEdgeInstallerPage() {
   InstallerPreviewPanel->setObjectName(QStringLiteral("InstallerPreviewPanel"));
   InstallerPreviewPanel->setFixedSize(80, 80);
   InstallerPreviewPanel->setAutoFillBackground(true);
+  // Its own role: the form's children would paint the form's window colour.
+  InstallerPreviewPanel->setBackgroundRole(QPalette::Window);
   InstallerActivityIndicator->setObjectName(QStringLiteral("InstallerActivityIndicator"));
   InstallerActivityIndicator->SetIndicatorColor(Shared::TActivityIndicatorColor::White);
   InstallerActivityIndicator->SetIndicatorSize(Shared::TActivityIndicatorSize::XLarge);

@@ -562,7 +562,10 @@ TEST_F(AppOptionsDockFormTest, TheInstallerPage) {
   EXPECT_FALSE(form.InstallFormColorButton->isEnabled());
   EXPECT_FALSE(form.InstallIndicatorColorComboBox->isEnabled());
   EXPECT_FALSE(form.InstallIndicatorTypeComboBox->isEnabled());
-  EXPECT_EQ(form.InstallerPreviewPanel->palette().color(QPalette::Window), QColor(0x40, 0x80, 0xFF));
+  const auto painted = [&] {
+    return form.InstallerPreviewPanel->grab().toImage().pixelColor(2, 2);
+  };
+  EXPECT_EQ(painted(), QColor(0x40, 0x80, 0xFF));
   using Lumetra::Shared::TActivityIndicatorColor;
   using Lumetra::Shared::TActivityIndicatorType;
   EXPECT_EQ(form.InstallerActivityIndicator->IndicatorColor(), TActivityIndicatorColor::Black);
@@ -584,8 +587,7 @@ TEST_F(AppOptionsDockFormTest, TheInstallerPage) {
   });
   ASSERT_NE(hotLight, choices.end());
   (*hotLight)->trigger();
-  EXPECT_EQ(form.InstallerPreviewPanel->palette().color(QPalette::Window),
-            QGuiApplication::palette().color(QPalette::Active, QPalette::Link));
+  EXPECT_EQ(painted(), QGuiApplication::palette().color(QPalette::Active, QPalette::Link));
   EXPECT_TRUE(std::any_of(choices.begin(), choices.end(),
                           [](QAction* A) { return A->text() == "&Other..."; }));
 
@@ -666,6 +668,8 @@ TEST_F(AppOptionsDockFormTest, TheOptionsSavedNotice) {
   EXPECT_TRUE(App->IsModified());
   EXPECT_TRUE(form.OptionsSavedPanel->isVisible());
   EXPECT_EQ(form.OptionsSavedPanel->text(), "Options saved");
+  EXPECT_EQ(form.OptionsSavedPanel->grab().toImage().pixelColor(1, 1),
+            form.palette().color(QPalette::Active, QPalette::Highlight));
   EXPECT_TRUE(form.OptionsSavedTimer->isActive());
   EXPECT_EQ(form.OptionsSavedTimer->interval(), 1000);
 
