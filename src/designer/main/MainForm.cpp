@@ -24,7 +24,9 @@
 #include "designer/main/DesignerTestHook.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
+#include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/ProgramConfig.h"
@@ -76,6 +78,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       SaveAppAction(new QAction(Translator.T("Save app"), this)),
       SaveAppAsAction(new QAction(Translator.T("Save app as..."), this)),
       CloseAppAction(new QAction(Translator.T("Close app"), this)),
+      AppOptionsAction(new QAction(Translator.T("App options"), this)),
       ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
@@ -88,6 +91,10 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   for (QAction* action : {OpenAppAction, SaveAppAction, SaveAppAsAction, CloseAppAction})
     MainActionsToolbar->addAction(action);
   MainActionsToolbar->addSeparator();
+  AppOptionsAction->setObjectName(QStringLiteral("AppOptionsAction"));
+  AppOptionsAction->setStatusTip(Translator.T("Show the app options"));
+  AppOptionsAction->setToolTip(AppOptionsAction->statusTip());
+  MainActionsToolbar->addAction(AppOptionsAction);
   ProgramOptionsAction->setObjectName(QStringLiteral("ProgramOptionsAction"));
   ProgramOptionsAction->setStatusTip(Translator.T("Show the program options"));
   ProgramOptionsAction->setToolTip(ProgramOptionsAction->statusTip());
@@ -97,6 +104,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   connect(SaveAppAction, &QAction::triggered, this, &TMainForm::SaveAppActionExecute);
   connect(SaveAppAsAction, &QAction::triggered, this, &TMainForm::SaveAppAsActionExecute);
   connect(CloseAppAction, &QAction::triggered, this, &TMainForm::CloseAppActionExecute);
+  connect(AppOptionsAction, &QAction::triggered, this, &TMainForm::AppOptionsActionExecute);
   connect(ProgramOptionsAction, &QAction::triggered, this, &TMainForm::ProgramOptionsActionExecute);
   // Save stays at hand while the program options show.
   connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
@@ -236,6 +244,7 @@ void TMainForm::FormShow() {
   AppsModule = FAppsModule.get();
   // The app commands act on the current app, which follows the panel the user works in.
   connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
+  FAppsModule->OnManageSigningTools = [this] { ShowSigningToolsOptions(); };
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
@@ -356,7 +365,16 @@ void TMainForm::OpenAppActionExecute() {
 
 void TMainForm::SaveAppActionExecute() {
   if (AppsModule && AppsModule->CurrentApp()) {
-    RunAppCommand([] { AppsModule->CurrentApp()->Save(); });
+    // With the app's options open, they are stored into the app and the app saved again.
+    RunAppCommand([] {
+      TAppModule* app = AppsModule->CurrentApp();
+      app->Save();
+      TAppOptionsDockForm* options = app->AppOptionsDockForm();
+      if (options && app->DockForm()->AppOptionsDockPanel()->IsShowing()) {
+        options->SaveOptionsFromMainForm();
+        app->Save();
+      }
+    });
   } else if (ProgramOptionsShowing() && ProgramOptionsDockForm) {
     // The hourglass while the options are stored, gone again however the save ends.
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -380,6 +398,26 @@ void TMainForm::CloseAppActionExecute() {
   UpdateActions();
 }
 
+void TMainForm::AppOptionsActionExecute() {
+  TAppModule* app = AppsModule ? AppsModule->CurrentApp() : nullptr;
+  if (!app || app->FilePath().isEmpty() || !app->AppOptionsDockForm()) return;
+  TAppOptionsDockForm* options = app->AppOptionsDockForm();
+  app->DockForm()->AppOptionsDockPanel()->Activate();
+  options->TreeView->setFocus();
+  options->SetOptionTab();
+  UpdateActions();
+}
+
+void TMainForm::ShowSigningToolsOptions() {
+  ProgramOptionsDockPanel->Activate();
+  if (!ProgramOptionsDockForm) return;
+  ProgramOptionsDockForm->TreeView->setCurrentItem(
+      ProgramOptionsDockForm->NodeAt(TProgramOptionsDockForm::SigningToolsPosition));
+  ProgramOptionsDockForm->TreeView->setFocus();
+  ProgramOptionsDockForm->SetOptionTab();
+  UpdateActions();
+}
+
 void TMainForm::ProgramOptionsActionExecute() {
   ProgramOptionsDockPanel->Activate();
   if (!ProgramOptionsDockForm) return;
@@ -392,6 +430,7 @@ void TMainForm::UpdateActions() {
   const bool current = AppsModule && AppsModule->CurrentApp();
   OpenAppAction->setEnabled(AppsModule != nullptr);
   for (QAction* action : {SaveAppAsAction, CloseAppAction}) action->setEnabled(current);
+  AppOptionsAction->setEnabled(current && !AppsModule->CurrentApp()->FilePath().isEmpty());
   SaveAppAction->setEnabled(current || ProgramOptionsShowing());
 }
 

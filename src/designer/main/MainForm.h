@@ -54,6 +54,7 @@ class TMainForm : public QMainWindow {
   QAction* const SaveAppAction;
   QAction* const SaveAppAsAction;
   QAction* const CloseAppAction;
+  QAction* const AppOptionsAction;
   QAction* const ProgramOptionsAction;
 
   // The program's eight panels, in the order of their table.
@@ -79,7 +80,10 @@ class TMainForm : public QMainWindow {
   void SaveAppActionExecute();
   void SaveAppAsActionExecute();
   void CloseAppActionExecute();
+  void AppOptionsActionExecute();
   void ProgramOptionsActionExecute();
+  // The program options shown at their signing tools, as an app's options ask for them.
+  void ShowSigningToolsOptions();
 
  protected:
   void showEvent(QShowEvent* Event) override;

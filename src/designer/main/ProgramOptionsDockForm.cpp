@@ -48,8 +48,6 @@ constexpr int HintDurationMin = 2;
 constexpr int HintDurationMax = 30;
 constexpr int OptionsSavedInterval = 1000;
 constexpr int OptionsSavedMargin = 8;
-// The tree position of "Ollama AI", the node the AI tools tip leads to.
-constexpr int OllamaAINodePosition = 5;
 // The language of the interface texts as written, offered beside the catalog's cultures.
 const QString SourceCulture = QStringLiteral("en-US");
 // The form's texts are translated before its members exist: the translator is the file's own
@@ -430,7 +428,7 @@ bool TProgramOptionsDockForm::eventFilter(QObject* Watched, QEvent* Event) {
     }
     case QEvent::MouseButtonPress:
       if (Watched == AIToolsTipText) {
-        TreeView->setCurrentItem(NodeAt(OllamaAINodePosition));
+        TreeView->setCurrentItem(NodeAt(OllamaAIPosition));
       } else if (Watched == OllamaAIToolTipText) {
         Shared::TSysUtils::ShellOpen(QLatin1String(OllamaWebsite));
       } else if (Watched == OpenAIStaticText) {

@@ -54,6 +54,11 @@ class TProgramOptionsDockForm : public QWidget {
     PageCount
   };
 
+  // The tree positions other code opens: the signing tools (an app's options link to them) and
+  // the Ollama AI tool (the AI tools tip).
+  static constexpr int SigningToolsPosition = 2;
+  static constexpr int OllamaAIPosition = 5;
+
   static constexpr const char* HelpTopic = "program-options.html";
   // The help anchor of a page; empty for an index that is no page.
   static QString HelpAnchor(int PageIndex);

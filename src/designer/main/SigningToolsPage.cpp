@@ -26,19 +26,6 @@ namespace {
 constexpr int NameColumn = 0;
 constexpr int CommandLineColumn = 1;
 
-void SetUpAction(QAction& Action, const char* Name, const QString& Caption, const QString& Hint) {
-  Action.setObjectName(QLatin1String(Name));
-  Action.setText(Caption);
-  Action.setToolTip(Hint);
-  Action.setStatusTip(Hint);
-}
-
-void SetUpButton(QPushButton& Button, const char* Name, QAction& Action) {
-  Button.setObjectName(QLatin1String(Name));
-  Button.setAutoDefault(false);
-  BindButtonToAction(Button, Action);
-}
-
 // The dialog's Help button shows its topic in the designer's help panel.
 void ShowHelpTopic(const QString& Topic, const QString& Anchor) {
   if (ProgramHelpDockForm) ProgramHelpDockForm->ShowHelpTopic(Topic, Anchor);
@@ -86,18 +73,18 @@ TSigningToolsPage::TSigningToolsPage(QWidget* Parent)
   connect(FSigningToolsListView, &QTreeWidget::itemDoubleClicked, this,
           &TSigningToolsPage::SigningToolsListViewDblClick);
 
-  SetUpAction(*AddToolAction, "AddToolAction", FTranslator.T("Add tool"),
+  InitAction(*AddToolAction, "AddToolAction", FTranslator.T("Add tool"),
               FTranslator.T("Press here to add a new signing tool"));
-  SetUpAction(*EditToolAction, "EditToolAction", FTranslator.T("Edit tool"),
+  InitAction(*EditToolAction, "EditToolAction", FTranslator.T("Edit tool"),
               FTranslator.T("Press here to edit the selected signing tool"));
-  SetUpAction(*RemoveToolAction, "RemoveToolAction", FTranslator.T("Remove"),
+  InitAction(*RemoveToolAction, "RemoveToolAction", FTranslator.T("Remove"),
               FTranslator.T("Press here to remove the selected signing tool"));
   connect(AddToolAction, &QAction::triggered, this, &TSigningToolsPage::AddToolActionExecute);
   connect(EditToolAction, &QAction::triggered, this, &TSigningToolsPage::EditToolActionExecute);
   connect(RemoveToolAction, &QAction::triggered, this, &TSigningToolsPage::RemoveToolActionExecute);
-  SetUpButton(*AddSigningToolButton, "AddSigningToolButton", *AddToolAction);
-  SetUpButton(*EditSigningToolButton, "EditSigningToolButton", *EditToolAction);
-  SetUpButton(*RemoveSigningToolButton, "RemoveSigningToolButton", *RemoveToolAction);
+  InitActionButton(*AddSigningToolButton, "AddSigningToolButton", *AddToolAction);
+  InitActionButton(*EditSigningToolButton, "EditSigningToolButton", *EditToolAction);
+  InitActionButton(*RemoveSigningToolButton, "RemoveSigningToolButton", *RemoveToolAction);
   UpdateToolActions();
 
   SingningToolsTipText->setObjectName(QStringLiteral("SingningToolsTipText"));

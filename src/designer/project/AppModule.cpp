@@ -69,6 +69,9 @@ TAppModule::TAppModule(TAppsModule& Apps, TDockSite* DockSite) : FApps(Apps) {
   FAppOptionsDockForm = new TAppOptionsDockForm(FDockForm->AppOptionsDockPanel()->Content());
   FAppOptionsDockForm->SetAppModuleRef(this);
   FAppOptionsDockForm->setVisible(true);
+  connect(FAppOptionsDockForm, &TAppOptionsDockForm::ManageSigningToolsRequested, this, [this] {
+    if (FApps.OnManageSigningTools) FApps.OnManageSigningTools();
+  });
 
   FAppIndexDockForm = new TAppIndexDockForm(FDockForm->AppIndexDockPanel()->Content());
   FAppIndexDockForm->SetHomePage([this] { return IndexHtmlFilePath(); });

@@ -71,6 +71,10 @@ class TAppsModule : public QObject {
   static void AddToRecents(const QString& FilePath);
   static void RemoveRecent(const QString& FilePath);
 
+  // An app's options asked for the program options at their signing tools (the main window
+  // shows them there).
+  std::function<void()> OnManageSigningTools;
+
   // The dialogs' settings: a project file to save, and one to open.
   Platform::TFileDialogOptions SaveDialogOptions() const;
   Platform::TFileDialogOptions OpenDialogOptions() const;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,7 +23,9 @@
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
+#include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
@@ -359,6 +362,65 @@ TEST(DesignerMainForm, AFailedSaveOfTheProgramOptionsIsShownAndGivesTheCursorBac
   EXPECT_EQ(dialogs.Shown[0].Kind, Lumetra::Platform::TMessageKind::Error);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
+  form.reset();
+  Lumetra::Shared::ProgramConfig = nullptr;
+}
+
+// The app options are opened by their command only for an app with a project file; Save then
+// stores them into the app and writes the project with them, and an app whose options are
+// closed is saved without them.
+TEST(DesignerMainForm, SaveStoresTheAppOptionsWhileTheyAreOpen) {
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  auto form = ShownForm();
+  AppsModule->CreateApp(NewTempDir("new") + "index.html");
+  EXPECT_FALSE(form->AppOptionsAction->isEnabled()) << "a new app has no project file yet";
+
+  const QString path = WriteProject(NewTempDir("app"), "Demo");
+  TAppModule* app = AppsModule->OpenApp(path);
+  ASSERT_EQ(AppsModule->CurrentApp(), app);
+  form->AppOptionsActionExecute();
+  SettleLayout();
+  TAppOptionsDockForm* options = app->AppOptionsDockForm();
+  ASSERT_TRUE(app->DockForm()->AppOptionsDockPanel()->IsShowing());
+  EXPECT_EQ(options->PageControl->currentIndex(), 0);
+  ASSERT_EQ(options->AppNameEdit->text(), "Demo");
+
+  options->AppNameEdit->setText("Renamed");
+  form->SaveAppAction->trigger();
+  EXPECT_EQ(app->AppName(), "Renamed");
+  EXPECT_FALSE(app->IsModified()) << "saved again after the options were stored";
+  Lumetra::Shared::TProjectFile codec;
+  Lumetra::Shared::TProjectFileData saved;
+  ASSERT_TRUE(codec.LoadFromFile(path, saved)) << codec.ErrorText().toStdString();
+  EXPECT_EQ(saved.AppName, "Renamed");
+
+  ASSERT_TRUE(app->DockForm()->AppOptionsDockPanel()->ClosePanel());
+  options->AppNameEdit->setText("Closed");
+  form->SaveAppAction->trigger();
+  ASSERT_TRUE(codec.LoadFromFile(path, saved));
+  EXPECT_EQ(saved.AppName, "Renamed") << "closed options are not stored";
+  form.reset();
+  Lumetra::Shared::ProgramConfig = nullptr;
+}
+
+// The app options' link to the signing tools shows the program options at that page, the tree
+// focused and its node selected.
+TEST(DesignerMainForm, TheAppOptionsLinkShowsTheProgramOptionsAtTheSigningTools) {
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  auto form = ShownForm();
+  TAppModule* app = AppsModule->OpenApp(WriteProject(NewTempDir("app"), "Demo"));
+  form->AppOptionsActionExecute();
+  SettleLayout();
+  emit app->AppOptionsDockForm()->ManageSigningToolsRequested();
+  SettleLayout();
+  EXPECT_TRUE(form->ProgramOptionsDockPanel->isVisible());
+  EXPECT_EQ(ProgramOptionsDockForm->TreeView->currentItem(),
+            ProgramOptionsDockForm->NodeAt(TProgramOptionsDockForm::SigningToolsPosition));
+  EXPECT_EQ(ProgramOptionsDockForm->PageControl->currentIndex(),
+            TProgramOptionsDockForm::SigningToolsPage);
+  EXPECT_TRUE(form->SaveAppAction->isEnabled()) << "no app is current, the options show";
   form.reset();
   Lumetra::Shared::ProgramConfig = nullptr;
 }
