@@ -28,6 +28,7 @@
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/SigningToolsPage.h"
+#include "designer/widgets/OptionsSavedNotice.h"
 #include "designer/widgets/ActionButton.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/I18nModule.h"
@@ -46,8 +47,6 @@ constexpr int PageRole = Qt::UserRole;
 constexpr int CultureRole = Qt::UserRole;
 constexpr int HintDurationMin = 2;
 constexpr int HintDurationMax = 30;
-constexpr int OptionsSavedInterval = 1000;
-constexpr int OptionsSavedMargin = 8;
 // The language of the interface texts as written, offered beside the catalog's cultures.
 const QString SourceCulture = QStringLiteral("en-US");
 // The form's texts are translated before its members exist: the translator is the file's own
@@ -190,8 +189,10 @@ TProgramOptionsDockForm::TProgramOptionsDockForm(QWidget* Parent)
       OpenAIToolChatConvModelEdit(Named(new QLineEdit, "OpenAIToolChatConvModelEdit")),
       OpenAIToolDefaultModelsLabel(Named(new QLabel, "OpenAIToolDefaultModelsLabel")),
       OpenAIStaticText(Named(new QLabel, "OpenAIStaticText")),
-      OptionsSavedPanel(Named(new QLabel, "OptionsSavedPanel")),
-      OptionsSavedTimer(Named(new QTimer(this), "OptionsSavedTimer")),
+      OptionsSavedPanel(new TOptionsSavedNotice(Translator.T("Options saved"),
+                                                TOptionsSavedNotice::TPlacement::TopRight,
+                                                InterfaceTab)),
+      OptionsSavedTimer(OptionsSavedPanel->Timer),
       OnHelp([](const QString& Topic, const QString& Anchor) {
         if (ProgramHelpDockForm) ProgramHelpDockForm->ShowHelpTopic(Topic, Anchor);
       }) {
@@ -211,7 +212,6 @@ TProgramOptionsDockForm::TProgramOptionsDockForm(QWidget* Parent)
   BuildOllamaAITab();
   BuildOpenAITab();
   for (int i = 0; i < PageControl->count(); ++i) PageLayout(PageControl->widget(i))->addStretch(1);
-  BuildOptionsSavedNotice();
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -395,23 +395,6 @@ void TProgramOptionsDockForm::AddModelsGroup(QWidget* Page, const char* Name,
   });
 }
 
-void TProgramOptionsDockForm::BuildOptionsSavedNotice() {
-  OptionsSavedPanel->setText(Translator.T("Options saved"));
-  OptionsSavedPanel->setAlignment(Qt::AlignCenter);
-  OptionsSavedPanel->setMargin(OptionsSavedMargin);
-  OptionsSavedPanel->setAutoFillBackground(true);
-  QPalette palette = OptionsSavedPanel->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::WindowText, Qt::white);
-  OptionsSavedPanel->setPalette(palette);
-  OptionsSavedPanel->setParent(InterfaceTab);
-  OptionsSavedPanel->hide();
-  OptionsSavedTimer->setInterval(OptionsSavedInterval);
-  OptionsSavedTimer->setSingleShot(true);
-  connect(OptionsSavedTimer, &QTimer::timeout, this,
-          &TProgramOptionsDockForm::HideOptionsSavedPanel);
-}
-
 // F1 is seen at every control of the form before the control itself; the tips, the notice and
 // the pages watch the mouse.
 void TProgramOptionsDockForm::WatchEvents() {
@@ -436,9 +419,6 @@ bool TProgramOptionsDockForm::eventFilter(QObject* Watched, QEvent* Event) {
       } else if (Watched == PageControl->currentWidget()) {
         OptionPageMouseDown();
       }
-      break;
-    case QEvent::Enter:
-      if (Watched == OptionsSavedPanel) HideOptionsSavedPanel();
       break;
     default:
       break;
@@ -541,9 +521,7 @@ void TProgramOptionsDockForm::SetOptionTab() {
   const QTreeWidgetItem* node = SelectedNode();
   if (!node) return;
   PageControl->setCurrentIndex(node->data(0, PageRole).toInt());
-  OptionsSavedPanel->hide();
-  OptionsSavedTimer->stop();
-  OptionsSavedPanel->setParent(PageControl->currentWidget());
+  OptionsSavedPanel->MoveToPage(PageControl->currentWidget());
   RemoveRecentFilesActionUpdate();
 }
 
@@ -564,7 +542,7 @@ bool TProgramOptionsDockForm::SaveOptionsFromMainForm() {
   // Never-filled controls would store blanks over the configuration.
   if (!FShown) FormShow();
   if (!StoreProgramOptions()) return false;
-  ShowOptionsSavedPanel();
+  OptionsSavedPanel->ShowNotice();
   return true;
 }
 
@@ -611,21 +589,7 @@ void TProgramOptionsDockForm::StoreControls() {
 
 // --- The "Options saved" notice ---
 
-void TProgramOptionsDockForm::ShowOptionsSavedPanel() {
-  QWidget* page = OptionsSavedPanel->parentWidget();
-  OptionsSavedPanel->adjustSize();
-  if (page)
-    OptionsSavedPanel->move(page->width() - OptionsSavedPanel->width() - OptionsSavedMargin,
-                            OptionsSavedMargin);
-  OptionsSavedPanel->raise();
-  OptionsSavedPanel->show();
-  OptionsSavedTimer->start();
-}
-
-void TProgramOptionsDockForm::HideOptionsSavedPanel() {
-  OptionsSavedTimer->stop();
-  OptionsSavedPanel->hide();
-}
+void TProgramOptionsDockForm::HideOptionsSavedPanel() { OptionsSavedPanel->HideNotice(); }
 
 // --- Acting at once ---
 

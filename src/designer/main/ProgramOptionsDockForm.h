@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "designer/widgets/OptionsSavedNotice.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -124,7 +126,7 @@ class TProgramOptionsDockForm : public QWidget {
   QLabel* const OpenAIStaticText;
 
   // The "Options saved" notice: hidden until a save, on the page shown, for 1000 ms.
-  QLabel* const OptionsSavedPanel;
+  TOptionsSavedNotice* const OptionsSavedPanel;
   QTimer* const OptionsSavedTimer;
 
   // What F1 calls with HelpTopic and the page's anchor: the help panel's ShowHelpTopic.
@@ -166,7 +168,6 @@ class TProgramOptionsDockForm : public QWidget {
   };
   void AddModelsGroup(QWidget* Page, const char* Name, const TModelEdit& CodeGeneration,
                       const TModelEdit& ChatConversation, QLabel* DefaultsLink);
-  void BuildOptionsSavedNotice();
   void WatchEvents();
 
   void FormShow();
@@ -177,7 +178,6 @@ class TProgramOptionsDockForm : public QWidget {
   void SelectFirstOption();
   bool StoreProgramOptions();
   void StoreControls();
-  void ShowOptionsSavedPanel();
   void UpdateAssociationButtons();
   void UpdateHintDurationLabel();
   void OptionPageMouseDown();

@@ -42,6 +42,7 @@
 #include "designer/project/AppModule.h"
 #include "designer/widgets/ActionButton.h"
 #include "designer/widgets/ColorButton.h"
+#include "designer/widgets/OptionsSavedNotice.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "shared/ActivityIndicator.h"
 #include "shared/AppSettingsFile.h"
@@ -87,7 +88,6 @@ constexpr int MaxInfoLength = 200;
 constexpr int MaxVersionLength = 7;
 
 constexpr int SizeStep = 10;
-const char* const NoticeCaption = "Options saved";
 
 struct TSizePreset {
   int Width;
@@ -189,8 +189,9 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
     : QWidget(Parent),
       TreeView(new QTreeWidget(this)),
       PageControl(new QTabWidget(this)),
-      OptionsSavedPanel(new QLabel(this)),
-      OptionsSavedTimer(new QTimer(this)),
+      OptionsSavedPanel(new TOptionsSavedNotice(FTranslator.T("Options saved"),
+                                                TOptionsSavedNotice::TPlacement::Centre, this)),
+      OptionsSavedTimer(OptionsSavedPanel->Timer),
       AddMaskAction(new QAction(this)),
       RemoveMaskAction(new QAction(this)),
       UnselectSigningToolAction(new QAction(this)),
@@ -312,28 +313,12 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
   BuildArgumentsPage();
   connect(TreeView, &QTreeWidget::itemSelectionChanged, this, &TAppOptionsDockForm::SetOptionTab);
 
-  // The notice after a store: highlight colour, white text, hidden.
-  OptionsSavedPanel->setObjectName(QStringLiteral("OptionsSavedPanel"));
-  OptionsSavedPanel->setText(FTranslator.T(NoticeCaption));
-  OptionsSavedPanel->setAlignment(Qt::AlignCenter);
-  OptionsSavedPanel->setAutoFillBackground(true);
-  OptionsSavedPanel->setBackgroundRole(QPalette::Window);
-  OptionsSavedPanel->setForegroundRole(QPalette::WindowText);
-  QPalette notice = OptionsSavedPanel->palette();
-  notice.setColor(QPalette::Window, notice.color(QPalette::Highlight));
-  notice.setColor(QPalette::WindowText, Qt::white);
-  OptionsSavedPanel->setPalette(notice);
+  // The notice after a store, bold, on the page shown.
   QFont bold = OptionsSavedPanel->font();
   bold.setBold(true);
   OptionsSavedPanel->setFont(bold);
   OptionsSavedPanel->resize(200, 40);
-  OptionsSavedPanel->setParent(PageControl->widget(InterfacePage));
-  OptionsSavedPanel->hide();
-  OptionsSavedPanel->installEventFilter(this);
-  OptionsSavedTimer->setObjectName(QStringLiteral("OptionsSavedTimer"));
-  OptionsSavedTimer->setInterval(1000);
-  OptionsSavedTimer->setSingleShot(true);
-  connect(OptionsSavedTimer, &QTimer::timeout, this, &TAppOptionsDockForm::HideOptionsSavedPanel);
+  OptionsSavedPanel->MoveToPage(PageControl->widget(InterfacePage));
 
   // Key preview: F1 anywhere in the form.
   qApp->installEventFilter(this);
@@ -789,9 +774,6 @@ bool TAppOptionsDockForm::eventFilter(QObject* Watched, QEvent* Event) {
           page && page != OptionsSavedPanel && PageControl->indexOf(page) >= 0)
         ShowOptionsPanel();
       break;
-    case QEvent::Enter:
-      if (Watched == OptionsSavedPanel && OptionsSavedPanel->isVisible()) HideOptionsSavedPanel();
-      break;
     default:
       break;
   }
@@ -803,9 +785,7 @@ void TAppOptionsDockForm::SetOptionTab() {
   if (selected.isEmpty()) return;
   const int page = selected.first()->data(0, PageRole).toInt();
   PageControl->setCurrentIndex(page);
-  OptionsSavedPanel->hide();
-  OptionsSavedPanel->setParent(PageControl->widget(page));
-  OptionsSavedTimer->stop();
+  OptionsSavedPanel->MoveToPage(PageControl->widget(page));
 }
 
 // --- Loading ---
@@ -1046,29 +1026,12 @@ QString TAppOptionsDockForm::StoreExcludeMasks() const {
 
 void TAppOptionsDockForm::SaveOptionsFromMainForm() {
   SaveOptionsToApp();
-  ShowOptionsSavedPanel();
+  OptionsSavedPanel->ShowNotice();
 }
 
 // --- The notice ---
 
-void TAppOptionsDockForm::ShowOptionsSavedPanel() {
-  QWidget* page = OptionsSavedPanel->parentWidget();
-  if (page)
-    OptionsSavedPanel->move((page->width() - OptionsSavedPanel->width()) / 2,
-                            (page->height() - OptionsSavedPanel->height()) / 2);
-  OptionsSavedPanel->setText(QString());
-  OptionsSavedPanel->raise();
-  OptionsSavedPanel->show();
-  OptionsSavedPanel->setText(FTranslator.T(NoticeCaption));
-  OptionsSavedTimer->start();
-}
-
-void TAppOptionsDockForm::HideOptionsSavedPanel() {
-  OptionsSavedPanel->setText(QString());
-  OptionsSavedTimer->stop();
-  OptionsSavedPanel->hide();
-  OptionsSavedPanel->setText(FTranslator.T(NoticeCaption));
-}
+void TAppOptionsDockForm::HideOptionsSavedPanel() { OptionsSavedPanel->HideNotice(); }
 
 // --- Masks ---
 

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "designer/widgets/OptionsSavedNotice.h"
+
 #include "shared/Translator.h"
 
 class QAction;
@@ -101,7 +103,7 @@ class TAppOptionsDockForm : public QWidget {
 
   QTreeWidget* const TreeView;
   QTabWidget* const PageControl;
-  QLabel* const OptionsSavedPanel;
+  TOptionsSavedNotice* const OptionsSavedPanel;
   QTimer* const OptionsSavedTimer;
   QAction* const AddMaskAction;
   QAction* const RemoveMaskAction;
@@ -243,7 +245,6 @@ class TAppOptionsDockForm : public QWidget {
   void ChooseIconFile();
   void ChooseIndexFile();
   // The notice.
-  void ShowOptionsSavedPanel();
   void HideOptionsSavedPanel();
   // Help.
   void ShowHelp(const QString& Topic, const QString& Anchor);
