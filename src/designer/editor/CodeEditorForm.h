@@ -37,7 +37,8 @@ class TCodeEditorForm : public QWidget {
   // longest line, scroll bars only while needed, Backspace that unindents, Tab that indents,
   // spaces in place of tabs; nothing shown of white space or line ends), folding off, and the
   // colours of the look: white with black text, or black with white text in the dark look
-  // (GUI.DarkTheme); the gutter in the editor's background with grey line numbers.
+  // (GUI.DarkTheme); the gutter in the editor's background with grey line numbers (it has no
+  // gradient or border of its own to set).
   void LoadEditorConfig();
 
  protected:

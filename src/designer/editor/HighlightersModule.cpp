@@ -7,7 +7,6 @@
 #include <Qsci/qscilexerxml.h>
 
 #include <QFileInfo>
-#include <array>
 
 #include "designer/editor/JavaScriptLexer.h"
 #include "designer/editor/PhpLexer.h"
@@ -18,11 +17,22 @@ THighlightersModule* HighlightersModule = nullptr;
 
 namespace {
 
-constexpr THighlighterLanguage Languages[] = {
-    THighlighterLanguage::JavaScript, THighlighterLanguage::HTML,
-    THighlighterLanguage::CSS,        THighlighterLanguage::JSON,
-    THighlighterLanguage::XML,        THighlighterLanguage::UnixShellScript,
-    THighlighterLanguage::Batch,      THighlighterLanguage::PHP};
+// The files of each language, as a file dialog offers them.
+struct TLanguageFiles {
+  THighlighterLanguage Language;
+  const char* DisplayName;
+  const char* Mask;
+};
+constexpr TLanguageFiles LanguageFiles[] = {
+    {THighlighterLanguage::JavaScript, "Javascript files", "*.js"},
+    {THighlighterLanguage::CSS, "CSS files", "*.css"},
+    {THighlighterLanguage::HTML, "HTML files", "*.htm;*.html"},
+    {THighlighterLanguage::JSON, "JSON files", "*.json"},
+    {THighlighterLanguage::PHP, "PHP files", "*.php"},
+    {THighlighterLanguage::XML, "XML files", "*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
+    {THighlighterLanguage::Batch, "Batch files", "*.bat;*.cmd"},
+    {THighlighterLanguage::UnixShellScript, "Shell files", "*.sh"},
+};
 
 // Names the lexer and gives it the colours of its language and scheme.
 template <typename TLexer>
@@ -95,10 +105,10 @@ QsciLexer* THighlightersModule::Highlighter(THighlighterLanguage Language, bool 
 std::optional<THighlighterLanguage> THighlightersModule::LanguageOf(
     const QsciLexer* Highlighter) const {
   if (!Highlighter) return std::nullopt;
-  for (const THighlighterLanguage language : Languages)
-    if (Highlighter == this->Highlighter(language, false) ||
-        Highlighter == this->Highlighter(language, true))
-      return language;
+  for (const TLanguageFiles& files : LanguageFiles)
+    if (Highlighter == this->Highlighter(files.Language, false) ||
+        Highlighter == this->Highlighter(files.Language, true))
+      return files.Language;
   return std::nullopt;
 }
 
@@ -118,32 +128,9 @@ void THighlightersModule::FillDialogFileTypesFromHighlighter(
   if (!Highlighter) {
     type = {FTranslator.T("TXT files"), QStringLiteral("*.txt")};
   } else if (const auto language = LanguageOf(Highlighter)) {
-    switch (*language) {
-      case THighlighterLanguage::JavaScript:
-        type = {FTranslator.T("Javascript files"), QStringLiteral("*.js")};
-        break;
-      case THighlighterLanguage::CSS:
-        type = {FTranslator.T("CSS files"), QStringLiteral("*.css")};
-        break;
-      case THighlighterLanguage::HTML:
-        type = {FTranslator.T("HTML files"), QStringLiteral("*.htm;*.html")};
-        break;
-      case THighlighterLanguage::JSON:
-        type = {FTranslator.T("JSON files"), QStringLiteral("*.json")};
-        break;
-      case THighlighterLanguage::PHP:
-        type = {FTranslator.T("PHP files"), QStringLiteral("*.php")};
-        break;
-      case THighlighterLanguage::XML:
-        type = {FTranslator.T("XML files"), QStringLiteral("*.xml;*.xsd;*.xsl;*.xslt;*.dtd")};
-        break;
-      case THighlighterLanguage::Batch:
-        type = {FTranslator.T("Batch files"), QStringLiteral("*.bat;*.cmd")};
-        break;
-      case THighlighterLanguage::UnixShellScript:
-        type = {FTranslator.T("Shell files"), QStringLiteral("*.sh")};
-        break;
-    }
+    for (const TLanguageFiles& files : LanguageFiles)
+      if (files.Language == *language)
+        type = {FTranslator.T(files.DisplayName), QString::fromLatin1(files.Mask)};
   }
   FileTypes.append(type);
 }

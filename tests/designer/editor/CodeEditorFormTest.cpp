@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -110,6 +111,25 @@ TEST(CodeEditorForm, LoadEditorConfigGivesTheEditingOptions) {
     QTest::keyClick(&editor, c.Key);
     EXPECT_EQ(editor.text(), c.Expected);
   }
+}
+
+TEST(CodeEditorForm, LoadEditorConfigShowsScrollBarsOnlyWhileNeeded) {
+  TConfigScope config(false);
+  TCodeEditorForm form;
+  form.LoadEditorConfig();
+  form.resize(300, 200);
+  form.show();
+  QsciScintilla& editor = *form.Editor;
+  editor.setText("a\nb");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(editor.verticalScrollBar()->isVisible());
+  EXPECT_FALSE(editor.horizontalScrollBar()->isVisible());
+  // The scroll width follows the longest line.
+  editor.setText(QString("x\n").repeated(100) + QString("y").repeated(400));
+  editor.setCursorPosition(100, 399);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(editor.verticalScrollBar()->isVisible());
+  EXPECT_TRUE(editor.horizontalScrollBar()->isVisible());
 }
 
 TEST(CodeEditorForm, LoadEditorConfigColoursEditorAndGutterByTheLook) {
