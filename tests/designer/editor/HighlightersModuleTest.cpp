@@ -129,9 +129,10 @@ TEST(HighlightersModule, EachLanguagePaintsItsTokensInBothSchemes) {
   const TSample samples[] = {
       {"SynJScriptSyn", false, "var n = 42; // note",
        {{"var", 0x0000FF, TFontStyle::Plain}, {"42", 0x800080}, {"// note", 0x808080}}},
-      {"DarkSynJScriptSyn", true, "let s = \"x\"; if (s) f(s);",
+      // A kind the table does not name (a regular expression) is white on the black paper.
+      {"DarkSynJScriptSyn", true, "let s = \"x\"; if (s) f(s); r = /ab+c/;",
        {{"let", 0xB66CFF}, {"\"x\"", 0xFFFF93}, {"if", 0x9797FF, TFontStyle::Plain},
-        {";", 0xE3F0E3}, {"f(s)", 0xFFFBF0}}},
+        {";", 0xE3F0E3}, {"f(s)", 0xFFFBF0}, {"/ab+c/", 0xFFFFFF}}},
       {"SynHTMLSyn", false, "<p class=\"a\">Fish &amp; chips</p><!-- note -->",
        {{"p", 0x0000FF, TFontStyle::Plain}, {"class", 0x000080, TFontStyle::Plain},
         {"\"a\"", 0x800000}, {"&amp;", 0x008000, TFontStyle::Plain},
