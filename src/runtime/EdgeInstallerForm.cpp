@@ -8,7 +8,7 @@ namespace Lumetra::Runtime {
 // A pop-up without frame or task-bar entry; the window system may give it a shadow.
 TEdgeInstallerForm::TEdgeInstallerForm(QWidget* Parent)
     : TForm(Parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      ActivityIndicator(new TActivityIndicator(this)) {
+      ActivityIndicator(new Shared::TActivityIndicator(this)) {
   setObjectName(QStringLiteral("EdgeInstallerForm"));
   setWindowTitle(QStringLiteral("EdgeInstallerForm"));
   setFixedSize(ClientSize, ClientSize);
@@ -19,43 +19,28 @@ TEdgeInstallerForm::TEdgeInstallerForm(QWidget* Parent)
   ActivityIndicator->setObjectName(QStringLiteral("ActivityIndicator"));
   ActivityIndicator->move(9, 8);
   ActivityIndicator->setCursor(Qt::BusyCursor);
-  ActivityIndicator->SetIndicatorColor(TActivityIndicatorColor::White);
-  ActivityIndicator->SetIndicatorSize(TActivityIndicatorSize::XLarge);
+  ActivityIndicator->SetIndicatorColor(Shared::TActivityIndicatorColor::White);
+  ActivityIndicator->SetIndicatorSize(Shared::TActivityIndicatorSize::XLarge);
   ActivityIndicator->SetAnimate(true);
 
-  SetColor(clHotLight);
+  SetColor(Shared::clHotLight);
   FormCreate();
 }
 
 void TEdgeInstallerForm::FormCreate() { SetRoundedRegion(); }
 
-void TEdgeInstallerForm::SetColor(TColor Value) {
+void TEdgeInstallerForm::SetColor(Shared::TColor Value) {
   FColor = Value;
   QPalette colours = palette();
-  const QColor colour = ColorToQColor(Value);
+  const QColor colour = Shared::ColorToQColor(Value);
   colours.setColor(QPalette::Window,
                    colour.isValid() ? colour : QPalette().color(QPalette::Window));
   setPalette(colours);
 }
 
-void TEdgeInstallerForm::SetIndicatorColor(int Value) {
-  ActivityIndicator->SetIndicatorColor(Value == 0 ? TActivityIndicatorColor::Black
-                                                  : TActivityIndicatorColor::White);
-}
+void TEdgeInstallerForm::SetIndicatorColor(int Value) { ActivityIndicator->SetStoredColor(Value); }
 
-void TEdgeInstallerForm::SetIndicatorType(int Value) {
-  switch (Value) {
-    case 1:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::RotatingSector);
-      break;
-    case 2:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::SectorRing);
-      break;
-    default:
-      ActivityIndicator->SetIndicatorType(TActivityIndicatorType::MomentumDots);
-      break;
-  }
-}
+void TEdgeInstallerForm::SetIndicatorType(int Value) { ActivityIndicator->SetStoredType(Value); }
 
 // The window goes away only with the process.
 void TEdgeInstallerForm::FormCloseQuery(bool& CanClose) { CanClose = false; }

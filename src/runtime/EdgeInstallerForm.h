@@ -2,8 +2,8 @@
 // with an activity indicator, without border or caption, that cannot be closed.
 #pragma once
 
-#include "runtime/ActivityIndicator.h"
-#include "runtime/Colors.h"
+#include "shared/ActivityIndicator.h"
+#include "shared/Colors.h"
 #include "shared/Form.h"
 
 namespace Lumetra::Runtime {
@@ -18,8 +18,8 @@ class TEdgeInstallerForm : public Shared::TForm {
   explicit TEdgeInstallerForm(QWidget* Parent = nullptr);
 
   // The form's colour as the app settings store it (clHotLight at first).
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
+  Shared::TColor Color() const { return FColor; }
+  void SetColor(Shared::TColor Value);
   // As stored: 0 black, 1 white; 0 moving dots, 1 rotating sector, 2 sector ring. Another
   // number gives white, or moving dots.
   int IndicatorColor() const { return static_cast<int>(ActivityIndicator->IndicatorColor()); }
@@ -27,7 +27,7 @@ class TEdgeInstallerForm : public Shared::TForm {
   int IndicatorType() const { return static_cast<int>(ActivityIndicator->IndicatorType()); }
   void SetIndicatorType(int Value);
 
-  TActivityIndicator* const ActivityIndicator;
+  Shared::TActivityIndicator* const ActivityIndicator;
 
  protected:
   void FormCloseQuery(bool& CanClose) override;
@@ -37,7 +37,7 @@ class TEdgeInstallerForm : public Shared::TForm {
   void FormCreate();
   void SetRoundedRegion();
 
-  TColor FColor = clHotLight;
+  Shared::TColor FColor = Shared::clHotLight;
 };
 
 }  // namespace Lumetra::Runtime

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "runtime/ActivityIndicator.h"
-#include "runtime/Colors.h"
+#include "shared/ActivityIndicator.h"
+#include "shared/Colors.h"
 #include "runtime/EdgeInstallerForm.h"
 #include "runtime/RequirePasswordForm.h"
 #include "shared/PasswordVerifier.h"
@@ -21,6 +21,7 @@
 #include "support/QtPrinters.h"
 
 using namespace Lumetra::Runtime;
+using namespace Lumetra::Shared;
 using Lumetra::Shared::TModalResult;
 using Lumetra::Tests::WaitUntil;
 

@@ -1,10 +1,12 @@
 #include "designer/main/MainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/DesignerTestHook.h"
 #include "designer/main/ProgramMessagesDockForm.h"
+#include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -73,6 +76,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       SaveAppAction(new QAction(Translator.T("Save app"), this)),
       SaveAppAsAction(new QAction(Translator.T("Save app as..."), this)),
       CloseAppAction(new QAction(Translator.T("Close app"), this)),
+      ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
@@ -83,11 +87,22 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   MainActionsToolbar->setMovable(false);
   for (QAction* action : {OpenAppAction, SaveAppAction, SaveAppAsAction, CloseAppAction})
     MainActionsToolbar->addAction(action);
+  MainActionsToolbar->addSeparator();
+  ProgramOptionsAction->setObjectName(QStringLiteral("ProgramOptionsAction"));
+  ProgramOptionsAction->setStatusTip(Translator.T("Show the program options"));
+  ProgramOptionsAction->setToolTip(ProgramOptionsAction->statusTip());
+  MainActionsToolbar->addAction(ProgramOptionsAction);
   addToolBar(Qt::TopToolBarArea, MainActionsToolbar);
   connect(OpenAppAction, &QAction::triggered, this, &TMainForm::OpenAppActionExecute);
   connect(SaveAppAction, &QAction::triggered, this, &TMainForm::SaveAppActionExecute);
   connect(SaveAppAsAction, &QAction::triggered, this, &TMainForm::SaveAppAsActionExecute);
   connect(CloseAppAction, &QAction::triggered, this, &TMainForm::CloseAppActionExecute);
+  connect(ProgramOptionsAction, &QAction::triggered, this, &TMainForm::ProgramOptionsActionExecute);
+  // Save stays at hand while the program options show.
+  connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
+    FProgramOptionsShowing = Visible;
+    UpdateActions();
+  });
 
   DockSite->setObjectName(QStringLiteral("DockSite"));
   setCentralWidget(DockSite);
@@ -240,11 +255,12 @@ void TMainForm::FormShow() {
 void TMainForm::CreateDockForms() {
   ProgramHelpDockForm = new TProgramHelpDockForm(ProgramHelpDockPanel->Content());
   ProgramAboutDockForm = new TProgramAboutDockForm(ProgramAboutDockPanel->Content());
+  new TProgramOptionsDockForm(ProgramOptionsDockPanel->Content());
   ProgramWelcomeDockForm = new TProgramWelcomeDockForm(ProgramWelcomeDockPanel->Content());
   ProgramWebBrowserDockForm = new TProgramWebBrowserDockForm(ProgramWebBrowserDockPanel->Content());
-  for (QWidget* form :
-       std::initializer_list<QWidget*>{ProgramHelpDockForm, ProgramAboutDockForm,
-                                       ProgramWelcomeDockForm, ProgramWebBrowserDockForm})
+  for (QWidget* form : std::initializer_list<QWidget*>{
+           ProgramHelpDockForm, ProgramAboutDockForm, ProgramOptionsDockForm,
+           ProgramWelcomeDockForm, ProgramWebBrowserDockForm})
     form->setVisible(true);
   // Entering a program panel leaves no app current; the help and the messages serve the app
   // the user was at.
@@ -339,9 +355,14 @@ void TMainForm::OpenAppActionExecute() {
 }
 
 void TMainForm::SaveAppActionExecute() {
-  RunAppCommand([] {
-    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->Save();
-  });
+  if (AppsModule && AppsModule->CurrentApp()) {
+    RunAppCommand([] { AppsModule->CurrentApp()->Save(); });
+  } else if (ProgramOptionsShowing() && ProgramOptionsDockForm) {
+    // The hourglass while the options are stored, gone again however the save ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    ProgramOptionsDockForm->SaveOptionsFromMainForm();
+  }
   UpdateActions();
 }
 
@@ -359,11 +380,33 @@ void TMainForm::CloseAppActionExecute() {
   UpdateActions();
 }
 
+void TMainForm::ProgramOptionsActionExecute() {
+  ProgramOptionsDockPanel->Activate();
+  if (!ProgramOptionsDockForm) return;
+  ProgramOptionsDockForm->TreeView->setFocus();
+  ProgramOptionsDockForm->SetOptionTab();
+  UpdateActions();
+}
+
 void TMainForm::UpdateActions() {
   const bool current = AppsModule && AppsModule->CurrentApp();
   OpenAppAction->setEnabled(AppsModule != nullptr);
-  for (QAction* action : {SaveAppAction, SaveAppAsAction, CloseAppAction})
-    action->setEnabled(current);
+  for (QAction* action : {SaveAppAsAction, CloseAppAction}) action->setEnabled(current);
+  SaveAppAction->setEnabled(current || ProgramOptionsShowing());
+}
+
+bool TMainForm::ProgramOptionsShowing() const {
+  return FProgramOptionsShowing && ProgramOptionsDockPanel->isVisible();
+}
+
+// --- The program options ---
+
+void TMainForm::UpdateProgramOptionsAfterSave() { ReloadWelcomePage(); }
+
+// The welcome page anew: in its browser when that exists, else as its start page, with the
+// browser then created.
+void TMainForm::ReloadWelcomePage() {
+  if (ProgramWelcomeDockForm) ProgramWelcomeDockForm->GoHomeActionExecute();
 }
 
 // --- Close ---

@@ -54,6 +54,7 @@ class TMainForm : public QMainWindow {
   QAction* const SaveAppAction;
   QAction* const SaveAppAsAction;
   QAction* const CloseAppAction;
+  QAction* const ProgramOptionsAction;
 
   // The program's eight panels, in the order of their table.
   QList<TDockPanel*> ProgramPanels() const;
@@ -70,11 +71,15 @@ class TMainForm : public QMainWindow {
   // as small as needed to fit and moved as little as needed to lie inside the area.
   static QRect FitIntoArea(const QRect& Designed, const QRect& Available);
 
+  // After the program options are stored: the welcome page is shown anew.
+  void UpdateProgramOptionsAfterSave();
+
  public slots:
   void OpenAppActionExecute();
   void SaveAppActionExecute();
   void SaveAppAsActionExecute();
   void CloseAppActionExecute();
+  void ProgramOptionsActionExecute();
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -100,6 +105,9 @@ class TMainForm : public QMainWindow {
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();
+  // The program options panel is shown, in front of the tabs it shares a place with.
+  bool ProgramOptionsShowing() const;
+  void ReloadWelcomePage();
 
   bool DockSiteGetSiteInfo(TDockPanel* Client) const;
   QString DockManagerGetCompId(QObject* Component) const;
@@ -115,6 +123,8 @@ class TMainForm : public QMainWindow {
   QMargins FPlacedFrame;
   bool FPlacedWithFrame = false;
   bool FClosed = false;
+  // The program options panel is in front among its tabs (or alone), as it last told.
+  bool FProgramOptionsShowing = false;
   QDateTime FStartTime;
   QDateTime FEndTime;
 };

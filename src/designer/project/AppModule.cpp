@@ -12,6 +12,7 @@
 #include "designer/docking/DockingUtils.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppMainDockForm.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "shared/ByteOrderMark.h"
 
@@ -65,6 +66,10 @@ TAppModule::TAppModule(TAppsModule& Apps, TDockSite* DockSite) : FApps(Apps) {
   FDockForm->SetAppModuleRef(this);
   FDockForm->setVisible(true);
 
+  FAppOptionsDockForm = new TAppOptionsDockForm(FDockForm->AppOptionsDockPanel()->Content());
+  FAppOptionsDockForm->SetAppModuleRef(this);
+  FAppOptionsDockForm->setVisible(true);
+
   FAppIndexDockForm = new TAppIndexDockForm(FDockForm->AppIndexDockPanel()->Content());
   FAppIndexDockForm->SetHomePage([this] { return IndexHtmlFilePath(); });
   FAppIndexDockForm->setVisible(true);
@@ -79,6 +84,8 @@ TAppModule::~TAppModule() {
   FDockPanel = nullptr;
   if (FAppIndexDockForm) FAppIndexDockForm->SetHomePage({});
   delete FAppIndexDockForm.data();
+  if (FAppOptionsDockForm) FAppOptionsDockForm->SetAppModuleRef(nullptr);
+  delete FAppOptionsDockForm.data();
   if (FDockForm) FDockForm->SetAppModuleRef(nullptr);
   delete FDockForm.data();
   if (panel) {
@@ -90,6 +97,7 @@ TAppModule::~TAppModule() {
 TDockPanel* TAppModule::DockPanel() const { return FDockPanel; }
 TAppMainDockForm* TAppModule::DockForm() const { return FDockForm; }
 TAppIndexDockForm* TAppModule::AppIndexDockForm() const { return FAppIndexDockForm; }
+TAppOptionsDockForm* TAppModule::AppOptionsDockForm() const { return FAppOptionsDockForm; }
 
 void TAppModule::SetAppName(const QString& Value) {
   if (FData.AppName == Value) return;

@@ -19,6 +19,7 @@ namespace Lumetra::Designer {
 
 class TAppIndexDockForm;
 class TAppMainDockForm;
+class TAppOptionsDockForm;
 class TAppsModule;
 class TDockPanel;
 class TDockSite;
@@ -65,6 +66,7 @@ class TAppModule : public QObject {
   TDockPanel* DockPanel() const;
   TAppMainDockForm* DockForm() const;
   TAppIndexDockForm* AppIndexDockForm() const;
+  TAppOptionsDockForm* AppOptionsDockForm() const;
 
   // --- The project file ---
   // Reads the project file at FilePath() (set just before); `FilePath` is the base of the
@@ -109,6 +111,7 @@ class TAppModule : public QObject {
   QPointer<TDockPanel> FDockPanel;
   QPointer<TAppMainDockForm> FDockForm;
   QPointer<TAppIndexDockForm> FAppIndexDockForm;
+  QPointer<TAppOptionsDockForm> FAppOptionsDockForm;
 };
 
 }  // namespace Lumetra::Designer

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QPushButton>
+#include <QString>
 
 namespace Lumetra::Designer {
 
@@ -15,6 +17,19 @@ void BindButtonToAction(QAbstractButton& Button, QAction& Action) {
   follow();
   QObject::connect(&Action, &QAction::changed, &Button, follow);
   QObject::connect(&Button, &QAbstractButton::clicked, &Action, &QAction::trigger);
+}
+
+void InitAction(QAction& Action, const char* Name, const QString& Caption, const QString& Hint) {
+  Action.setObjectName(QLatin1String(Name));
+  Action.setText(Caption);
+  Action.setToolTip(Hint);
+  Action.setStatusTip(Hint);
+}
+
+void InitActionButton(QPushButton& Button, const char* Name, QAction& Action) {
+  Button.setObjectName(QLatin1String(Name));
+  Button.setAutoDefault(false);
+  BindButtonToAction(Button, Action);
 }
 
 }  // namespace Lumetra::Designer

@@ -2,9 +2,14 @@
 // layout identifiers, the layout carried from one window to the next, and its close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -13,10 +18,15 @@
 #include "designer/docking/DockSite.h"
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
+#include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
+#include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "platform/dialogs/RecordingMessageDialogs.h"
+#include "shared/ProgramConfig.h"
+#include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
@@ -297,6 +307,60 @@ TEST(DesignerMainForm, AProjectThatCannotBeWrittenIsShownAndKeepsTheWindowOpen) 
   EXPECT_EQ(AppsModule->AppsCount(), 1);
   EXPECT_TRUE(app->IsModified());
   EXPECT_EQ(boxes.Asked.size(), 2u) << "the question, then the error";
+}
+
+// The program options open from their command in their panel, and the Save command stores them
+// while they show and no app is current: the file is written, the notice shows and the welcome
+// page is loaded anew. Behind another tab they are not what Save saves.
+TEST(DesignerMainForm, SaveStoresTheProgramOptionsWhileTheyShow) {
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  auto form = ShownForm();
+  ASSERT_NE(ProgramOptionsDockForm, nullptr);
+  EXPECT_TRUE(form->ProgramOptionsDockPanel->isAncestorOf(ProgramOptionsDockForm));
+  EXPECT_FALSE(form->SaveAppAction->isEnabled());
+
+  form->ProgramOptionsAction->trigger();
+  SettleLayout();
+  EXPECT_TRUE(form->ProgramOptionsDockPanel->isVisible());
+  EXPECT_EQ(ProgramOptionsDockForm->PageControl->currentIndex(), 0);
+  EXPECT_TRUE(form->SaveAppAction->isEnabled());
+  ProgramOptionsDockForm->ShowHintsCheckBox->setChecked(false);
+  ProgramWelcomeDockForm->BrowserForm()->SetStartPageURL("about:blank");
+  form->SaveAppAction->trigger();
+  EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "written to the file";
+  EXPECT_TRUE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
+  EXPECT_EQ(
+      ProgramWelcomeDockForm->BrowserForm()->StartPageURL(),
+      TProgramDocsDockForm::FileAddress(Lumetra::Shared::TProgramPaths::GetWelcomeIndexHtml()));
+
+  ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
+  EXPECT_TRUE(WaitUntil([&] { return !form->SaveAppAction->isEnabled(); }));
+  ProgramOptionsDockForm->ShowHintsCheckBox->setChecked(true);
+  form->SaveAppActionExecute();
+  EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "not saved from behind";
+  form.reset();
+  EXPECT_EQ(ProgramOptionsDockForm, nullptr);
+  Lumetra::Shared::ProgramConfig = nullptr;
+}
+
+// A configuration that cannot be written: the error is shown and the cursor comes back.
+TEST(DesignerMainForm, AFailedSaveOfTheProgramOptionsIsShownAndGivesTheCursorBack) {
+  Lumetra::Tests::TRecordingMessageDialogs dialogs;
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  ASSERT_TRUE(QDir().mkpath(Lumetra::Shared::TProgramConfig::GetConfigFilePath()));
+  auto form = ShownForm();
+  form->ProgramOptionsAction->trigger();
+  SettleLayout();
+  ASSERT_TRUE(form->SaveAppAction->isEnabled());
+  form->SaveAppAction->trigger();
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown[0].Kind, Lumetra::Platform::TMessageKind::Error);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
+  form.reset();
+  Lumetra::Shared::ProgramConfig = nullptr;
 }
 
 }  // namespace

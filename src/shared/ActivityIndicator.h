@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace Lumetra::Runtime {
+namespace Lumetra::Shared {
 
 enum class TActivityIndicatorColor { Black = 0, White = 1 };
 enum class TActivityIndicatorType { MomentumDots = 0, RotatingSector = 1, SectorRing = 2 };
@@ -36,6 +36,11 @@ class TActivityIndicator : public QWidget {
   int Frame() const { return FFrame; }
   static int EdgeLength(TActivityIndicatorSize Size);
 
+  // The colour and the type as app settings store them: 0 black, 1 white; 0 moving dots,
+  // 1 rotating sector, 2 sector ring. Another number gives white, or moving dots.
+  void SetStoredColor(int Value);
+  void SetStoredType(int Value);
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -53,4 +58,4 @@ class TActivityIndicator : public QWidget {
   QTimer FTimer;
 };
 
-}  // namespace Lumetra::Runtime
+}  // namespace Lumetra::Shared

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QtGlobal>
 
-namespace Lumetra::Runtime {
+namespace Lumetra::Shared {
 
 using TColor = qint32;
 
@@ -20,5 +20,7 @@ inline constexpr TColor clDefault = 0x20000000;
 // colour of the application's palette (hot-tracked items: the link colour). Invalid for
 // clNone, clDefault and values of any other form, which leave a widget's colour as it is.
 QColor ColorToQColor(TColor Value);
+// The plain colour (0x00BBGGRR) of `Value`; its alpha is dropped.
+TColor QColorToColor(const QColor& Value);
 
-}  // namespace Lumetra::Runtime
+}  // namespace Lumetra::Shared

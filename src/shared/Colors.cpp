@@ -1,10 +1,10 @@
-#include "runtime/Colors.h"
+#include "shared/Colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <iterator>
 
-namespace Lumetra::Runtime {
+namespace Lumetra::Shared {
 
 namespace {
 
@@ -64,4 +64,10 @@ QColor ColorToQColor(TColor Value) {
   return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
 }
 
-}  // namespace Lumetra::Runtime
+TColor QColorToColor(const QColor& Value) {
+  const QColor rgb = Value.toRgb();
+  return static_cast<TColor>(quint32(rgb.red()) | (quint32(rgb.green()) << 8) |
+                             (quint32(rgb.blue()) << 16));
+}
+
+}  // namespace Lumetra::Shared

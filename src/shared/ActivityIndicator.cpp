@@ -1,4 +1,4 @@
-#include "runtime/ActivityIndicator.h"
+#include "shared/ActivityIndicator.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Lumetra::Runtime {
+namespace Lumetra::Shared {
 
 namespace {
 
@@ -147,4 +147,22 @@ void TActivityIndicator::paintEvent(QPaintEvent* /*Event*/) {
   }
 }
 
-}  // namespace Lumetra::Runtime
+void TActivityIndicator::SetStoredColor(int Value) {
+  SetIndicatorColor(Value == 0 ? TActivityIndicatorColor::Black : TActivityIndicatorColor::White);
+}
+
+void TActivityIndicator::SetStoredType(int Value) {
+  switch (Value) {
+    case 1:
+      SetIndicatorType(TActivityIndicatorType::RotatingSector);
+      break;
+    case 2:
+      SetIndicatorType(TActivityIndicatorType::SectorRing);
+      break;
+    default:
+      SetIndicatorType(TActivityIndicatorType::MomentumDots);
+      break;
+  }
+}
+
+}  // namespace Lumetra::Shared
