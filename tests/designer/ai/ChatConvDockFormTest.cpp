@@ -25,6 +25,7 @@
 #include "ai/tools/AITools.h"
 #include "browser/FakeWebView.h"
 #include "designer/ai/ChatPageProtocol.h"
+#include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/shell/RecordingShell.h"
@@ -36,6 +37,7 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using namespace Lumetra::Designer::Tests;
 using namespace Lumetra::Tests;
 using Lumetra::Ai::Tests::TFakeHttpScript;
 using Lumetra::Ai::Tests::TFakeHttpServer;
@@ -44,34 +46,6 @@ using Lumetra::Shared::TProgramConfig;
 using Lumetra::Shared::TProgramPaths;
 
 namespace {
-
-QByteArray OllamaPiece(const QByteArray& JsonText) {
-  return R"({"model":"gemma3","created_at":"2025-01-01T00:00:00.000000Z","message":{"role":"assistant","content":)" +
-         JsonText + R"(},"done":false})" + "\n";
-}
-const QByteArray OllamaFinal =
-    R"({"model":"gemma3","created_at":"2025-01-01T00:00:01.000000Z","message":{"role":"assistant","content":""},"done":true,"done_reason":"stop","total_duration":1,"load_duration":1,"prompt_eval_count":1,"prompt_eval_duration":1,"eval_count":1,"eval_duration":1})"
-    "\n";
-
-TFakeHttpScript OllamaStream(std::vector<TFakeWrite> Writes) {
-  TFakeHttpScript script;
-  script.Headers = {{"Content-Type", "application/x-ndjson"}};
-  script.Writes = std::move(Writes);
-  return script;
-}
-
-QByteArray OpenAIPiece(const QByteArray& JsonText) {
-  return R"(data: {"id":"c","object":"chat.completion.chunk","choices":[{"index":0,"delta":{"content":)" +
-         JsonText + "}}]}\n\n";
-}
-
-TFakeHttpScript OpenAIStream(std::vector<TFakeWrite> Writes) {
-  TFakeHttpScript script;
-  script.Headers = {{"Content-Type", "text/event-stream"}};
-  Writes.push_back({"data: [DONE]\n\n", 0});
-  script.Writes = std::move(Writes);
-  return script;
-}
 
 // The messages of a request body, as "role:content".
 QStringList BodyMessages(const QByteArray& Body) {
@@ -379,49 +353,61 @@ TEST_F(ChatConvDockFormTest, FiftyStoredMessagesGiveTwentySixSent) {
   EXPECT_EQ(sent.last(), QStringLiteral("user:next"));
 }
 
-TEST_F(ChatConvDockFormTest, AQuestionFromThePageWhileAChatRunsStopsItAndKeepsTheQuestion) {
-  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("one")"), 0},
-                                  {OllamaPiece(R"("two")"), 400},
-                                  {OllamaPiece(R"("three")"), 400},
-                                  {OllamaFinal, 400}}));
-  // Once the first piece is in the page, the page sends another question.
-  FView->OnExecute = [&](const QString& Script) {
-    if (Script.contains(AddAI(R"("one")")))
-      QTimer::singleShot(0, [&] {
-        Post(R"({"id": 10002, "uuid": "u", "data": {"prompt": "another question"}})");
-      });
+TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestion) {
+  struct TCase {
+    const char* Name;
+    // The piece after which the chat is stopped, and how.
+    const char* StopAfter;
+    bool FromThePage;
+    QStringList Calls;
+    const char* PromptAfter;
   };
-  Ask(QStringLiteral("first question"));
-  // The piece read after the stop still shows, then the answer ends (twice).
-  EXPECT_EQ(PageCalls(), (QStringList{AddUser + QStringLiteral(R"("first question");)"), Start,
-                                      AddAI(R"("one")"), AddAI(R"("two")"), End}))
-      << PageCalls().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(FDock->ChatConversationPromptMemo->toPlainText(), QStringLiteral("another question"));
-  EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
-  const auto messages = Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Content, QStringLiteral("first question"));
-  // An empty question from the page does nothing.
-  FView->Executed.clear();
-  Post(R"({"id": 10002, "uuid": "u", "data": {"prompt": ""}})");
-  EXPECT_TRUE(FView->Executed.isEmpty());
-  EXPECT_EQ(FOllama.Requests().size(), 1u);
+  const QString user = AddUser + QStringLiteral(R"("q");)");
+  const TCase cases[] = {
+      {"a second press", R"("a")", false, {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
+       "q"},
+      // The page's question replaces the prompt and, as a second press, stops the chat.
+      {"a question from the page", R"("a")", true,
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End}, "another question"},
+      // The final piece read after the stop ends the answer, and the stop ends it again.
+      {"a second press before the final piece", R"("b")", false,
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End, End}, "q"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    const size_t requests = FOllama.Requests().size();
+    FOllama.AddScript(OllamaStream(
+        {{OllamaPiece(R"("a")"), 0}, {OllamaPiece(R"("b")"), 400}, {OllamaFinal, 400}}));
+    FView->OnExecute = [&](const QString& Script) {
+      if (!Script.contains(AddAI(c.StopAfter))) return;
+      QTimer::singleShot(0, [&] {
+        if (c.FromThePage)
+          Post(R"({"id": 10002, "uuid": "u", "data": {"prompt": "another question"}})");
+        else
+          FDock->ChatConversationButton->click();
+      });
+    };
+    Ask(QStringLiteral("q"));
+    EXPECT_EQ(PageCalls(), c.Calls) << PageCalls().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FDock->ChatConversationPromptMemo->toPlainText(), QLatin1String(c.PromptAfter));
+    EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
+    // The question stays in the conversation, without an answer.
+    const auto messages = Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Content, QStringLiteral("q"));
+    EXPECT_EQ(FOllama.Requests().size(), requests + 1);
+    TearDown();
+  }
 }
 
-TEST_F(ChatConvDockFormTest, ASecondPressStopsTheChatAtItsNextPiece) {
-  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("a")"), 0},
-                                  {OllamaPiece(R"("b")"), 400},
-                                  {OllamaPiece(R"("c")"), 400},
-                                  {OllamaFinal, 400}}));
-  FView->OnExecute = [&](const QString& Script) {
-    if (Script.contains(AddAI(R"("a")")))
-      QTimer::singleShot(0, [&] { FDock->ChatConversationButton->click(); });
-  };
-  Ask(QStringLiteral("q"));
-  EXPECT_EQ(PageCalls(), (QStringList{AddUser + QStringLiteral(R"("q");)"), Start,
-                                      AddAI(R"("a")"), AddAI(R"("b")"), End}))
-      << PageCalls().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(FDock->ChatConversationPromptMemo->toPlainText(), QStringLiteral("q"));
+TEST_F(ChatConvDockFormTest, AnEmptyQuestionFromThePageDoesNothing) {
+  FDock->ChatConversationPromptMemo->setPlainText(QStringLiteral("kept"));
+  Post(R"({"id": 10002, "uuid": "u", "data": {"prompt": ""}})");
+  Post(R"({"id": 10002, "uuid": "u", "data": {}})");
+  EXPECT_TRUE(FView->Executed.isEmpty());
+  EXPECT_EQ(FDock->ChatConversationPromptMemo->toPlainText(), QStringLiteral("kept"));
+  EXPECT_TRUE(FOllama.Requests().empty());
 }
 
 TEST_F(ChatConvDockFormTest, TheOpenAIConversationKeepsTheAnswersAndTheQuestionsAsTyped) {
