@@ -333,6 +333,36 @@ TEST_F(ChatPageEngine, WebAddressesBecomeLinksThatOpenOutsideAndCodeBecomesBlock
   EXPECT_TRUE(Form().Browser()->Address().endsWith(QStringLiteral("/AITools/Chat/en-US/index.html")));
 }
 
+TEST_F(ChatPageEngine, AReloadInTheMiddleOfAnAnswerShowsTheRestAsAnAnswer) {
+  FPage->Evaluate(QStringLiteral("startAIContent(); addAIContent('before'); 0"));
+  FDock->LoadChatBrowser();
+  ASSERT_TRUE(FPage->WaitForLoads(2));
+  FPage->WaitForValue(QStringLiteral("typeof window.addAIContent === 'function' || null"));
+  FPage->Evaluate(QStringLiteral("addAIContent('after'); endAIContent(); endAIContent(); 0"));
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral(
+                "Array.from(document.querySelectorAll('.answer .text')).map(function (e) {"
+                " return e.textContent; }).join('|')")),
+            QStringLiteral("\"after\""));
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelectorAll('.streaming').length")),
+            QStringLiteral("0"));
+}
+
+TEST_F(ChatPageEngine, ThePagesButtonsStartANewConversationAndAskAgain) {
+  FOllama.AddScript(OllamaAnswer({QStringLiteral("one")}));
+  FOllama.AddScript(OllamaAnswer({QStringLiteral("two")}));
+  Ask(QStringLiteral("first"));
+  ASSERT_EQ(Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages().size(), 2u);
+  FPage->Evaluate(QStringLiteral("document.getElementById('new-conversation').click(); 0"));
+  EXPECT_TRUE(WaitUntil([] { return Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages().empty(); }));
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelectorAll('.message').length")),
+            QStringLiteral("0"));
+  // A question shown before asks again through the dock.
+  FPage->Evaluate(QStringLiteral("addUserContent('again?'); "
+                                 "document.querySelector('.question .ask-again').click(); 0"));
+  EXPECT_TRUE(WaitUntil([&] { return FOllama.Requests().size() == 2; }));
+  EXPECT_EQ(Shown("answer"), QStringLiteral("\"two\""));
+}
+
 TEST_F(ChatPageEngine, AForeignPageOrFrameGetsNothing) {
   // A remote page with a frame of its own origin: each looks for window.kvo and the page
   // messaging, takes the names of the page's four functions, and the frame tells its page what
