@@ -35,8 +35,7 @@ TProgramAIChatConvDockForm* ProgramAIChatConvDockForm = nullptr;
 namespace {
 
 // The dock's own texts, shown as they are written.
-const char OllamaErrorText[] =
-    "The Ollama AI tool respond with an error. The error message is: %s";
+const char OllamaErrorText[] = "The Ollama AI tool respond with an error. The error message is: %s";
 const char OllamaFailureText[] =
     "An error occur while calling the Ollama AI tool, please, be sure that is well configured "
     "and is running in your system. The error message is: %s";
@@ -93,9 +92,9 @@ TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
   ChatConversationLabel->setFont(heading);
 
   ChatConversationPromptLabel->setObjectName(QStringLiteral("ChatConversationPromptLabel"));
-  ChatConversationPromptLabel->setText(
-      FTranslator.T("Ask anything you want below and press the") + QLatin1Char('\n') +
-      FTranslator.T("Chat button or the CTRL + RETURN keys."));
+  ChatConversationPromptLabel->setText(FTranslator.T("Ask anything you want below and press the") +
+                                       QLatin1Char('\n') +
+                                       FTranslator.T("Chat button or the CTRL + RETURN keys."));
 
   AIToolChatConversationComboBox->setObjectName(QStringLiteral("AIToolChatConversationComboBox"));
   AIToolChatConversationComboBox->setFixedWidth(90);
@@ -110,8 +109,7 @@ TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
   ChatConversationButton->setObjectName(QStringLiteral("ChatConversationButton"));
   ChatConversationButton->setFixedWidth(87);
   ChatConversationButton->setAutoDefault(false);
-  connect(ChatConversationButton, &QPushButton::clicked, ChatConversationAction,
-          &QAction::trigger);
+  connect(ChatConversationButton, &QPushButton::clicked, ChatConversationAction, &QAction::trigger);
   connect(ChatConversationAction, &QAction::changed, ChatConversationButton,
           [this] { ChatConversationButton->setEnabled(ChatConversationAction->isEnabled()); });
 
@@ -146,8 +144,10 @@ TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
   FChatConversationBrowserForm->show();
   FChatConversationBrowserForm->OnWebMessageReceived =
       [this](const Platform::TWebMessage& Message) { ChatPageWebMessageReceived(Message); };
-  FChatConversationBrowserForm->SetStartPageURL(TProgramDocsDockForm::FileAddress(
-      Shared::TProgramPaths::GetAIToolsChatIndexHtml()));
+  FChatConversationBrowserForm->SetStartPageURL(
+      TProgramDocsDockForm::FileAddress(Shared::TProgramPaths::GetAIToolsChatIndexHtml()));
+  FChatConversationBrowserForm->SetLocalFileFolders(
+      QStringList{TChatPageProtocol::ChatPagesFolder()});
 
   ShowRunning(false);
   FillAIToolComboBox();
@@ -213,8 +213,9 @@ void TProgramAIChatConvDockForm::LoadChatBrowser() {
 
 void TProgramAIChatConvDockForm::ShowRunning(bool Running) {
   ChatConversationButton->setText(Running ? FTranslator.T("Cancel") : FTranslator.T("Chat"));
-  ChatConversationButton->setIcon(Running ? ActionIcon(*this, "cross", QStyle::SP_DialogCancelButton)
-                                          : ChatConversationAction->icon());
+  ChatConversationButton->setIcon(Running
+                                      ? ActionIcon(*this, "cross", QStyle::SP_DialogCancelButton)
+                                      : ChatConversationAction->icon());
   // A request of the other tool would stream into the same page at the same time.
   AIToolChatConversationComboBox->setEnabled(!Running);
 }

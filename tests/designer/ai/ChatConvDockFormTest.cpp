@@ -127,7 +127,8 @@ class ChatConvDockFormTest : public ::testing::Test {
     Lumetra::Platform::TWebMessage message;
     message.WebMessageAsJson = Json;
     const QJsonDocument parsed = QJsonDocument::fromJson(("[" + Json + "]").toUtf8());
-    if (parsed.array().at(0).isString()) message.WebMessageAsString = parsed.array().at(0).toString();
+    if (parsed.array().at(0).isString())
+      message.WebMessageAsString = parsed.array().at(0).toString();
     message.Source = Source.isNull() ? ChatPageAddress() : Source;
     message.Document = QStringLiteral("document-1");
     FView->OnWebMessageReceived(message);
@@ -141,8 +142,7 @@ class ChatConvDockFormTest : public ::testing::Test {
             .split(marker);
     QStringList calls;
     for (QString script : FView->Executed) {
-      EXPECT_TRUE(script.startsWith(guard[0]) && script.endsWith(guard[1]))
-          << script.toStdString();
+      EXPECT_TRUE(script.startsWith(guard[0]) && script.endsWith(guard[1])) << script.toStdString();
       calls << script.mid(guard[0].size(), script.size() - guard[0].size() - guard[1].size());
     }
     return calls;
@@ -193,9 +193,9 @@ TEST(ChatPageProtocol, TextsReachThePageAsExactJsonStringLiterals) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
-    EXPECT_EQ(TChatPageProtocol::AddUserContentScript(c.Text),
-              QStringLiteral("addUserContent(") + QString::fromUtf8(c.Literal) +
-                  QStringLiteral(");"));
+    EXPECT_EQ(
+        TChatPageProtocol::AddUserContentScript(c.Text),
+        QStringLiteral("addUserContent(") + QString::fromUtf8(c.Literal) + QStringLiteral(");"));
     EXPECT_EQ(TChatPageProtocol::AddAIContentScript(c.Text), AddAI(c.Literal));
   }
 }
@@ -259,28 +259,52 @@ TEST_F(ChatConvDockFormTest, ThePagesRequestsAreAnsweredAsTheProtocolSays) {
   const QString elsewhere = QUrl::fromLocalFile(FProgram + QStringLiteral("other.html")).toString();
   const TCase cases[] = {
       {"10001", R"({"id": 10001, "uuid": "u-1", "data": {}})", {}, {reply}, {}},
-      {"10001 with its id as text", R"({"id": "10001", "uuid": "u-1", "data": {}})", {}, {reply}, {}},
-      {"10001 with a uuid to quote", R"({"id": 10001, "uuid": "a\"b\\", "data": {}})", {},
-       {QString(reply).replace(QStringLiteral("\"u-1\""), QStringLiteral(R"("a\"b\\")"))}, {}},
+      {"10001 with its id as text",
+       R"({"id": "10001", "uuid": "u-1", "data": {}})",
+       {},
+       {reply},
+       {}},
+      {"10001 with a uuid to quote",
+       R"({"id": 10001, "uuid": "a\"b\\", "data": {}})",
+       {},
+       {QString(reply).replace(QStringLiteral("\"u-1\""), QStringLiteral(R"("a\"b\\")"))},
+       {}},
       {"10001 without data", R"({"id": 10001, "uuid": "u-1"})", {}, {}, {}},
       {"id abc", R"({"id": "abc", "uuid": "u-1", "data": {}})", {}, {}, {}},
       {"id 10001.0", R"({"id": "10001.0", "uuid": "u-1", "data": {}})", {}, {}, {}},
       {"an unknown id", R"({"id": 10005, "uuid": "u-1", "data": {}})", {}, {}, {}},
       {"no JSON object", R"([10001])", {}, {}, {}},
-      {"10004 https", R"({"id": 10004, "uuid": "u", "data": {"url": "https://example.com/p"}})",
-       {}, {}, {QStringLiteral("https://example.com/p")}},
-      {"10004 file", R"({"id": 10004, "uuid": "u", "data": {"url": "file:///etc/passwd"}})", {},
-       {}, {}},
-      {"10004 script", R"j({"id": 10004, "uuid": "u", "data": {"url": "javascript:alert(1)"}})j",
-       {}, {}, {}},
+      {"10004 https",
+       R"({"id": 10004, "uuid": "u", "data": {"url": "https://example.com/p"}})",
+       {},
+       {},
+       {QStringLiteral("https://example.com/p")}},
+      {"10004 file",
+       R"({"id": 10004, "uuid": "u", "data": {"url": "file:///etc/passwd"}})",
+       {},
+       {},
+       {}},
+      {"10004 script",
+       R"j({"id": 10004, "uuid": "u", "data": {"url": "javascript:alert(1)"}})j",
+       {},
+       {},
+       {}},
       {"10004 empty", R"({"id": 10004, "uuid": "u", "data": {"url": ""}})", {}, {}, {}},
-      {"10001 of a remote page", R"({"id": 10001, "uuid": "u-1", "data": {}})",
-       QStringLiteral("http://127.0.0.1:8080/index.html"), {}, {}},
+      {"10001 of a remote page",
+       R"({"id": 10001, "uuid": "u-1", "data": {}})",
+       QStringLiteral("http://127.0.0.1:8080/index.html"),
+       {},
+       {}},
       {"10004 of a remote page",
        R"({"id": 10004, "uuid": "u", "data": {"url": "https://example.com/p"}})",
-       QStringLiteral("https://example.com/"), {}, {}},
-      {"10001 of another local file", R"({"id": 10001, "uuid": "u-1", "data": {}})", elsewhere,
-       {}, {}},
+       QStringLiteral("https://example.com/"),
+       {},
+       {}},
+      {"10001 of another local file",
+       R"({"id": 10001, "uuid": "u-1", "data": {}})",
+       elsewhere,
+       {},
+       {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -310,9 +334,8 @@ TEST_F(ChatConvDockFormTest, AClickInTheChatPageFocusesThePanelAndAForeignOneNot
 }
 
 TEST_F(ChatConvDockFormTest, AQuestionAndItsStreamedAnswerReachThePageInOrder) {
-  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("Hel")"), 0},
-                                  {OllamaPiece(R"("lo \"x\"\\\n")"), 0},
-                                  {OllamaFinal, 0}}));
+  FOllama.AddScript(OllamaStream(
+      {{OllamaPiece(R"("Hel")"), 0}, {OllamaPiece(R"("lo \"x\"\\\n")"), 0}, {OllamaFinal, 0}}));
   bool listDisabledWhileRunning = false;
   FOllama.OnWritten = [&](int) {
     listDisabledWhileRunning = !FDock->AIToolChatConversationComboBox->isEnabled() &&
@@ -343,7 +366,9 @@ TEST_F(ChatConvDockFormTest, FiftyStoredMessagesGiveTwentySixSent) {
   for (int i = 0; i < 50; ++i)
     Lumetra::Ai::OllamaAITools->ChatHistory->AddMessage(
         {i % 2 ? Lumetra::Ai::Ollama::cmrAssistant : Lumetra::Ai::Ollama::cmrUser,
-         QString::number(i), {}, {}});
+         QString::number(i),
+         {},
+         {}});
   FOllama.AddScript(OllamaStream({{OllamaPiece(R"("ok")"), 0}, {OllamaFinal, 0}}));
   Ask(QStringLiteral("next"));
   ASSERT_EQ(FOllama.Requests().size(), 1u);
@@ -364,14 +389,23 @@ TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestio
   };
   const QString user = AddUser + QStringLiteral(R"("q");)");
   const TCase cases[] = {
-      {"a second press", R"("a")", false, {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
+      {"a second press",
+       R"("a")",
+       false,
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
        "q"},
       // The page's question replaces the prompt and, as a second press, stops the chat.
-      {"a question from the page", R"("a")", true,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End}, "another question"},
+      {"a question from the page",
+       R"("a")",
+       true,
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
+       "another question"},
       // The final piece read after the stop ends the answer, and the stop ends it again.
-      {"a second press before the final piece", R"("b")", false,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End, End}, "q"},
+      {"a second press before the final piece",
+       R"("b")",
+       false,
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End, End},
+       "q"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -442,7 +476,10 @@ TEST_F(ChatConvDockFormTest, FailuresShowInThePageAndInAWarningBox) {
        false,
        QStringLiteral("The Ollama AI tool respond with an error. The error message is: model "
                       "\"x\" not found, try pulling it first")},
-      {"Ollama unreachable", TProgramAIChatConvDockForm::OllamaToolName, {}, true,
+      {"Ollama unreachable",
+       TProgramAIChatConvDockForm::OllamaToolName,
+       {},
+       true,
        QStringLiteral("An error occur while calling the Ollama AI tool, please, be sure that is "
                       "well configured and is running in your system. The error message is: ")},
       {"OpenAI error answer", TProgramAIChatConvDockForm::OpenAIToolName,
@@ -458,9 +495,8 @@ TEST_F(ChatConvDockFormTest, FailuresShowInThePageAndInAWarningBox) {
     if (c.Refused) {
       Lumetra::Ai::OllamaAITools->ChatRequest->SetApiUrl(QStringLiteral("http://127.0.0.1:1/api/"));
     } else {
-      (QLatin1String(c.Tool) == QLatin1String(TProgramAIChatConvDockForm::OllamaToolName)
-           ? FOllama
-           : FOpenAI)
+      (QLatin1String(c.Tool) == QLatin1String(TProgramAIChatConvDockForm::OllamaToolName) ? FOllama
+                                                                                          : FOpenAI)
           .AddScript(c.Script);
     }
     Ask(QStringLiteral("q"), c.Tool);
@@ -470,8 +506,8 @@ TEST_F(ChatConvDockFormTest, FailuresShowInThePageAndInAWarningBox) {
                           : shown == c.Expected)
         << shown.toStdString();
     EXPECT_EQ(FDialogs.Shown[0].Kind, Lumetra::Platform::TMessageKind::Warning);
-    EXPECT_EQ(PageCalls().mid(1), (QStringList{Start, TChatPageProtocol::AddAIContentScript(shown),
-                                               End}));
+    EXPECT_EQ(PageCalls().mid(1),
+              (QStringList{Start, TChatPageProtocol::AddAIContentScript(shown), End}));
     EXPECT_EQ(FDock->ChatConversationPromptMemo->toPlainText(), QStringLiteral("q"));
     EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
     FDialogs.Shown.clear();

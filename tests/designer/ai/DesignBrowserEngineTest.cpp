@@ -138,9 +138,10 @@ TEST_F(DesignBrowserFormEngine, ThePageHasOnlyCallWhoseRepliesAreMatchedByUuid) 
   FForm->PostWebMessageAsJson(QStringLiteral(R"({"uuid": "%1", "success": false, "result": "no"})")
                                   .arg(requests[1].value("uuid").toString()),
                               document);
-  FForm->PostWebMessageAsJson(QStringLiteral(R"({"uuid": "%1", "success": true, "result": {"x": 7}})")
-                                  .arg(requests[0].value("uuid").toString()),
-                              document);
+  FForm->PostWebMessageAsJson(
+      QStringLiteral(R"({"uuid": "%1", "success": true, "result": {"x": 7}})")
+          .arg(requests[0].value("uuid").toString()),
+      document);
   EXPECT_EQ(FPage->WaitForValue(QStringLiteral("settled.length === 2 ? settled.join('|') : null")),
             QStringLiteral("\"rejected no|resolved 7\""));
 }
@@ -223,8 +224,8 @@ class ChatPageEngine : public ::testing::Test {
     qputenv("WEBVIEW2_USER_DATA_FOLDER", NewTempDir(QStringLiteral("userdata")).toUtf8());
     ASSERT_TRUE(FLoader.StartAndWait());
     FProgram = NewTempDir(QStringLiteral("program"));
-    ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Resources + QStringLiteral("aitools/chat"),
-                                                         FProgram + QStringLiteral("AITools/Chat/")));
+    ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(
+        Resources + QStringLiteral("aitools/chat"), FProgram + QStringLiteral("AITools/Chat/")));
     TProgramPaths::SetProgramDirPath(FProgram);
     FConfig = std::make_unique<TProgramConfig>();
     FConfig->GUI->DarkTheme = true;
@@ -244,8 +245,8 @@ class ChatPageEngine : public ::testing::Test {
     FPage = std::make_unique<TFormPage>(Form());
     ASSERT_TRUE(FPage->WaitForLoads(1));
     // The page has asked for its settings and follows the dark theme.
-    ASSERT_EQ(FPage->WaitForValue(QStringLiteral(
-                  "document.documentElement.classList.contains('dark') || null")),
+    ASSERT_EQ(FPage->WaitForValue(
+                  QStringLiteral("document.documentElement.classList.contains('dark') || null")),
               QStringLiteral("true"));
   }
   void TearDown() override {
@@ -318,19 +319,21 @@ TEST_F(ChatPageEngine, HostileTextsShowExactlyAsSentAndRunNothing) {
 TEST_F(ChatPageEngine, WebAddressesBecomeLinksThatOpenOutsideAndCodeBecomesBlocks) {
   Ask(QStringLiteral("links?"),
       QStringList{QStringLiteral("See https://example.com/a?b=1. Not javascript:alert(1) nor "
-                      "file:///etc/passwd\n```js\nlet x = \"<i>\";\n"),
-       QStringLiteral("```\ndone")});
+                                 "file:///etc/passwd\n```js\nlet x = \"<i>\";\n"),
+                  QStringLiteral("```\ndone")});
   EXPECT_EQ(FPage->Evaluate(QStringLiteral(
                 "Array.from(document.querySelectorAll('.answer a')).map(function (a) {"
                 " return a.getAttribute('href'); }).join(' ')")),
             QStringLiteral("\"https://example.com/a?b=1\""));
-  EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelector('.answer pre code').textContent")),
-            JsText(QStringLiteral("let x = \"<i>\";")));
+  EXPECT_EQ(
+      FPage->Evaluate(QStringLiteral("document.querySelector('.answer pre code').textContent")),
+      JsText(QStringLiteral("let x = \"<i>\";")));
   FPage->Evaluate(QStringLiteral("document.querySelector('.answer a').click(); 0"));
   ASSERT_TRUE(WaitUntil([&] { return !FShell.Opened.isEmpty(); }));
   EXPECT_EQ(FShell.Opened, QStringList{QStringLiteral("https://example.com/a?b=1")});
   // The page stays the chat page.
-  EXPECT_TRUE(Form().Browser()->Address().endsWith(QStringLiteral("/AITools/Chat/en-US/index.html")));
+  EXPECT_TRUE(
+      Form().Browser()->Address().endsWith(QStringLiteral("/AITools/Chat/en-US/index.html")));
 }
 
 TEST_F(ChatPageEngine, AReloadInTheMiddleOfAnAnswerShowsTheRestAsAnAnswer) {
@@ -353,12 +356,14 @@ TEST_F(ChatPageEngine, ThePagesButtonsStartANewConversationAndAskAgain) {
   Ask(QStringLiteral("first"));
   ASSERT_EQ(Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages().size(), 2u);
   FPage->Evaluate(QStringLiteral("document.getElementById('new-conversation').click(); 0"));
-  EXPECT_TRUE(WaitUntil([] { return Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages().empty(); }));
+  EXPECT_TRUE(
+      WaitUntil([] { return Lumetra::Ai::OllamaAITools->ChatHistory->GetMessages().empty(); }));
   EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelectorAll('.message').length")),
             QStringLiteral("0"));
   // A question shown before asks again through the dock.
-  FPage->Evaluate(QStringLiteral("addUserContent('again?'); "
-                                 "document.querySelector('.question .ask-again').click(); 0"));
+  FPage->Evaluate(
+      QStringLiteral("addUserContent('again?'); "
+                     "document.querySelector('.question .ask-again').click(); 0"));
   EXPECT_TRUE(WaitUntil([&] { return FOllama.Requests().size() == 2; }));
   EXPECT_EQ(Shown("answer"), QStringLiteral("\"two\""));
 }
@@ -379,7 +384,8 @@ TEST_F(ChatPageEngine, AForeignPageOrFrameGetsNothing) {
       "  var f = document.createElement('iframe'); f.src = location.href + '?frame';"
       "  document.body.appendChild(f); }"
       "</script></body></html>");
-  const QString nothing = JsText(QStringLiteral("{\"kvo\":\"undefined\",\"webview\":\"undefined\"}"));
+  const QString nothing =
+      JsText(QStringLiteral("{\"kvo\":\"undefined\",\"webview\":\"undefined\"}"));
   Form().Navigate(server.Address());
   ASSERT_TRUE(FPage->WaitForLoads(2));
   EXPECT_EQ(FPage->WaitForValue(QStringLiteral("window.found")), nothing);

@@ -53,10 +53,12 @@ TEST_F(DesignBrowserFormTest, EveryDocumentGetsCallOnlyAndTheBlockersEachAfterAC
       QStringLiteral(
           "window.addEventListener(\"dragover\", function(e){e.preventDefault();},false);") +
       cr +
-      QStringLiteral("window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);") +
+      QStringLiteral(
+          "window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);") +
       cr +
-      QStringLiteral("window.addEventListener(\"click\", function () "
-                     "{window.chrome.webview.postMessage(\"kvo-webbrowser-clicked\");});");
+      QStringLiteral(
+          "window.addEventListener(\"click\", function () "
+          "{window.chrome.webview.postMessage(\"kvo-webbrowser-clicked\");});");
 
   ASSERT_TRUE(FLoader.StartAndWait());
   TDesignBrowserForm form;
@@ -157,8 +159,8 @@ TEST_F(DesignBrowserFormTest, OnlyTheClickNoticeFocusesTheControlAroundItsParent
   };
   const TCase cases[] = {
       {"a call", R"({"id":1,"uuid":"u","data":{}})", std::nullopt, false},
-      {"the notice as JSON inside an object", R"({"data":"kvo-webbrowser-clicked"})",
-       std::nullopt, false},
+      {"the notice as JSON inside an object", R"({"data":"kvo-webbrowser-clicked"})", std::nullopt,
+       false},
       {"another string", R"("clicked")", QStringLiteral("clicked"), false},
       {"the click notice", R"("kvo-webbrowser-clicked")", QStringLiteral("kvo-webbrowser-clicked"),
        true},
