@@ -18,6 +18,7 @@
 #   Help/en-US/bridge.html                      the bridge reference (LumetraBridgeReference)
 #   Welcome/<language>/index.html, ...          the welcome page, with docs.css and docs.js
 #   About/<language>/index.html, ...            the about page, with docs.css and docs.js
+#   AITools/Chat/<language>/index.html, ...     the AI chat dock's page (resources/aitools/chat/)
 #   Documents/License.txt, History.txt
 
 # The targets whose files are staged as the two runtime builds (src/runtime/program/).
@@ -83,6 +84,11 @@ foreach(docs IN ITEMS Help Welcome About)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/docs/docs.css
             ${CMAKE_SOURCE_DIR}/resources/docs/docs.js ${lumetra_tree}/${docs})
 endforeach()
+# The AI chat dock's page, in the same way (a folder per language).
+list(APPEND lumetra_docs_commands
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${lumetra_tree}/AITools/Chat
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/aitools/chat
+          ${lumetra_tree}/AITools/Chat)
 # The help's page of the window.kvo bridge, made from the bridge's function table as
 # docs/bridge.md is (src/browser/bridge/docs/).
 list(APPEND lumetra_docs_commands

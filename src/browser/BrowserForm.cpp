@@ -1,49 +1,15 @@
 #include "browser/BrowserForm.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QLayout>
 #include <QProgressBar>
-#include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "browser/AppFileServer.h"
 #include "browser/bridge/BridgeScript.h"
-#include "platform/dialogs/MessageDialogs.h"
 #include "platform/shell/Shell.h"
 #include "platform/webview/AppScheme.h"
-#include "platform/webview/WVLoader.h"
-#include "shared/JsonValue.h"
 
 namespace Lumetra::Browser {
-
-namespace {
-
-const QLatin1String DragOverBlocker(
-    "window.addEventListener(\"dragover\", function(e){e.preventDefault();},false);");
-const QLatin1String DropBlocker(
-    "window.addEventListener(\"drop\", function(e){e.preventDefault();}, false);");
-
-// The script that has a designer page post the click notice.
-QString ClickedNoticeScript() {
-  return QStringLiteral(
-             "window.addEventListener(\"click\", function () "
-             "{window.chrome.webview.postMessage(\"") +
-         QLatin1String(TBrowserForm::BrowserClickedNotice) + QStringLiteral("\");});");
-}
-
-}  // namespace
-
-bool TBrowserForm::IsClickedNotice(const Platform::TWebMessage& Message) {
-  return Message.WebMessageAsString &&
-         *Message.WebMessageAsString == QLatin1String(BrowserClickedNotice);
-}
-
-bool TBrowserForm::IsClickedNotice(QStringView MessageJson) {
-  const std::optional<Shared::TJsonValue> value = Shared::TJsonValue::Parse(MessageJson);
-  return value && value->IsString() && value->Text() == QLatin1String(BrowserClickedNotice);
-}
 
 QString TBrowserForm::AppOrigin() { return Platform::AppOrigin(); }
 
@@ -51,34 +17,7 @@ QString TBrowserForm::NewWindowCommandLine(const QString& AppID, const QString& 
   return QStringLiteral("\"%1\" \"%2\"").arg(AppID, Address);
 }
 
-TBrowserForm::TBrowserForm(QWidget* Parent) : QWidget(Parent) {
-  if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
-  resize(658, 484);
-
-  FBrowserWindow = new QWidget(this);
-  FBrowserWindow->setObjectName(QStringLiteral("BrowserWindow"));
-  auto* browserLayout = new QVBoxLayout(FBrowserWindow);
-  browserLayout->setContentsMargins(0, 0, 0, 0);
-  browserLayout->setSpacing(0);
-
-  FProgressBar = new QProgressBar(this);
-  FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  FProgressBar->setRange(0, 0);
-  FProgressBar->setTextVisible(false);
-  FProgressBar->setFixedHeight(4);
-  FProgressBar->hide();
-
-  auto* formLayout = new QVBoxLayout(this);
-  formLayout->setContentsMargins(0, 0, 0, 0);
-  formLayout->setSpacing(0);
-  formLayout->addWidget(FBrowserWindow, 1);
-  formLayout->addWidget(FProgressBar);
-
-  FBrowserTimer = new QTimer(this);
-  FBrowserTimer->setObjectName(QStringLiteral("BrowserTimer"));
-  FBrowserTimer->setInterval(BrowserTimerInterval);
-  connect(FBrowserTimer, &QTimer::timeout, this, [this] { BrowserTimerTimer(); });
-
+TBrowserForm::TBrowserForm(QWidget* Parent) : TWebViewHostForm(Parent) {
   SetAppDirPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   FExternal.SetAppOrigin(AppOrigin());
   FExternal.PostWebMessageAsJson = [this](const QString& Json, const QString& Document) {
@@ -88,66 +27,35 @@ TBrowserForm::TBrowserForm(QWidget* Parent) : QWidget(Parent) {
   OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
     BrowserWebMessageReceived(Message);
   };
-  FollowParent();
 }
 
 TBrowserForm::~TBrowserForm() {
-  // The view goes before the widgets that hold it.
-  FBrowser.reset();
+  // The view goes while the members its handlers use are still there.
+  DestroyBrowser();
 }
 
 // --- Creating the browser ---
 
-void TBrowserForm::InitializeBrowser() {
-  if (FBrowser) return;
-  Platform::TWVLoader& loader = Platform::TWVLoader::Global();
-  if (loader.InitializationError()) {
-    Platform::MessageDialogs().ShowMessage(
-        loader.ErrorMessage(), QCoreApplication::applicationName(), Platform::TMessageKind::Custom,
-        Platform::TMessageButton::Ok);
-    return;
-  }
-  if (loader.Initialized()) {
-    CreateBrowser();
-    return;
-  }
-  FBrowserTimer->start();
-}
-
-void TBrowserForm::BrowserTimerTimer() {
-  FBrowserTimer->stop();
-  // A failed loader is not looked at here: the form keeps waiting without a message.
-  if (!Platform::TWVLoader::Global().Initialized()) {
-    FBrowserTimer->start();
-    return;
-  }
-  CreateBrowser();
-}
-
-void TBrowserForm::CreateBrowser() {
-  if (FBrowser) return;
-  FBrowser = Platform::CreateWebView();
-  if (!FBrowser) return;
-  if (QWidget* view = FBrowser->Widget()) FBrowserWindow->layout()->addWidget(view);
-
-  FBrowser->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
+void TBrowserForm::BrowserCreated() {
+  Platform::IWebView* browser = Browser();
+  browser->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
     if (OnWebMessageReceived) OnWebMessageReceived(Message);
   };
-  FBrowser->OnNavigationStarting = [this] { BrowserNavigationStarting(); };
-  FBrowser->OnNavigationCompleted = [this](bool Success) { BrowserNavigationCompleted(Success); };
-  FBrowser->OnDocumentTitleChanged = [this] {
+  browser->OnNavigationStarting = [this] { BrowserNavigationStarting(); };
+  browser->OnNavigationCompleted = [this](bool Success) { BrowserNavigationCompleted(Success); };
+  browser->OnDocumentTitleChanged = [this] {
     if (OnDocumentTitleChanged) OnDocumentTitleChanged();
   };
-  FBrowser->OnHistoryChanged = [this] {
+  browser->OnHistoryChanged = [this] {
     if (OnHistoryChanged) OnHistoryChanged();
   };
-  FBrowser->OnNewWindowRequested = [this](Platform::TNewWindowRequest& Request) {
+  browser->OnNewWindowRequested = [this](Platform::TNewWindowRequest& Request) {
     BrowserNewWindowRequested(Request);
   };
-  FBrowser->OnPermissionRequested = [this](Platform::TPermissionRequest& Request) {
+  browser->OnPermissionRequested = [this](Platform::TPermissionRequest& Request) {
     BrowserPermissionRequested(Request);
   };
-  FBrowser->OnFullScreenRequested = [this](bool FullScreen) {
+  browser->OnFullScreenRequested = [this](bool FullScreen) {
     BrowserFullScreenRequested(FullScreen);
   };
   BrowserAfterCreated();
@@ -155,9 +63,7 @@ void TBrowserForm::CreateBrowser() {
 
 void TBrowserForm::BrowserAfterCreated() {
   AddDocumentCreatedScript();
-  if (QWidget* view = FBrowser->Widget();
-      view && FBrowserWindow->isVisible() && FBrowserWindow->isEnabled())
-    view->setFocus();
+  FocusBrowser();
 
   Platform::TWebViewSettings settings;
   settings.IsScriptEnabled = true;
@@ -171,11 +77,11 @@ void TBrowserForm::BrowserAfterCreated() {
   settings.IsStatusBarEnabled = false;
   settings.IsGeneralAutofillEnabled = false;
   settings.IsPasswordAutosaveEnabled = false;
-  settings.LocalFileFolders = FLocalFileFolders;
-  FBrowser->ApplySettings(settings);
+  settings.LocalFileFolders = LocalFileFolders();
+  Browser()->ApplySettings(settings);
 
   UpdateFileHandler();
-  if (!FStartPageURL.isEmpty()) FBrowser->Navigate(FStartPageURL);
+  if (!FStartPageURL.isEmpty()) Browser()->Navigate(FStartPageURL);
 }
 
 QString TBrowserForm::DocumentCreatedScript() const {
@@ -183,19 +89,16 @@ QString TBrowserForm::DocumentCreatedScript() const {
   QString script;
   // window.kvo only where the page messaging is: never in a remote page or a local file from
   // outside the app's files.
-  if (FWithExternal)
-    script += cr + QStringLiteral("if (") + Platform::MessagingDocumentCondition() +
-              QStringLiteral(") {") + cr + TBridgeScript::SharedJavascript() + cr +
-              QLatin1Char('}');
-  script += cr + DragOverBlocker;
-  script += cr + DropBlocker;
+  if (FWithExternal) script += cr + ForMessagingDocuments(TBridgeScript::SharedJavascript());
+  script += cr + DragOverBlocker();
+  script += cr + DropBlocker();
   if (FIsRuntime && !FWebviewJavascript.trimmed().isEmpty()) script += cr + FWebviewJavascript;
   if (!FIsRuntime) script += cr + ClickedNoticeScript();
   return script;
 }
 
 void TBrowserForm::AddDocumentCreatedScript() {
-  FBrowser->AddScriptToExecuteOnDocumentCreated(DocumentCreatedScript());
+  Browser()->AddScriptToExecuteOnDocumentCreated(DocumentCreatedScript());
 }
 
 void TBrowserForm::SetHandleRequests(bool Value) {
@@ -204,12 +107,12 @@ void TBrowserForm::SetHandleRequests(bool Value) {
 }
 
 void TBrowserForm::UpdateFileHandler() {
-  if (!FBrowser) return;
+  if (!Browser()) return;
   if (!FHandleRequests) {
-    FBrowser->SetFileHandler({});
+    Browser()->SetFileHandler({});
     return;
   }
-  FBrowser->SetFileHandler(
+  Browser()->SetFileHandler(
       [this](const QString& FileAddress) -> std::optional<Platform::TWebResponse> {
         // The properties are read at every request.
         const std::optional<TAppFileResponse> response = TAppFileServer::Serve(
@@ -222,8 +125,8 @@ void TBrowserForm::UpdateFileHandler() {
 // --- What the host asks of the browser ---
 
 void TBrowserForm::Navigate(const QString& Address) {
-  if (FBrowser) {
-    FBrowser->Navigate(Address);
+  if (Browser()) {
+    Browser()->Navigate(Address);
     return;
   }
   FStartPageURL = Address;
@@ -232,31 +135,31 @@ void TBrowserForm::Navigate(const QString& Address) {
 
 void TBrowserForm::ExecuteScript(const QString& Script,
                                  std::function<void(const QString& ResultAsJson)> Done) {
-  if (FBrowser) FBrowser->ExecuteScript(Script, std::move(Done));
+  if (Browser()) Browser()->ExecuteScript(Script, std::move(Done));
 }
 
 void TBrowserForm::ExecuteAppScript(
     const QString& Body, std::function<void(const std::optional<QString>& ResultAsJson)> Done) {
-  if (FBrowser) FBrowser->ExecuteAppScript(Body, std::move(Done));
+  if (Browser()) Browser()->ExecuteAppScript(Body, std::move(Done));
 }
 
 void TBrowserForm::PostWebMessageAsJson(const QString& Json, const QString& Document) {
-  if (FBrowser) FBrowser->PostWebMessageAsJson(Json, Document);
+  if (Browser()) Browser()->PostWebMessageAsJson(Json, Document);
 }
 
 QString TBrowserForm::DocumentTitle() const {
-  return FBrowser ? FBrowser->DocumentTitle() : QString();
+  return Browser() ? Browser()->DocumentTitle() : QString();
 }
 
 // --- The browser's events ---
 
 void TBrowserForm::BrowserNavigationStarting() {
-  if (FShowProgressBar) FProgressBar->show();
+  if (FShowProgressBar) ProgressBar()->show();
 }
 
 void TBrowserForm::BrowserNavigationCompleted(bool Success) {
   Q_UNUSED(Success);
-  if (FShowProgressBar) FProgressBar->hide();
+  if (FShowProgressBar) ProgressBar()->hide();
 }
 
 void TBrowserForm::BrowserNewWindowRequested(Platform::TNewWindowRequest& Request) {
@@ -313,33 +216,6 @@ TBridgeMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Messag
                 .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
                 .toString();
   return message;
-}
-
-void TBrowserForm::FocusHost() {
-  QWidget* parent = parentWidget();
-  if (QWidget* host = parent ? parent->parentWidget() : nullptr) host->setFocus();
-}
-
-// --- Filling the parent ---
-
-bool TBrowserForm::event(QEvent* Event) {
-  if (Event->type() == QEvent::ParentChange) FollowParent();
-  return QWidget::event(Event);
-}
-
-bool TBrowserForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FWatchedParent && Event->type() == QEvent::Resize && !FWatchedParent->layout())
-    setGeometry(FWatchedParent->contentsRect());
-  return QWidget::eventFilter(Watched, Event);
-}
-
-void TBrowserForm::FollowParent() {
-  if (FWatchedParent == parentWidget()) return;
-  if (FWatchedParent) FWatchedParent->removeEventFilter(this);
-  FWatchedParent = parentWidget();
-  if (!FWatchedParent) return;
-  FWatchedParent->installEventFilter(this);
-  if (!FWatchedParent->layout()) setGeometry(FWatchedParent->contentsRect());
 }
 
 }  // namespace Lumetra::Browser

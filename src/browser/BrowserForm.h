@@ -9,42 +9,27 @@
 // Hosting: create the form, put it in the host's container, set the properties; optionally
 // replace the web-message handler (OnWebMessageReceived: the bridge's handler in the runtime
 // and the preview) and hook OnDocumentTitleChanged; set StartPageURL and call
-// InitializeBrowser. Later pages: Navigate.
+// InitializeBrowser. Later pages: Navigate. The creation itself, the progress bar, the click
+// notice and the filling of the parent are those of every browser form (WebViewHostForm.h).
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
-#include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
+#include "browser/WebViewHostForm.h"
 #include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/WebView.h"
-
-class QProgressBar;
-class QTimer;
 
 namespace Lumetra::Browser {
 
 class TAppArchive;
 
-class TBrowserForm : public QWidget {
+class TBrowserForm : public TWebViewHostForm {
   Q_OBJECT
 
  public:
-  // The text every designer page posts when it is clicked (the form's document script has it
-  // do so), so that the browser, or the panel holding it, takes the keyboard focus.
-  static constexpr const char* BrowserClickedNotice = "kvo-webbrowser-clicked";
-  // Whether a page's message is the click notice: BrowserClickedNotice posted as a string.
-  static bool IsClickedNotice(const Platform::TWebMessage& Message);
-  // The same for a message known by its JSON alone (the bridge's messages): a JSON string of
-  // that text.
-  static bool IsClickedNotice(QStringView MessageJson);
-  // The interval at which a form waiting for the engine loader asks it again.
-  static constexpr int BrowserTimerInterval = 300;
-
   // The origin of the app's pages in the engine (the app scheme with its one host).
   static QString AppOrigin();
 
@@ -54,11 +39,6 @@ class TBrowserForm : public QWidget {
 
   explicit TBrowserForm(QWidget* Parent = nullptr);
   ~TBrowserForm() override;
-
-  // Starts the creation of the browser: at once when the engine loader is ready, at a later
-  // tick of BrowserTimer while it is still starting; when the loader failed, its message is
-  // shown and nothing is created. Does nothing when the browser exists.
-  void InitializeBrowser();
 
   // Opens `Address` in the browser; before the browser exists, it becomes the start page and
   // the browser's creation is started.
@@ -76,13 +56,6 @@ class TBrowserForm : public QWidget {
   void PostWebMessageAsJson(const QString& Json, const QString& Document);
   // The current document's title; empty without a browser.
   QString DocumentTitle() const;
-
-  // The components.
-  QProgressBar* ProgressBar() const { return FProgressBar; }
-  QWidget* BrowserWindow() const { return FBrowserWindow; }
-  QTimer* BrowserTimer() const { return FBrowserTimer; }
-  // The browser; null until it has been created.
-  Platform::IWebView* Browser() const { return FBrowser.get(); }
 
   // The bridge dispatcher that this form keeps for its host.
   TBrowserExternalModule& External() { return FExternal; }
@@ -142,13 +115,6 @@ class TBrowserForm : public QWidget {
   // by itself. A change takes effect at the next request.
   bool HandleRequests() const { return FHandleRequests; }
   void SetHandleRequests(bool Value);
-  // The only folders local files are loaded from, when set (see
-  // TWebViewSettings::LocalFileFolders); none: the engine's own rule. Read when the browser is
-  // created.
-  const std::optional<QStringList>& LocalFileFolders() const { return FLocalFileFolders; }
-  void SetLocalFileFolders(std::optional<QStringList> Value) {
-    FLocalFileFolders = std::move(Value);
-  }
   // Show ProgressBar while a navigation runs.
   bool ShowProgressBar() const { return FShowProgressBar; }
   void SetShowProgressBar(bool Value) { FShowProgressBar = Value; }
@@ -157,33 +123,21 @@ class TBrowserForm : public QWidget {
   QString DocumentCreatedScript() const;
 
  protected:
-  bool event(QEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void BrowserCreated() override;
 
  private:
-  void CreateBrowser();
   void BrowserAfterCreated();
   void AddDocumentCreatedScript();
-  void BrowserTimerTimer();
   void BrowserNavigationStarting();
   void BrowserNavigationCompleted(bool Success);
   void BrowserNewWindowRequested(Platform::TNewWindowRequest& Request);
   void BrowserPermissionRequested(Platform::TPermissionRequest& Request);
   void BrowserFullScreenRequested(bool FullScreen);
   void BrowserWebMessageReceived(const Platform::TWebMessage& Message);
-  // The designer's click notice: the dock that holds the form takes the focus.
-  void FocusHost();
-  // Keeps the form over the whole client area of a parent that has no layout of its own.
-  void FollowParent();
   // Puts the app's file serving in place of the engine's own loading, or takes it away.
   void UpdateFileHandler();
 
-  QProgressBar* FProgressBar = nullptr;
-  QWidget* FBrowserWindow = nullptr;
-  QTimer* FBrowserTimer = nullptr;
-  std::unique_ptr<Platform::IWebView> FBrowser;
   TBrowserExternalModule FExternal;
-  QWidget* FWatchedParent = nullptr;
   Qt::WindowStates FStatesBeforeFullScreen;
 
   bool FIsRuntime = false;
@@ -197,7 +151,6 @@ class TBrowserForm : public QWidget {
   QString FStartPageURL;
   bool FHandleRequests = false;
   bool FShowProgressBar = false;
-  std::optional<QStringList> FLocalFileFolders;
 };
 
 }  // namespace Lumetra::Browser

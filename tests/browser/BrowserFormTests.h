@@ -34,11 +34,11 @@ inline Browser::TBrowserForm* HostedBrowserForm(std::unique_ptr<QWidget>& Host) 
   return form;
 }
 
-// Drives the page of a form whose browser exists: opens addresses and waits for the end of
-// their navigation, runs scripts and waits for their results.
+// Drives the page of a browser form (either kind) whose browser exists: opens addresses and
+// waits for the end of their navigation, runs scripts and waits for their results.
 class TFormPage {
  public:
-  explicit TFormPage(Browser::TBrowserForm& Form) : FForm(Form) {
+  explicit TFormPage(Browser::TWebViewHostForm& Form) : FForm(Form) {
     auto formCompleted = Form.Browser()->OnNavigationCompleted;
     Form.Browser()->OnNavigationCompleted = [this, formCompleted](bool Success) {
       if (formCompleted) formCompleted(Success);
@@ -51,14 +51,14 @@ class TFormPage {
   // Opens `Address` and waits for the end of its navigation; whether it loaded.
   bool Open(const QString& Address) {
     const size_t before = Completed.size();
-    FForm.Navigate(Address);
+    FForm.Browser()->Navigate(Address);
     return WaitUntil([&] { return Completed.size() > before; }) && Completed.back();
   }
 
   // The JSON text of `Script`'s result in the current page.
   QString Evaluate(const QString& Script) {
     std::optional<QString> result;
-    FForm.ExecuteScript(Script, [&](const QString& Json) { result = Json; });
+    FForm.Browser()->ExecuteScript(Script, [&](const QString& Json) { result = Json; });
     EXPECT_TRUE(WaitUntil([&] { return result.has_value(); })) << Script.toStdString();
     return result.value_or(QString());
   }
@@ -73,11 +73,16 @@ class TFormPage {
     return value;
   }
 
+  // Waits until `Count` navigations have ended; whether the last of them loaded.
+  bool WaitForLoads(size_t Count) {
+    return WaitUntil([&] { return Completed.size() >= Count; }) && Completed.back();
+  }
+
   // Whether each navigation so far loaded.
   std::vector<bool> Completed;
 
  private:
-  Browser::TBrowserForm& FForm;
+  Browser::TWebViewHostForm& FForm;
 };
 
 }  // namespace Lumetra::Tests

@@ -82,6 +82,7 @@ TEST_F(InstallTree, HoldsEveryFileTheProgramsLookFor) {
       {"projects icon", &TProgramPaths::GetProjectsIconFilePath, TKind::File},
       {"welcome page", &TProgramPaths::GetWelcomeIndexHtml, TKind::File},
       {"about page", &TProgramPaths::GetAboutIndexHtml, TKind::File},
+      {"chat page", &TProgramPaths::GetAIToolsChatIndexHtml, TKind::File},
       {"help index", [] { return TProgramPaths::GetProgramHelpFilePath("en-US", "index.html"); },
        TKind::File},
   };

@@ -12,12 +12,22 @@ class TBridgeScript {
   TBridgeScript() = delete;
 
   // The embedded script template (UTF-8 with a byte order mark, CR LF line breaks) with the
-  // wrapper functions of the bridge's function table in place of its marker line: one
-  // statement assigning the object literal with call, hello, isRuntime, the groups and events
-  // to window.kvo. The byte order mark is not part of the returned text.
+  // `call` member (CallMember) and the wrapper functions of the bridge's function table in
+  // place of their marker lines: one statement assigning the object literal with call, hello,
+  // isRuntime, the groups and events to window.kvo. The byte order mark is not part of the
+  // returned text.
   static QString SharedJavascript();
 
-  // The line of the template that the wrapper functions replace.
+  // The member `call: function (funcID, args) {...},` of window.kvo (CR LF line breaks, each
+  // line ending with one): the page side of a bridge request. It posts {id, uuid, data} with a
+  // fresh version-4-style uuid and returns a promise that the host's reply of that uuid
+  // settles (resolved with its result on success, rejected with it otherwise); replies of
+  // other uuids leave it alone, and a request never answered leaves it pending. The bridge
+  // script and the designer's own pages' script share this one text.
+  static QString CallMember();
+
+  // The lines of the template that the call member and the wrapper functions replace.
+  static QString CallMarker();
   static QString WrapperMarker();
 };
 

@@ -41,6 +41,16 @@ TEST(BridgeScriptTest, TemplateIsEmbeddedWithTheFunctionWrappers) {
   EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF"));
 }
 
+TEST(BridgeScriptTest, TheCallMemberIsOneTextThatTheScriptHoldsOnce) {
+  const QString call = TBridgeScript::CallMember();
+  EXPECT_TRUE(call.startsWith(QStringLiteral("  call: function (funcID, args) {\r\n")));
+  EXPECT_TRUE(call.endsWith(QStringLiteral("\r\n  },\r\n")));
+  const QString script = TBridgeScript::SharedJavascript();
+  EXPECT_EQ(script.count(call), 1);
+  EXPECT_EQ(script.count(QStringLiteral("call: function")), 1);
+  EXPECT_FALSE(script.contains(TBridgeScript::CallMarker()));
+}
+
 // The function table as the page script must follow it: path, identifier, whether it takes args.
 QByteArray FunctionTableJson() {
   QJsonArray table;

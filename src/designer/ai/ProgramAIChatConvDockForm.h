@@ -1,0 +1,102 @@
+// The designer's "AI tool - Chat conversation" panel: the user types a question, picks the AI
+// tool and presses Chat (or Ctrl+Return); the conversation shows in the chat page (the
+// installation's AITools/Chat/<language>/index.html) on a design browser form in the lower
+// part, the answer streaming in piece by piece. The conversation is kept in the chat histories
+// of the AI tool objects (ai/tools/), so each question is asked with the earlier ones and the
+// answers; a page reload keeps them, request 10003 of the page clears them.
+//
+// While a chat runs the button reads "Cancel" and a second press (the button, Ctrl+Return, or
+// a question sent from the page) stops it; the tool list is disabled, so the second press
+// always reaches the tool that runs. The request blocks in the action handler while the
+// events keep running, so the page's own requests are answered meanwhile.
+//
+// The browser form listens only to documents of the program's AITools/Chat/ folder, loads
+// local files only from there, and the dock's scripts run only while such a document is
+// shown (see ChatPageProtocol.h). Failures show twice: in the page as the answer's text, and
+// in a warning box.
+//
+// Hosting (the main window): create the form once, after the AI tool objects
+// (Ai::CreateAITools), with the chat panel's content area as its parent; on the chat command
+// call LoadChatBrowser and show the panel.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "designer/ai/DesignBrowserForm.h"
+#include "shared/Translator.h"
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QShowEvent;
+
+namespace Lumetra::Designer {
+
+class TProgramAIChatConvDockForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The tool list's entries, as AITools.ChatConversationAITool names them.
+  static constexpr const char* OllamaToolName = "Ollama AI";
+  static constexpr const char* OpenAIToolName = "Open AI";
+
+  explicit TProgramAIChatConvDockForm(QWidget* Parent = nullptr);
+  ~TProgramAIChatConvDockForm() override;
+
+  // Shows the chat page: when the browser exists and is visible, it opens the page again (it
+  // reloads; the conversation stays); otherwise the page becomes the browser form's start page
+  // and its browser is created. The page's language is the interface language of now.
+  void LoadChatBrowser();
+
+  // The panel that holds the form: the nearest dock widget among its parents, else its parent.
+  QWidget* DockPanel() const;
+
+  QWidget* const ChatConversationTopPanel;
+  QLabel* const ChatConversationLabel;
+  QLabel* const ChatConversationPromptLabel;
+  QComboBox* const AIToolChatConversationComboBox;
+  QPushButton* const ChatConversationButton;
+  QPlainTextEdit* const ChatConversationPromptMemo;
+  QWidget* const ChatConversationBottomPanel;
+  QAction* const ChatConversationAction;
+  TDesignBrowserForm* ChatConversationBrowserForm() const { return FChatConversationBrowserForm; }
+
+  // Asks the selected tool the question of the prompt box, or stops the chat that runs.
+  void ChatConversationActionExecute();
+  // A message of a page in the browser form (its replaced handler).
+  void ChatPageWebMessageReceived(const Platform::TWebMessage& Message);
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void FillAIToolComboBox();
+  void ChatWithOllama(const QString& Prompt);
+  void ChatWithOpenAI(const QString& Prompt);
+  // The button and the tool list while a chat runs (true) or not.
+  void ShowRunning(bool Running);
+  // Runs one of the protocol's scripts in the chat page.
+  void RunPageScript(const QString& Script);
+  // A failure: its text as the answer in the page, the answer's end, and a warning box.
+  void ReportFailure(const QString& ErrorMsg);
+  void Warn(const QString& Text);
+  // The page's requests.
+  void ChatPageSendPrompt(const QString& Prompt);
+  void ChatPageClearHistory();
+  void ChatPageOpenUrl(const QString& Url);
+
+  Shared::TTranslator FTranslator;
+  TDesignBrowserForm* FChatConversationBrowserForm = nullptr;
+  bool FShown = false;
+};
+
+// The designer's one such dock, set by the main window that creates it (cleared when it is
+// freed).
+extern TProgramAIChatConvDockForm* ProgramAIChatConvDockForm;
+
+}  // namespace Lumetra::Designer
