@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMoveEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -13,10 +14,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <tuple>
 
 #include "BuildSettings.h"
+#include "ai/tools/AITools.h"
+#include "designer/ai/ProgramAIChatConvDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
+#include "designer/editor/HighlightersModule.h"
 #include "designer/help/ProgramAboutDockForm.h"
 #include "designer/help/ProgramHelpDockForm.h"
 #include "designer/help/ProgramWebBrowserDockForm.h"
@@ -80,6 +85,8 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       CloseAppAction(new QAction(Translator.T("Close app"), this)),
       AppOptionsAction(new QAction(Translator.T("App options"), this)),
       ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
+      AIToolsCodGenAction(new QAction(Translator.T("Code generation"), this)),
+      AIToolsChatConvAction(new QAction(Translator.T("Chat conversation"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
@@ -106,6 +113,22 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   connect(CloseAppAction, &QAction::triggered, this, &TMainForm::CloseAppActionExecute);
   connect(AppOptionsAction, &QAction::triggered, this, &TMainForm::AppOptionsActionExecute);
   connect(ProgramOptionsAction, &QAction::triggered, this, &TMainForm::ProgramOptionsActionExecute);
+  // The AI tools' commands are reached by their keys.
+  for (auto [action, name, hint, key] :
+       {std::tuple{AIToolsCodGenAction, "AIToolsCodGenAction",
+                   Translator.T("Press here to show the Code generation AI tool"), Qt::Key_F2},
+        std::tuple{AIToolsChatConvAction, "AIToolsChatConvAction",
+                   Translator.T("Press here to show the Chat conversation AI tool"), Qt::Key_F3}}) {
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    action->setShortcut(QKeySequence(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  connect(AIToolsCodGenAction, &QAction::triggered, this, &TMainForm::AIToolsCodGenActionExecute);
+  connect(AIToolsChatConvAction, &QAction::triggered, this,
+          &TMainForm::AIToolsChatConvActionExecute);
   // Save stays at hand while the program options show.
   connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
     FProgramOptionsShowing = Visible;
@@ -123,6 +146,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   // The dark look keeps every panel in the window.
   DockSite->SetUndockLocked(Shared::ProgramConfig && Shared::ProgramConfig->GUI->DarkTheme);
 
+  FHighlightersModule = std::make_unique<THighlightersModule>();
   ProgramMessagesDockForm = new TProgramMessagesDockForm(ProgramMessagesDockPanel->Content());
   ProgramMessagesDockForm->setVisible(true);
   ProgramMessagesDockForm->Info(Translator.T("Program starts at %s"),
@@ -141,6 +165,9 @@ TMainForm::~TMainForm() {
   ProgramAboutDockForm = nullptr;
   ProgramWelcomeDockForm = nullptr;
   ProgramWebBrowserDockForm = nullptr;
+  ProgramAIChatConvDockForm = nullptr;
+  // A window that never closed (a test's) still leaves no AI tool object behind.
+  Ai::FreeAITools();
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -239,6 +266,8 @@ void TMainForm::showEvent(QShowEvent* Event) {
 }
 
 void TMainForm::FormShow() {
+  // The AI docks use the tool objects from their creation on.
+  if (Shared::ProgramConfig) Ai::CreateAITools(*Shared::ProgramConfig);
   CreateDockForms();
   FAppsModule = std::make_unique<TAppsModule>(DockSite);
   AppsModule = FAppsModule.get();
@@ -267,9 +296,10 @@ void TMainForm::CreateDockForms() {
   new TProgramOptionsDockForm(ProgramOptionsDockPanel->Content());
   ProgramWelcomeDockForm = new TProgramWelcomeDockForm(ProgramWelcomeDockPanel->Content());
   ProgramWebBrowserDockForm = new TProgramWebBrowserDockForm(ProgramWebBrowserDockPanel->Content());
+  ProgramAIChatConvDockForm = new TProgramAIChatConvDockForm(ProgramAIChatConvDockPanel->Content());
   for (QWidget* form : std::initializer_list<QWidget*>{
            ProgramHelpDockForm, ProgramAboutDockForm, ProgramOptionsDockForm,
-           ProgramWelcomeDockForm, ProgramWebBrowserDockForm})
+           ProgramWelcomeDockForm, ProgramWebBrowserDockForm, ProgramAIChatConvDockForm})
     form->setVisible(true);
   // Entering a program panel leaves no app current; the help and the messages serve the app
   // the user was at.
@@ -418,6 +448,13 @@ void TMainForm::ShowSigningToolsOptions() {
   UpdateActions();
 }
 
+void TMainForm::AIToolsCodGenActionExecute() { ProgramAICodGenDockPanel->Activate(); }
+
+void TMainForm::AIToolsChatConvActionExecute() {
+  if (ProgramAIChatConvDockForm) ProgramAIChatConvDockForm->LoadChatBrowser();
+  ProgramAIChatConvDockPanel->Activate();
+}
+
 void TMainForm::ProgramOptionsActionExecute() {
   ProgramOptionsDockPanel->Activate();
   if (!ProgramOptionsDockForm) return;
@@ -460,6 +497,8 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 bool TMainForm::FormCloseQuery() {
+  // A running AI request keeps the window open, without a word.
+  if (Ai::AIToolsRunning()) return false;
   // A project that could not be written keeps the window open, with its app.
   bool canClose = true;
   const bool ranThrough = RunAppCommand([&canClose] { canClose = AppsModule->CloseAll(); });
@@ -480,6 +519,7 @@ void TMainForm::FormClose() {
     qWarning("The layout could not be saved to %s: %s", qPrintable(ProgramLayoutFilePath()),
              qPrintable(error));
   TDesignerTestHook::Stop();
+  Ai::FreeAITools();
 }
 
 }  // namespace Lumetra::Designer

@@ -28,6 +28,7 @@ class QToolBar;
 namespace Lumetra::Designer {
 
 class TAppsModule;
+class THighlightersModule;
 class TDockPanel;
 class TDockSite;
 
@@ -56,6 +57,8 @@ class TMainForm : public QMainWindow {
   QAction* const CloseAppAction;
   QAction* const AppOptionsAction;
   QAction* const ProgramOptionsAction;
+  QAction* const AIToolsCodGenAction;
+  QAction* const AIToolsChatConvAction;
 
   // The program's eight panels, in the order of their table.
   QList<TDockPanel*> ProgramPanels() const;
@@ -82,6 +85,8 @@ class TMainForm : public QMainWindow {
   void CloseAppActionExecute();
   void AppOptionsActionExecute();
   void ProgramOptionsActionExecute();
+  void AIToolsCodGenActionExecute();
+  void AIToolsChatConvActionExecute();
   // The program options shown at their signing tools, as an app's options ask for them.
   void ShowSigningToolsOptions();
 
@@ -118,6 +123,7 @@ class TMainForm : public QMainWindow {
   QObject* DockManagerGetComp(const QString& Id) const;
 
   QStringList FArguments;
+  std::unique_ptr<THighlightersModule> FHighlightersModule;
   std::unique_ptr<TAppsModule> FAppsModule;
   bool FIsCompiling = false;
   bool FDockingMainPanel = false;
