@@ -14,11 +14,14 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include "ai/tools/AITools.h"
 #include "designer/DesignerTestServices.h"
+#include "designer/ai/ProgramAIChatConvDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
+#include "designer/editor/HighlightersModule.h"
 #include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
@@ -169,6 +172,39 @@ TEST(DesignerMainForm, ClosingAsksTheOpenAppsFirst) {
   EXPECT_TRUE(form->close());
   EXPECT_EQ(AppsModule->AppsCount(), 0);
   EXPECT_TRUE(QFileInfo::exists(TMainForm::ProgramLayoutFilePath()));
+}
+
+// The AI pieces over the window's life: the highlighters from its creation, the tool objects and
+// the chat dock in its panel from its first show; a running AI request keeps the window open
+// without a word, and the close frees the tool objects.
+TEST(DesignerMainForm, TheAIToolsLiveWithTheWindowAndARunningRequestKeepsItOpen) {
+  Tests::TScriptedMessageDlg dialogs;
+  auto config = std::make_unique<Lumetra::Shared::TProgramConfig>();
+  Lumetra::Shared::ProgramConfig = config.get();
+  auto form = std::make_unique<TMainForm>();
+  EXPECT_NE(HighlightersModule, nullptr);
+  EXPECT_EQ(Lumetra::Ai::OpenAITools, nullptr) << "made at the first show";
+  form->show();
+  SettleLayout();
+  ASSERT_NE(Lumetra::Ai::OpenAITools, nullptr);
+  ASSERT_NE(Lumetra::Ai::OllamaAITools, nullptr);
+  ASSERT_NE(ProgramAIChatConvDockForm, nullptr);
+  EXPECT_TRUE(form->ProgramAIChatConvDockPanel->isAncestorOf(ProgramAIChatConvDockForm));
+  EXPECT_EQ(form->AIToolsCodGenAction->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(form->AIToolsChatConvAction->shortcut(), QKeySequence(Qt::Key_F3));
+
+  Lumetra::Ai::OpenAITools->ChatIsRunning = true;
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(dialogs.Asked.empty());
+  EXPECT_FALSE(QFileInfo::exists(TMainForm::ProgramLayoutFilePath())) << "nothing of the close ran";
+  Lumetra::Ai::OpenAITools->ChatIsRunning = false;
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(Lumetra::Ai::OpenAITools, nullptr);
+  EXPECT_EQ(Lumetra::Ai::OllamaAITools, nullptr);
+  form.reset();
+  EXPECT_EQ(HighlightersModule, nullptr);
+  EXPECT_EQ(ProgramAIChatConvDockForm, nullptr);
+  Lumetra::Shared::ProgramConfig = nullptr;
 }
 
 TEST(DesignerMainForm, TheAppCommandsFollowTheCurrentApp) {
