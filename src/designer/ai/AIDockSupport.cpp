@@ -1,13 +1,29 @@
 #include "designer/ai/AIDockSupport.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/MessageDialog.h"
 #include "shared/MessageError.h"
 
 namespace Lumetra::Designer {
+
+namespace {
+
+constexpr int TopPanelHeight = 177;
+constexpr int HeadingPixelSize = 19;
+constexpr int ToolListWidth = 90;
+constexpr int ButtonWidth = 87;
+constexpr int PanelMargin = 10;
+
+}  // namespace
 
 void FillAIToolComboBox(QComboBox& List, const QString& Configured) {
   List.clear();
@@ -19,6 +35,43 @@ void FillAIToolComboBox(QComboBox& List, const QString& Configured) {
 QString SelectedAITool(const QComboBox& List) {
   const int selected = List.currentIndex();
   return selected >= 0 ? List.itemText(selected) : QString();
+}
+
+void ArrangeAIDock(const TAIDockParts& Parts, const Shared::TTranslator& Translator) {
+  Parts.TopPanel.setFixedHeight(TopPanelHeight);
+  QFont heading = Parts.Heading.font();
+  heading.setPixelSize(HeadingPixelSize);
+  Parts.Heading.setFont(heading);
+  Parts.ToolList.setEditable(false);
+  Parts.ToolList.setMinimumWidth(ToolListWidth);
+  Parts.ToolList.setToolTip(Translator.T("Choose the AI tool to be used"));
+  Parts.Button.setMinimumWidth(ButtonWidth);
+  Parts.Button.setAutoDefault(false);
+  QObject::connect(&Parts.Button, &QPushButton::clicked, &Parts.Action, &QAction::trigger);
+  QObject::connect(&Parts.Action, &QAction::changed, &Parts.Button,
+                   [button = &Parts.Button, action = &Parts.Action] {
+                     button->setEnabled(action->isEnabled());
+                   });
+  Parts.PromptMemo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  auto* topLayout = new QVBoxLayout(&Parts.TopPanel);
+  topLayout->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
+  topLayout->addWidget(&Parts.Heading);
+  auto* promptLine = new QHBoxLayout;
+  promptLine->addWidget(&Parts.PromptLabel);
+  promptLine->addWidget(&Parts.ToolList);
+  promptLine->addWidget(&Parts.Button);
+  if (Parts.LineEnd) promptLine->addWidget(Parts.LineEnd);
+  promptLine->addStretch(1);
+  topLayout->addLayout(promptLine);
+  topLayout->addWidget(&Parts.PromptMemo, 1);
+
+  Parts.BottomPanel.setContentsMargins(PanelMargin, 0, PanelMargin, PanelMargin);
+  auto* layout = new QVBoxLayout(&Parts.Form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(&Parts.TopPanel);
+  layout->addWidget(&Parts.BottomPanel, 1);
 }
 
 bool IsCtrlReturnPress(const QEvent& Event) {

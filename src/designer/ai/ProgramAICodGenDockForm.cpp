@@ -5,14 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDockWidget>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
-#include <QVBoxLayout>
 #include <exception>
 #include <limits>
 
@@ -31,12 +28,6 @@ namespace Lumetra::Designer {
 TProgramAICodGenDockForm* ProgramAICodGenDockForm = nullptr;
 
 namespace {
-
-constexpr int TopPanelHeight = 177;
-constexpr int HeadingPixelSize = 19;
-constexpr int ToolListWidth = 90;
-constexpr int ButtonWidth = 87;
-constexpr int PanelMargin = 10;
 
 // The texts of the button, used as they are written.
 constexpr const char* GenerateCaption = "Generate";
@@ -81,37 +72,21 @@ TProgramAICodGenDockForm::TProgramAICodGenDockForm(QWidget* Parent)
   setAutoFillBackground(true);
 
   CodeGenerationTopPanel->setObjectName(QStringLiteral("CodeGenerationTopPanel"));
-  CodeGenerationTopPanel->setFixedHeight(TopPanelHeight);
-
   CodeGenerationLabel->setObjectName(QStringLiteral("CodeGenerationLabel"));
   CodeGenerationLabel->setText(FTranslator.T("Code generation"));
-  QFont heading = CodeGenerationLabel->font();
-  heading.setPixelSize(HeadingPixelSize);
-  CodeGenerationLabel->setFont(heading);
-
   CodeGenerationPromptLabel->setObjectName(QStringLiteral("CodeGenerationPromptLabel"));
   CodeGenerationPromptLabel->setText(
       FTranslator.T("Ask for some piece of code below and press the") + QLatin1Char('\n') +
       FTranslator.T("Generate button or the CTRL + RETURN keys."));
-
   AIToolCodeGenerationComboBox->setObjectName(QStringLiteral("AIToolCodeGenerationComboBox"));
-  AIToolCodeGenerationComboBox->setEditable(false);
-  AIToolCodeGenerationComboBox->setMinimumWidth(ToolListWidth);
-  AIToolCodeGenerationComboBox->setToolTip(FTranslator.T("Choose the AI tool to be used"));
 
   CodeGenerationAction->setObjectName(QStringLiteral("CodeGenerationAction"));
   CodeGenerationAction->setText(FTranslator.T("Generate code"));
   CodeGenerationAction->setIcon(ActionIcon(*this, "magic", QStyle::SP_MediaPlay));
   connect(CodeGenerationAction, &QAction::triggered, this,
           &TProgramAICodGenDockForm::CodeGenerationActionExecute);
-
   // The button shows the action's image and enabled state, its own caption.
   GenerateCodeButton->setObjectName(QStringLiteral("GenerateCodeButton"));
-  GenerateCodeButton->setMinimumWidth(ButtonWidth);
-  GenerateCodeButton->setAutoDefault(false);
-  connect(GenerateCodeButton, &QPushButton::clicked, CodeGenerationAction, &QAction::trigger);
-  connect(CodeGenerationAction, &QAction::changed, GenerateCodeButton,
-          [this] { GenerateCodeButton->setEnabled(CodeGenerationAction->isEnabled()); });
 
   CodeGenerationSampleLabel->setObjectName(QStringLiteral("CodeGenerationSampleLabel"));
   CodeGenerationSampleLabel->setTextFormat(Qt::RichText);
@@ -122,30 +97,13 @@ TProgramAICodGenDockForm::TProgramAICodGenDockForm(QWidget* Parent)
           &TProgramAICodGenDockForm::CodeGenerationSampleLabelLinkClick);
 
   CodeGenerationPromptMemo->setObjectName(QStringLiteral("CodeGenerationPromptMemo"));
-  CodeGenerationPromptMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   CodeGenerationPromptMemo->installEventFilter(this);
-
-  auto* topLayout = new QVBoxLayout(CodeGenerationTopPanel);
-  topLayout->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
-  topLayout->addWidget(CodeGenerationLabel);
-  auto* promptRow = new QHBoxLayout;
-  promptRow->addWidget(CodeGenerationPromptLabel);
-  promptRow->addWidget(AIToolCodeGenerationComboBox);
-  promptRow->addWidget(GenerateCodeButton);
-  promptRow->addWidget(CodeGenerationSampleLabel);
-  promptRow->addStretch(1);
-  topLayout->addLayout(promptRow);
-  topLayout->addWidget(CodeGenerationPromptMemo, 1);
-
   // The editor form fills the bottom panel's contents, inside its margins.
   CodeGenerationBottomPanel->setObjectName(QStringLiteral("CodeGenerationBottomPanel"));
-  CodeGenerationBottomPanel->setContentsMargins(PanelMargin, 0, PanelMargin, PanelMargin);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(CodeGenerationTopPanel);
-  layout->addWidget(CodeGenerationBottomPanel, 1);
+  ArrangeAIDock({*this, *CodeGenerationTopPanel, *CodeGenerationLabel, *CodeGenerationPromptLabel,
+                 *AIToolCodeGenerationComboBox, *GenerateCodeButton, CodeGenerationSampleLabel,
+                 *CodeGenerationPromptMemo, *CodeGenerationBottomPanel, *CodeGenerationAction},
+                FTranslator);
 
   FCodeGenerationEditorForm = new TCodeEditorForm(CodeGenerationBottomPanel);
   SetupCodeEditor();
@@ -162,12 +120,6 @@ TProgramAICodGenDockForm::~TProgramAICodGenDockForm() {
 bool TProgramAICodGenDockForm::IsRunning() const {
   return (Ai::OllamaAITools && Ai::OllamaAITools->CodeRequest->IsRunning()) ||
          (Ai::OpenAITools && Ai::OpenAITools->CodeIsRunning);
-}
-
-QWidget* TProgramAICodGenDockForm::DockPanel() const {
-  for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget())
-    if (qobject_cast<QDockWidget*>(parent)) return parent;
-  return parentWidget();
 }
 
 void TProgramAICodGenDockForm::SetupCodeEditor() {

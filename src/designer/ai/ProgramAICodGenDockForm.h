@@ -57,9 +57,6 @@ class TProgramAICodGenDockForm : public QWidget {
   // A request of this dock is running (of either tool).
   bool IsRunning() const;
 
-  // The panel that holds the form: the nearest dock widget among its parents, else its parent.
-  QWidget* DockPanel() const;
-
   QWidget* const CodeGenerationTopPanel;
   QLabel* const CodeGenerationLabel;
   QLabel* const CodeGenerationPromptLabel;
