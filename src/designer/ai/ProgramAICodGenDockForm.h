@@ -14,9 +14,11 @@
 // the highlighters (HighlightersModule). A tool object that is not made yet is reported in a
 // warning; without the highlighters the code shows plain.
 //
-// Hosting (the main window): create the form once, after the AI tool objects
-// (Ai::CreateAITools) and the highlighters, with the code generation panel's content area as its
-// parent; the code generation command shows the panel.
+// Hosting (the main window): create the form once when the window is first shown, after the AI
+// tool objects (Ai::CreateAITools) and the highlighters, with the code generation panel's content
+// area as its parent, and set ProgramAICodGenDockForm; the code generation command (F2) shows the
+// panel. The window refuses to close while Ai::AIToolsRunning(), which covers this dock's
+// requests (IsRunning).
 #pragma once
 
 #include <QString>

@@ -240,6 +240,12 @@ TEST_F(CodeGenDock, TheDesignedForm) {
   EXPECT_EQ(Editor()->wrapMode(), QsciScintilla::WrapWord);
   EXPECT_EQ(Editor()->lexer(), Highlighters.SynJScriptSyn);
 
+  // The dark look starts with the dark twin.
+  Form.reset();
+  Config.GUI->DarkTheme = true;
+  MakeDock();
+  EXPECT_EQ(Editor()->lexer(), Highlighters.DarkSynJScriptSyn);
+
   emit Form->CodeGenerationSampleLabel->linkActivated(QStringLiteral("#sample"));
   EXPECT_EQ(Form->CodeGenerationPromptMemo->toPlainText(),
             "I would like a JavaScript array called USStates that has the names of the US "
