@@ -18,6 +18,7 @@
 #include "ai/tools/OllamaAITools.h"
 #include "ai/tools/OpenAITools.h"
 #include "browser/bridge/BridgeRequest.h"
+#include "designer/ai/AIDockSupport.h"
 #include "designer/ai/ChatPageProtocol.h"
 #include "designer/help/ProgramDocsDockForm.h"
 #include "designer/widgets/ActionIcon.h"
@@ -33,25 +34,6 @@ namespace Lumetra::Designer {
 TProgramAIChatConvDockForm* ProgramAIChatConvDockForm = nullptr;
 
 namespace {
-
-// The dock's own texts, shown as they are written.
-const char OllamaErrorText[] = "The Ollama AI tool respond with an error. The error message is: %s";
-const char OllamaFailureText[] =
-    "An error occur while calling the Ollama AI tool, please, be sure that is well configured "
-    "and is running in your system. The error message is: %s";
-const char OpenAIFailureText[] =
-    "An error occur while calling the Open AI tool, please, be sure that is well configured. "
-    "The error message is: %s";
-const char MisconfiguredText[] =
-    "Ops... something is wrong with the configuration of the AI tools... Are you sure that you "
-    "have well configured the AI tools for translations purposes?";
-
-// The text of an exception a request raised.
-QString ExceptionText(const std::exception& Error) {
-  if (const auto* message = dynamic_cast<const Shared::TMessageError*>(&Error))
-    return message->Message();
-  return QString::fromUtf8(Error.what());
-}
 
 // The hourglass while the handler runs, whatever happens.
 class TWaitCursor {
@@ -176,26 +158,19 @@ void TProgramAIChatConvDockForm::showEvent(QShowEvent* Event) {
 bool TProgramAIChatConvDockForm::eventFilter(QObject* Watched, QEvent* Event) {
   // Ctrl+Return in the prompt box is the Chat button's: taken at the key press, so no line is
   // added to the question.
-  if (Watched == ChatConversationPromptMemo && Event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(Event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        (key->modifiers() & Qt::ControlModifier) && ChatConversationAction->isEnabled()) {
-      ChatConversationAction->trigger();
-      return true;
-    }
+  if (Watched == ChatConversationPromptMemo && IsCtrlReturnPress(*Event) &&
+      ChatConversationAction->isEnabled()) {
+    ChatConversationAction->trigger();
+    return true;
   }
   return QWidget::eventFilter(Watched, Event);
 }
 
 void TProgramAIChatConvDockForm::FillAIToolComboBox() {
-  AIToolChatConversationComboBox->clear();
-  AIToolChatConversationComboBox->addItems(
-      {QLatin1String(OllamaToolName), QLatin1String(OpenAIToolName)});
-  const QString configured = Shared::ProgramConfig
-                                 ? Shared::ProgramConfig->AITools->ChatConversationAITool
-                                 : Shared::TAIToolsConfig().ChatConversationAITool;
-  AIToolChatConversationComboBox->setCurrentIndex(
-      AIToolChatConversationComboBox->findText(configured, Qt::MatchFixedString));
+  Designer::FillAIToolComboBox(*AIToolChatConversationComboBox,
+                               Shared::ProgramConfig
+                                   ? Shared::ProgramConfig->AITools->ChatConversationAITool
+                                   : Shared::TAIToolsConfig().ChatConversationAITool);
 }
 
 void TProgramAIChatConvDockForm::LoadChatBrowser() {
@@ -225,11 +200,7 @@ void TProgramAIChatConvDockForm::RunPageScript(const QString& Script) {
       TChatPageProtocol::InChatPageOnly(Script, TChatPageProtocol::ChatPagesFolder()));
 }
 
-void TProgramAIChatConvDockForm::Warn(const QString& Text) {
-  Platform::MessageDialogs().ShowMessage(
-      Text, Shared::TMessageDialog(FTranslator).Title(Shared::TMsgDlgType::Warning),
-      Platform::TMessageKind::Warning, Platform::TMessageButton::Ok);
-}
+void TProgramAIChatConvDockForm::Warn(const QString& Text) { ShowAIWarning(Text, FTranslator); }
 
 void TProgramAIChatConvDockForm::ReportFailure(const QString& ErrorMsg) {
   RunPageScript(TChatPageProtocol::AddAIContentScript(ErrorMsg));

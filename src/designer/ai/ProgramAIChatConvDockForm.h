@@ -40,10 +40,6 @@ class TProgramAIChatConvDockForm : public QWidget {
   Q_OBJECT
 
  public:
-  // The tool list's entries, as AITools.ChatConversationAITool names them.
-  static constexpr const char* OllamaToolName = "Ollama AI";
-  static constexpr const char* OpenAIToolName = "Open AI";
-
   explicit TProgramAIChatConvDockForm(QWidget* Parent = nullptr);
   ~TProgramAIChatConvDockForm() override;
 

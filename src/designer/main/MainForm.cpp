@@ -19,6 +19,7 @@
 #include "BuildSettings.h"
 #include "ai/tools/AITools.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
+#include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
 #include "designer/editor/HighlightersModule.h"
@@ -165,6 +166,7 @@ TMainForm::~TMainForm() {
   ProgramAboutDockForm = nullptr;
   ProgramWelcomeDockForm = nullptr;
   ProgramWebBrowserDockForm = nullptr;
+  ProgramAICodGenDockForm = nullptr;
   ProgramAIChatConvDockForm = nullptr;
   // A window that never closed (a test's) still leaves no AI tool object behind.
   Ai::FreeAITools();
@@ -296,10 +298,12 @@ void TMainForm::CreateDockForms() {
   new TProgramOptionsDockForm(ProgramOptionsDockPanel->Content());
   ProgramWelcomeDockForm = new TProgramWelcomeDockForm(ProgramWelcomeDockPanel->Content());
   ProgramWebBrowserDockForm = new TProgramWebBrowserDockForm(ProgramWebBrowserDockPanel->Content());
+  ProgramAICodGenDockForm = new TProgramAICodGenDockForm(ProgramAICodGenDockPanel->Content());
   ProgramAIChatConvDockForm = new TProgramAIChatConvDockForm(ProgramAIChatConvDockPanel->Content());
   for (QWidget* form : std::initializer_list<QWidget*>{
            ProgramHelpDockForm, ProgramAboutDockForm, ProgramOptionsDockForm,
-           ProgramWelcomeDockForm, ProgramWebBrowserDockForm, ProgramAIChatConvDockForm})
+           ProgramWelcomeDockForm, ProgramWebBrowserDockForm, ProgramAICodGenDockForm,
+           ProgramAIChatConvDockForm})
     form->setVisible(true);
   // Entering a program panel leaves no app current; the help and the messages serve the app
   // the user was at.

@@ -24,6 +24,7 @@
 #include "ai/FakeHttpServer.h"
 #include "ai/tools/AITools.h"
 #include "browser/FakeWebView.h"
+#include "designer/ai/AIDockSupport.h"
 #include "designer/ai/ChatPageProtocol.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
@@ -148,7 +149,7 @@ class ChatConvDockFormTest : public ::testing::Test {
     return calls;
   }
 
-  void Ask(const QString& Question, const char* Tool = TProgramAIChatConvDockForm::OllamaToolName) {
+  void Ask(const QString& Question, const char* Tool = OllamaToolName) {
     FDock->AIToolChatConversationComboBox->setCurrentText(QLatin1String(Tool));
     FDock->ChatConversationPromptMemo->setPlainText(Question);
     FDock->ChatConversationButton->click();
@@ -446,9 +447,9 @@ TEST_F(ChatConvDockFormTest, AnEmptyQuestionFromThePageDoesNothing) {
 
 TEST_F(ChatConvDockFormTest, TheOpenAIConversationKeepsTheAnswersAndTheQuestionsAsTyped) {
   FOpenAI.AddScript(OpenAIStream({{OpenAIPiece(R"("Hi ")"), 0}, {OpenAIPiece(R"("there")"), 0}}));
-  Ask(QString::fromUtf8("caf\u00e9 \u00e9?"), TProgramAIChatConvDockForm::OpenAIToolName);
+  Ask(QString::fromUtf8("caf\u00e9 \u00e9?"), OpenAIToolName);
   EXPECT_EQ(PageCalls().mid(1), (QStringList{Start, AddAI(R"("Hi ")"), AddAI(R"("there")"), End}));
-  Ask(QStringLiteral("again"), TProgramAIChatConvDockForm::OpenAIToolName);
+  Ask(QStringLiteral("again"), OpenAIToolName);
   ASSERT_EQ(FOpenAI.Requests().size(), 2u);
   EXPECT_EQ(BodyMessages(FOpenAI.Requests()[1].Body),
             (QStringList{QString::fromUtf8("user:caf\u00e9 \u00e9?"),
@@ -470,19 +471,19 @@ TEST_F(ChatConvDockFormTest, FailuresShowInThePageAndInAWarningBox) {
     QString Expected;
   };
   const TCase cases[] = {
-      {"Ollama error answer", TProgramAIChatConvDockForm::OllamaToolName,
+      {"Ollama error answer", OllamaToolName,
        Lumetra::Ai::Tests::FakeAnswer(404, "Not Found", "application/json",
                                       R"({"error":"model \"x\" not found, try pulling it first"})"),
        false,
        QStringLiteral("The Ollama AI tool respond with an error. The error message is: model "
                       "\"x\" not found, try pulling it first")},
       {"Ollama unreachable",
-       TProgramAIChatConvDockForm::OllamaToolName,
+       OllamaToolName,
        {},
        true,
        QStringLiteral("An error occur while calling the Ollama AI tool, please, be sure that is "
                       "well configured and is running in your system. The error message is: ")},
-      {"OpenAI error answer", TProgramAIChatConvDockForm::OpenAIToolName,
+      {"OpenAI error answer", OpenAIToolName,
        Lumetra::Ai::Tests::FakeAnswer(401, "Unauthorized", "application/json",
                                       R"({"error":{"message":"Incorrect API key provided"}})"),
        false,
@@ -495,8 +496,7 @@ TEST_F(ChatConvDockFormTest, FailuresShowInThePageAndInAWarningBox) {
     if (c.Refused) {
       Lumetra::Ai::OllamaAITools->ChatRequest->SetApiUrl(QStringLiteral("http://127.0.0.1:1/api/"));
     } else {
-      (QLatin1String(c.Tool) == QLatin1String(TProgramAIChatConvDockForm::OllamaToolName) ? FOllama
-                                                                                          : FOpenAI)
+      (QLatin1String(c.Tool) == QLatin1String(OllamaToolName) ? FOllama : FOpenAI)
           .AddScript(c.Script);
     }
     Ask(QStringLiteral("q"), c.Tool);

@@ -17,6 +17,7 @@
 #include "ai/tools/AITools.h"
 #include "designer/DesignerTestServices.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
+#include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/docking/DockSite.h"
 #include "designer/docking/DockingTestSupport.h"
@@ -190,6 +191,8 @@ TEST(DesignerMainForm, TheAIToolsLiveWithTheWindowAndARunningRequestKeepsItOpen)
   ASSERT_NE(Lumetra::Ai::OllamaAITools, nullptr);
   ASSERT_NE(ProgramAIChatConvDockForm, nullptr);
   EXPECT_TRUE(form->ProgramAIChatConvDockPanel->isAncestorOf(ProgramAIChatConvDockForm));
+  ASSERT_NE(ProgramAICodGenDockForm, nullptr);
+  EXPECT_TRUE(form->ProgramAICodGenDockPanel->isAncestorOf(ProgramAICodGenDockForm));
   EXPECT_EQ(form->AIToolsCodGenAction->shortcut(), QKeySequence(Qt::Key_F2));
   EXPECT_EQ(form->AIToolsChatConvAction->shortcut(), QKeySequence(Qt::Key_F3));
 
@@ -204,6 +207,7 @@ TEST(DesignerMainForm, TheAIToolsLiveWithTheWindowAndARunningRequestKeepsItOpen)
   form.reset();
   EXPECT_EQ(HighlightersModule, nullptr);
   EXPECT_EQ(ProgramAIChatConvDockForm, nullptr);
+  EXPECT_EQ(ProgramAICodGenDockForm, nullptr);
   Lumetra::Shared::ProgramConfig = nullptr;
 }
 
