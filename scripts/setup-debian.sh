@@ -27,6 +27,8 @@ PACKAGES=(
   shared-mime-info desktop-file-utils libglib2.0-bin
   # window properties (xprop, xwininfo) and the main job's screenshot (import)
   x11-utils imagemagick
+  # keys and mouse clicks sent to the designer's window in its desktop tests
+  xdotool
   # fonts so that pages render text under Xvfb and offscreen
   fonts-dejavu-core
 )

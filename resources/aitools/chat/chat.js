@@ -96,7 +96,7 @@
     var button = document.createElement("button");
     button.type = "button";
     button.className = "ask-again";
-    button.textContent = document.getElementById("ask-again-text").textContent;
+    button.textContent = document.getElementById("ask-again-text").content.textContent;
     button.addEventListener("click", function (event) {
       event.stopPropagation();
       call(10002, {prompt: question});

@@ -2,10 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "browser/BrowserForm.h"
+#include "designer/ai/ProgramAIChatConvDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/main/MainForm.h"
 #include "designer/preview/AppIndexDockForm.h"
@@ -25,6 +31,8 @@ struct THook {
   QByteArray Written;
   // The preview page's body data-state, as last read from the page.
   QString PreviewState;
+  // The chat page's lines (text and links), as last read from the page.
+  QByteArray ChatPageLines;
 };
 
 THook& Hook() {
@@ -32,10 +40,48 @@ THook& Hook() {
   return hook;
 }
 
+// `Text` on one line: backslashes, line feeds, carriage returns and tabs written as \\, \n,
+// \r and \t.
+QByteArray EscapedLine(const QString& Text) {
+  QByteArray line;
+  for (const char c : Text.toUtf8()) {
+    if (c == '\\')
+      line += "\\\\";
+    else if (c == '\n')
+      line += "\\n";
+    else if (c == '\r')
+      line += "\\r";
+    else if (c == '\t')
+      line += "\\t";
+    else
+      line += c;
+  }
+  return line;
+}
+
+// Where the point `Local` of `Widget` lies on the screen, as "<x> <y>".
+QByteArray ScreenPoint(const QWidget& Widget, QPoint Local) {
+  const QPoint point = Widget.mapToGlobal(Local);
+  return QByteArray::number(point.x()) + ' ' + QByteArray::number(point.y());
+}
+
+QByteArray ChatStateText() {
+  const TProgramAIChatConvDockForm* chat = ProgramAIChatConvDockForm;
+  if (!chat) return {};
+  QByteArray text = "chat-button " + chat->ChatConversationButton->text().toUtf8() + "\n";
+  if (chat->ChatConversationPromptMemo->isVisible())
+    text += "chat-prompt " +
+            ScreenPoint(*chat->ChatConversationPromptMemo,
+                        chat->ChatConversationPromptMemo->rect().center()) +
+            "\n";
+  return text + Hook().ChatPageLines;
+}
+
 QByteArray StateText(const TMainForm& Form) {
   QByteArray text;
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
+  text += ChatStateText();
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
@@ -63,6 +109,39 @@ void ReadPreviewState() {
                              state = state.mid(1, state.size() - 2);
                            Hook().PreviewState = state;
                          });
+}
+
+// Reads the chat page's shown text and its links (their middle on the screen) for the next
+// state.
+void ReadChatPage() {
+  QPointer<TDesignBrowserForm> browser =
+      ProgramAIChatConvDockForm ? ProgramAIChatConvDockForm->ChatConversationBrowserForm()
+                                : nullptr;
+  if (!browser || !browser->Browser()) return;
+  browser->Browser()->ExecuteScript(
+      QStringLiteral("(function () {"
+                     "  var links = [];"
+                     "  document.querySelectorAll('a').forEach(function (a) {"
+                     "    var box = a.getBoundingClientRect();"
+                     "    links.push([Math.round(box.left + box.width / 2),"
+                     "                Math.round(box.top + box.height / 2),"
+                     "                a.getAttribute('href') || '']);"
+                     "  });"
+                     "  return {text: document.body ? document.body.innerText : '', links: links};"
+                     "})()"),
+      [browser](const QString& ResultAsJson) {
+        if (!browser || !browser->Browser()) return;
+        const QJsonObject page = QJsonDocument::fromJson(ResultAsJson.toUtf8()).object();
+        QByteArray lines = "chat-page " + EscapedLine(page.value(u"text").toString()) + "\n";
+        const QWidget& view = *browser->Browser()->Widget();
+        for (const QJsonValue& link : page.value(u"links").toArray()) {
+          const QJsonArray values = link.toArray();
+          lines += "chat-link " +
+                   ScreenPoint(view, QPoint(values.at(0).toInt(), values.at(1).toInt())) + ' ' +
+                   EscapedLine(values.at(2).toString()) + "\n";
+        }
+        Hook().ChatPageLines = lines;
+      });
 }
 
 void WriteState(bool Always) {
@@ -108,6 +187,7 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   QObject::connect(hook.Timer, &QTimer::timeout, [] {
     RunCommands();
     ReadPreviewState();
+    ReadChatPage();
     WriteState(false);
   });
   hook.Timer->start(100);

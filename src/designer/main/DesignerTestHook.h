@@ -6,6 +6,13 @@
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
 //   preview-state <state>     the data-state of that page's body, once it has one
+//   chat-button <caption>     the caption of the chat panel's Chat button
+//   chat-prompt <x> <y>       the middle of the chat's prompt box on the screen, while shown
+//   chat-page <text>          the chat page's shown text, once read from the page, on one
+//                             line: \, line feed, carriage return and tab written as \\, \n,
+//                             \r and \t
+//   chat-link <x> <y> <href>  each link of the chat page: its middle on the screen and its
+//                             href attribute (written as the text above)
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does
