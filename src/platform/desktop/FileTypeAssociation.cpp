@@ -103,7 +103,7 @@ TFileTypeAssociation::TFileTypeAssociation(const QString& MimeType, const QStrin
       FApplicationName(ApplicationName) {}
 
 QString TFileTypeAssociation::IconName() const {
-  // The icon name the shared-mime-info specification derives from a type.
+  // The icon name the desktop's MIME database derives from a type: its "/" becomes "-".
   return QString(FMimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 

@@ -1,6 +1,6 @@
-// The desktop's association of a type of file with a program, as the freedesktop.org
-// specifications (shared-mime-info, the icon theme, desktop entries, MIME applications) define
-// it, for the current user alone. It is made of these files:
+// The desktop's association of a type of file with a program, in the freedesktop.org formats
+// (the shared MIME database, the icon theme, desktop entries, MIME applications), for the
+// current user alone. It is made of these files:
 //   <XDG_DATA_HOME>/mime/packages/<package>.xml      the type: its description and the glob
 //                                                    that names its files, matched with case
 //   <XDG_DATA_HOME>/icons/hicolor/<n>x<n>/mimetypes/<icon>.png and .../apps/<icon>.png
