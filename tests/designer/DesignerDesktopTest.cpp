@@ -1,23 +1,38 @@
 // The staged designer on a private X server with a window manager: it opens the sample project
 // named on its command line and previews its page, carries its layout into the next run, and
 // saves the unchanged project byte for byte as it was read; its window keeps its designed place
-// on a large screen and is fitted to a small one.
+// on a large screen and is fitted to a small one. Its chat and code generation panels, driven by
+// keys and clicks, talk with a scripted Ollama service on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 #include "BuildSettings.h"
+#include "designer/ai/FakeChatServices.h"
+#include "designer/ai/ProgramAICodGenDockForm.h"
+#include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
+#include "shared/Translator.h"
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Tests;
+using Lumetra::Ai::Tests::TFakeHttpServer;
+using Lumetra::Designer::Tests::JsonText;
+using Lumetra::Designer::Tests::OllamaFinal;
+using Lumetra::Designer::Tests::OllamaPiece;
+using Lumetra::Designer::Tests::OllamaStream;
 
 namespace {
 
@@ -87,9 +102,13 @@ std::string Describe(const std::optional<TWindowPlace>& Place) {
 // src/designer/main/DesignerTestHook.h); killed when the test is done with it.
 class TDesignerRun {
  public:
-  TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments)
+  // `Environment`: variables set for the run besides the display and the hook's.
+  TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
+               const QProcessEnvironment& Environment = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : Environment.keys())
+      environment.insert(name, Environment.value(name));
     environment.insert(QStringLiteral("DISPLAY"), Server.Display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -110,6 +129,12 @@ class TDesignerRun {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
   // Whether the state comes to hold `Line`.
+  // The value of the state's line that begins with `Key` and a space; none while there is none.
+  std::optional<QString> Value(const QString& Key) const {
+    for (const QString& line : State().split('\n'))
+      if (line.startsWith(Key + ' ')) return line.mid(Key.size() + 1);
+    return std::nullopt;
+  }
   bool WaitFor(const QString& Line) {
     return WaitUntil([&] {
              return State().split('\n').contains(Line) || FProcess.state() == QProcess::NotRunning;
@@ -121,6 +146,7 @@ class TDesignerRun {
     WriteFileBytes(FHook + "command.new", Text + "\n");
     QFile::rename(FHook + "command.new", FHook + "command");
   }
+  bool Running() const { return FProcess.state() != QProcess::NotRunning; }
   bool Ended() {
     WaitUntil([&] { return FProcess.state() == QProcess::NotRunning; });
     return FProcess.state() == QProcess::NotRunning &&
@@ -219,6 +245,295 @@ TEST(DesignerDesktop, OnAScreenSmallerThanTheDesignedWindowTheWindowFitsIt) {
   })) << Describe(place);
   run.Command("close");
   EXPECT_TRUE(run.Ended()) << run.Output().toStdString();
+}
+
+// --- The chat panel ---
+
+// A line of the hook's state written back as the text it stands for (see EscapedLine in
+// src/designer/main/DesignerTestHook.cpp).
+QString Unescaped(const QString& Line) {
+  QString text;
+  for (qsizetype i = 0; i < Line.size(); ++i) {
+    if (Line[i] != u'\\' || i + 1 == Line.size()) {
+      text += Line[i];
+      continue;
+    }
+    const QChar next = Line[++i];
+    text += next == u'n'   ? QChar(u'\n')
+            : next == u'r' ? QChar(u'\r')
+            : next == u't' ? QChar(u'\t')
+                           : next;
+  }
+  return text;
+}
+
+// Runs xdotool on `Server`'s display with `Arguments`; whether it ran through.
+bool XdoTool(const TPrivateXServer& Server, const QStringList& Arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), Server.Display());
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(LUMETRA_XDOTOOL), Arguments);
+  return process.waitForFinished(ReadyTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+// A click with the first mouse button at `Point`, a state value "<x> <y>[ ...]".
+bool ClickAt(const TPrivateXServer& Server, const QString& Point) {
+  const QStringList words = Point.split(' ');
+  return words.size() >= 2 &&
+         XdoTool(Server, {"mousemove", "--sync", words[0], words[1], "click", "1"});
+}
+
+// The value of `Key` once it has stayed the same for a second (a panel just shown may still be
+// laid out); none when it never settles.
+std::optional<QString> SettledValue(const TDesignerRun& Run, const QString& Key) {
+  std::optional<QString> value;
+  int same = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (same < 5 && waited.elapsed() < ReadyTimeoutMs) {
+    WaitForTimerPeriods(200, 1);
+    const std::optional<QString> now = Run.Value(Key);
+    same = now && now == value ? same + 1 : 0;
+    value = now;
+  }
+  return same >= 5 ? value : std::nullopt;
+}
+
+// The answer the chat page shows below `Question`: its text after the question's "Ask again"
+// button; none while the question is not shown.
+std::optional<QString> AnswerShown(const TDesignerRun& Run, const QString& Question) {
+  const QString page = Unescaped(Run.Value("chat-page").value_or(QString()));
+  const qsizetype question = page.indexOf(Question);
+  if (question < 0) return std::nullopt;
+  const QString button = QStringLiteral("Ask again");
+  const qsizetype after = page.indexOf(button, question + Question.size());
+  if (after < 0) return std::nullopt;
+  QString answer = page.mid(after + button.size());
+  while (answer.startsWith(u'\n')) answer.remove(0, 1);
+  return answer;
+}
+
+// The roles and texts of the messages of an Ollama chat request's body.
+QStringList ChatMessages(const QByteArray& Body) {
+  QStringList messages;
+  for (const QJsonValue& message :
+       QJsonDocument::fromJson(Body).object().value(u"messages").toArray())
+    messages << message[u"role"].toString() + ": " + message[u"content"].toString();
+  return messages;
+}
+
+// Sets `Service` up for two answers and makes it the configured Ollama service: `Pieces`, one
+// every `DelayMs`, then an answer that begins with `Slow` and goes on a piece a second, for
+// a hundred seconds, unless it is stopped.
+void ServeTwoOllamaAnswers(TFakeHttpServer& Service, const QStringList& Pieces, int DelayMs,
+                           const QString& Slow) {
+  std::vector<Lumetra::Ai::Tests::TFakeWrite> writes;
+  for (const QString& piece : Pieces) writes.push_back({OllamaPiece(JsonText(piece)), DelayMs});
+  writes.push_back({OllamaFinal, 0});
+  Service.AddScript(OllamaStream(writes));
+  std::vector<Lumetra::Ai::Tests::TFakeWrite> slow = {{OllamaPiece(JsonText(Slow)), 0}};
+  for (int i = 0; i < 100; ++i) slow.push_back({OllamaPiece(JsonText(QStringLiteral("."))), 1000});
+  slow.push_back({OllamaFinal, 0});
+  Service.AddScript(OllamaStream(slow));
+  Lumetra::Shared::TProgramConfig config;
+  config.OllamaAIToolConfig->ApiUrl = Service.Url(QStringLiteral("/api/"));
+  config.SaveConfig();
+}
+
+// F3 opens the chat page; a question of two lines typed into the prompt box and sent with
+// Ctrl+Return shows as it was typed, the answer grows piece by piece exactly as the service
+// sends it, and the button reads "Chat" again; its https address opens in the desktop's
+// browser on a click, while a javascript: address is no link; the next question goes out with
+// the conversation so far. The window stays open while an answer streams.
+TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
+  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
+    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+
+  const QString question = QStringLiteral("Say \"hi\" to <b>me</b> &amp; friends\nin C:\\temp\\");
+  const QStringList pieces = {QStringLiteral("Sure: \"hi\" <i>"), QStringLiteral("to you</i> \\"),
+                              QStringLiteral("\nDocs: https://example.org/docs?a=1&b=2 "),
+                              QStringLiteral("but javascript:alert(1) is none")};
+  const QString answer = pieces.join(QString());
+  TFakeHttpServer ollama;
+  ASSERT_TRUE(ollama.IsListening());
+  ServeTwoOllamaAnswers(ollama, pieces, 1500, QStringLiteral("Once more"));
+  // The desktop's opener only records what it is given.
+  const QString bin = NewTempDir(QStringLiteral("bin"));
+  const QString opened = bin + "opened.txt";
+  WriteFileBytes(bin + "xdg-open",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.toUtf8() + "'\n");
+  ASSERT_TRUE(QFile::setPermissions(bin + "xdg-open",
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), bin + ":" + qEnvironmentVariable("PATH"));
+
+  TDesignerRun run(server, {}, environment);
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F3"}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramAIChatConvDockPanel")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.Value("chat-page").value_or(QString()).contains("Ask a question");
+  })) << run.State().toStdString()
+      << run.Output().toStdString();
+  ASSERT_EQ(run.Value("chat-button"), QStringLiteral("Chat"));
+
+  // The page is loaded once: every later line must show this same load.
+  const std::optional<QString> load = run.Value("chat-page-load");
+  // The question, typed as the user would: its line break is a Return in the prompt box.
+  const std::optional<QString> prompt = SettledValue(run, "chat-prompt");
+  ASSERT_TRUE(prompt) << run.State().toStdString();
+  ASSERT_TRUE(ClickAt(server, *prompt));
+  const QStringList lines = question.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      ASSERT_TRUE(XdoTool(server, {"key", "Return"}));
+    }
+    ASSERT_TRUE(XdoTool(server, {"type", "--delay", "20", lines[i]}));
+  }
+  // The prompt box holds the question as typed before it goes.
+  ASSERT_TRUE(WaitUntil([&] {
+    return Unescaped(run.Value("chat-prompt-text").value_or(QString())) == question;
+  })) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+Return"}));
+  ASSERT_TRUE(run.WaitFor("chat-button Cancel")) << run.State().toStdString();
+  // Every answer seen is the pieces sent so far, one after the other.
+  QStringList seen;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::optional<QString> shown = AnswerShown(run, question);
+    if (shown && (seen.isEmpty() || seen.last() != *shown)) seen << *shown;
+    return run.Value("chat-button") == QStringLiteral("Chat") && shown == answer;
+  })) << run.State().toStdString()
+      << run.Output().toStdString();
+  EXPECT_EQ(run.Value("chat-page-load"), load) << "the chat page was loaded again";
+  QStringList sent = {QString()};
+  for (const QString& piece : pieces) sent << sent.last() + piece;
+  for (const QString& shown : seen) EXPECT_TRUE(sent.contains(shown)) << shown.toStdString();
+  EXPECT_TRUE(
+      std::any_of(seen.begin(), seen.end(),
+                  [&](const QString& shown) { return !shown.isEmpty() && shown != answer; }))
+      << "the answer did not grow piece by piece: " << seen.join(" | ").toStdString();
+  ASSERT_EQ(ollama.Requests().size(), 1u);
+  EXPECT_EQ(ChatMessages(ollama.Requests()[0].Body).join('\n').toStdString(),
+            ("user: " + question).toStdString());
+
+  // Only the https address is a link; a click on it opens it in the desktop's browser.
+  QStringList links;
+  for (const QString& line : run.State().split('\n'))
+    if (line.startsWith("chat-link ")) links << line;
+  ASSERT_EQ(links.size(), 1) << links.join('\n').toStdString();
+  EXPECT_TRUE(links[0].endsWith(" https://example.org/docs?a=1&b=2")) << links[0].toStdString();
+  ASSERT_TRUE(ClickAt(server, links[0].mid(QStringLiteral("chat-link ").size())));
+  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(opened); }));
+  EXPECT_EQ(ReadFileBytes(opened), "https://example.org/docs?a=1&b=2\n");
+
+  // The next question carries the conversation so far.
+  const QString next = QStringLiteral("And once more?");
+  ASSERT_TRUE(ClickAt(server, *run.Value("chat-prompt")));
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool(server, {"type", "--delay", "20", next}));
+  ASSERT_TRUE(WaitUntil([&] { return run.Value("chat-prompt-text") == next; }))
+      << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+Return"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    return AnswerShown(run, next).value_or(QString()).startsWith(QStringLiteral("Once more"));
+  })) << run.State().toStdString();
+  EXPECT_EQ(run.Value("chat-button"), QStringLiteral("Cancel"));
+  ASSERT_EQ(ollama.Requests().size(), 2u);
+  EXPECT_EQ(ChatMessages(ollama.Requests()[1].Body).join('\n').toStdString(),
+            QStringList({"user: " + question, "assistant: " + answer, "user: " + next})
+                .join('\n')
+                .toStdString());
+
+  // Closing the window while the answer streams is refused; once it is stopped, the window
+  // closes. (The hook closes it as its close box does: the window manager's close key is not
+  // bound on every desktop.)
+  run.Command("close");
+  EXPECT_TRUE(WaitForTimerPeriods(100, 20));
+  EXPECT_TRUE(run.Running()) << run.Output().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+Return"}));
+  EXPECT_TRUE(run.WaitFor("chat-button Chat")) << run.State().toStdString();
+  // The stop ends the request: the designer leaves the connection.
+  EXPECT_TRUE(WaitUntil([&] { return ollama.DroppedAnswers() == 1; }));
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// --- The code generation panel ---
+
+// F2 shows the code generation panel; the Sample link fills the prompt box, and Generate sends
+// the sample inside the code prompt. The answer streams into the editor, and once it is
+// complete its fences are gone and the editor shows JavaScript's colours. A second answer that
+// streams on keeps the window open and stops at the next press of the button.
+TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
+  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
+    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+
+  const QStringList pieces = {QStringLiteral("```javascript\n"),
+                              QStringLiteral("// The states\nconst USStates = [\"Alabama\", "),
+                              QStringLiteral("\"Alaska\"];\n"), QStringLiteral("```\n")};
+  const QString code =
+      QStringLiteral("\n// The states\nconst USStates = [\"Alabama\", \"Alaska\"];\n\n");
+  TFakeHttpServer ollama;
+  ASSERT_TRUE(ollama.IsListening());
+  ServeTwoOllamaAnswers(ollama, pieces, 1000, QStringLiteral("// Once more"));
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F2"}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramAICodGenDockPanel")) << run.State().toStdString();
+  ASSERT_EQ(run.Value("codegen-button"), QStringLiteral("Generate"));
+  const std::optional<QString> sample = SettledValue(run, "codegen-sample");
+  ASSERT_TRUE(sample) << run.State().toStdString();
+  ASSERT_TRUE(ClickAt(server, *sample));
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.Value("codegen-prompt-text") ==
+           QLatin1String(Lumetra::Designer::TProgramAICodGenDockForm::SamplePrompt);
+  })) << run.State().toStdString();
+  ASSERT_TRUE(ClickAt(server, *run.Value("codegen-generate")));
+  ASSERT_TRUE(run.WaitFor("codegen-button Cancel")) << run.State().toStdString();
+
+  // The editor shows the answer as it grows; complete, it is the code without its fences.
+  QStringList seen;
+  EXPECT_TRUE(WaitUntil([&] {
+    const QString shown = Unescaped(run.Value("codegen-editor").value_or(QString()));
+    if (seen.isEmpty() || seen.last() != shown) seen << shown;
+    return run.Value("codegen-button") == QStringLiteral("Generate") && shown == code;
+  })) << run.State().toStdString();
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                          [&](const QString& shown) { return shown.startsWith("```javascript"); }))
+      << "the answer did not stream: " << seen.join(" | ").toStdString();
+  EXPECT_EQ(run.Value("codegen-lexer"), QStringLiteral("JavaScript"));
+  ASSERT_EQ(ollama.Requests().size(), 1u);
+  const QString prompt = Lumetra::Shared::TTranslator::FormatText(
+      QLatin1String(Lumetra::Designer::TProgramAICodGenDockForm::CodePromptTemplate),
+      {QLatin1String(Lumetra::Designer::TProgramAICodGenDockForm::SamplePrompt)});
+  EXPECT_EQ(ChatMessages(ollama.Requests()[0].Body).join('\n').toStdString(),
+            ("user: " + prompt).toStdString());
+
+  // A second answer: the window stays open while it streams, and Generate stops it.
+  ASSERT_TRUE(ClickAt(server, *run.Value("codegen-generate")));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Unescaped(run.Value("codegen-editor").value_or(QString())).startsWith("// Once more");
+  })) << run.State().toStdString();
+  EXPECT_EQ(run.Value("codegen-button"), QStringLiteral("Cancel"));
+  run.Command("close");
+  EXPECT_TRUE(WaitForTimerPeriods(100, 20));
+  EXPECT_TRUE(run.Running()) << run.Output().toStdString();
+  ASSERT_TRUE(ClickAt(server, *run.Value("codegen-generate")));
+  EXPECT_TRUE(run.WaitFor("codegen-button Generate")) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return ollama.DroppedAnswers() == 1; }));
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
 }
 
 }  // namespace

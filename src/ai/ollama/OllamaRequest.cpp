@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QUrl>
 #include <optional>
 
@@ -39,11 +40,12 @@ class TOllamaRequest::TTransfer final : public TStreamRequest {
         FRequest(Request),
         FHandler(Handler) {}
 
-  // One pass of the receive handler; the abort it asks for ends the transfer.
+  // One pass of the receive handler; the abort it asks for, or a stop of the request asked
+  // for meanwhile (a callback's Stop), ends the transfer.
   void Handle(bool BodyEnded) {
     bool abort = false;
     FHandler(BodyEnded, abort);
-    if (abort) Stop();
+    if (abort || FRequest.Stopped()) Stop();
   }
 
  protected:
@@ -98,8 +100,15 @@ bool TOllamaRequest::ExecuteRequest(const QString& Url, const QByteArray& Body,
   QNetworkAccessManager manager;
   // The reply is the manager's child and goes with it, after the transfer.
   TTransfer transfer(*this, *manager.post(NetworkRequest(Url), Body), Handler);
+  FTransfer = &transfer;
+  const auto forget = qScopeGuard([this] { FTransfer = nullptr; });
   transfer.Run();
   return FinishRequest(transfer, Url);
+}
+
+void TOllamaRequest::Stop() {
+  FStopped = true;
+  if (FTransfer) FTransfer->Stop();
 }
 
 void TOllamaRequest::BeginRequest(const QByteArray& Body) {

@@ -44,8 +44,9 @@ class TOllamaRequest {
 
   bool Stopped() const { return FStopped; }
   bool IsRunning() const { return FIsRunning; }
-  // The running request ends at its next read; the block read then is still handled.
-  void Stop() { FStopped = true; }
+  // Ends the running request at once, also when the service has gone quiet: its transfer
+  // stops, a block being handled is handled to its end, and no further block is read.
+  void Stop();
 
  protected:
   // Called before the first block of a successful answer (status below 300), after each
@@ -97,6 +98,8 @@ class TOllamaRequest {
   QString FApiUrl;
   bool FStopped = false;
   bool FIsRunning = false;
+  // The running request's transfer, while there is one.
+  TTransfer* FTransfer = nullptr;
   std::vector<TNameValuePair> FCustomHeaders;
 };
 

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <stdexcept>
 
@@ -198,7 +199,13 @@ void TOpenAIClient::CreateChatStream(const TParamsProc& ParamsProc, const TEvent
   const TOpenAIClient::TEventProc eventProc =
       EventProc ? EventProc : TEventProc([](const TOpenAIChatChunk*, bool, bool&) {});
   TChatStream stream(*reply, eventProc, key, FApiKey, *this);
+  FStream = &stream;
+  const auto forget = qScopeGuard([this] { FStream = nullptr; });
   stream.Execute();
+}
+
+void TOpenAIClient::Cancel() {
+  if (FStream) FStream->Stop();
 }
 
 }  // namespace Lumetra::Ai::OpenAI

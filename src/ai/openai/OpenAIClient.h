@@ -37,6 +37,10 @@
 
 class QNetworkAccessManager;
 
+namespace Lumetra::Ai {
+class TStreamRequest;
+}
+
 namespace Lumetra::Ai::OpenAI {
 
 class TOpenAIClient {
@@ -66,6 +70,10 @@ class TOpenAIClient {
   // nothing: each dock has a client of its own and a second press cancels instead.
   void CreateChatStream(const TParamsProc& ParamsProc, const TEventProc& EventProc);
   bool IsRunning() const { return FRunning; }
+  // Ends the running call at once, as Cancel set by its callback does: the call returns
+  // normally and no further callback follows, also when the service has gone quiet. Nothing
+  // happens when no call runs.
+  void Cancel();
 
   // The body the call sends for `Params`, as bytes.
   static QByteArray ChatBody(const TOpenAIChatParams& Params);
@@ -88,6 +96,8 @@ class TOpenAIClient {
   QString FApiKey;
   QUrl FBaseUrl;
   bool FRunning = false;
+  // The running call's transfer, while there is one.
+  TStreamRequest* FStream = nullptr;
   std::unique_ptr<QNetworkAccessManager> FManager;
 };
 

@@ -36,6 +36,9 @@ void TDesignBrowserForm::BrowserCreated() {
   browser->OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
     if (OnWebMessageReceived) OnWebMessageReceived(Message);
   };
+  browser->OnNavigationStarting = [this] {
+    if (OnNavigationStarting) OnNavigationStarting();
+  };
   browser->OnNavigationCompleted = [this](bool) { BrowserNavigationCompleted(); };
   // A further window opens nothing: a page of the designer has no use for one, and any other
   // page must not get a window of the designer's profile.

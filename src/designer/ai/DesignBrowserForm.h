@@ -51,6 +51,8 @@ class TDesignBrowserForm : public Browser::TWebViewHostForm {
   // The handler of the pages' messages: the form's own (the click notice) unless its user
   // replaces it.
   std::function<void(const Platform::TWebMessage& Message)> OnWebMessageReceived;
+  // A new document is on its way (a navigation or a reload has started).
+  std::function<void()> OnNavigationStarting;
 
   // --- Properties ---
 

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "ai/ollama/ChatUtils.h"
 #include "ai/openai/OpenAIChatTypes.h"
@@ -126,6 +127,8 @@ TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
   FChatConversationBrowserForm->show();
   FChatConversationBrowserForm->OnWebMessageReceived =
       [this](const Platform::TWebMessage& Message) { ChatPageWebMessageReceived(Message); };
+  // The next document has to set itself up before it is shown anything.
+  FChatConversationBrowserForm->OnNavigationStarting = [this] { FChatPageReady = false; };
   FChatConversationBrowserForm->SetStartPageURL(
       TProgramDocsDockForm::FileAddress(Shared::TProgramPaths::GetAIToolsChatIndexHtml()));
   FChatConversationBrowserForm->SetLocalFileFolders(
@@ -196,8 +199,17 @@ void TProgramAIChatConvDockForm::ShowRunning(bool Running) {
 }
 
 void TProgramAIChatConvDockForm::RunPageScript(const QString& Script) {
+  if (!FChatPageReady) {
+    FPendingPageScripts << Script;
+    return;
+  }
   FChatConversationBrowserForm->ExecuteScript(
       TChatPageProtocol::InChatPageOnly(Script, TChatPageProtocol::ChatPagesFolder()));
+}
+
+void TProgramAIChatConvDockForm::ChatPageReady() {
+  FChatPageReady = true;
+  for (const QString& script : std::exchange(FPendingPageScripts, {})) RunPageScript(script);
 }
 
 void TProgramAIChatConvDockForm::Warn(const QString& Text) { ShowAIWarning(Text, FTranslator); }
@@ -232,7 +244,7 @@ void TProgramAIChatConvDockForm::ChatWithOllama(const QString& Prompt) {
   Ai::TOllamaAITools& tools = *Ai::OllamaAITools;
   Ai::Ollama::TChatRequest& request = *tools.ChatRequest;
   if (request.IsRunning()) {
-    // The second press: the chat ends at its next piece.
+    // The second press ends the chat at once.
     ShowRunning(false);
     request.Stop();
     ProcessPendingEvents();
@@ -276,15 +288,18 @@ void TProgramAIChatConvDockForm::ChatWithOllama(const QString& Prompt) {
     ReportFailure(
         Shared::TTranslator::FormatText(QLatin1String(OllamaFailureText), {ExceptionText(Error)}));
   }
+  // A stopped chat hears nothing more from the service: its answer ends here.
+  if (request.Stopped()) RunPageScript(TChatPageProtocol::EndAIContentScript());
   ShowRunning(false);
 }
 
 void TProgramAIChatConvDockForm::ChatWithOpenAI(const QString& Prompt) {
   Ai::TOpenAITools& tools = *Ai::OpenAITools;
   if (tools.ChatIsRunning) {
-    // The second press: the stream ends at its next event.
+    // The second press ends the stream at once.
     ShowRunning(false);
     tools.CancelChat = true;
+    tools.ChatRequest->Cancel();
     return;
   }
   tools.CancelChat = false;
@@ -323,6 +338,8 @@ void TProgramAIChatConvDockForm::ChatWithOpenAI(const QString& Prompt) {
     ReportFailure(
         Shared::TTranslator::FormatText(QLatin1String(OpenAIFailureText), {ExceptionText(Error)}));
   }
+  // A cancelled stream hears nothing more from the service: its answer ends here.
+  if (tools.CancelChat) RunPageScript(TChatPageProtocol::EndAIContentScript());
   tools.CancelChat = false;
   tools.ChatIsRunning = false;
   ShowRunning(false);
@@ -345,6 +362,7 @@ void TProgramAIChatConvDockForm::ChatPageWebMessageReceived(const Platform::TWeb
     case TChatPageProtocol::ChatPageGetInfo:
       FChatConversationBrowserForm->PostWebMessageAsJson(
           TChatPageProtocol::PageInfoReply(request->Uuid()), Message.Document);
+      ChatPageReady();
       break;
     case TChatPageProtocol::ChatPageSendPrompt:
       ChatPageSendPrompt(request->MemberText(u"prompt").value_or(QString()));

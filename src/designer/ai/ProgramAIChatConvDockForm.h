@@ -76,8 +76,11 @@ class TProgramAIChatConvDockForm : public QWidget {
   void ChatWithOpenAI(const QString& Prompt);
   // The button and the tool list while a chat runs (true) or not.
   void ShowRunning(bool Running);
-  // Runs one of the protocol's scripts in the chat page.
+  // Runs one of the protocol's scripts in the chat page; until the page is ready, the scripts
+  // wait for it in order.
   void RunPageScript(const QString& Script);
+  // The chat page has set itself up (its first request, 10001): what waited for it runs.
+  void ChatPageReady();
   // A failure: its text as the answer in the page, the answer's end, and a warning box.
   void ReportFailure(const QString& ErrorMsg);
   void Warn(const QString& Text);
@@ -89,6 +92,10 @@ class TProgramAIChatConvDockForm : public QWidget {
   Shared::TTranslator FTranslator;
   TDesignBrowserForm* FChatConversationBrowserForm = nullptr;
   bool FShown = false;
+  // Whether the document shown is a chat page that has set itself up: a page still loading
+  // has not defined the functions the scripts call, and would lose what they show.
+  bool FChatPageReady = false;
+  QStringList FPendingPageScripts;
 };
 
 // The designer's one such dock, set by the main window that creates it (cleared when it is

@@ -90,8 +90,8 @@ TProgramAICodGenDockForm::TProgramAICodGenDockForm(QWidget* Parent)
 
   CodeGenerationSampleLabel->setObjectName(QStringLiteral("CodeGenerationSampleLabel"));
   CodeGenerationSampleLabel->setTextFormat(Qt::RichText);
-  CodeGenerationSampleLabel->setText(QStringLiteral("<a href=\"#sample\">%1</a>")
-                                         .arg(FTranslator.T("Sample").toHtmlEscaped()));
+  CodeGenerationSampleLabel->setText(
+      QStringLiteral("<a href=\"#sample\">%1</a>").arg(FTranslator.T("Sample").toHtmlEscaped()));
   CodeGenerationSampleLabel->setToolTip(FTranslator.T("Press here to get a prompt sample"));
   connect(CodeGenerationSampleLabel, &QLabel::linkActivated, this,
           &TProgramAICodGenDockForm::CodeGenerationSampleLabelLinkClick);
@@ -183,15 +183,14 @@ void TProgramAICodGenDockForm::GenerateWithOllama(const QString& Prompt) {
   }
   Ai::Ollama::TChatRequest& request = *Ai::OllamaAITools->CodeRequest;
   if (request.IsRunning()) {
-    // The second press: the answer ends at its next piece.
+    // The second press ends the answer at once.
     ShowButtonRunning(false);
     request.Stop();
     ProcessPendingEvents();
     return;
   }
   BeginGeneration(Prompt);
-  const QString text =
-      Shared::TTranslator::FormatText(QLatin1String(CodePromptTemplate), {Prompt});
+  const QString text = Shared::TTranslator::FormatText(QLatin1String(CodePromptTemplate), {Prompt});
   const QString model = OllamaModel();
   try {
     request.Run(
@@ -223,17 +222,17 @@ void TProgramAICodGenDockForm::GenerateWithOpenAI(const QString& Prompt) {
   }
   Ai::TOpenAITools& tools = *Ai::OpenAITools;
   if (tools.CodeIsRunning) {
-    // The second press: the stream ends at its next piece.
+    // The second press ends the stream at once.
     ShowButtonRunning(false);
     tools.CancelCode = true;
+    tools.CodeRequest->Cancel();
     return;
   }
   tools.CancelCode = false;
   tools.CodeIsRunning = true;
   BeginGeneration(Prompt);
   // The prompt as typed: characters beyond ASCII are sent as they are.
-  const QString text =
-      Shared::TTranslator::FormatText(QLatin1String(CodePromptTemplate), {Prompt});
+  const QString text = Shared::TTranslator::FormatText(QLatin1String(CodePromptTemplate), {Prompt});
   const QString model = OpenAIModel();
   try {
     tools.CodeRequest->CreateChatStream(

@@ -1,18 +1,24 @@
 #include "designer/main/DesignerTestHook.h"
 
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "browser/BrowserForm.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
+#include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/docking/DockPanel.h"
+#include "designer/editor/CodeEditorForm.h"
 #include "designer/main/MainForm.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppModule.h"
@@ -74,14 +80,50 @@ QByteArray ChatStateText() {
             ScreenPoint(*chat->ChatConversationPromptMemo,
                         chat->ChatConversationPromptMemo->rect().center()) +
             "\n";
+  text += "chat-prompt-text " + EscapedLine(chat->ChatConversationPromptMemo->toPlainText()) + "\n";
   return text + Hook().ChatPageLines;
 }
 
+// The code generation panel: its button's caption, where the button, the prompt box and the
+// Sample link lie on the screen, the language of the output editor's colours and the editor's text.
+QByteArray CodeGenerationStateText() {
+  const TProgramAICodGenDockForm* dock = ProgramAICodGenDockForm;
+  if (!dock) return {};
+  QByteArray text = "codegen-button " + dock->GenerateCodeButton->text().toUtf8() + "\n";
+  if (!dock->CodeGenerationPromptMemo->isVisible()) return text;
+  text += "codegen-generate " +
+          ScreenPoint(*dock->GenerateCodeButton, dock->GenerateCodeButton->rect().center()) + "\n";
+  text += "codegen-prompt " +
+          ScreenPoint(*dock->CodeGenerationPromptMemo,
+                      dock->CodeGenerationPromptMemo->rect().center()) +
+          "\n";
+  text +=
+      "codegen-prompt-text " + EscapedLine(dock->CodeGenerationPromptMemo->toPlainText()) + "\n";
+  // The link is the label's only text, at the start of its contents.
+  const QLabel& sample = *dock->CodeGenerationSampleLabel;
+  const QRect contents = sample.contentsRect();
+  const int linkWidth = sample.fontMetrics().horizontalAdvance(
+      sample.text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
+  text += "codegen-sample " +
+          ScreenPoint(sample, QPoint(contents.left() + sample.margin() + qMax(0, sample.indent()) +
+                                         qMax(1, linkWidth / 2),
+                                     contents.center().y())) +
+          "\n";
+  if (const TCodeEditorForm* editor = dock->CodeGenerationEditorForm()) {
+    const QsciLexer* lexer = editor->Editor->lexer();
+    text += "codegen-lexer " + QByteArray(lexer ? lexer->language() : "none") + "\n";
+    text += "codegen-editor " + EscapedLine(editor->Editor->text()) + "\n";
+  }
+  return text;
+}
+
 QByteArray StateText(const TMainForm& Form) {
-  QByteArray text;
+  // Keys typed on the desktop reach the window once it is the active one.
+  QByteArray text = Form.isActiveWindow() ? "active\n" : "";
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
   text += ChatStateText();
+  text += CodeGenerationStateText();
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
@@ -119,20 +161,25 @@ void ReadChatPage() {
                                 : nullptr;
   if (!browser || !browser->Browser()) return;
   browser->Browser()->ExecuteScript(
-      QStringLiteral("(function () {"
-                     "  var links = [];"
-                     "  document.querySelectorAll('a').forEach(function (a) {"
-                     "    var box = a.getBoundingClientRect();"
-                     "    links.push([Math.round(box.left + box.width / 2),"
-                     "                Math.round(box.top + box.height / 2),"
-                     "                a.getAttribute('href') || '']);"
-                     "  });"
-                     "  return {text: document.body ? document.body.innerText : '', links: links};"
-                     "})()"),
+      QStringLiteral(
+          "(function () {"
+          "  var links = [];"
+          "  document.querySelectorAll('a').forEach(function (a) {"
+          "    var box = a.getBoundingClientRect();"
+          "    links.push([Math.round(box.left + box.width / 2),"
+          "                Math.round(box.top + box.height / 2),"
+          "                a.getAttribute('href') || '']);"
+          "  });"
+          "  var load = performance.getEntriesByType('navigation')[0];"
+          "  return {text: document.body ? document.body.innerText : '', links: links,"
+          "          load: (load ? load.type : '') + ' ' + Math.round(performance.timeOrigin)};"
+          "})()"),
       [browser](const QString& ResultAsJson) {
         if (!browser || !browser->Browser()) return;
         const QJsonObject page = QJsonDocument::fromJson(ResultAsJson.toUtf8()).object();
-        QByteArray lines = "chat-page " + EscapedLine(page.value(u"text").toString()) + "\n";
+        // How and when the page was loaded last: a second load shows as a new time.
+        QByteArray lines = "chat-page-load " + page.value(u"load").toString().toUtf8() + "\n";
+        lines += "chat-page " + EscapedLine(page.value(u"text").toString()) + "\n";
         const QWidget& view = *browser->Browser()->Widget();
         for (const QJsonValue& link : page.value(u"links").toArray()) {
           const QJsonArray values = link.toArray();

@@ -363,14 +363,12 @@ TEST(ChatRequest, AChunkWithoutARequiredMemberEndsTheRequestNamingIt) {
   }
 }
 
-TEST(ChatRequest, StopEndsTheTransferAfterTheNextBlockWithoutAFinal) {
+// A stop ends the transfer at once, also while the service has gone quiet: nothing after the
+// block being handled is read, and no final piece is waited for.
+TEST(ChatRequest, StopEndsTheTransferAtOnceWithoutAFinal) {
   for (const bool fromTimer : {false, true}) {
     TChat chat;
-    chat.Server.AddScript(Stream({{Partial("a"), 0},
-                                  {Partial("b"), 300},
-                                  {Partial("c"), 300},
-                                  {Partial("d"), 300},
-                                  {Final, 300}}));
+    chat.Server.AddScript(Stream({{Partial("a"), 0}, {Partial("b"), 600000}, {Final, 0}}));
     if (fromTimer) {
       chat.Server.OnWritten = [&](int Index) {
         if (Index == 0) QTimer::singleShot(100, [&] { chat.Request.Stop(); });
@@ -379,11 +377,11 @@ TEST(ChatRequest, StopEndsTheTransferAfterTheNextBlockWithoutAFinal) {
       chat.OnResult = [](const TChatResponseResult&, bool& Stop) { Stop = true; };
     }
     chat.Run();
-    EXPECT_EQ(chat.Texts(), (QStringList{"a", "b"})) << fromTimer;
-    EXPECT_EQ(chat.Seen.StopFlags.back(), true);
+    EXPECT_EQ(chat.Texts(), (QStringList{"a"})) << fromTimer;
     EXPECT_TRUE(chat.Request.Stopped());
     EXPECT_FALSE(chat.Request.IsRunning());
     EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return chat.Server.DroppedAnswers() == 1; }));
   }
 }
 

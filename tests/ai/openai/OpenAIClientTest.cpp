@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QTcpServer>
+#include <QTimer>
 
 #include "ai/FakeHttpServer.h"
 #include "ai/StreamLineLimit.h"
@@ -224,6 +225,23 @@ TEST_F(OpenAIClientTest, CancelFromTheEventCallbackStopsTheTransferAndReturnsNor
   EXPECT_FALSE(run.Failed) << run.Error.toStdString();
   EXPECT_EQ(run.Pieces, QStringList({"one"}));
   EXPECT_EQ(run.Dones, 0);
+}
+
+// Cancel from outside the callback (a button pressed while the call waits) ends the call at
+// once on a stream that has gone quiet: it returns normally, with no further callback.
+TEST_F(OpenAIClientTest, CancelWhileTheStreamIsQuietEndsTheCallAtOnce) {
+  Server.AddScript(SseScript({{Piece("one"), 0}, {Piece("two"), 600000}}));
+  Server.OnWritten = [&](int Index) {
+    if (Index == 0) QTimer::singleShot(100, [&] { Client.Cancel(); });
+  };
+  const TStreamRun run = RunChat(Client);
+  EXPECT_FALSE(run.Failed) << run.Error.toStdString();
+  EXPECT_EQ(run.Pieces, QStringList({"one"}));
+  EXPECT_EQ(run.Dones, 0);
+  EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return Server.DroppedAnswers() == 1; }));
+  // With no call running there is nothing to end.
+  Client.Cancel();
+  EXPECT_FALSE(Client.IsRunning());
 }
 
 TEST_F(OpenAIClientTest, TheEventCallbackMayProcessEventsWhileTheStreamGoesOn) {

@@ -117,6 +117,10 @@ class ChatConvDockFormTest : public ::testing::Test {
     FWindow->show();
     FDock->LoadChatBrowser();
     ASSERT_NE(FView, nullptr);
+    // The page has set itself up: its first request.
+    Post(R"({"id": 10001, "uuid": "ready", "data": {}})");
+    FView->Posted.clear();
+    FView->PostedTo.clear();
   }
 
   QString ChatPageAddress() const {
@@ -379,7 +383,9 @@ TEST_F(ChatConvDockFormTest, FiftyStoredMessagesGiveTwentySixSent) {
   EXPECT_EQ(sent.last(), QStringLiteral("user:next"));
 }
 
-TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestion) {
+// A stop ends the chat at once, however long the service then stays quiet: the answer ends
+// where it stood, and the question stays in the conversation.
+TEST_F(ChatConvDockFormTest, AStoppedChatEndsAtOnceAndKeepsTheQuestion) {
   struct TCase {
     const char* Name;
     // The piece after which the chat is stopped, and how.
@@ -390,22 +396,18 @@ TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestio
   };
   const QString user = AddUser + QStringLiteral(R"("q");)");
   const TCase cases[] = {
-      {"a second press",
-       R"("a")",
-       false,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
-       "q"},
+      {"a second press", R"("a")", false, {user, Start, AddAI(R"("a")"), End}, "q"},
       // The page's question replaces the prompt and, as a second press, stops the chat.
       {"a question from the page",
        R"("a")",
        true,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
+       {user, Start, AddAI(R"("a")"), End},
        "another question"},
-      // The final piece read after the stop ends the answer, and the stop ends it again.
+      // The service goes quiet before its final piece.
       {"a second press before the final piece",
        R"("b")",
        false,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End, End},
+       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
        "q"},
   };
   for (const TCase& c : cases) {
@@ -413,7 +415,7 @@ TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestio
     SetUp();
     const size_t requests = FOllama.Requests().size();
     FOllama.AddScript(OllamaStream(
-        {{OllamaPiece(R"("a")"), 0}, {OllamaPiece(R"("b")"), 400}, {OllamaFinal, 400}}));
+        {{OllamaPiece(R"("a")"), 0}, {OllamaPiece(R"("b")"), 400}, {OllamaFinal, 600000}}));
     FView->OnExecute = [&](const QString& Script) {
       if (!Script.contains(AddAI(c.StopAfter))) return;
       QTimer::singleShot(0, [&] {
@@ -434,6 +436,25 @@ TEST_F(ChatConvDockFormTest, AStoppedChatShowsTheNextPieceEndsAndKeepsTheQuestio
     EXPECT_EQ(FOllama.Requests().size(), requests + 1);
     TearDown();
   }
+}
+
+// A page still loading has not defined what the scripts call: what the dock shows waits,
+// in order, until the chat page has set itself up (its request 10001), after a reload too. A
+// foreign page's request does not count.
+TEST_F(ChatConvDockFormTest, ThePageIsShownNothingBeforeItHasSetItselfUp) {
+  FView->OnNavigationStarting();
+  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("a")"), 0}, {OllamaFinal, 0}}));
+  Ask(QStringLiteral("q"));
+  EXPECT_TRUE(FView->Executed.isEmpty());
+  Post(R"({"id": 10001, "uuid": "u", "data": {}})", QStringLiteral("http://127.0.0.1:8080/"));
+  EXPECT_TRUE(FView->Executed.isEmpty());
+  Post(R"({"id": 10001, "uuid": "u", "data": {}})");
+  EXPECT_EQ(PageCalls(),
+            (QStringList{AddUser + QStringLiteral(R"("q");)"), Start, AddAI(R"("a")"), End}));
+  // Once set up, the page is shown what comes at once.
+  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("b")"), 0}, {OllamaFinal, 0}}));
+  Ask(QStringLiteral("r"));
+  EXPECT_EQ(PageCalls().size(), 8);
 }
 
 TEST_F(ChatConvDockFormTest, AnEmptyQuestionFromThePageDoesNothing) {

@@ -81,8 +81,7 @@ TEST(CodeGenerationFormat, TheFirstKnownFenceOfTheTableDecides) {
       {"text around the fences stays", "Here:\n```json\n{}\n```\nDone.", "Here:\n\n{}\n\nDone.",
        Lang::JSON},
       {"an unknown word keeps its fences", "```js\nx();\n```", "```js\nx();\n```", std::nullopt},
-      {"letter case counts", "```JavaScript\nx();\n```", "```JavaScript\nx();\n```",
-       std::nullopt},
+      {"letter case counts", "```JavaScript\nx();\n```", "```JavaScript\nx();\n```", std::nullopt},
       {"no fence", "plain text", "plain text", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -119,7 +118,8 @@ TFakeHttpScript OllamaStream(const QStringList& Pieces, int DelayMs = 0, int Fin
 QByteArray OpenAIPiece(const QString& Content) {
   const QJsonObject piece{
       {"object", "chat.completion.chunk"},
-      {"choices", QJsonArray{QJsonObject{{"index", 0}, {"delta", QJsonObject{{"content", Content}}}}}}};
+      {"choices",
+       QJsonArray{QJsonObject{{"index", 0}, {"delta", QJsonObject{{"content", Content}}}}}}};
   return "data: " + QJsonDocument(piece).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
@@ -183,9 +183,8 @@ class CodeGenDock : public ::testing::Test {
     QObject::connect(Editor(), &QsciScintilla::textChanged, Form.get(), [this] {
       QTimer::singleShot(0, Form.get(), [this] {
         const QsciLexer* lexer = Editor()->lexer();
-        Seen.push_back({Editor()->text(), Form->GenerateCodeButton->text(),
-                        Editor()->isReadOnly(), Form->AIToolCodeGenerationComboBox->isEnabled(),
-                        lexer});
+        Seen.push_back({Editor()->text(), Form->GenerateCodeButton->text(), Editor()->isReadOnly(),
+                        Form->AIToolCodeGenerationComboBox->isEnabled(), lexer});
       });
       if (OnTextChanged) OnTextChanged();
     });
@@ -281,8 +280,7 @@ TEST_F(CodeGenDock, AnOllamaStreamFillsTheEditorThenLosesItsFences) {
     // The model is read when the request starts.
     Config.OllamaAIToolConfig->CodeGenerationModel = QStringLiteral("coder-%1").arg(dark);
     const int requestsBefore = static_cast<int>(Ollama.Requests().size());
-    Ollama.AddScript(
-        OllamaStream({"```javascript\n", "const a = 1;", "\n```"}, /*DelayMs=*/20));
+    Ollama.AddScript(OllamaStream({"```javascript\n", "const a = 1;", "\n```"}, /*DelayMs=*/20));
     Generate(QStringLiteral("  an HTML page with CSS  "));
 
     ASSERT_EQ(static_cast<int>(Ollama.Requests().size()), requestsBefore + 1);
@@ -344,13 +342,15 @@ TEST_F(CodeGenDock, ASecondPressStopsTheStreamAndKeepsItsFences) {
     Ai::FreeAITools();
     Seen.clear();
     MakeDock(QLatin1String(tool));
-    TFakeHttpServer& server = QLatin1String(tool) == QLatin1String(OllamaToolName) ? Ollama : OpenAI;
-    // After the first piece the service waits long before its next one, and the answer's end
-    // comes only much later: a stop that did not end the request would show.
-    if (&server == &Ollama)
-      server.AddScript(OllamaStream({"```javascript\nlet a;", "\nlet b;"}, 1000, 120000));
-    else
-      server.AddScript(OpenAIStream({"```javascript\nlet a;", "\nlet b;"}, 1000, 120000));
+    TFakeHttpServer& server =
+        QLatin1String(tool) == QLatin1String(OllamaToolName) ? Ollama : OpenAI;
+    // After the first piece the service goes quiet for ten minutes: a stop that waited for
+    // the next piece would show.
+    TFakeHttpScript script = &server == &Ollama
+                                 ? OllamaStream({"```javascript\nlet a;", "\nlet b;"})
+                                 : OpenAIStream({"```javascript\nlet a;", "\nlet b;"});
+    script.Writes[1].DelayMs = 600000;
+    server.AddScript(script);
     bool pressed = false;
     OnTextChanged = [&] {
       if (pressed || Editor()->text().isEmpty()) return;
@@ -363,7 +363,8 @@ TEST_F(CodeGenDock, ASecondPressStopsTheStreamAndKeepsItsFences) {
 
     ASSERT_TRUE(pressed);
     // As received, fences included: no final chunk, so no formatting.
-    EXPECT_TRUE(Editor()->text().startsWith("```javascript\nlet a;")) << Editor()->text().toStdString();
+    EXPECT_TRUE(Editor()->text().startsWith("```javascript\nlet a;"))
+        << Editor()->text().toStdString();
     EXPECT_FALSE(Editor()->text().contains("let b;\n```"));
     EXPECT_EQ(Editor()->lexer(), Highlighters.SynJScriptSyn);
     ExpectIdle();
@@ -407,8 +408,9 @@ TEST_F(CodeGenDock, EveryFailureEndsInItsWarning) {
        "The service ended its answer before it was complete.", "partial code"},
       {"Ollama not running", OllamaToolName, std::nullopt, ollamaFailure, "", ""},
       {"OpenAI's error object", OpenAIToolName,
-       Ai::Tests::FakeAnswer(401, "Unauthorized", "application/json",
-                             R"({"error":{"message":"Invalid key.","type":"invalid_request_error"}})"),
+       Ai::Tests::FakeAnswer(
+           401, "Unauthorized", "application/json",
+           R"({"error":{"message":"Invalid key.","type":"invalid_request_error"}})"),
        openAIFailure, "Invalid key.", ""},
       {"OpenAI not reachable", OpenAIToolName, std::nullopt, openAIFailure, "", ""},
   };
@@ -421,9 +423,8 @@ TEST_F(CodeGenDock, EveryFailureEndsInItsWarning) {
     Config.OllamaAIToolConfig->ApiUrl =
         c.Script ? server.Url("/api/") : QStringLiteral("http://127.0.0.1:%1/api/").arg(closedPort);
     MakeDock(QLatin1String(c.Tool));
-    Ai::OpenAITools->CodeRequest->SetBaseUrl(
-        QUrl(c.Script ? server.Url("/v1/")
-                      : QStringLiteral("http://127.0.0.1:%1/v1/").arg(closedPort)));
+    Ai::OpenAITools->CodeRequest->SetBaseUrl(QUrl(
+        c.Script ? server.Url("/v1/") : QStringLiteral("http://127.0.0.1:%1/v1/").arg(closedPort)));
     if (c.Script) server.AddScript(*c.Script);
     Editor()->setText(QStringLiteral("old text"));
     Generate(QStringLiteral("anything"));
