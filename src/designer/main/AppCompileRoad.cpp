@@ -33,6 +33,9 @@ bool TAppCompileRoad::CompileCurrentApp(const TAppModule& App) {
   const QString appName = App.AppName();
 
   FIsCompiling = true;
+  // However the compile ends (an error raised by the compiler included), the window gets its
+  // state back.
+  const auto end = qScopeGuard([this] { EndCompile(); });
   if (OnCompilingChanged) OnCompilingChanged();
   if (OnShowMessages) OnShowMessages();
   if (ProgramMessagesDockForm) ProgramMessagesDockForm->ResetCompilation();
@@ -45,13 +48,14 @@ bool TAppCompileRoad::CompileCurrentApp(const TAppModule& App) {
   compiler->OnCompilerStatus = [this](Shared::TCompilerModule* Sender, const QString& Msg,
                                       bool& Cancel) { HandleCompilerStatus(Sender, Msg, Cancel); };
   compiler->OnCompilerStatusEx = [this](Shared::TCompilerModule* Sender, const QString& Msg,
-                                        bool& Cancel) { HandleCompilerStatusEx(Sender, Msg, Cancel); };
+                                        bool& Cancel) {
+    HandleCompilerStatusEx(Sender, Msg, Cancel);
+  };
 
   AppCompileProgressForm = new TAppCompileProgressForm(FWindow);
   AppCompileProgressForm->setWindowTitle(FTranslator.T("Compile %s", {appName}));
 
   CompilerTimer->start();
-  const auto end = qScopeGuard([this] { EndCompile(); });
 
   QElapsedTimer elapsed;
   elapsed.start();
@@ -100,7 +104,8 @@ QString TAppCompileRoad::ElapsedText(qint64 Milliseconds) const {
 
 void TAppCompileRoad::HandleCompilerError(Shared::TCompilerModule* /*Sender*/,
                                           const QString& ErrorMsg) {
-  if (ProgramMessagesDockForm) ProgramMessagesDockForm->Error(FTranslator.T("Error: %s", {ErrorMsg}));
+  if (ProgramMessagesDockForm)
+    ProgramMessagesDockForm->Error(FTranslator.T("Error: %s", {ErrorMsg}));
 }
 
 void TAppCompileRoad::HandleCompilerStatus(Shared::TCompilerModule* /*Sender*/, const QString& Msg,

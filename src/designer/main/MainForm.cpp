@@ -39,9 +39,9 @@
 #include "designer/project/AppsModule.h"
 #include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
-#include "shared/MessageError.h"
 #include "shared/ProjectFile.h"
 #include "shared/Translator.h"
 

@@ -40,9 +40,8 @@ TEST(AppCompileProgressForm, EveryWayOfCancellingAsksOnceAndKeepsTheDialog) {
     const char* Way;
     std::function<void(TAppCompileProgressForm&)> Ask;
   } cases[] = {
-      {"the button", [](TAppCompileProgressForm& Form) {
-         QTest::mouseClick(Form.CancelButton, Qt::LeftButton);
-       }},
+      {"the button",
+       [](TAppCompileProgressForm& Form) { QTest::mouseClick(Form.CancelButton, Qt::LeftButton); }},
       {"Escape", [](TAppCompileProgressForm& Form) { QTest::keyClick(&Form, Qt::Key_Escape); }},
       {"the frame's close", [](TAppCompileProgressForm& Form) { EXPECT_FALSE(Form.close()); }},
   };
@@ -102,9 +101,9 @@ TEST(AppCompileProgressForm, TheLabelIsShortenedAtAWordEnd) {
     // Whole words: the kept part ends where a word of the text ends.
     EXPECT_TRUE(c.Text.startsWith(kept + ' ')) << shown.toStdString();
   }
-  EXPECT_EQ(TAppCompileProgressForm::ShortenAtWordEnd(word + " \"" + longName + "\"", metrics,
-                                                      width),
-            word + "...");
+  EXPECT_EQ(
+      TAppCompileProgressForm::ShortenAtWordEnd(word + " \"" + longName + "\"", metrics, width),
+      word + "...");
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(AppCompileRoad, ASmallAppCompilesAndItsRoadIsLogged) {
   EXPECT_EQ(lines.filter(QRegularExpression("^Adding \".*style\\.css\"$")).size(), 1)
       << lines.join('|').toStdString();
   EXPECT_EQ(lines.at(lines.size() - 2), "Build success.");
-  EXPECT_TRUE(lines.last().contains(QRegularExpression(
-      "^Elapsed time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")))
+  EXPECT_TRUE(
+      lines.last().contains(QRegularExpression("^Elapsed time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")))
       << lines.last().toStdString();
 
   // A second compile starts with a fresh "Compilation" part.
@@ -174,7 +174,8 @@ TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile)
     const char* Way;
     std::function<void()> Ask;
   } cases[] = {
-      {"the button", [] { QTest::mouseClick(AppCompileProgressForm->CancelButton, Qt::LeftButton); }},
+      {"the button",
+       [] { QTest::mouseClick(AppCompileProgressForm->CancelButton, Qt::LeftButton); }},
       {"Escape", [] { QTest::keyClick(AppCompileProgressForm, Qt::Key_Escape); }},
       {"the frame's close", [] { AppCompileProgressForm->close(); }},
   };
@@ -308,8 +309,8 @@ TEST_F(AppCompileRoad, TheCompilesErrorsAreShown) {
 
   QFile::remove(FAppDir + "index.html");
   FForm->CompileAppAction->trigger();
-  EXPECT_TRUE(CompilationLines().contains(
-      "Error: This app do not have any existing index.html file."))
+  EXPECT_TRUE(
+      CompilationLines().contains("Error: This app do not have any existing index.html file."))
       << CompilationLines().join('|').toStdString();
   EXPECT_EQ(CompilationLines().value(CompilationLines().size() - 2), "Build failed.");
   EXPECT_TRUE(boxes.Asked.empty());
@@ -338,8 +339,7 @@ TEST(AppCompileRoadTimes, ElapsedTimesReadAsHoursMinutesSecondsAndMilliseconds) 
       {-40, "00:00:00.000"},
       {((1 * 60 + 2) * 60 + 3) * 1000 + 4, "01:02:03.004"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(road.ElapsedText(c.Milliseconds), c.Text) << c.Milliseconds;
+  for (const auto& c : cases) EXPECT_EQ(road.ElapsedText(c.Milliseconds), c.Text) << c.Milliseconds;
   EXPECT_EQ(road.TimeText(QTime(9, 5, 7, 30)), "09:05:07.030");
 }
 
