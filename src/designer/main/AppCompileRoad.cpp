@@ -91,14 +91,16 @@ void TAppCompileRoad::BringProgressForward() {
   AppCompileProgressForm->activateWindow();
 }
 
-QString TAppCompileRoad::TimeText(const QTime& Time) const {
-  // The format is written with "nn" for the minutes: "mm" would read as the month elsewhere.
-  QString format = FTranslator.T("hh:nn:ss.zzz");
+QString TAppCompileRoad::TimeText(const QTime& Time) {
+  // The format is written with "nn" for the minutes, as every catalog has it ("mm" is the
+  // month there).
+  constexpr Shared::TTranslator Translator;
+  QString format = Translator.T("hh:nn:ss.zzz");
   format.replace(QLatin1String("nn"), QLatin1String("mm"));
   return Time.toString(format);
 }
 
-QString TAppCompileRoad::ElapsedText(qint64 Milliseconds) const {
+QString TAppCompileRoad::ElapsedText(qint64 Milliseconds) {
   return TimeText(QTime::fromMSecsSinceStartOfDay(static_cast<int>(qMax<qint64>(0, Milliseconds))));
 }
 

@@ -59,8 +59,8 @@ class TAppCompileRoad : public QObject {
 
   // "hh:nn:ss.zzz" (the format passes the translator) of `Time`; of `Milliseconds` as a
   // duration (none below zero).
-  QString TimeText(const QTime& Time) const;
-  QString ElapsedText(qint64 Milliseconds) const;
+  static QString TimeText(const QTime& Time);
+  static QString ElapsedText(qint64 Milliseconds);
 
   void HandleCompilerError(Shared::TCompilerModule* Sender, const QString& ErrorMsg);
   void HandleCompilerStatus(Shared::TCompilerModule* Sender, const QString& Msg, bool& Cancel);

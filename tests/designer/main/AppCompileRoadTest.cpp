@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "shared/I18nModule.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
 #include "support/EventLoopWait.h"
@@ -327,9 +329,6 @@ TEST_F(AppCompileRoad, TheCompilesErrorsAreShown) {
 }
 
 TEST(AppCompileRoadTimes, ElapsedTimesReadAsHoursMinutesSecondsAndMilliseconds) {
-  QWidget window;
-  bool compiling = false;
-  TAppCompileRoad road(&window, compiling);
   const struct {
     qint64 Milliseconds;
     const char* Text;
@@ -339,8 +338,24 @@ TEST(AppCompileRoadTimes, ElapsedTimesReadAsHoursMinutesSecondsAndMilliseconds) 
       {-40, "00:00:00.000"},
       {((1 * 60 + 2) * 60 + 3) * 1000 + 4, "01:02:03.004"},
   };
-  for (const auto& c : cases) EXPECT_EQ(road.ElapsedText(c.Milliseconds), c.Text) << c.Milliseconds;
-  EXPECT_EQ(road.TimeText(QTime(9, 5, 7, 30)), "09:05:07.030");
+  for (const auto& c : cases)
+    EXPECT_EQ(TAppCompileRoad::ElapsedText(c.Milliseconds), c.Text) << c.Milliseconds;
+  EXPECT_EQ(TAppCompileRoad::TimeText(QTime(9, 5, 7, 30)), "09:05:07.030");
+}
+
+// The format is the catalog's, in the current language.
+TEST(AppCompileRoadTimes, TheTimeFormatIsTranslated) {
+  const QString catalog = NewTempDir() + "Lumetra.i18n";
+  WriteFileBytes(catalog, "[de-DE]\nhh:nn:ss.zzz = hh.nn.ss,zzz\n");
+  Lumetra::Shared::I18nModule = new Lumetra::Shared::TI18nModule();
+  const auto endModule = qScopeGuard([] {
+    delete Lumetra::Shared::I18nModule;
+    Lumetra::Shared::I18nModule = nullptr;
+  });
+  Lumetra::Shared::I18nModule->Localizer->SetURI(catalog);
+  ASSERT_TRUE(Lumetra::Shared::I18nModule->Localizer->SetCurrentCulture("de-DE"));
+  EXPECT_EQ(TAppCompileRoad::TimeText(QTime(9, 5, 7, 30)), "09.05.07,030");
+  EXPECT_EQ(TAppCompileRoad::ElapsedText(3250), "00.00.03,250");
 }
 
 }  // namespace
