@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -29,7 +28,6 @@
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
-#include "shared/I18nModule.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
 #include "support/EventLoopWait.h"
@@ -345,15 +343,7 @@ TEST(AppCompileRoadTimes, ElapsedTimesReadAsHoursMinutesSecondsAndMilliseconds) 
 
 // The format is the catalog's, in the current language.
 TEST(AppCompileRoadTimes, TheTimeFormatIsTranslated) {
-  const QString catalog = NewTempDir() + "Lumetra.i18n";
-  WriteFileBytes(catalog, "[de-DE]\nhh:nn:ss.zzz = hh.nn.ss,zzz\n");
-  Lumetra::Shared::I18nModule = new Lumetra::Shared::TI18nModule();
-  const auto endModule = qScopeGuard([] {
-    delete Lumetra::Shared::I18nModule;
-    Lumetra::Shared::I18nModule = nullptr;
-  });
-  Lumetra::Shared::I18nModule->Localizer->SetURI(catalog);
-  ASSERT_TRUE(Lumetra::Shared::I18nModule->Localizer->SetCurrentCulture("de-DE"));
+  Tests::TTranslatedTexts texts("[de-DE]\nhh:nn:ss.zzz = hh.nn.ss,zzz\n", "de-DE");
   EXPECT_EQ(TAppCompileRoad::TimeText(QTime(9, 5, 7, 30)), "09.05.07,030");
   EXPECT_EQ(TAppCompileRoad::ElapsedText(3250), "00.00.03,250");
 }
