@@ -10,10 +10,12 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <exception>
 #include <tuple>
 
 #include "BuildSettings.h"
@@ -27,6 +29,7 @@
 #include "designer/help/ProgramHelpDockForm.h"
 #include "designer/help/ProgramWebBrowserDockForm.h"
 #include "designer/help/ProgramWelcomeDockForm.h"
+#include "designer/main/AppCompileRoad.h"
 #include "designer/main/DesignerTestHook.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
@@ -34,7 +37,9 @@
 #include "designer/project/AppModule.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
+#include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
@@ -88,6 +93,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
       AIToolsCodGenAction(new QAction(Translator.T("Code generation"), this)),
       AIToolsChatConvAction(new QAction(Translator.T("Chat conversation"), this)),
+      CompileAppAction(new QAction(Translator.T("Compile"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
@@ -130,6 +136,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   connect(AIToolsCodGenAction, &QAction::triggered, this, &TMainForm::AIToolsCodGenActionExecute);
   connect(AIToolsChatConvAction, &QAction::triggered, this,
           &TMainForm::AIToolsChatConvActionExecute);
+  SetUpCompileAppAction();
   // Save stays at hand while the program options show.
   connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
     FProgramOptionsShowing = Visible;
@@ -473,10 +480,58 @@ void TMainForm::UpdateActions() {
   for (QAction* action : {SaveAppAsAction, CloseAppAction}) action->setEnabled(current);
   AppOptionsAction->setEnabled(current && !AppsModule->CurrentApp()->FilePath().isEmpty());
   SaveAppAction->setEnabled(current || ProgramOptionsShowing());
+  CompileAppActionUpdate();
 }
 
 bool TMainForm::ProgramOptionsShowing() const {
   return FProgramOptionsShowing && ProgramOptionsDockPanel->isVisible();
+}
+
+// --- The compile ---
+
+void TMainForm::SetUpCompileAppAction() {
+  FCompileRoad = new TAppCompileRoad(this, FIsCompiling);
+  FCompileRoad->OnShowMessages = [this] { ProgramMessagesDockPanel->ShowPanel(); };
+  FCompileRoad->OnCompilingChanged = [this] { UpdateActions(); };
+  CompileAppAction->setObjectName(QStringLiteral("CompileAppAction"));
+  CompileAppAction->setStatusTip(Translator.T("Compile the current app"));
+  CompileAppAction->setToolTip(CompileAppAction->statusTip());
+  CompileAppAction->setIcon(ActionIcon(*this, "run-build", QStyle::SP_MediaPlay));
+  CompileAppAction->setShortcut(QKeySequence(Qt::Key_F9));
+  CompileAppAction->setShortcutContext(Qt::WindowShortcut);
+  MainActionsToolbar->addSeparator();
+  MainActionsToolbar->addAction(CompileAppAction);
+  connect(CompileAppAction, &QAction::triggered, this, &TMainForm::CompileAppActionExecute);
+}
+
+void TMainForm::CompileAppActionUpdate() {
+  CompileAppAction->setEnabled(AppsModule && AppsModule->CurrentApp() && !FIsCompiling);
+}
+
+void TMainForm::CompileAppActionExecute() {
+  CompileAppActionUpdate();
+  if (!CompileAppAction->isEnabled()) return;
+  TAppModule* app = AppsModule->CurrentApp();
+  if (app->FilePath().isEmpty()) {
+    bool saved = false;
+    if (!RunAppCommand([app, &saved] { saved = app->Save(); }) || !saved) return;
+  }
+  CompileCurrentApp();
+}
+
+bool TMainForm::CompileCurrentApp() {
+  TAppModule* app = AppsModule ? AppsModule->CurrentApp() : nullptr;
+  if (!app) return false;
+  // An error that stops the compile (a project file that cannot be read, an archive that
+  // cannot be written) is shown once the compile has let go of everything.
+  try {
+    return FCompileRoad->CompileCurrentApp(*app);
+  } catch (const Shared::TMessageError& Error) {
+    AppsModule->ShowError(Error.Message());
+  } catch (const std::exception& Error) {
+    AppsModule->ShowError(QString::fromUtf8(Error.what()));
+  }
+  return false;
 }
 
 // --- The program options ---
@@ -501,6 +556,12 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 bool TMainForm::FormCloseQuery() {
+  // The compile still writes into the messages and uses the apps that closing frees: the
+  // window stays, and the compile's dialog comes forward, where it can be cancelled.
+  if (FIsCompiling) {
+    FCompileRoad->BringProgressForward();
+    return false;
+  }
   // A running AI request keeps the window open, without a word.
   if (Ai::AIToolsRunning()) return false;
   // A project that could not be written keeps the window open, with its app.

@@ -27,6 +27,7 @@ class QToolBar;
 
 namespace Lumetra::Designer {
 
+class TAppCompileRoad;
 class TAppsModule;
 class THighlightersModule;
 class TDockPanel;
@@ -59,6 +60,7 @@ class TMainForm : public QMainWindow {
   QAction* const ProgramOptionsAction;
   QAction* const AIToolsCodGenAction;
   QAction* const AIToolsChatConvAction;
+  QAction* const CompileAppAction;
 
   // The program's eight panels, in the order of their table.
   QList<TDockPanel*> ProgramPanels() const;
@@ -66,6 +68,9 @@ class TMainForm : public QMainWindow {
   static QString ProgramLayoutFilePath();
 
   bool DockingMainPanel() const { return FDockingMainPanel; }
+  // True while the current app compiles (then the window does not close).
+  bool IsCompiling() const { return FIsCompiling; }
+  TAppCompileRoad* CompileRoad() const { return FCompileRoad; }
 
   // The window as designed: its frame's corner at 20,20 and a client area of 1427 x 903.
   static constexpr QPoint DesignedPosition{20, 20};
@@ -87,6 +92,9 @@ class TMainForm : public QMainWindow {
   void ProgramOptionsActionExecute();
   void AIToolsCodGenActionExecute();
   void AIToolsChatConvActionExecute();
+  // Compiles the current app; one never saved is saved first (nothing happens when that is
+  // cancelled), one saved before is compiled as it was last saved.
+  void CompileAppActionExecute();
   // The program options shown at their signing tools, as an app's options ask for them.
   void ShowSigningToolsOptions();
 
@@ -114,6 +122,11 @@ class TMainForm : public QMainWindow {
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();
+  void SetUpCompileAppAction();
+  // Enabled while there is a current app and no compile runs.
+  void CompileAppActionUpdate();
+  // The current app's compile; an error that stops it is shown. Returns whether it succeeded.
+  bool CompileCurrentApp();
   // The program options panel is shown, in front of the tabs it shares a place with.
   bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
@@ -126,6 +139,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<THighlightersModule> FHighlightersModule;
   std::unique_ptr<TAppsModule> FAppsModule;
   bool FIsCompiling = false;
+  TAppCompileRoad* FCompileRoad = nullptr;
   bool FDockingMainPanel = false;
   bool FShown = false;
   // The frame the window was placed with; whether it has been placed again with the frame the
