@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -28,6 +31,7 @@
 #include "designer/help/ProgramWebBrowserDockForm.h"
 #include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/DesignerTestHook.h"
+#include "designer/main/FileCatcher.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -35,6 +39,7 @@
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageDialog.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
@@ -277,6 +282,8 @@ void TMainForm::FormShow() {
   connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
   FAppsModule->OnManageSigningTools = [this] { ShowSigningToolsOptions(); };
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
+  // Files dropped on the window are taken from now on.
+  setAcceptDrops(true);
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
                                 {ElapsedText(FStartTime.msecsTo(FEndTime))});
@@ -286,8 +293,7 @@ void TMainForm::FormShow() {
   HookDockEvents();
   UpdateActions();
   // A project named first on the command line opens once the window is on screen.
-  if (!FArguments.isEmpty() &&
-      FArguments.first().endsWith(Shared::TProjectFile::FileNameOf(QString())))
+  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first()))
     QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
   TDesignerTestHook::Start(this);
 }
@@ -524,6 +530,52 @@ void TMainForm::FormClose() {
              qPrintable(error));
   TDesignerTestHook::Stop();
   Ai::FreeAITools();
+}
+
+// --- Dropped files ---
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
+  // Any drop of files is taken, as a copy (the source keeps its files); which of them the
+  // window opens is told once they are dropped.
+  if (!Event->mimeData() || !(Event->possibleActions() & Qt::CopyAction)) return;
+  if (TFileCatcher(*Event->mimeData(), Event->position().toPoint()).FileCount() == 0) return;
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+  QMainWindow::dropEvent(Event);
+  if (!Event->mimeData() || !(Event->possibleActions() & Qt::CopyAction)) return;
+  const TFileCatcher catcher(*Event->mimeData(), Event->position().toPoint());
+  if (catcher.FileCount() == 0) return;
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+  // The drop ends here; its files are opened once the source has been answered, so that a box
+  // shown meanwhile does not keep the source waiting.
+  QTimer::singleShot(0, this, [this, catcher] { DropFiles(catcher); });
+}
+
+void TMainForm::DropFiles(const TFileCatcher& Catcher) {
+  QStringList files;
+  for (int i = 0; i < Catcher.FileCount() && files.size() < MaxDroppedApps; ++i) {
+    if (Shared::TProjectFile::IsProjectFileName(Catcher.GetFile(i))) files << Catcher.GetFile(i);
+  }
+  if (files.isEmpty()) {
+    // The second line names the ending as the program knows it, untranslated.
+    Platform::MessageDialogs().ShowMessage(
+        Translator.T("You drop here unsupported files!") + QStringLiteral("\n\n") +
+            QStringLiteral("We can handle \"%1\" files")
+                .arg(Shared::TProjectFile::FileNameOf(QString())),
+        Shared::TMessageDialog(Translator).Title(Shared::TMsgDlgType::Information),
+        Platform::TMessageKind::Information, Platform::TMessageButton::Ok);
+    return;
+  }
+  // A project that cannot be opened shows its error, and the files after it stay unopened.
+  RunAppCommand([&files] {
+    for (const QString& file : files) AppsModule->OpenApp(file);
+  });
+  UpdateActions();
+  TDesignerTestHook::StateChanged();
 }
 
 }  // namespace Lumetra::Designer
