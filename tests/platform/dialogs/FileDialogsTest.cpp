@@ -86,8 +86,8 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
 
 TEST_F(FileDialogsTest, ShowsTheButtonTextExtensionAndStartFolderItIsGiven) {
   const QString start = Lumetra::Tests::NewTempDir();
-  TFileDialogOptions options{"Save app", "MyApp", {{"App files", "*.kvo"}}, true, "Save app",
-                             "kvo",      start,   "App's name"};
+  TFileDialogOptions options{
+      "Save app", "MyApp", {{"App files", "*.kvo"}}, true, "Save app", "kvo", start, "App's name"};
   QString button;
   QString fileNameLabel;
   QString suffix;
