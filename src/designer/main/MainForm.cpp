@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <optional>
 #include <tuple>
 
 #include "BuildSettings.h"
@@ -534,25 +535,31 @@ void TMainForm::FormClose() {
 
 // --- Dropped files ---
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
-  // Any drop of files is taken, as a copy (the source keeps its files); which of them the
-  // window opens is told once they are dropped.
-  if (!Event->mimeData() || !(Event->possibleActions() & Qt::CopyAction)) return;
-  if (TFileCatcher(*Event->mimeData(), Event->position().toPoint()).FileCount() == 0) return;
-  Event->setDropAction(Qt::CopyAction);
-  Event->accept();
+namespace {
+
+// Takes a drag or a drop that brings files of this machine, as a copy (the source keeps its
+// files); none when it brings no such files.
+std::optional<TFileCatcher> TakeFiles(QDropEvent& Event) {
+  if (!Event.mimeData() || !(Event.possibleActions() & Qt::CopyAction)) return std::nullopt;
+  TFileCatcher catcher(*Event.mimeData(), Event.position().toPoint());
+  if (catcher.FileCount() == 0) return std::nullopt;
+  Event.setDropAction(Qt::CopyAction);
+  Event.accept();
+  return catcher;
 }
+
+}  // namespace
+
+// Any drag of files is taken; which of them the window opens is told once they are dropped.
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) { TakeFiles(*Event); }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
   QMainWindow::dropEvent(Event);
-  if (!Event->mimeData() || !(Event->possibleActions() & Qt::CopyAction)) return;
-  const TFileCatcher catcher(*Event->mimeData(), Event->position().toPoint());
-  if (catcher.FileCount() == 0) return;
-  Event->setDropAction(Qt::CopyAction);
-  Event->accept();
+  std::optional<TFileCatcher> catcher = TakeFiles(*Event);
+  if (!catcher) return;
   // The drop ends here; its files are opened once the source has been answered, so that a box
   // shown meanwhile does not keep the source waiting.
-  QTimer::singleShot(0, this, [this, catcher] { DropFiles(catcher); });
+  QTimer::singleShot(0, this, [this, files = std::move(*catcher)] { DropFiles(files); });
 }
 
 void TMainForm::DropFiles(const TFileCatcher& Catcher) {
