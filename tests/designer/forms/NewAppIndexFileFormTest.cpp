@@ -113,7 +113,7 @@ TEST_F(NewAppIndexFileFormTest, TheDesignedForm) {
 
   form.show();
   form.activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.AppIndexFileEdit->hasFocus(); }));
+  EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return form.AppIndexFileEdit->hasFocus(); }));
 }
 
 // OK follows the typed text at once: enabled exactly while it names an existing file.
@@ -153,7 +153,7 @@ TEST_F(NewAppIndexFileFormTest, OkFollowsTheFileWhenTheDialogIsActiveAgain) {
     other.show();
     QApplication::setActiveWindow(&other);
     QApplication::setActiveWindow(&form);
-    return QTest::qWaitFor([&form] { return form.isActiveWindow(); });
+    return Lumetra::Tests::WaitUntil([&form] { return form.isActiveWindow(); });
   };
   WriteFileBytes(later, "<html></html>");
   ASSERT_TRUE(activate());
