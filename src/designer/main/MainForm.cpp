@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
+#include <optional>
 #include <tuple>
 
 #include "BuildSettings.h"
@@ -31,6 +35,7 @@
 #include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/AppCompileRoad.h"
 #include "designer/main/DesignerTestHook.h"
+#include "designer/main/FileCatcher.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -39,6 +44,7 @@
 #include "designer/project/AppsModule.h"
 #include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageDialog.h"
 #include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
@@ -284,6 +290,8 @@ void TMainForm::FormShow() {
   connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
   FAppsModule->OnManageSigningTools = [this] { ShowSigningToolsOptions(); };
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
+  // Files dropped on the window are taken from now on.
+  setAcceptDrops(true);
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
                                 {ElapsedText(FStartTime.msecsTo(FEndTime))});
@@ -293,8 +301,7 @@ void TMainForm::FormShow() {
   HookDockEvents();
   UpdateActions();
   // A project named first on the command line opens once the window is on screen.
-  if (!FArguments.isEmpty() &&
-      FArguments.first().endsWith(Shared::TProjectFile::FileNameOf(QString())))
+  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first()))
     QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
   TDesignerTestHook::Start(this);
 }
@@ -585,6 +592,58 @@ void TMainForm::FormClose() {
              qPrintable(error));
   TDesignerTestHook::Stop();
   Ai::FreeAITools();
+}
+
+// --- Dropped files ---
+
+namespace {
+
+// Takes a drag or a drop that brings files of this machine, as a copy (the source keeps its
+// files); none when it brings no such files.
+std::optional<TFileCatcher> TakeFiles(QDropEvent& Event) {
+  if (!Event.mimeData() || !(Event.possibleActions() & Qt::CopyAction)) return std::nullopt;
+  TFileCatcher catcher(*Event.mimeData(), Event.position().toPoint());
+  if (catcher.FileCount() == 0) return std::nullopt;
+  Event.setDropAction(Qt::CopyAction);
+  Event.accept();
+  return catcher;
+}
+
+}  // namespace
+
+// Any drag of files is taken; which of them the window opens is told once they are dropped.
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) { TakeFiles(*Event); }
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+  QMainWindow::dropEvent(Event);
+  std::optional<TFileCatcher> catcher = TakeFiles(*Event);
+  if (!catcher) return;
+  // The drop ends here; its files are opened once the source has been answered, so that a box
+  // shown meanwhile does not keep the source waiting.
+  QTimer::singleShot(0, this, [this, files = std::move(*catcher)] { DropFiles(files); });
+}
+
+void TMainForm::DropFiles(const TFileCatcher& Catcher) {
+  QStringList files;
+  for (int i = 0; i < Catcher.FileCount() && files.size() < MaxDroppedApps; ++i) {
+    if (Shared::TProjectFile::IsProjectFileName(Catcher.GetFile(i))) files << Catcher.GetFile(i);
+  }
+  if (files.isEmpty()) {
+    // The second line names the ending as the program knows it, untranslated.
+    Platform::MessageDialogs().ShowMessage(
+        Translator.T("You drop here unsupported files!") + QStringLiteral("\n\n") +
+            QStringLiteral("We can handle \"%1\" files")
+                .arg(Shared::TProjectFile::FileNameOf(QString())),
+        Shared::TMessageDialog(Translator).Title(Shared::TMsgDlgType::Information),
+        Platform::TMessageKind::Information, Platform::TMessageButton::Ok);
+    return;
+  }
+  // A project that cannot be opened shows its error, and the files after it stay unopened.
+  RunAppCommand([&files] {
+    for (const QString& file : files) AppsModule->OpenApp(file);
+  });
+  UpdateActions();
+  TDesignerTestHook::StateChanged();
 }
 
 }  // namespace Lumetra::Designer

@@ -6,8 +6,9 @@
 //
 // At its first show the window makes the documentation docks and the open-apps list, applies
 // the design layout and then the user's layout file (ProgramLayout.xml in the user's Config
-// folder), and opens a project named on the command line. Closing asks the open apps first,
-// then hides the panels that always start hidden and saves the layout.
+// folder), and opens a project named on the command line. From then on it takes files dropped
+// on it and opens the project files among them. Closing asks the open apps first, then hides
+// the panels that always start hidden and saves the layout.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,7 @@ class TAppsModule;
 class THighlightersModule;
 class TDockPanel;
 class TDockSite;
+class TFileCatcher;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -80,6 +82,9 @@ class TMainForm : public QMainWindow {
   // as small as needed to fit and moved as little as needed to lie inside the area.
   static QRect FitIntoArea(const QRect& Designed, const QRect& Available);
 
+  // The most project files one drop opens; the others of the drop are left alone.
+  static constexpr int MaxDroppedApps = 100;
+
   // After the program options are stored: the welcome page is shown anew.
   void UpdateProgramOptionsAfterSave();
 
@@ -102,6 +107,9 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // Files dropped on the window (it takes drops from its first show on).
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   TDockPanel* NewPanel(const char* Name, const QString& Caption, int ImageIndex, bool Document);
@@ -130,6 +138,10 @@ class TMainForm : public QMainWindow {
   // The program options panel is shown, in front of the tabs it shares a place with.
   bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
+
+  // Opens the project files of a drop, at most MaxDroppedApps of them, in drop order; a drop
+  // without any tells which files the window takes.
+  void DropFiles(const TFileCatcher& Catcher);
 
   bool DockSiteGetSiteInfo(TDockPanel* Client) const;
   QString DockManagerGetCompId(QObject* Component) const;
