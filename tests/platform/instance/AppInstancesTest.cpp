@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folders/OneSpecialFolder.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/instance/AppInstances.h"
 #include "support/EventLoopWait.h"
@@ -208,13 +209,7 @@ TEST(AppInstances, ARuntimeFolderOpenToOthersOrALinkCarriesNoChannel) {
 // Without a private runtime folder a start runs without the rule: no lock, no channel, and a
 // server planted under the channel's name hears nothing.
 TEST(AppInstances, WithoutAPrivateRuntimeFolderAStartRunsAlone) {
-  struct TFolders final : ISpecialFolders {
-    QString Runtime;
-    QString Path(TSpecialFolder Folder) const override {
-      return Folder == TSpecialFolder::Runtime ? Runtime : QString();
-    }
-  } folders;
-  SetSpecialFolders(&folders);
+  Tests::TOneSpecialFolder folders(TSpecialFolder::Runtime);
   const QString target = QDir::cleanPath(NewTempDir(QStringLiteral("target")));
   ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
   const QString open = QDir::cleanPath(NewTempDir(QStringLiteral("open")));
@@ -223,7 +218,7 @@ TEST(AppInstances, WithoutAPrivateRuntimeFolderAStartRunsAlone) {
   ASSERT_TRUE(QFile::link(target, link));
   for (const QString& folder : {QString(), open, link}) {
     SCOPED_TRACE(folder.toStdString());
-    folders.Runtime = folder;
+    folders.Value = folder;
     QLocalServer planted;
     if (!folder.isEmpty()) {
       ASSERT_TRUE(planted.listen(folder + "/lumetra-fixture.socket"));
@@ -235,7 +230,6 @@ TEST(AppInstances, WithoutAPrivateRuntimeFolderAStartRunsAlone) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(planted.hasPendingConnections());
   }
-  SetSpecialFolders(nullptr);
 }
 
 // The restart: the program is started anew once the instance has been released, and becomes

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folders/OneSpecialFolder.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/instance/InstanceLock.h"
 
@@ -172,13 +173,7 @@ TEST(InstanceLock, APlantedTemporaryFolderMovesTheMarkToTheCacheFolder) {
 // app never opens twice for want of its mark: a runtime folder that is a link, open to others
 // or unknown, and a lock file that is a link, belongs to another user or cannot be opened.
 TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
-  struct TFolders final : ISpecialFolders {
-    QString Runtime;
-    QString Path(TSpecialFolder Folder) const override {
-      return Folder == TSpecialFolder::Runtime ? Runtime : QString();
-    }
-  } folders;
-  SetSpecialFolders(&folders);
+  Tests::TOneSpecialFolder folders(TSpecialFolder::Runtime);
   const QString lockName = QStringLiteral("/lumetra-") + AppID + QStringLiteral(".lock");
   const auto privateFolder = [] {
     const QString folder = Lumetra::Tests::NewTempDir(QStringLiteral("runtime"));
@@ -229,7 +224,7 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
          }});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    folders.Runtime = c.RuntimeFolder();
+    folders.Value = c.RuntimeFolder();
     TInstanceLock lock;
     EXPECT_TRUE(lock.Acquire(AppID));
     EXPECT_FALSE(lock.IsHeld());
@@ -238,14 +233,13 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
   }
   EXPECT_EQ(Lumetra::Tests::ReadFileBytes(elsewhere), QByteArray("not a lock"));
   // A private folder of the user's own takes the mark and the hold.
-  folders.Runtime = privateFolder();
+  folders.Value = privateFolder();
   TInstanceLock lock;
   EXPECT_FALSE(lock.Acquire(AppID));
   EXPECT_TRUE(lock.IsHeld());
   TInstanceLock exclusive;
   EXPECT_EQ(exclusive.AcquireExclusive(QStringLiteral("designer")),
             TInstanceLock::TExclusive::Taken);
-  SetSpecialFolders(nullptr);
 }
 
 }  // namespace
