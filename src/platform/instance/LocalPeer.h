@@ -5,10 +5,8 @@
 
 namespace Lumetra::Platform {
 
-// The user id of the process at the other end of the connected local socket `Descriptor`; -1
-// when unknown.
-qint64 LocalPeerUserId(qintptr Descriptor);
-// Whether that process runs as this process's effective user.
+// Whether the process at the other end of the connected local socket `Descriptor` runs as this
+// process's effective user; false when that cannot be told.
 bool IsSameUserPeer(qintptr Descriptor);
 
 }  // namespace Lumetra::Platform
