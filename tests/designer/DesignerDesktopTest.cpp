@@ -1,7 +1,7 @@
 // The staged designer on a private X server with a window manager: it opens the sample project
 // named on its command line and previews its page, carries its layout into the next run, and
-// saves the unchanged project byte for byte as it was read; its window keeps its designed place
-// on a large screen and is fitted to a small one.
+// saves the unchanged project byte for byte as it was read; a second start hands its project to
+// it; its window keeps its designed place on a large screen and is fitted to a small one.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "BuildSettings.h"
+#include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
@@ -87,7 +88,8 @@ std::string Describe(const std::optional<TWindowPlace>& Place) {
 // src/designer/main/DesignerTestHook.h); killed when the test is done with it.
 class TDesignerRun {
  public:
-  TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments)
+  TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
+               const QString& WorkingDir = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), Server.Display());
@@ -97,6 +99,7 @@ class TDesignerRun {
     FProcess.setProcessEnvironment(environment);
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardOutputFile(FHook + QStringLiteral("output.txt"));
+    if (!WorkingDir.isEmpty()) FProcess.setWorkingDirectory(WorkingDir);
     FProcess.start(Designer, Arguments);
   }
   ~TDesignerRun() {
@@ -203,6 +206,35 @@ TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
   EXPECT_FALSE(state.contains("app ")) << "no app comes back with the layout";
   again.Command("close");
   EXPECT_TRUE(again.Ended());
+}
+
+// A second start hands its command line to the running designer and ends with exit code 0
+// before it makes any window, writing nothing; the running designer opens the project, named
+// relative to the second start's own folder.
+TEST(DesignerDesktop, ASecondStartHandsItsProjectToTheRunningDesignerAndEnds) {
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  TDesignerRun first(server, {});
+  ASSERT_TRUE(first.WaitFor("shown ProgramWelcomeDockPanel")) << first.Output().toStdString();
+  // The running designer writes its configuration when it ends, and the second start never.
+  const QString config = Lumetra::Shared::TProgramConfig::GetConfigFilePath();
+  ASSERT_FALSE(QFileInfo::exists(config));
+
+  TDesignerRun second(server, {"HelloLumetra/HelloLumetra.kvo"}, work);
+  ASSERT_TRUE(second.Ended()) << second.Output().toStdString();
+  EXPECT_EQ(second.ExitCode(), 0) << second.Output().toStdString();
+  EXPECT_TRUE(second.State().isEmpty()) << "the second start showed a window";
+  const QString project = QFileInfo(work).canonicalFilePath() + "/HelloLumetra/HelloLumetra.kvo";
+  EXPECT_TRUE(first.WaitFor("app " + project))
+      << first.State().toStdString() << first.Output().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(config)) << "the second start wrote the configuration";
+
+  first.Command("close");
+  ASSERT_TRUE(first.Ended()) << first.Output().toStdString();
+  EXPECT_EQ(first.ExitCode(), 0);
+  EXPECT_TRUE(QFileInfo::exists(config));
 }
 
 // A laptop's screen is smaller than the designed window: the window is fitted to it, frame and

@@ -366,8 +366,17 @@ void TMainForm::HookDockEvents() {
   }
 }
 
-void TMainForm::OpenCommandLineApp() {
-  RunAppCommand([this] { AppsModule->OpenApp(FArguments.first()); });
+void TMainForm::OpenCommandLineApp() { OpenArgumentApp(FArguments.first()); }
+
+void TMainForm::JvAppInstancesCmdLineReceived(const QStringList& Arguments) {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  if (!Arguments.isEmpty()) OpenArgumentApp(Arguments.first());
+}
+
+void TMainForm::OpenArgumentApp(const QString& Argument) {
+  RunAppCommand([&Argument] { AppsModule->OpenApp(Argument); });
   UpdateActions();
   TDesignerTestHook::StateChanged();
 }

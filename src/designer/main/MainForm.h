@@ -26,6 +26,10 @@
 class QAction;
 class QToolBar;
 
+namespace Lumetra::Platform {
+class TAppInstances;
+}
+
 namespace Lumetra::Designer {
 
 class TAppCompileRoad;
@@ -63,6 +67,8 @@ class TMainForm : public QMainWindow {
   QAction* const AIToolsCodGenAction;
   QAction* const AIToolsChatConvAction;
   QAction* const CompileAppAction;
+  // The designer's single instance, set by the program (none in tests).
+  Platform::TAppInstances* JvAppInstances = nullptr;
 
   // The program's eight panels, in the order of their table.
   QList<TDockPanel*> ProgramPanels() const;
@@ -102,6 +108,9 @@ class TMainForm : public QMainWindow {
   void CompileAppActionExecute();
   // The program options shown at their signing tools, as an app's options ask for them.
   void ShowSigningToolsOptions();
+  // A later start's command line: the window comes to the front and the first entry, whatever
+  // its extension, is opened.
+  void JvAppInstancesCmdLineReceived(const QStringList& Arguments);
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -124,6 +133,7 @@ class TMainForm : public QMainWindow {
   void ApplyWelcomePageRule();
   void HookDockEvents();
   void OpenCommandLineApp();
+  void OpenArgumentApp(const QString& Argument);
   // Runs a command on the open apps; a project file that cannot be read or written is shown as
   // an error (and the command's work stops there). Returns whether the command ran through.
   bool RunAppCommand(const std::function<void()>& Command);
