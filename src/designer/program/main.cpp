@@ -1,7 +1,7 @@
 // Lumetra: the designer. The engine's settings are made before the application object exists;
 // the shared services (configuration, localisation) live for the whole run, and the project
-// file association is repaired when it is incomplete; then the main window runs until it is
-// closed.
+// file association is repaired when it is incomplete; then the hint window is put in place and
+// the main window runs until it is closed.
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/ProgramHint.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/WVLoader.h"
@@ -44,6 +45,8 @@ int RunDesigner() {
   loader.SetLoaderDllPath(loaderPath);
   loader.StartWebView2();
 
+  // Every tip of the designer shows in the designer's own hint window.
+  const Lumetra::Designer::TProgramHint programHint;
   Lumetra::Designer::TMainForm mainForm(QApplication::arguments().mid(1));
   mainForm.show();
   return QApplication::exec();
