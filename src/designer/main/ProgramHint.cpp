@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 
@@ -137,6 +138,12 @@ bool TProgramHint::eventFilter(QObject* Watched, QEvent* Event) {
       ActivateHint(found.Control, help->globalPos(), found.Text, found.Area);
       return true;
     }
+    case QEvent::Show:
+      // A tip that a control shows through the toolkit directly (a menu, a web page) goes at
+      // once while hints are off.
+      if (!ShowHints() && Watched->inherits("QTipLabel"))
+        QTimer::singleShot(0, this, [] { QToolTip::hideText(); });
+      break;
     case QEvent::MouseMove:
       if (isVisible() && Watched == FControl && !FArea.isNull() &&
           !FArea.contains(static_cast<QMouseEvent*>(Event)->position().toPoint()))

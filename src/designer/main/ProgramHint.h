@@ -8,6 +8,8 @@
 // requests (an application-wide event filter) while it lives. A request takes the text the
 // toolkit would show: the hinted control's own tool tip or, for an item view, a tab bar or a
 // control without one, what the toolkit finds there (an item's or a tab's tip, a parent's).
+// The tips that controls show through the toolkit directly (a menu's, a web page's) stay the
+// toolkit's, and are taken away at once while hints are off.
 #pragma once
 
 #include <QPointer>

@@ -149,6 +149,15 @@ TEST_F(ProgramHintTest, OffNoControlShowsATipAndTheControlsKeepTheirTexts) {
   }
   EXPECT_EQ(Button->toolTip(), "The button's hint");
   EXPECT_EQ(Tabs->tabToolTip(1), "The tab's hint");
+
+  // A tip shown through the toolkit directly, as a menu or a web page does, goes at once.
+  QToolTip::showText(Button->mapToGlobal(QPoint(5, 5)), "Shown directly", Button);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000));
+  GUI().ShowHints = true;
+  QToolTip::showText(Button->mapToGlobal(QPoint(5, 5)), "Shown directly", Button);
+  QApplication::processEvents();
+  EXPECT_TRUE(QToolTip::isVisible());
+  QToolTip::hideText();
 }
 
 // 30 seconds by default; the hint goes when its time is up (the timer is made short here, so
