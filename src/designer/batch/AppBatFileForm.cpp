@@ -4,17 +4,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "designer/batch/BatFileModule.h"
 #include "designer/help/ProgramHelpDockForm.h"
-#include "designer/widgets/FormPosition.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/MessageDialog.h"
 #include "shared/ProgramConfig.h"
@@ -41,7 +37,12 @@ void WithBusyCursor(const std::function<void()>& Work) {
 }  // namespace
 
 TAppBatFileForm::TAppBatFileForm(QWidget* Parent)
-    : Shared::TForm(Parent, Qt::Dialog),
+    : TDialogForm(Parent,
+                  [] {
+                    return Shared::ProgramConfig
+                               ? Shared::ProgramConfig->AppBatFileForm->Position.get()
+                               : nullptr;
+                  }),
       OptionsGroupBox(new QGroupBox(this)),
       IncludeDebugCheckbox(new QCheckBox(OptionsGroupBox)),
       IncludePauseCheckbox(new QCheckBox(OptionsGroupBox)),
@@ -101,6 +102,7 @@ TAppBatFileForm::TAppBatFileForm(QWidget* Parent)
   buttons->addWidget(CancelButton);
   layout->addLayout(buttons);
 
+  SetDialogButtons(OkButton, CancelButton);
   setTabOrder(OkButton, CancelButton);
   setTabOrder(CancelButton, HelpButton);
   setTabOrder(HelpButton, IncludeDebugCheckbox);
@@ -139,40 +141,9 @@ void TAppBatFileForm::OkButtonClick() {
   SetModalResult(Shared::TModalResult::Ok);
 }
 
-void TAppBatFileForm::keyPressEvent(QKeyEvent* Event) {
-  // Enter that no focused button took is the default button's, Escape the cancel button's.
-  switch (Event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OkButton->click();
-      return;
-    case Qt::Key_Escape:
-      CancelButton->click();
-      return;
-    default:
-      Shared::TForm::keyPressEvent(Event);
-  }
-}
-
-void TAppBatFileForm::showEvent(QShowEvent* Event) {
-  Shared::TForm::showEvent(Event);
-  if (!Event->spontaneous()) FormShow();
-}
-
-void TAppBatFileForm::hideEvent(QHideEvent* Event) {
-  if (!Event->spontaneous()) FormClose();
-  Shared::TForm::hideEvent(Event);
-}
-
 void TAppBatFileForm::FormShow() {
   LoadBatFileOptions();
-  if (Shared::ProgramConfig)
-    RestoreFormPosition(*this, *Shared::ProgramConfig->AppBatFileForm->Position);
-}
-
-void TAppBatFileForm::FormClose() {
-  if (Shared::ProgramConfig)
-    StoreFormPosition(*this, *Shared::ProgramConfig->AppBatFileForm->Position);
+  TDialogForm::FormShow();
 }
 
 void TAppBatFileForm::LoadBatFileOptions() {

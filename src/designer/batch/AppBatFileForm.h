@@ -11,20 +11,17 @@
 #include <QString>
 #include <functional>
 
-#include "shared/Form.h"
+#include "designer/widgets/DialogForm.h"
 #include "shared/Translator.h"
 
 class QCheckBox;
 class QGroupBox;
-class QHideEvent;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 
 namespace Lumetra::Designer {
 
-class TAppBatFileForm : public Shared::TForm {
+class TAppBatFileForm : public TDialogForm {
   Q_OBJECT
 
  public:
@@ -55,13 +52,9 @@ class TAppBatFileForm : public Shared::TForm {
   void OkButtonClick();
 
  protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-  void hideEvent(QHideEvent* Event) override;
+  void FormShow() override;
 
  private:
-  void FormShow();
-  void FormClose();
   void LoadBatFileOptions();
   void StoreBatFileOptions();
 

@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
+#include "designer/RunModal.h"
 #include "designer/batch/AppBatFileForm.h"
 #include "designer/batch/BatFileModule.h"
 #include "designer/project/AppsTestSupport.h"
@@ -25,21 +25,11 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::RunModal;
 using Lumetra::Platform::TMessageKind;
 using Lumetra::Shared::TModalResult;
 
 namespace {
-
-// Runs the dialog modally; `During` acts on it once the run has started. A run that does not
-// end within a minute is a failure and is ended, so that a fault does not hold the test forever.
-TModalResult RunModal(TAppBatFileForm& Form, const std::function<void()>& During) {
-  QTimer::singleShot(0, &Form, During);
-  QTimer::singleShot(60000, &Form, [&Form] {
-    ADD_FAILURE() << "the dialog is still open";
-    Form.hide();
-  });
-  return Form.ShowModal();
-}
 
 class AppBatFileFormTest : public Tests::TAppsTest {
  protected:
