@@ -52,7 +52,10 @@ TProgramHint::TProgramHint()
   qApp->installEventFilter(this);
 }
 
-TProgramHint::~TProgramHint() { qApp->removeEventFilter(this); }
+TProgramHint::~TProgramHint() {
+  if (QCoreApplication* application = QCoreApplication::instance())
+    application->removeEventFilter(this);
+}
 
 bool TProgramHint::ShowHints() {
   return !Shared::ProgramConfig || Shared::ProgramConfig->GUI->ShowHints;
