@@ -37,12 +37,7 @@ void WithBusyCursor(const std::function<void()>& Work) {
 }  // namespace
 
 TAppBatFileForm::TAppBatFileForm(QWidget* Parent)
-    : TDialogForm(Parent,
-                  [] {
-                    return Shared::ProgramConfig
-                               ? Shared::ProgramConfig->AppBatFileForm->Position.get()
-                               : nullptr;
-                  }),
+    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::AppBatFileForm>),
       OptionsGroupBox(new QGroupBox(this)),
       IncludeDebugCheckbox(new QCheckBox(OptionsGroupBox)),
       IncludePauseCheckbox(new QCheckBox(OptionsGroupBox)),

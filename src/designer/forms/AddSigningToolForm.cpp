@@ -25,12 +25,7 @@ bool IsBlank(const QLineEdit& Edit) { return Edit.text().trimmed().isEmpty(); }
 }  // namespace
 
 TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
-    : TDialogForm(Parent,
-                  [] {
-                    return Shared::ProgramConfig
-                               ? Shared::ProgramConfig->AddSigningToolForm->Position.get()
-                               : nullptr;
-                  }),
+    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::AddSigningToolForm>),
       SigningToolNameLabel(new QLabel(this)),
       SigningToolNameEdit(new QLineEdit(this)),
       SigningToolCmdLabel(new QLabel(this)),

@@ -4,14 +4,13 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
-#include <utility>
 
 #include "designer/widgets/FormPosition.h"
 
 namespace Lumetra::Designer {
 
 TDialogForm::TDialogForm(QWidget* Parent, TPositionEntry Position)
-    : Shared::TForm(Parent, Qt::Dialog), FPosition(std::move(Position)) {}
+    : Shared::TForm(Parent, Qt::Dialog), FPosition(Position) {}
 
 void TDialogForm::SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton) {
   FDefaultButton = DefaultButton;

@@ -3,18 +3,13 @@
 // (one TFormPosition entry per dialog): put back when it shows, kept when it closes.
 #pragma once
 
-#include <functional>
-
 #include "shared/Form.h"
+#include "shared/ProgramConfig.h"
 
 class QHideEvent;
 class QKeyEvent;
 class QPushButton;
 class QShowEvent;
-
-namespace Lumetra::Shared {
-class TFormPosition;
-}
 
 namespace Lumetra::Designer {
 
@@ -23,8 +18,8 @@ class TDialogForm : public Shared::TForm {
 
  public:
   // The configuration's entry of the dialog's place; none while the program has no
-  // configuration.
-  using TPositionEntry = std::function<Shared::TFormPosition*()>;
+  // configuration (KeptPosition below gives it).
+  using TPositionEntry = Shared::TFormPosition* (*)();
 
   TDialogForm(QWidget* Parent, TPositionEntry Position);
 
@@ -45,5 +40,12 @@ class TDialogForm : public Shared::TForm {
   QPushButton* FDefaultButton = nullptr;
   QPushButton* FCancelButton = nullptr;
 };
+
+// The place kept in the entry `Entry` of the program configuration (a TFormConfig member of
+// TProgramConfig); none without a configuration.
+template <auto Entry>
+Shared::TFormPosition* KeptPosition() {
+  return Shared::ProgramConfig ? (Shared::ProgramConfig->*Entry)->Position.get() : nullptr;
+}
 
 }  // namespace Lumetra::Designer
