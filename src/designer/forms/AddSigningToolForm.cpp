@@ -25,10 +25,7 @@ bool IsBlank(const QLineEdit& Edit) { return Edit.text().trimmed().isEmpty(); }
 }  // namespace
 
 TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
-    : TDialogForm(Parent,
-                  [](Shared::TProgramConfig& Config) -> Shared::TFormConfig* {
-                    return Config.AddSigningToolForm.get();
-                  }),
+    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::AddSigningToolForm>),
       SigningToolNameLabel(new QLabel(this)),
       SigningToolNameEdit(new QLineEdit(this)),
       SigningToolCmdLabel(new QLabel(this)),
@@ -105,6 +102,7 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
   buttons->addWidget(CancelButton);
   layout->addLayout(buttons);
 
+  SetDialogButtons(OkButton, CancelButton);
   setTabOrder(SigningToolNameEdit, SigningToolCmdEdit);
   SigningToolNameEdit->setFocus();
 }

@@ -30,10 +30,7 @@ constexpr int TipPadding = 10;
 }  // namespace
 
 TNewAppIndexFileForm::TNewAppIndexFileForm(QWidget* Parent)
-    : TDialogForm(Parent,
-                  [](Shared::TProgramConfig& Config) -> Shared::TFormConfig* {
-                    return Config.NewAppIndexFileForm.get();
-                  }),
+    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::NewAppIndexFileForm>),
       UserLabel(new QLabel(this)),
       AppIndexFileEdit(new QLineEdit(this)),
       AppIndexFileEditRightButton(new QAction(this)),
@@ -158,6 +155,9 @@ void TNewAppIndexFileForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::ActivationChange && isActiveWindow()) PickFileActionUpdate();
 }
 
-void TNewAppIndexFileForm::FormShow() { PickFileActionUpdate(); }
+void TNewAppIndexFileForm::FormShow() {
+  TDialogForm::FormShow();
+  PickFileActionUpdate();
+}
 
 }  // namespace Lumetra::Designer

@@ -1,7 +1,7 @@
 // Lumetra: the designer. The engine's settings are made before the application object exists;
 // the shared services (configuration, localisation) live for the whole run, and the project
-// file association is repaired when it is incomplete; then the main window runs until it is
-// closed.
+// file association is repaired when it is incomplete; then the hint window is put in place and
+// the main window runs until it is closed.
 //
 // One designer runs per user: a later start hands its command line to the running one and ends
 // with exit code 0 before it makes any window, writing nothing. The instance is given up only
@@ -15,6 +15,7 @@
 
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/ProgramHint.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/instance/AppInstances.h"
 #include "platform/webview/AppScheme.h"
@@ -62,6 +63,8 @@ int RunDesigner(TAppInstances& JvAppInstances) {
 
   const QStringList arguments = QApplication::arguments().mid(1);
   if (!IsFirstInstance(JvAppInstances, arguments)) return 0;
+  // Every tip of the designer shows in the designer's own hint window.
+  const Lumetra::Designer::TProgramHint programHint;
   Lumetra::Designer::TMainForm mainForm(arguments);
   mainForm.JvAppInstances = &JvAppInstances;
   QObject::connect(&JvAppInstances, &TAppInstances::CmdLineReceived, &mainForm,

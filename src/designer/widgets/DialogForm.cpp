@@ -6,49 +6,47 @@
 #include <QShowEvent>
 
 #include "designer/widgets/FormPosition.h"
-#include "shared/ProgramConfig.h"
 
 namespace Lumetra::Designer {
 
-TDialogForm::TDialogForm(QWidget* Parent, TConfigOf ConfigOf)
-    : Shared::TForm(Parent, Qt::Dialog), FConfigOf(ConfigOf) {}
+TDialogForm::TDialogForm(QWidget* Parent, TPositionEntry Position)
+    : Shared::TForm(Parent, Qt::Dialog), FPosition(Position) {}
 
-void TDialogForm::SetDialogButtons(QPushButton* OkButton, QPushButton* CancelButton) {
-  FOkButton = OkButton;
+void TDialogForm::SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton) {
+  FDefaultButton = DefaultButton;
   FCancelButton = CancelButton;
 }
 
+void TDialogForm::FormShow() {
+  if (Shared::TFormPosition* position = FPosition ? FPosition() : nullptr)
+    RestoreFormPosition(*this, *position);
+}
+
+void TDialogForm::FormClose() {
+  if (Shared::TFormPosition* position = FPosition ? FPosition() : nullptr)
+    StoreFormPosition(*this, *position);
+}
+
 void TDialogForm::keyPressEvent(QKeyEvent* Event) {
-  QPushButton* button = nullptr;
-  switch (Event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      button = FOkButton;
-      break;
-    case Qt::Key_Escape:
-      button = FCancelButton;
-      break;
-    default:
-      break;
-  }
-  if (!button) {
-    Shared::TForm::keyPressEvent(Event);
+  const int key = Event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FDefaultButton) {
+    FDefaultButton->click();
     return;
   }
-  button->click();
+  if (key == Qt::Key_Escape && FCancelButton) {
+    FCancelButton->click();
+    return;
+  }
+  Shared::TForm::keyPressEvent(Event);
 }
 
 void TDialogForm::showEvent(QShowEvent* Event) {
   Shared::TForm::showEvent(Event);
-  if (Event->spontaneous()) return;
-  if (Shared::ProgramConfig)
-    RestoreFormPosition(*this, *FConfigOf(*Shared::ProgramConfig)->Position);
-  FormShow();
+  if (!Event->spontaneous()) FormShow();
 }
 
 void TDialogForm::hideEvent(QHideEvent* Event) {
-  if (!Event->spontaneous() && Shared::ProgramConfig)
-    StoreFormPosition(*this, *FConfigOf(*Shared::ProgramConfig)->Position);
+  if (!Event->spontaneous()) FormClose();
   Shared::TForm::hideEvent(Event);
 }
 

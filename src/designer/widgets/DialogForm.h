@@ -1,19 +1,15 @@
-// A designer dialog of the classic kind: Enter that no focused button took presses the default
-// button and Escape the cancel button, and the dialog keeps its place in the program
-// configuration, put back when it shows and kept when it closes (FormPosition.h).
+// What the designer's small dialogs share: Enter that no focused button took is the default
+// button's and Escape the cancel button's, and the dialog keeps its place in the configuration
+// (one TFormPosition entry per dialog): put back when it shows, kept when it closes.
 #pragma once
 
 #include "shared/Form.h"
+#include "shared/ProgramConfig.h"
 
 class QHideEvent;
 class QKeyEvent;
 class QPushButton;
 class QShowEvent;
-
-namespace Lumetra::Shared {
-class TFormConfig;
-class TProgramConfig;
-}  // namespace Lumetra::Shared
 
 namespace Lumetra::Designer {
 
@@ -21,27 +17,35 @@ class TDialogForm : public Shared::TForm {
   Q_OBJECT
 
  public:
-  // The dialog's own section of the program configuration.
-  using TConfigOf = Shared::TFormConfig* (*)(Shared::TProgramConfig& Config);
+  // The configuration's entry of the dialog's place; none while the program has no
+  // configuration (KeptPosition below gives it).
+  using TPositionEntry = Shared::TFormPosition* (*)();
 
-  // Nothing is put back or kept while there is no program configuration.
-  TDialogForm(QWidget* Parent, TConfigOf ConfigOf);
+  TDialogForm(QWidget* Parent, TPositionEntry Position);
 
  protected:
-  // The buttons that Enter and Escape press.
-  void SetDialogButtons(QPushButton* OkButton, QPushButton* CancelButton);
-
-  // After the saved place is put back, each time the dialog shows.
-  virtual void FormShow() {}
+  // The buttons Enter and Escape click.
+  void SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton);
+  // When the dialog shows and when it closes (not when the window system alone hides or shows
+  // it): the place is put back and kept. A dialog adds its own steps around these.
+  virtual void FormShow();
+  virtual void FormClose();
 
   void keyPressEvent(QKeyEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;
 
  private:
-  TConfigOf FConfigOf;
-  QPushButton* FOkButton = nullptr;
+  TPositionEntry FPosition;
+  QPushButton* FDefaultButton = nullptr;
   QPushButton* FCancelButton = nullptr;
 };
+
+// The place kept in the entry `Entry` of the program configuration (a TFormConfig member of
+// TProgramConfig); none without a configuration.
+template <auto Entry>
+Shared::TFormPosition* KeptPosition() {
+  return Shared::ProgramConfig ? (Shared::ProgramConfig->*Entry)->Position.get() : nullptr;
+}
 
 }  // namespace Lumetra::Designer
