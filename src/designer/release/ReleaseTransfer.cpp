@@ -50,6 +50,7 @@ void TReleaseTransfer::Start(const QUrl& Url, const QString& TargetPath) {
   FState = TState::Running;
   FAbortRequested = false;
   FData.clear();
+  FReceived = 0;
   FErrorText.clear();
   FTarget.reset();
   if (!TargetPath.isEmpty()) {
@@ -65,7 +66,6 @@ void TReleaseTransfer::Start(const QUrl& Url, const QString& TargetPath) {
     }
   }
   FReply = FManager->get(ReleaseRequest(Url));
-  connect(FReply, &QNetworkReply::downloadProgress, this, &TReleaseTransfer::Progress);
   connect(FReply, &QIODevice::readyRead, this, &TReleaseTransfer::ReadAvailable);
   connect(FReply, &QNetworkReply::finished, this, &TReleaseTransfer::ReplyFinished);
 }
@@ -86,13 +86,17 @@ void TReleaseTransfer::WaitForFinished() {
 }
 
 void TReleaseTransfer::ReadAvailable() {
-  if (!FReply) return;
+  if (!FReply || !FReply->isOpen()) return;  // an aborted reply has nothing more to read
   const QByteArray bytes = FReply->readAll();
+  if (bytes.isEmpty()) return;
   if (!FTarget) {
     FData += bytes;
+    Received(bytes.size());
     return;
   }
-  if (FTarget->write(bytes) != bytes.size()) {
+  if (FTarget->write(bytes) == bytes.size()) {
+    Received(bytes.size());
+  } else {
     const QString reason = FTarget->errorString();
     QNetworkReply* reply = FReply;
     FReply = nullptr;
@@ -101,6 +105,14 @@ void TReleaseTransfer::ReadAvailable() {
     reply->deleteLater();
     Fail(FTranslator.T("The file cannot be written: %s", {reason}));
   }
+}
+
+void TReleaseTransfer::Received(qint64 Count) {
+  FReceived += Count;
+  // The reply's own progress signal is held back for a while after the request starts, so a
+  // transfer whose first bytes arrive soon and then pause would show no progress at all.
+  const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
+  emit Progress(FReceived, length.isValid() ? length.toLongLong() : -1);
 }
 
 void TReleaseTransfer::ReplyFinished() {

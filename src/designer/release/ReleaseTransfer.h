@@ -64,6 +64,8 @@ class TReleaseTransfer : public QObject {
 
  private:
   void ReadAvailable();
+  // Counts `Count` bytes more and says so (Progress).
+  void Received(qint64 Count);
   void ReplyFinished();
   void Fail(const QString& Text);
   void End(TState State);
@@ -77,6 +79,7 @@ class TReleaseTransfer : public QObject {
   TState FState = TState::Idle;
   bool FAbortRequested = false;
   QByteArray FData;
+  qint64 FReceived = 0;
   QString FErrorText;
 };
 

@@ -1,5 +1,5 @@
-// What the release tests share: the HTTPS server on 127.0.0.1 with its throw-away
-// certificates, put in place of the build's update server for the test's lifetime, and the
+// What the release tests share: the HTTPS server on 127.0.0.1 with the throw-away
+// certificates of the test process, put in place of the build's update server for the test's lifetime, and the
 // access value it is given.
 #pragma once
 
@@ -17,20 +17,24 @@ class TLocalReleaseServer {
  public:
   explicit TLocalReleaseServer(
       TThrowAwayCertificates::TLeaf Leaf = TThrowAwayCertificates::TLeaf::Trusted) {
-    EXPECT_TRUE(FCertificates.IsReady());
+    const TThrowAwayCertificates& certificates = Certificates();
+    EXPECT_TRUE(certificates.IsReady());
     EXPECT_TRUE(Http.IsListening());
-    Http.UseTls(FCertificates.ServerTls(Leaf));
-    TReleaseServer::Use({Http.Url(QString()), TestAccessValue, {FCertificates.Authority()}});
+    Http.UseTls(certificates.ServerTls(Leaf));
+    TReleaseServer::Use({Http.Url(QString()), TestAccessValue, {certificates.Authority()}});
   }
   ~TLocalReleaseServer() { TReleaseServer::UseBuiltIn(); }
   TLocalReleaseServer(const TLocalReleaseServer&) = delete;
   TLocalReleaseServer& operator=(const TLocalReleaseServer&) = delete;
 
- private:
-  TThrowAwayCertificates FCertificates;
-
- public:
   Ai::Tests::TFakeHttpServer Http;
+
+ private:
+  // Made once for the test process (each test runs in a process of its own).
+  static const TThrowAwayCertificates& Certificates() {
+    static const TThrowAwayCertificates certificates;
+    return certificates;
+  }
 };
 
 }  // namespace Lumetra::Designer::Tests
