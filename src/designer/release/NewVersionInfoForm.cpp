@@ -236,12 +236,19 @@ void TNewVersionInfoForm::ShowError(const QString& Text) {
 void TNewVersionInfoForm::FormCloseQuery(bool& CanClose) { CanClose = !FIsDownloading; }
 
 void TNewVersionInfoForm::keyPressEvent(QKeyEvent* Event) {
-  // Escape is the cancel button's, so it stops a download instead of closing.
-  if (Event->key() == Qt::Key_Escape) {
-    CancelButton->click();
-    return;
+  // Enter that no focused button took is the default button's; Escape is the cancel button's,
+  // so during a download it stops the transfer instead of closing.
+  switch (Event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OkButton->click();  // nothing while it is disabled
+      return;
+    case Qt::Key_Escape:
+      CancelButton->click();
+      return;
+    default:
+      Shared::TForm::keyPressEvent(Event);
   }
-  Shared::TForm::keyPressEvent(Event);
 }
 
 void TNewVersionInfoForm::showEvent(QShowEvent* Event) {

@@ -60,7 +60,7 @@ void TReleaseTransfer::Start(const QUrl& Url, const QString& TargetPath) {
       FTarget.reset();
       // Finished comes from the event loop, as it does for every other outcome.
       QTimer::singleShot(0, this, [this, reason] {
-        Fail(FTranslator.T("The file cannot be written: %s", {reason}));
+        if (IsRunning()) Fail(FTranslator.T("The file cannot be written: %s", {reason}));
       });
       return;
     }

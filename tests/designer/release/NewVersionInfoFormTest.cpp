@@ -248,7 +248,8 @@ TEST_F(NewVersionInfoFormTest, CancelInTheMiddleKeepsTheFileThatWasThere) {
 }
 
 // A download that fails says so and leaves the dialog open, the file there untouched; the
-// message holds neither the address nor the access value.
+// message holds neither the address nor the access value. Refused by the server, or a target
+// that cannot be written.
 TEST_F(NewVersionInfoFormTest, AFailedDownloadSaysSo) {
   const QByteArray before = "kept";
   {
@@ -256,27 +257,38 @@ TEST_F(NewVersionInfoFormTest, AFailedDownloadSaysSo) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(before);
   }
-  FServer.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
-  FServer.Http.AddScript(FakeAnswer(403, "Forbidden", "text/plain", "no"));
-  TNewVersionInfoForm form;
-  bool stayedOpen = false;
-  const TModalResult result = RunModal(form, [&] {
-    ASSERT_TRUE(WaitForHistory(form));
-    form.OkButton->click();
-    ASSERT_TRUE(WaitUntil([&] { return !form.IsDownloading(); }, GenerousMs));
-    stayedOpen = form.isVisible() && form.OkButton->isEnabled();
-    form.CancelButton->click();
-  });
-  EXPECT_EQ(result, TModalResult::Cancel);
-  EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(FDialogs.Shown.size(), 1u);
-  const QString text = FDialogs.Shown.front().Text;
-  EXPECT_EQ(FDialogs.Shown.front().Kind, TMessageKind::Error);
-  EXPECT_TRUE(text.contains("the program cannot download the new release")) << text.toStdString();
-  EXPECT_FALSE(text.contains(TestAccessValue)) << text.toStdString();
-  EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
-  EXPECT_EQ(ReadFile(FTarget), before);
-  EXPECT_EQ(FolderEntries(), QStringList({"Lumetra64.exe"}));
+  const struct {
+    const char* Name;
+    bool Unwritable;
+  } cases[] = {{"refused by the server", false}, {"a target that cannot be written", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FDialogs.Shown.clear();
+    TLocalReleaseServer server;  // a server of its own, in place of the fixture's
+    server.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
+    server.Http.AddScript(FakeAnswer(403, "Forbidden", "text/plain", "no"));
+    FFileDialogs.Answer =
+        c.Unwritable ? FFolder.filePath(QStringLiteral("missing/Lumetra64.exe")) : FTarget;
+    TNewVersionInfoForm form;
+    bool stayedOpen = false;
+    const TModalResult result = RunModal(form, [&] {
+      ASSERT_TRUE(WaitForHistory(form));
+      form.OkButton->click();
+      ASSERT_TRUE(WaitUntil([&] { return !form.IsDownloading(); }, GenerousMs));
+      stayedOpen = form.isVisible() && form.OkButton->isEnabled();
+      form.CancelButton->click();
+    });
+    EXPECT_EQ(result, TModalResult::Cancel);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(FDialogs.Shown.size(), 1u);
+    const QString text = FDialogs.Shown.front().Text;
+    EXPECT_EQ(FDialogs.Shown.front().Kind, TMessageKind::Error);
+    EXPECT_TRUE(text.contains("the program cannot download the new release")) << text.toStdString();
+    EXPECT_FALSE(text.contains(TestAccessValue)) << text.toStdString();
+    EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
+    EXPECT_EQ(ReadFile(FTarget), before);
+    EXPECT_EQ(FolderEntries(), QStringList({"Lumetra64.exe"}));
+  }
 }
 
 // The dialog's outcome: a downloaded installer is shown in the file manager, never started;
