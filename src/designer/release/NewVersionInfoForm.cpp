@@ -50,8 +50,8 @@ TNewVersionInfoForm::TNewVersionInfoForm(QWidget* Parent)
       OkButton(new QPushButton(this)),
       CancelButton(new QPushButton(this)),
       DownloadHistoryTimer(new QTimer(this)),
-      FHistoryTransfer(new TReleaseTransfer(this)),
-      FReleaseTransfer(new TReleaseTransfer(this)) {
+      HistoryHttp(new TReleaseTransfer(this)),
+      ReleaseHttp(new TReleaseTransfer(this)) {
   setObjectName(QStringLiteral("NewVersionInfoForm"));
   setWindowTitle(FTranslator.T("New release found!"));
   setMinimumSize(MinimumWidth, MinimumHeight);
@@ -101,12 +101,12 @@ TNewVersionInfoForm::TNewVersionInfoForm(QWidget* Parent)
   connect(DownloadHistoryTimer, &QTimer::timeout, this,
           &TNewVersionInfoForm::DownloadHistoryTimerTimer);
 
-  for (TReleaseTransfer* transfer : {FHistoryTransfer, FReleaseTransfer})
-    connect(transfer, &TReleaseTransfer::Progress, this, &TNewVersionInfoForm::TransferWork);
-  connect(FHistoryTransfer, &TReleaseTransfer::Finished, this,
-          &TNewVersionInfoForm::HistoryFinished);
-  connect(FReleaseTransfer, &TReleaseTransfer::Finished, this,
-          &TNewVersionInfoForm::ReleaseFinished);
+  HistoryHttp->setObjectName(QStringLiteral("HistoryHttp"));
+  connect(HistoryHttp, &TReleaseTransfer::Progress, this, &TNewVersionInfoForm::HistoryHttpWork);
+  connect(HistoryHttp, &TReleaseTransfer::Finished, this, &TNewVersionInfoForm::HistoryFinished);
+  ReleaseHttp->setObjectName(QStringLiteral("ReleaseHttp"));
+  connect(ReleaseHttp, &TReleaseTransfer::Progress, this, &TNewVersionInfoForm::ReleaseHttpWork);
+  connect(ReleaseHttp, &TReleaseTransfer::Finished, this, &TNewVersionInfoForm::ReleaseFinished);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LatestChangesLabel);
@@ -129,24 +129,24 @@ void TNewVersionInfoForm::DownloadHistoryTimerTimer() {
 
 void TNewVersionInfoForm::LoadReleaseHistory() {
   SetBusyCursor(true);
-  DownloadProgressBar->setVisible(true);
-  FHistoryTransfer->Start(TReleaseServer::Current().HistoryUrl());
+  HistoryHttpWorkBegin();
+  HistoryHttp->Start(TReleaseServer::Current().HistoryUrl());
 }
 
 void TNewVersionInfoForm::HistoryFinished() {
-  TransferWorkEnd();
+  HistoryHttpWorkEnd();
   SetBusyCursor(false);
-  const TReleaseTransfer::TState state = FHistoryTransfer->State();
+  const TReleaseTransfer::TState state = HistoryHttp->State();
   if (state == TReleaseTransfer::TState::Cancelled) return;  // the dialog is closing
   if (state == TReleaseTransfer::TState::Succeeded) {
-    const QByteArrayView bytes = Shared::WithoutUtf8ByteOrderMark(FHistoryTransfer->Data());
+    const QByteArrayView bytes = Shared::WithoutUtf8ByteOrderMark(HistoryHttp->Data());
     HistoryRichEdit->setPlainText(QString::fromUtf8(bytes.data(), bytes.size()));
     OkButton->setEnabled(true);
     return;
   }
   ShowError(TProgramServerUtils::FailureText(
       FTranslator.T("Sorry, an error occurs and the program cannot retrieve the latest changes."),
-      FHistoryTransfer->ErrorText()));
+      HistoryHttp->ErrorText()));
   SetModalResult(Shared::TModalResult::Cancel);
   if (!IsModalRunning()) close();
 }
@@ -168,15 +168,15 @@ void TNewVersionInfoForm::OkButtonClick() {
   OkButton->setEnabled(false);
   FIsDownloading = true;
   FCancelDownload = false;
-  DownloadProgressBar->setVisible(true);
-  FReleaseTransfer->Start(TReleaseServer::Current().DownloadUrl(), FDownloadedReleasePath);
+  HistoryHttpWorkBegin();
+  ReleaseHttp->Start(TReleaseServer::Current().DownloadUrl(), FDownloadedReleasePath);
 }
 
 void TNewVersionInfoForm::ReleaseFinished() {
-  TransferWorkEnd();
+  HistoryHttpWorkEnd();
   OkButton->setEnabled(true);
   FIsDownloading = false;
-  switch (FReleaseTransfer->State()) {
+  switch (ReleaseHttp->State()) {
     case TReleaseTransfer::TState::Succeeded:
       SetModalResult(Shared::TModalResult::Ok);
       if (!IsModalRunning()) close();
@@ -184,7 +184,7 @@ void TNewVersionInfoForm::ReleaseFinished() {
     case TReleaseTransfer::TState::Failed:
       ShowError(TProgramServerUtils::FailureText(
           FTranslator.T("Sorry, an error occurs and the program cannot download the new release."),
-          FReleaseTransfer->ErrorText()));
+          ReleaseHttp->ErrorText()));
       return;
     default:
       return;  // cancelled: Cancel says so
@@ -198,24 +198,32 @@ void TNewVersionInfoForm::CancelButtonClick() {
     return;
   }
   FCancelDownload = true;
-  FReleaseTransfer->Abort();
+  ReleaseHttp->Abort();
   ShowBox(FTranslator.T("The download has been cancelled."), Platform::TMessageKind::Information,
           FTranslator);
   DownloadProgressBar->setVisible(false);
 }
 
-void TNewVersionInfoForm::TransferWork(qint64 Received, qint64 Total) {
-  if (FCancelDownload && FIsDownloading) return;
+void TNewVersionInfoForm::HistoryHttpWorkBegin() {
+  DownloadProgressBar->setRange(0, 0);  // busy until the size is known
+  DownloadProgressBar->setVisible(true);
+}
+
+void TNewVersionInfoForm::HistoryHttpWork(qint64 Received, qint64 Total) {
   DownloadProgressBar->setVisible(true);
   if (Total > 0) {
     DownloadProgressBar->setRange(0, 1000);
     DownloadProgressBar->setValue(static_cast<int>(qMin(Received, Total) * 1000 / Total));
   } else {
-    DownloadProgressBar->setRange(0, 0);  // busy while the size is unknown
+    DownloadProgressBar->setRange(0, 0);
   }
 }
 
-void TNewVersionInfoForm::TransferWorkEnd() {
+void TNewVersionInfoForm::ReleaseHttpWork(qint64 Received, qint64 Total) {
+  if (!FCancelDownload) HistoryHttpWork(Received, Total);
+}
+
+void TNewVersionInfoForm::HistoryHttpWorkEnd() {
   DownloadProgressBar->setVisible(false);
   DownloadProgressBar->reset();
 }
@@ -269,7 +277,7 @@ void TNewVersionInfoForm::FormShow() {
 
 void TNewVersionInfoForm::FormClose() {
   DownloadHistoryTimer->stop();
-  FHistoryTransfer->Abort();
+  HistoryHttp->Abort();
   if (Shared::ProgramConfig)
     StoreFormPosition(*this, *Shared::ProgramConfig->NewVersionInfoForm->Position);
 }

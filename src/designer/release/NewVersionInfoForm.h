@@ -52,6 +52,9 @@ class TNewVersionInfoForm : public Shared::TForm {
   QPushButton* const OkButton;
   QPushButton* const CancelButton;
   QTimer* const DownloadHistoryTimer;
+  // The history's transfer and the installer's.
+  TReleaseTransfer* const HistoryHttp;
+  TReleaseTransfer* const ReleaseHttp;
 
   void DownloadHistoryTimerTimer();
   // Asks for the file to save the installer to, then downloads it there.
@@ -71,15 +74,15 @@ class TNewVersionInfoForm : public Shared::TForm {
   void HistoryFinished();
   void ReleaseFinished();
   // The bar follows a transfer: shown while it runs, its maximum the expected byte count
-  // (a busy bar while that is unknown).
-  void TransferWork(qint64 Received, qint64 Total);
-  void TransferWorkEnd();
+  // (a busy bar while that is unknown); a cancelled download moves it no more.
+  void HistoryHttpWorkBegin();
+  void HistoryHttpWork(qint64 Received, qint64 Total);
+  void ReleaseHttpWork(qint64 Received, qint64 Total);
+  void HistoryHttpWorkEnd();
   void SetBusyCursor(bool Busy);
   void ShowError(const QString& Text);
 
   Shared::TTranslator FTranslator;
-  TReleaseTransfer* const FHistoryTransfer;
-  TReleaseTransfer* const FReleaseTransfer;
   bool FIsDownloading = false;
   bool FCancelDownload = false;
   bool FBusyCursor = false;
