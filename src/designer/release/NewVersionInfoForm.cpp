@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,8 +37,8 @@ void ShowBox(const QString& Text, Platform::TMessageKind Kind,
 }  // namespace
 
 TNewVersionInfoForm::TNewVersionInfoForm(QWidget* Parent)
-    : Shared::TForm(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint),
+    : TDialogForm(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
       LatestChangesLabel(new QLabel(this)),
       HistoryRichEdit(new QTextEdit(this)),
       TipPanel(new QWidget(this)),
@@ -107,6 +104,10 @@ TNewVersionInfoForm::TNewVersionInfoForm(QWidget* Parent)
   ReleaseHttp->setObjectName(QStringLiteral("ReleaseHttp"));
   connect(ReleaseHttp, &TReleaseTransfer::Progress, this, &TNewVersionInfoForm::ReleaseHttpWork);
   connect(ReleaseHttp, &TReleaseTransfer::Finished, this, &TNewVersionInfoForm::ReleaseFinished);
+
+  // Escape is the cancel button's, so during a download it stops the transfer instead of
+  // closing the dialog.
+  SetDialogButtons(OkButton, CancelButton);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LatestChangesLabel);
@@ -242,32 +243,6 @@ void TNewVersionInfoForm::ShowError(const QString& Text) {
 }
 
 void TNewVersionInfoForm::FormCloseQuery(bool& CanClose) { CanClose = !FIsDownloading; }
-
-void TNewVersionInfoForm::keyPressEvent(QKeyEvent* Event) {
-  // Enter that no focused button took is the default button's; Escape is the cancel button's,
-  // so during a download it stops the transfer instead of closing.
-  switch (Event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OkButton->click();  // nothing while it is disabled
-      return;
-    case Qt::Key_Escape:
-      CancelButton->click();
-      return;
-    default:
-      Shared::TForm::keyPressEvent(Event);
-  }
-}
-
-void TNewVersionInfoForm::showEvent(QShowEvent* Event) {
-  Shared::TForm::showEvent(Event);
-  if (!Event->spontaneous()) FormShow();
-}
-
-void TNewVersionInfoForm::hideEvent(QHideEvent* Event) {
-  if (!Event->spontaneous()) FormClose();
-  Shared::TForm::hideEvent(Event);
-}
 
 void TNewVersionInfoForm::FormShow() {
   if (Shared::ProgramConfig)

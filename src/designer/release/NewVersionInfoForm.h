@@ -14,15 +14,12 @@
 
 #include <QString>
 
-#include "shared/Form.h"
+#include "designer/widgets/DialogForm.h"
 #include "shared/Translator.h"
 
-class QHideEvent;
-class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QShowEvent;
 class QTextEdit;
 class QTimer;
 class QWidget;
@@ -31,7 +28,7 @@ namespace Lumetra::Designer {
 
 class TReleaseTransfer;
 
-class TNewVersionInfoForm : public Shared::TForm {
+class TNewVersionInfoForm : public TDialogForm {
   Q_OBJECT
 
  public:
@@ -63,13 +60,10 @@ class TNewVersionInfoForm : public Shared::TForm {
 
  protected:
   void FormCloseQuery(bool& CanClose) override;
-  void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-  void hideEvent(QHideEvent* Event) override;
+  void FormShow() override;
+  void FormClose() override;
 
  private:
-  void FormShow();
-  void FormClose();
   void LoadReleaseHistory();
   void HistoryFinished();
   void ReleaseFinished();
