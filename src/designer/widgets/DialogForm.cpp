@@ -9,8 +9,8 @@
 
 namespace Lumetra::Designer {
 
-TDialogForm::TDialogForm(QWidget* Parent, TPositionEntry Position)
-    : Shared::TForm(Parent, Qt::Dialog), FPosition(Position) {}
+TDialogForm::TDialogForm(QWidget* Parent, TPositionEntry Position, Qt::WindowFlags Flags)
+    : Shared::TForm(Parent, Flags), FPosition(Position) {}
 
 void TDialogForm::SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton) {
   FDefaultButton = DefaultButton;

@@ -21,7 +21,7 @@ class TDialogForm : public Shared::TForm {
   // configuration (KeptPosition below gives it).
   using TPositionEntry = Shared::TFormPosition* (*)();
 
-  TDialogForm(QWidget* Parent, TPositionEntry Position);
+  TDialogForm(QWidget* Parent, TPositionEntry Position, Qt::WindowFlags Flags = Qt::Dialog);
 
  protected:
   // The buttons Enter and Escape click.
