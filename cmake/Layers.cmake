@@ -60,9 +60,10 @@ foreach(layer IN ITEMS shared browser runtime cli iconchanger ai)
 endforeach()
 # The designer's folders, lowest first: the pieces several areas share (widgets), the dock site,
 # the small dialogs, the highlighters and the code editor, the app preview, the documentation
-# docks, the AI docks, the open apps, the main form.
+# docks, the AI docks, the open apps, the batch files, the release check, the main form.
 # A folder's root shows "designer/<folder>" only; its library links the folder before it.
-set(LUMETRA_DESIGNER_FOLDERS widgets docking forms editor preview help ai project main)
+set(LUMETRA_DESIGNER_FOLDERS widgets docking forms editor preview help ai project batch release
+    main)
 foreach(folder IN LISTS LUMETRA_DESIGNER_FOLDERS)
   lumetra_layer_root(designer_${folder} ${CMAKE_SOURCE_DIR}/src/designer/${folder}
                      designer/${folder})

@@ -16,6 +16,8 @@ PACKAGES=(
   libx11-dev libxcb1-dev
   # archives, crypto, tests
   libzip-dev zlib1g-dev libssl-dev libgtest-dev googletest zip unzip
+  # the release tests make their HTTPS server's certificates at test time
+  openssl
   # PE executables for the tests: mingw-w64 compilers and binutils, icon tools, signing
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686

@@ -8,8 +8,8 @@
 
 #include "browser/AppArchive.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/instance/InstanceLock.h"
 #include "platform/webview/WVLoader.h"
-#include "runtime/InstanceLock.h"
 #include "runtime/MainForm.h"
 #include "runtime/SecondWindowVerifier.h"
 #include "runtime/StartupDialogs.h"
@@ -275,11 +275,13 @@ void LoadAppFromExe() {
   loader.StartWebView2();
 }
 
+QString InstanceLockName(const QString& AppID) { return QStringLiteral("app-") + AppID; }
+
 void CheckSingleInstance() {
   TAppState& state = AppState();
   if (state.AppIni.AllowInstances) return;
-  state.InstanceLock = std::make_unique<TInstanceLock>();
-  if (state.InstanceLock->Acquire(state.AppID) &&
+  state.InstanceLock = std::make_unique<Platform::TInstanceLock>();
+  if (state.InstanceLock->Acquire(InstanceLockName(state.AppID)) &&
       !IsSecondWindowStart(state.Arguments, state.AppID))
     Stop();
 }

@@ -24,10 +24,12 @@ class TExeUtils;
 namespace Lumetra::Browser {
 class TAppArchive;
 }
+namespace Lumetra::Platform {
+class TInstanceLock;
+}
 
 namespace Lumetra::Runtime {
 
-class TInstanceLock;
 class TSecondWindowVerifier;
 
 // The process-wide state of the start-up, made once by LoadAppFromExe and read by the program
@@ -60,7 +62,7 @@ struct TAppState {
   // True when this process is a second window whose start an unlocked instance confirmed.
   bool VerifiedSecondWindow = false;
   // Held from the single-instance check until the process ends.
-  std::unique_ptr<TInstanceLock> InstanceLock;
+  std::unique_ptr<Platform::TInstanceLock> InstanceLock;
   // Answers the second windows this instance starts, once it is unlocked.
   std::unique_ptr<TSecondWindowVerifier> InstanceServer;
 };
@@ -87,6 +89,9 @@ bool LoadProjectIni();
 
 // Runs the start-up into AppState(); returns with all of it set, or throws TProgramExit.
 void LoadAppFromExe();
+
+// The name of the single-instance mark of the app `AppID` (see Platform::TInstanceLock).
+QString InstanceLockName(const QString& AppID);
 
 // The single-instance check after the start-up: unless the app allows several instances, the
 // app's mark is taken; when it existed already, or cannot be taken, only a second-window start

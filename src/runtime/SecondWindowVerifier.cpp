@@ -2,8 +2,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
@@ -11,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/folders/SpecialFolders.h"
+#include "platform/instance/LocalPeer.h"
 
 namespace Lumetra::Runtime {
 
@@ -18,18 +17,6 @@ namespace {
 
 constexpr int TokenBytes = 32;
 constexpr qsizetype MaxRequestLength = 1024;
-
-// The user id of the process at the other end of a connected local socket, -1 when unknown.
-qint64 PeerUserId(qintptr Descriptor) {
-  ucred credentials{};
-  socklen_t length = sizeof(credentials);
-  if (Descriptor < 0 ||
-      ::getsockopt(int(Descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-    return -1;
-  return qint64(credentials.uid);
-}
-
-bool SameUser(qintptr Descriptor) { return PeerUserId(Descriptor) == qint64(::geteuid()); }
 
 // The servers of `AppID` lie in the runtime folder and carry the ID in their name.
 QString ServerPrefix(const QString& AppID) {
@@ -87,7 +74,7 @@ bool TSecondWindowVerifier::Start(const QString& AppID) {
 
 void TSecondWindowVerifier::HandleConnection(QLocalSocket* Socket) {
   connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
-  if (!SameUser(Socket->socketDescriptor())) {
+  if (!Platform::IsSameUserPeer(Socket->socketDescriptor())) {
     Socket->abort();
     Socket->deleteLater();
     return;
@@ -120,7 +107,8 @@ bool TSecondWindowVerifier::VerifyStart(const QString& AppID) {
     return false;
   QLocalSocket socket;
   socket.connectToServer(path);
-  if (!socket.waitForConnected(WaitMs) || !SameUser(socket.socketDescriptor())) return false;
+  if (!socket.waitForConnected(WaitMs) || !Platform::IsSameUserPeer(socket.socketDescriptor()))
+    return false;
   socket.write(Request(AppID, token));
   if (!socket.waitForBytesWritten(WaitMs)) return false;
   while (!socket.canReadLine()) {

@@ -189,6 +189,7 @@ TProgramConfig::TProgramConfig() {
 }
 
 TProgramConfig::~TProgramConfig() {
+  if (FDiscarded) return;
   try {
     RecentFiles->FixRecentFiles();
     ++Behaviour->ExecCount;

@@ -129,9 +129,14 @@ class TProgramConfig : public TPersistent {
   // of nesting and list length, unreadable) is moved aside as General.xml.bad, so the next
   // write does not destroy it.
   TProgramConfig();
-  // Repairs the recent files, raises ExecCount by one and writes the file. Never throws: a
-  // write failure is reported on standard error and that run's changes are lost.
+  // Repairs the recent files, raises ExecCount by one and writes the file, unless the run was
+  // discarded. Never throws: a write failure is reported on standard error and that run's
+  // changes are lost.
   ~TProgramConfig() override;
+
+  // This run leaves the file as it is: nothing is written at the end (a start that only handed
+  // its command line to the running designer).
+  void DiscardAtEnd() { FDiscarded = true; }
 
   // Writes the whole tree, replacing the file atomically (a crash leaves the old file), with
   // the permission bits 0600 whatever the file had. Throws TConfigWriteError when it cannot.
@@ -159,6 +164,9 @@ class TProgramConfig : public TPersistent {
       std::make_unique<TAddSigningToolFormConfig>();
 
   const TPropertyList& Properties() const override;
+
+ private:
+  bool FDiscarded = false;
 };
 
 // The configuration of the running program; made and destroyed by the program's lifetime

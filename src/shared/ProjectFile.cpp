@@ -409,6 +409,10 @@ QString TProjectFile::FileNameOf(const QString& BaseName) {
   return BaseName + QLatin1Char('.') + QLatin1String(Extension);
 }
 
+bool TProjectFile::IsProjectFileName(const QString& Path) {
+  return Path.endsWith(FileNameOf(QString()), Qt::CaseSensitive);
+}
+
 QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& ProjectFilePath) {
   if (FullPath.isEmpty() || ProjectFilePath.isEmpty() || IsWindowsFullPath(FullPath) ||
       !FullPath.startsWith(QLatin1Char('/')))

@@ -118,6 +118,9 @@ class TProjectFile {
   // `BaseName` with that ending: "MyApp" gives "MyApp.kvo", "*" the mask of every project file,
   // the empty text the ending itself with its dot.
   static QString FileNameOf(const QString& BaseName);
+  // Whether the name of `Path` ends in the ending with its dot, letter case counting:
+  // "App.kvo" does, "App.KVO" and "App.kvo.txt" do not.
+  static bool IsProjectFileName(const QString& Path);
 
   TProjectFile();
 

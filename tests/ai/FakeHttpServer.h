@@ -6,12 +6,15 @@
 // close early (end the connection in the middle of the body). Every request is recorded, and
 // so is a client that goes away before its answer has all gone out.
 // The server lives on the event loop of its thread, so a client that waits in a local event
-// loop of the same thread is served while it waits.
+// loop of the same thread is served while it waits. With UseTls it speaks HTTPS: each
+// connection is a TLS server socket with the given certificate and key.
 #pragma once
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -121,18 +125,24 @@ class TFakeHttpServer {
     QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] { Accept(); });
   }
   ~TFakeHttpServer() {
-    // The connections go first, while the counts they keep are still there.
-    qDeleteAll(FServer.findChildren<QTcpSocket*>());
+    // The connections go first, while the counts they keep are still there (only the server's
+    // own: a TLS connection holds a socket of its own, which it deletes).
+    qDeleteAll(FServer.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
   }
   TFakeHttpServer(const TFakeHttpServer&) = delete;
   TFakeHttpServer& operator=(const TFakeHttpServer&) = delete;
 
   bool IsListening() const { return FServer.isListening(); }
   quint16 Port() const { return FServer.serverPort(); }
-  // "http://127.0.0.1:<port>" followed by `Path`.
+  // "http://127.0.0.1:<port>" (https once UseTls was called) followed by `Path`.
   QString Url(const QString& Path = QStringLiteral("/")) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(FServer.Tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(Port())
+        .arg(Path);
   }
+  // The connections from now on speak TLS with `Server` (its local certificate and key).
+  void UseTls(const QSslConfiguration& Server) { FServer.Tls = Server; }
 
   void AddScript(TFakeHttpScript Script) { FScripts.push_back(std::move(Script)); }
   // Called after each write of an answer has gone out, with the write's index (counted over
@@ -263,7 +273,30 @@ class TFakeHttpServer {
     }
   }
 
-  QTcpServer FServer;
+  // Plain connections, or TLS server sockets once Tls is set.
+  class TServer : public QTcpServer {
+   public:
+    std::optional<QSslConfiguration> Tls;
+
+   protected:
+    void incomingConnection(qintptr Descriptor) override {
+      if (!Tls) {
+        QTcpServer::incomingConnection(Descriptor);
+        return;
+      }
+      auto* socket = new QSslSocket(this);
+      if (!socket->setSocketDescriptor(Descriptor)) {
+        delete socket;
+        return;
+      }
+      socket->setSslConfiguration(*Tls);
+      // A client that refuses the certificate ends the connection; nothing else is to do.
+      socket->startServerEncryption();
+      addPendingConnection(socket);
+    }
+  };
+
+  TServer FServer;
   std::deque<TFakeHttpScript> FScripts;
   std::vector<TFakeHttpRequest> FRequests;
   int FConnections = 0;

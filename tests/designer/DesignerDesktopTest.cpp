@@ -1,8 +1,9 @@
 // The staged designer on a private X server with a window manager: it opens the sample project
 // named on its command line and previews its page, carries its layout into the next run, and
-// saves the unchanged project byte for byte as it was read; its window keeps its designed place
-// on a large screen and is fitted to a small one. Its chat and code generation panels, driven by
-// keys and clicks, talk with a scripted Ollama service on 127.0.0.1.
+// saves the unchanged project byte for byte as it was read; a second start hands its project to
+// it; its window keeps its designed place on a large screen and is fitted to a small one. Its
+// chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
+// service on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -102,9 +103,10 @@ std::string Describe(const std::optional<TWindowPlace>& Place) {
 // src/designer/main/DesignerTestHook.h); killed when the test is done with it.
 class TDesignerRun {
  public:
-  // `Environment`: variables set for the run besides the display and the hook's.
+  // `Environment`: variables set for the run besides the display and the hook's; `WorkingDir`:
+  // the folder it starts in (the test's own when empty).
   TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
-               const QProcessEnvironment& Environment = {})
+               const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : Environment.keys())
@@ -116,6 +118,7 @@ class TDesignerRun {
     FProcess.setProcessEnvironment(environment);
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardOutputFile(FHook + QStringLiteral("output.txt"));
+    if (!WorkingDir.isEmpty()) FProcess.setWorkingDirectory(WorkingDir);
     FProcess.start(Designer, Arguments);
   }
   ~TDesignerRun() {
@@ -128,13 +131,13 @@ class TDesignerRun {
     QFile file(FHook + "state.txt");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
-  // Whether the state comes to hold `Line`.
   // The value of the state's line that begins with `Key` and a space; none while there is none.
   std::optional<QString> Value(const QString& Key) const {
     for (const QString& line : State().split('\n'))
       if (line.startsWith(Key + ' ')) return line.mid(Key.size() + 1);
     return std::nullopt;
   }
+  // Whether the state comes to hold `Line`.
   bool WaitFor(const QString& Line) {
     return WaitUntil([&] {
              return State().split('\n').contains(Line) || FProcess.state() == QProcess::NotRunning;
@@ -229,6 +232,35 @@ TEST(DesignerDesktop, OpensTheSampleKeepsItsLayoutAndSavesTheProjectUnchanged) {
   EXPECT_FALSE(state.contains("app ")) << "no app comes back with the layout";
   again.Command("close");
   EXPECT_TRUE(again.Ended());
+}
+
+// A second start hands its command line to the running designer and ends with exit code 0
+// before it makes any window, writing nothing; the running designer opens the project, named
+// relative to the second start's own folder.
+TEST(DesignerDesktop, ASecondStartHandsItsProjectToTheRunningDesignerAndEnds) {
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  TDesignerRun first(server, {});
+  ASSERT_TRUE(first.WaitFor("shown ProgramWelcomeDockPanel")) << first.Output().toStdString();
+  // The running designer writes its configuration when it ends, and the second start never.
+  const QString config = Lumetra::Shared::TProgramConfig::GetConfigFilePath();
+  ASSERT_FALSE(QFileInfo::exists(config));
+
+  TDesignerRun second(server, {"HelloLumetra/HelloLumetra.kvo"}, {}, work);
+  ASSERT_TRUE(second.Ended()) << second.Output().toStdString();
+  EXPECT_EQ(second.ExitCode(), 0) << second.Output().toStdString();
+  EXPECT_TRUE(second.State().isEmpty()) << "the second start showed a window";
+  const QString project = QFileInfo(work).canonicalFilePath() + "/HelloLumetra/HelloLumetra.kvo";
+  EXPECT_TRUE(first.WaitFor("app " + project))
+      << first.State().toStdString() << first.Output().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(config)) << "the second start wrote the configuration";
+
+  first.Command("close");
+  ASSERT_TRUE(first.Ended()) << first.Output().toStdString();
+  EXPECT_EQ(first.ExitCode(), 0);
+  EXPECT_TRUE(QFileInfo::exists(config));
 }
 
 // A laptop's screen is smaller than the designed window: the window is fitted to it, frame and

@@ -1,5 +1,6 @@
 // Stand-ins for the services the designer's forms use, put in place for a test's lifetime: file
-// dialogs and the localized message boxes, both answering from a script. (Message boxes and a
+// dialogs and the localized message boxes, both answering from a script, and the localisation
+// module with a catalog of the test's own. (Message boxes and a
 // shell that record are the platform tests' own: platform/dialogs/RecordingMessageDialogs.h,
 // platform/shell/RecordingShell.h.)
 #pragma once
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "platform/dialogs/FileDialogs.h"
+#include "shared/I18nModule.h"
 #include "shared/LocalizedDialog.h"
+#include "shared/Localizer.h"
 #include "shared/MessageDialog.h"
+#include "support/TestSupport.h"
 
 namespace Lumetra::Designer::Tests {
 
@@ -93,6 +97,25 @@ class TScriptedMessageDlg {
     else
       Window.reject();
   }
+};
+
+// The localisation module, reading `Catalog` (the catalog file's text) in the language
+// `Culture`; none again at the end.
+class TTranslatedTexts {
+ public:
+  TTranslatedTexts(const QByteArray& Catalog, const QString& Culture) {
+    const QString path = Lumetra::Tests::NewTempDir() + QStringLiteral("Lumetra.i18n");
+    Lumetra::Tests::WriteFileBytes(path, Catalog);
+    Shared::I18nModule = new Shared::TI18nModule();
+    Shared::I18nModule->Localizer->SetURI(path);
+    EXPECT_TRUE(Shared::I18nModule->Localizer->SetCurrentCulture(Culture)) << Culture.toStdString();
+  }
+  ~TTranslatedTexts() {
+    delete Shared::I18nModule;
+    Shared::I18nModule = nullptr;
+  }
+  TTranslatedTexts(const TTranslatedTexts&) = delete;
+  TTranslatedTexts& operator=(const TTranslatedTexts&) = delete;
 };
 
 }  // namespace Lumetra::Designer::Tests

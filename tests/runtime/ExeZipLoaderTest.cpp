@@ -10,9 +10,9 @@
 
 #include "browser/AppArchive.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/instance/InstanceLock.h"
 #include "platform/styles/StyleManager.h"
 #include "runtime/ExeZipLoader.h"
-#include "runtime/InstanceLock.h"
 #include "runtime/InstanceServerThread.h"
 #include "runtime/RequirePasswordForm.h"
 #include "runtime/SecondWindowVerifier.h"
@@ -481,8 +481,8 @@ TEST_F(ExeZipLoaderTest, AnAppWithoutPasswordAsksNothing) {
 // included) and only then ends; a second window and an app allowing instances go on.
 TEST_F(ExeZipLoaderTest, TheSingleInstanceCheckComesAfterTheStartUp) {
   const QString id = DefaultAppSettings().ID;
-  TInstanceLock running;
-  ASSERT_FALSE(running.Acquire(id));
+  Lumetra::Platform::TInstanceLock running;
+  ASSERT_FALSE(running.Acquire(InstanceLockName(id)));
   struct TCase {
     const char* Name;
     QStringList Arguments;

@@ -338,6 +338,18 @@ TEST_F(ProgramConfigTest, FirstRunWritesExecCountOnlyAtItsEnd) {
   EXPECT_EQ(config.Behaviour->ExecCount, 2);
 }
 
+// A discarded run (a start that handed its command line over) leaves the file byte for byte.
+TEST_F(ProgramConfigTest, ADiscardedRunWritesNothing) {
+  { TProgramConfig config; }
+  const QByteArray written = ConfigBytes();
+  {
+    TProgramConfig config;
+    config.GUI->DarkTheme = !config.GUI->DarkTheme;
+    config.DiscardAtEnd();
+  }
+  EXPECT_EQ(ConfigBytes(), written);
+}
+
 TEST_F(ProgramConfigTest, UnusableFileGivesDefaultsAndIsKeptAside) {
   const QByteArray language = "<GUI><Language>de-DE</Language></GUI>";
   const QByteArray files[] = {

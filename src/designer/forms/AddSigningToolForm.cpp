@@ -3,16 +3,12 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "designer/widgets/ActionButton.h"
-#include "designer/widgets/FormPosition.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/MessageDialog.h"
 #include "shared/ProgramConfig.h"
@@ -29,7 +25,7 @@ bool IsBlank(const QLineEdit& Edit) { return Edit.text().trimmed().isEmpty(); }
 }  // namespace
 
 TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
-    : Shared::TForm(Parent, Qt::Dialog),
+    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::AddSigningToolForm>),
       SigningToolNameLabel(new QLabel(this)),
       SigningToolNameEdit(new QLineEdit(this)),
       SigningToolCmdLabel(new QLabel(this)),
@@ -81,6 +77,7 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
   CancelButton->setAutoDefault(false);
   connect(CancelButton, &QPushButton::clicked, this,
           [this] { SetModalResult(Shared::TModalResult::Cancel); });
+  SetDialogButtons(OkButton, CancelButton);
   connect(SigningToolNameEdit, &QLineEdit::textChanged, this,
           &TAddSigningToolForm::OkButtonActionUpdate);
   connect(SigningToolCmdEdit, &QLineEdit::textChanged, this,
@@ -105,6 +102,7 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
   buttons->addWidget(CancelButton);
   layout->addLayout(buttons);
 
+  SetDialogButtons(OkButton, CancelButton);
   setTabOrder(SigningToolNameEdit, SigningToolCmdEdit);
   SigningToolNameEdit->setFocus();
 }
@@ -170,41 +168,6 @@ void TAddSigningToolForm::Refuse(const QString& Msg, QLineEdit* Edit) {
 
 void TAddSigningToolForm::HelpButtonClick() {
   if (OnHelp) OnHelp(QLatin1String(HelpTopic), QLatin1String(HelpAnchor));
-}
-
-void TAddSigningToolForm::keyPressEvent(QKeyEvent* Event) {
-  // Enter that no focused button took is the default button's, Escape the cancel button's.
-  switch (Event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OkButton->click();
-      return;
-    case Qt::Key_Escape:
-      CancelButton->click();
-      return;
-    default:
-      Shared::TForm::keyPressEvent(Event);
-  }
-}
-
-void TAddSigningToolForm::showEvent(QShowEvent* Event) {
-  Shared::TForm::showEvent(Event);
-  if (!Event->spontaneous()) FormShow();
-}
-
-void TAddSigningToolForm::hideEvent(QHideEvent* Event) {
-  if (!Event->spontaneous()) FormClose();
-  Shared::TForm::hideEvent(Event);
-}
-
-void TAddSigningToolForm::FormShow() {
-  if (Shared::ProgramConfig)
-    RestoreFormPosition(*this, *Shared::ProgramConfig->AddSigningToolForm->Position);
-}
-
-void TAddSigningToolForm::FormClose() {
-  if (Shared::ProgramConfig)
-    StoreFormPosition(*this, *Shared::ProgramConfig->AddSigningToolForm->Position);
 }
 
 }  // namespace Lumetra::Designer

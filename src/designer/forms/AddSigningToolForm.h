@@ -13,20 +13,17 @@
 #include <QStringList>
 #include <functional>
 
-#include "shared/Form.h"
+#include "designer/widgets/DialogForm.h"
 #include "shared/Translator.h"
 
 class QAction;
-class QHideEvent;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
 namespace Lumetra::Designer {
 
-class TAddSigningToolForm : public Shared::TForm {
+class TAddSigningToolForm : public TDialogForm {
   Q_OBJECT
 
  public:
@@ -67,14 +64,7 @@ class TAddSigningToolForm : public Shared::TForm {
   void OkButtonActionExecute();
   void HelpButtonClick();
 
- protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-  void hideEvent(QHideEvent* Event) override;
-
  private:
-  void FormShow();
-  void FormClose();
   // Whether `Name` is taken by another tool of the list.
   bool NameExists(const QString& Name) const;
   // A message box with an OK button; the dialog stays open, `Edit` takes the focus.

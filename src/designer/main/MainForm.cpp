@@ -3,17 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <exception>
+#include <optional>
 #include <tuple>
 
 #include "BuildSettings.h"
@@ -27,14 +33,19 @@
 #include "designer/help/ProgramHelpDockForm.h"
 #include "designer/help/ProgramWebBrowserDockForm.h"
 #include "designer/help/ProgramWelcomeDockForm.h"
+#include "designer/main/AppCompileRoad.h"
 #include "designer/main/DesignerTestHook.h"
+#include "designer/main/FileCatcher.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
+#include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "shared/MessageDialog.h"
+#include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/ProjectFile.h"
@@ -88,6 +99,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
       AIToolsCodGenAction(new QAction(Translator.T("Code generation"), this)),
       AIToolsChatConvAction(new QAction(Translator.T("Chat conversation"), this)),
+      CompileAppAction(new QAction(Translator.T("Compile"), this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()) {
   MainForm = this;
@@ -130,6 +142,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   connect(AIToolsCodGenAction, &QAction::triggered, this, &TMainForm::AIToolsCodGenActionExecute);
   connect(AIToolsChatConvAction, &QAction::triggered, this,
           &TMainForm::AIToolsChatConvActionExecute);
+  SetUpCompileAppAction();
   // Save stays at hand while the program options show.
   connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
     FProgramOptionsShowing = Visible;
@@ -277,6 +290,8 @@ void TMainForm::FormShow() {
   connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
   FAppsModule->OnManageSigningTools = [this] { ShowSigningToolsOptions(); };
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
+  // Files dropped on the window are taken from now on.
+  setAcceptDrops(true);
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
                                 {ElapsedText(FStartTime.msecsTo(FEndTime))});
@@ -286,8 +301,7 @@ void TMainForm::FormShow() {
   HookDockEvents();
   UpdateActions();
   // A project named first on the command line opens once the window is on screen.
-  if (!FArguments.isEmpty() &&
-      FArguments.first().endsWith(Shared::TProjectFile::FileNameOf(QString())))
+  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first()))
     QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
   TDesignerTestHook::Start(this);
 }
@@ -352,8 +366,17 @@ void TMainForm::HookDockEvents() {
   }
 }
 
-void TMainForm::OpenCommandLineApp() {
-  RunAppCommand([this] { AppsModule->OpenApp(FArguments.first()); });
+void TMainForm::OpenCommandLineApp() { OpenArgumentApp(FArguments.first()); }
+
+void TMainForm::JvAppInstancesCmdLineReceived(const QStringList& Arguments) {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  if (!Arguments.isEmpty()) OpenArgumentApp(Arguments.first());
+}
+
+void TMainForm::OpenArgumentApp(const QString& Argument) {
+  RunAppCommand([&Argument] { AppsModule->OpenApp(Argument); });
   UpdateActions();
   TDesignerTestHook::StateChanged();
 }
@@ -473,10 +496,58 @@ void TMainForm::UpdateActions() {
   for (QAction* action : {SaveAppAsAction, CloseAppAction}) action->setEnabled(current);
   AppOptionsAction->setEnabled(current && !AppsModule->CurrentApp()->FilePath().isEmpty());
   SaveAppAction->setEnabled(current || ProgramOptionsShowing());
+  CompileAppActionUpdate();
 }
 
 bool TMainForm::ProgramOptionsShowing() const {
   return FProgramOptionsShowing && ProgramOptionsDockPanel->isVisible();
+}
+
+// --- The compile ---
+
+void TMainForm::SetUpCompileAppAction() {
+  FCompileRoad = new TAppCompileRoad(this, FIsCompiling);
+  FCompileRoad->OnShowMessages = [this] { ProgramMessagesDockPanel->ShowPanel(); };
+  FCompileRoad->OnCompilingChanged = [this] { UpdateActions(); };
+  CompileAppAction->setObjectName(QStringLiteral("CompileAppAction"));
+  CompileAppAction->setStatusTip(Translator.T("Compile the current app"));
+  CompileAppAction->setToolTip(CompileAppAction->statusTip());
+  CompileAppAction->setIcon(ActionIcon(*this, "run-build", QStyle::SP_MediaPlay));
+  CompileAppAction->setShortcut(QKeySequence(Qt::Key_F9));
+  CompileAppAction->setShortcutContext(Qt::WindowShortcut);
+  MainActionsToolbar->addSeparator();
+  MainActionsToolbar->addAction(CompileAppAction);
+  connect(CompileAppAction, &QAction::triggered, this, &TMainForm::CompileAppActionExecute);
+}
+
+void TMainForm::CompileAppActionUpdate() {
+  CompileAppAction->setEnabled(AppsModule && AppsModule->CurrentApp() && !FIsCompiling);
+}
+
+void TMainForm::CompileAppActionExecute() {
+  CompileAppActionUpdate();
+  if (!CompileAppAction->isEnabled()) return;
+  TAppModule* app = AppsModule->CurrentApp();
+  if (app->FilePath().isEmpty()) {
+    bool saved = false;
+    if (!RunAppCommand([app, &saved] { saved = app->Save(); }) || !saved) return;
+  }
+  CompileCurrentApp();
+}
+
+bool TMainForm::CompileCurrentApp() {
+  TAppModule* app = AppsModule ? AppsModule->CurrentApp() : nullptr;
+  if (!app) return false;
+  // An error that stops the compile (a project file that cannot be read, an archive that
+  // cannot be written) is shown once the compile has let go of everything.
+  try {
+    return FCompileRoad->CompileCurrentApp(*app);
+  } catch (const Shared::TMessageError& Error) {
+    AppsModule->ShowError(Error.Message());
+  } catch (const std::exception& Error) {
+    AppsModule->ShowError(QString::fromUtf8(Error.what()));
+  }
+  return false;
 }
 
 // --- The program options ---
@@ -501,6 +572,12 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 bool TMainForm::FormCloseQuery() {
+  // The compile still writes into the messages and uses the apps that closing frees: the
+  // window stays, and the compile's dialog comes forward, where it can be cancelled.
+  if (FIsCompiling) {
+    FCompileRoad->BringProgressForward();
+    return false;
+  }
   // A running AI request keeps the window open, without a word.
   if (Ai::AIToolsRunning()) return false;
   // A project that could not be written keeps the window open, with its app.
@@ -524,6 +601,58 @@ void TMainForm::FormClose() {
              qPrintable(error));
   TDesignerTestHook::Stop();
   Ai::FreeAITools();
+}
+
+// --- Dropped files ---
+
+namespace {
+
+// Takes a drag or a drop that brings files of this machine, as a copy (the source keeps its
+// files); none when it brings no such files.
+std::optional<TFileCatcher> TakeFiles(QDropEvent& Event) {
+  if (!Event.mimeData() || !(Event.possibleActions() & Qt::CopyAction)) return std::nullopt;
+  TFileCatcher catcher(*Event.mimeData(), Event.position().toPoint());
+  if (catcher.FileCount() == 0) return std::nullopt;
+  Event.setDropAction(Qt::CopyAction);
+  Event.accept();
+  return catcher;
+}
+
+}  // namespace
+
+// Any drag of files is taken; which of them the window opens is told once they are dropped.
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) { TakeFiles(*Event); }
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+  QMainWindow::dropEvent(Event);
+  std::optional<TFileCatcher> catcher = TakeFiles(*Event);
+  if (!catcher) return;
+  // The drop ends here; its files are opened once the source has been answered, so that a box
+  // shown meanwhile does not keep the source waiting.
+  QTimer::singleShot(0, this, [this, files = std::move(*catcher)] { DropFiles(files); });
+}
+
+void TMainForm::DropFiles(const TFileCatcher& Catcher) {
+  QStringList files;
+  for (int i = 0; i < Catcher.FileCount() && files.size() < MaxDroppedApps; ++i) {
+    if (Shared::TProjectFile::IsProjectFileName(Catcher.GetFile(i))) files << Catcher.GetFile(i);
+  }
+  if (files.isEmpty()) {
+    // The second line names the ending as the program knows it, untranslated.
+    Platform::MessageDialogs().ShowMessage(
+        Translator.T("You drop here unsupported files!") + QStringLiteral("\n\n") +
+            QStringLiteral("We can handle \"%1\" files")
+                .arg(Shared::TProjectFile::FileNameOf(QString())),
+        Shared::TMessageDialog(Translator).Title(Shared::TMsgDlgType::Information),
+        Platform::TMessageKind::Information, Platform::TMessageButton::Ok);
+    return;
+  }
+  // A project that cannot be opened shows its error, and the files after it stay unopened.
+  RunAppCommand([&files] {
+    for (const QString& file : files) AppsModule->OpenApp(file);
+  });
+  UpdateActions();
+  TDesignerTestHook::StateChanged();
 }
 
 }  // namespace Lumetra::Designer

@@ -6,8 +6,9 @@
 //
 // At its first show the window makes the documentation docks and the open-apps list, applies
 // the design layout and then the user's layout file (ProgramLayout.xml in the user's Config
-// folder), and opens a project named on the command line. Closing asks the open apps first,
-// then hides the panels that always start hidden and saves the layout.
+// folder), and opens a project named on the command line. From then on it takes files dropped
+// on it and opens the project files among them. Closing asks the open apps first, then hides
+// the panels that always start hidden and saves the layout.
 #pragma once
 
 #include <functional>
@@ -25,12 +26,18 @@
 class QAction;
 class QToolBar;
 
+namespace Lumetra::Platform {
+class TAppInstances;
+}
+
 namespace Lumetra::Designer {
 
+class TAppCompileRoad;
 class TAppsModule;
 class THighlightersModule;
 class TDockPanel;
 class TDockSite;
+class TFileCatcher;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -59,6 +66,9 @@ class TMainForm : public QMainWindow {
   QAction* const ProgramOptionsAction;
   QAction* const AIToolsCodGenAction;
   QAction* const AIToolsChatConvAction;
+  QAction* const CompileAppAction;
+  // The designer's single instance, set by the program (none in tests).
+  Platform::TAppInstances* JvAppInstances = nullptr;
 
   // The program's eight panels, in the order of their table.
   QList<TDockPanel*> ProgramPanels() const;
@@ -66,6 +76,9 @@ class TMainForm : public QMainWindow {
   static QString ProgramLayoutFilePath();
 
   bool DockingMainPanel() const { return FDockingMainPanel; }
+  // True while the current app compiles (then the window does not close).
+  bool IsCompiling() const { return FIsCompiling; }
+  TAppCompileRoad* CompileRoad() const { return FCompileRoad; }
 
   // The window as designed: its frame's corner at 20,20 and a client area of 1427 x 903.
   static constexpr QPoint DesignedPosition{20, 20};
@@ -74,6 +87,9 @@ class TMainForm : public QMainWindow {
   // bars and panels) is `Available`: where it was designed when it fits there; otherwise made
   // as small as needed to fit and moved as little as needed to lie inside the area.
   static QRect FitIntoArea(const QRect& Designed, const QRect& Available);
+
+  // The most project files one drop opens; the others of the drop are left alone.
+  static constexpr int MaxDroppedApps = 100;
 
   // After the program options are stored: the welcome page is shown anew.
   void UpdateProgramOptionsAfterSave();
@@ -87,13 +103,22 @@ class TMainForm : public QMainWindow {
   void ProgramOptionsActionExecute();
   void AIToolsCodGenActionExecute();
   void AIToolsChatConvActionExecute();
+  // Compiles the current app; one never saved is saved first (nothing happens when that is
+  // cancelled), one saved before is compiled as it was last saved.
+  void CompileAppActionExecute();
   // The program options shown at their signing tools, as an app's options ask for them.
   void ShowSigningToolsOptions();
+  // A later start's command line: the window comes to the front and the first entry, whatever
+  // its extension, is opened.
+  void JvAppInstancesCmdLineReceived(const QStringList& Arguments);
 
  protected:
   void showEvent(QShowEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // Files dropped on the window (it takes drops from its first show on).
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   TDockPanel* NewPanel(const char* Name, const QString& Caption, int ImageIndex, bool Document);
@@ -108,15 +133,25 @@ class TMainForm : public QMainWindow {
   void ApplyWelcomePageRule();
   void HookDockEvents();
   void OpenCommandLineApp();
+  void OpenArgumentApp(const QString& Argument);
   // Runs a command on the open apps; a project file that cannot be read or written is shown as
   // an error (and the command's work stops there). Returns whether the command ran through.
   bool RunAppCommand(const std::function<void()>& Command);
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();
+  void SetUpCompileAppAction();
+  // Enabled while there is a current app and no compile runs.
+  void CompileAppActionUpdate();
+  // The current app's compile; an error that stops it is shown. Returns whether it succeeded.
+  bool CompileCurrentApp();
   // The program options panel is shown, in front of the tabs it shares a place with.
   bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
+
+  // Opens the project files of a drop, at most MaxDroppedApps of them, in drop order; a drop
+  // without any tells which files the window takes.
+  void DropFiles(const TFileCatcher& Catcher);
 
   bool DockSiteGetSiteInfo(TDockPanel* Client) const;
   QString DockManagerGetCompId(QObject* Component) const;
@@ -126,6 +161,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<THighlightersModule> FHighlightersModule;
   std::unique_ptr<TAppsModule> FAppsModule;
   bool FIsCompiling = false;
+  TAppCompileRoad* FCompileRoad = nullptr;
   bool FDockingMainPanel = false;
   bool FShown = false;
   // The frame the window was placed with; whether it has been placed again with the frame the

@@ -1,7 +1,12 @@
 // Lumetra: the designer. The engine's settings are made before the application object exists;
 // the shared services (configuration, localisation) live for the whole run, and the project
-// file association is repaired when it is incomplete; then the main window runs until it is
-// closed.
+// file association is repaired when it is incomplete; then the hint window is put in place and
+// the main window runs until it is closed.
+//
+// One designer runs per user: a later start hands its command line to the running one and ends
+// with exit code 0 before it makes any window, writing nothing. The instance is given up only
+// after the configuration has been written, so a designer started anew (the restart after a
+// change of look) finds it free.
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
@@ -10,22 +15,34 @@
 
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/ProgramHint.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "platform/instance/AppInstances.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/WVLoader.h"
+#include "shared/ProgramConfig.h"
 #include "shared/ProgramLifetime.h"
 #include "shared/ProgramPaths.h"
 #include "shared/SysUtils.h"
 
 namespace {
 
+using Lumetra::Platform::TAppInstances;
 using Lumetra::Shared::TProgramLifetime;
 using Lumetra::Shared::TProgramPaths;
 
 // The switches of every browser of the designer. Web security stays on in all of them.
 constexpr char BrowserArguments[] = "--disable-logging --autoplay-policy=no-user-gesture-required";
 
-int RunDesigner() {
+// The single-instance check: false when the running designer took this start's command line.
+bool IsFirstInstance(TAppInstances& Instances, const QStringList& Arguments) {
+  if (Instances.Start(Arguments) != TAppInstances::TStartResult::HandedOver) return true;
+  // Nothing of this run is written: the running designer owns the configuration.
+  if (Lumetra::Shared::ProgramConfig) Lumetra::Shared::ProgramConfig->DiscardAtEnd();
+  return false;
+}
+
+int RunDesigner(TAppInstances& JvAppInstances) {
   const QString loaderPath = TProgramPaths::GetWebView2LoaderDllWin64Path();
   if (!Lumetra::Shared::TSysUtils::CheckEdgeIsInstalled(loaderPath)) {
     Lumetra::Platform::MessageDialogs().ShowMessage(
@@ -44,9 +61,21 @@ int RunDesigner() {
   loader.SetLoaderDllPath(loaderPath);
   loader.StartWebView2();
 
-  Lumetra::Designer::TMainForm mainForm(QApplication::arguments().mid(1));
+  const QStringList arguments = QApplication::arguments().mid(1);
+  if (!IsFirstInstance(JvAppInstances, arguments)) return 0;
+  // Every tip of the designer shows in the designer's own hint window.
+  const Lumetra::Designer::TProgramHint programHint;
+  Lumetra::Designer::TMainForm mainForm(arguments);
+  mainForm.JvAppInstances = &JvAppInstances;
+  QObject::connect(&JvAppInstances, &TAppInstances::CmdLineReceived, &mainForm,
+                   &Lumetra::Designer::TMainForm::JvAppInstancesCmdLineReceived);
+  // Once the window has closed, later starts wait for this designer to end.
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &JvAppInstances,
+                   &TAppInstances::SetEnding);
   mainForm.show();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  JvAppInstances.SetEnding();
+  return exitCode;
 }
 
 // The shared services' start steps, then the designer's own: the project file association is
@@ -65,11 +94,16 @@ std::vector<TProgramLifetime::TStep> DesignerSteps() {
 int main(int argc, char** argv) {
   Lumetra::Platform::PrepareWebEngine();
   QApplication application(argc, argv);
+  TAppInstances instances(QStringLiteral("designer"));
   TProgramLifetime lifetime(DesignerSteps());
+  int exitCode = 1;
   try {
-    return lifetime.Run(RunDesigner);
+    exitCode = lifetime.Run([&instances] { return RunDesigner(instances); });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Exception: %s\n", error.what());
-    return 1;
   }
+  // The configuration is written: the instance is free for the next designer (and a restart
+  // asked for by the window starts now).
+  instances.Release();
+  return exitCode;
 }

@@ -41,6 +41,7 @@
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/widgets/ActionButton.h"
+#include "designer/widgets/AppIndexOpenDialog.h"
 #include "designer/widgets/ColorButton.h"
 #include "designer/widgets/OptionsSavedNotice.h"
 #include "platform/dialogs/FileDialogs.h"
@@ -1136,14 +1137,8 @@ void TAppOptionsDockForm::ChooseIconFile() {
 }
 
 void TAppOptionsDockForm::ChooseIndexFile() {
-  Platform::TFileDialogOptions options;
-  options.Title = FTranslator.T("App's index.html");
-  options.FileTypes = {{FTranslator.T("App's index.html files"), QStringLiteral("*.html")}};
-  options.DefaultExtension = QStringLiteral("html");
-  options.OkButtonText = FTranslator.T("Choose index.html");
-  const std::optional<QString> chosen =
-      Platform::FileDialogs().Show(Platform::TFileDialogKind::Open, options);
-  if (chosen) AppIndexEdit->setText(*chosen);
+  if (const std::optional<QString> chosen = ExecuteAppIndexOpenDialog())
+    AppIndexEdit->setText(*chosen);
 }
 
 // --- Help ---

@@ -24,6 +24,7 @@ struct TFileType {
 enum class TFileDialogKind { Open, Save, Folder };
 
 struct TFileDialogOptions {
+  // The window title; empty: the dialog's own.
   QString Title;
   // The file name the dialog starts with (open and save only).
   QString FileName;
@@ -37,6 +38,8 @@ struct TFileDialogOptions {
   QString DefaultExtension;
   // The folder the dialog starts in; empty: where this dialog was last left.
   QString Folder;
+  // The label of the file name field (open and save only); empty: the dialog's own.
+  QString FileNameLabel;
 };
 
 class IFileDialogs {

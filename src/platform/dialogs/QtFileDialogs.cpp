@@ -11,10 +11,12 @@ namespace Lumetra::Platform {
 namespace {
 
 void SetUp(QFileDialog& Dialog, TFileDialogKind Kind, const TFileDialogOptions& Options) {
-  Dialog.setWindowTitle(Options.Title);
+  if (!Options.Title.isEmpty()) Dialog.setWindowTitle(Options.Title);
   if (!Options.Folder.isEmpty()) Dialog.setDirectory(Options.Folder);
   if (!Options.OkButtonText.isEmpty())
     Dialog.setLabelText(QFileDialog::Accept, Options.OkButtonText);
+  if (!Options.FileNameLabel.isEmpty() && Kind != TFileDialogKind::Folder)
+    Dialog.setLabelText(QFileDialog::FileName, Options.FileNameLabel);
   if (Kind == TFileDialogKind::Folder) {
     Dialog.setFileMode(QFileDialog::Directory);
     Dialog.setOption(QFileDialog::ShowDirsOnly);

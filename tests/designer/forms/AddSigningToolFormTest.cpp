@@ -7,16 +7,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "designer/RunModal.h"
 #include "designer/forms/AddSigningToolForm.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
 #include "support/QtPrinters.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::RunModal;
 using Lumetra::Platform::TMessageButton;
 using Lumetra::Platform::TMessageKind;
 using Lumetra::Shared::TModalResult;
@@ -30,17 +31,6 @@ const QString NoPlaceholder =
 const QString NameSeparator = "The signing tool name cannot contain the character \"\u00B6\".";
 const QString CommandSeparator =
     "The signing tool command line cannot contain the character \"\u00B6\".";
-
-// Runs the dialog modally; `During` acts on it once the run has started. A run that does not end
-// within a minute is a failure and is ended, so that a fault does not hold the test forever.
-TModalResult RunModal(TAddSigningToolForm& Form, const std::function<void()>& During) {
-  QTimer::singleShot(0, &Form, During);
-  QTimer::singleShot(60000, &Form, [&Form] {
-    ADD_FAILURE() << "the dialog is still open";
-    Form.hide();
-  });
-  return Form.ShowModal();
-}
 
 // The configuration whose saved place the dialog uses, for the test's lifetime.
 class AddSigningToolFormTest : public ::testing::Test {

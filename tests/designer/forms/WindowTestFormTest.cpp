@@ -4,16 +4,14 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "designer/DesignerTestServices.h"
 #include "designer/forms/WindowTestForm.h"
 #include "shared/AppSettingsFile.h"
-#include "shared/I18nModule.h"
-#include "shared/Localizer.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -106,18 +104,11 @@ TEST(WindowTestForm, TheStatusBarFollowsEveryResize) {
 // The texts come through the localisation module's catalog in the current language; the size
 // and the app's name go into the translated formats.
 TEST(WindowTestForm, TheTextsAreTranslated) {
-  const QString catalog = Lumetra::Tests::NewTempDir() + QStringLiteral("Lumetra.i18n");
-  Lumetra::Tests::WriteFileBytes(catalog,
-                                 "[es-ES]\nSave = Guardar\nCancel = Cancelar\n"
-                                 "%s - Window preview = Vista de la ventana: %s\n"
-                                 "Current size: %d x %d = Tama\xc3\xb1o actual: %d por %d\n");
-  Lumetra::Shared::I18nModule = new Lumetra::Shared::TI18nModule();
-  const auto endModule = qScopeGuard([] {
-    delete Lumetra::Shared::I18nModule;
-    Lumetra::Shared::I18nModule = nullptr;
-  });
-  Lumetra::Shared::I18nModule->Localizer->SetURI(catalog);
-  ASSERT_TRUE(Lumetra::Shared::I18nModule->Localizer->SetCurrentCulture("es-ES"));
+  Tests::TTranslatedTexts texts(
+      "[es-ES]\nSave = Guardar\nCancel = Cancelar\n"
+      "%s - Window preview = Vista de la ventana: %s\n"
+      "Current size: %d x %d = Tama\xc3\xb1o actual: %d por %d\n",
+      "es-ES");
 
   TAppSettings settings;
   settings.Width = 500;

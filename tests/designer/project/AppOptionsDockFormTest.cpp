@@ -452,6 +452,7 @@ TEST_F(AppOptionsDockFormTest, TheIconIsShownResolvedAndStoredRelative) {
   EXPECT_EQ(FileDialogs.Asked[1].FileTypes,
             (QList<Lumetra::Platform::TFileType>{{"App's index.html files", "*.html"}}));
   EXPECT_EQ(FileDialogs.Asked[1].OkButtonText, "Choose index.html");
+  EXPECT_EQ(FileDialogs.Asked[1].FileNameLabel, "App's index.html");
   EXPECT_EQ(Stored(form).IndexHtmlFilePath, *FileDialogs.Answer);
 
   // A cancelled dialog keeps the field.

@@ -86,18 +86,21 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
 
 TEST_F(FileDialogsTest, ShowsTheButtonTextExtensionAndStartFolderItIsGiven) {
   const QString start = Lumetra::Tests::NewTempDir();
-  TFileDialogOptions options{"Save app", "MyApp", {{"App files", "*.kvo"}}, true, "Save app",
-                             "kvo",      start};
+  TFileDialogOptions options{
+      "Save app", "MyApp", {{"App files", "*.kvo"}}, true, "Save app", "kvo", start, "App's name"};
   QString button;
+  QString fileNameLabel;
   QString suffix;
   QString folder;
   const auto chosen = ShowAndAct(Dialogs, TFileDialogKind::Save, options, [&](QFileDialog& D) {
     button = D.labelText(QFileDialog::Accept);
+    fileNameLabel = D.labelText(QFileDialog::FileName);
     suffix = D.defaultSuffix();
     folder = D.directory().absolutePath();
     static_cast<QDialog&>(D).accept();
   });
   EXPECT_EQ(button, "Save app");
+  EXPECT_EQ(fileNameLabel, "App's name");
   EXPECT_EQ(suffix, "kvo");
   EXPECT_EQ(folder, QDir(start).absolutePath());
   // A typed name without an extension gets the default one.

@@ -1,9 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,11 +13,13 @@
 #include <vector>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/WithoutAccessOverride.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Platform;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
+using Lumetra::Tests::TWithoutAccessOverride;
 using Lumetra::Tests::WriteFileBytes;
 
 namespace {
@@ -48,26 +48,6 @@ QStringList EntriesOf(const QString& Folder) {
   return QDir(Folder).entryList(
       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Takes the power to write where the permission bits forbid it from this thread while it
-// lives, so that a read-only folder is read-only for a test run as root too.
-class TWithoutAccessOverride {
- public:
-  TWithoutAccessOverride() {
-    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
-    __user_cap_data_struct reduced[2] = {FSaved[0], FSaved[1]};
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    FActive = ::syscall(SYS_capset, &FHeader, reduced) == 0;
-  }
-  ~TWithoutAccessOverride() {
-    if (FActive) ::syscall(SYS_capset, &FHeader, FSaved);
-  }
-
- private:
-  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct FSaved[2]{};
-  bool FActive = false;
-};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// The single-instance mark: it exists while any holder runs, in this process or another.
+// The single-instance lock: the mark exists while any holder runs, in this process or another;
+// the exclusive hold belongs to one holder at a time; neither is taken where it is not safe.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,17 +13,18 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folders/OneSpecialFolder.h"
 #include "platform/folders/SpecialFolders.h"
+#include "platform/instance/InstanceLock.h"
 
-#include "runtime/InstanceLock.h"
 #include "support/EventLoopWait.h"
 #include "support/TestSupport.h"
 
-using namespace Lumetra::Runtime;
+using namespace Lumetra::Platform;
 
 namespace {
 
-const QString AppID = QStringLiteral("{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
+const QString AppID = QStringLiteral("app-{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
 
 // A holder of the lock file at `Path` in another process keeps the app from being alone; once
 // it ends, the next start is a first one again.
@@ -78,6 +80,41 @@ TEST(InstanceLock, AHolderInAnotherProcessCounts) {
                                                             QString::number(::geteuid()));
     ExpectAHolderInAnotherProcessCounts(path);
   }
+}
+
+// The exclusive hold belongs to one holder at a time, in this process or another, until it is
+// released or its process ends; a holder of the mark does not have it.
+TEST(InstanceLock, TheExclusiveHoldHasOneHolderAtATime) {
+  using TExclusive = TInstanceLock::TExclusive;
+  const QString name = QStringLiteral("designer");
+  TInstanceLock first;
+  EXPECT_EQ(first.AcquireExclusive(name), TExclusive::Taken);
+  EXPECT_TRUE(first.IsHeld());
+  EXPECT_EQ(first.AcquireExclusive(name), TExclusive::Taken);
+  TInstanceLock second;
+  EXPECT_EQ(second.AcquireExclusive(name), TExclusive::HeldElsewhere);
+  EXPECT_FALSE(second.IsHeld());
+  first.Release();
+  EXPECT_FALSE(first.IsHeld());
+  EXPECT_EQ(second.AcquireExclusive(name), TExclusive::Taken);
+  second.Release();
+
+  TInstanceLock mark;
+  EXPECT_FALSE(mark.Acquire(name));
+  EXPECT_EQ(mark.AcquireExclusive(name), TExclusive::HeldElsewhere);
+  mark.Release();
+
+  // Another process holds it until it is killed.
+  QProcess holder;
+  holder.start(QStringLiteral("flock"),
+               {QStringLiteral("-x"), QStringLiteral("-o"), TInstanceLock::LockFilePath(name),
+                QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+  ASSERT_TRUE(holder.waitForReadyRead(Lumetra::Tests::ReadyTimeoutMs));
+  TInstanceLock third;
+  EXPECT_EQ(third.AcquireExclusive(name), TExclusive::HeldElsewhere);
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_EQ(third.AcquireExclusive(name), TExclusive::Taken);
 }
 
 // A name planted in the shared temporary folder where the user's private folder belongs
@@ -136,14 +173,8 @@ TEST(InstanceLock, APlantedTemporaryFolderMovesTheMarkToTheCacheFolder) {
 // app never opens twice for want of its mark: a runtime folder that is a link, open to others
 // or unknown, and a lock file that is a link, belongs to another user or cannot be opened.
 TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
-  struct TFolders final : Lumetra::Platform::ISpecialFolders {
-    QString Runtime;
-    QString Path(Lumetra::Platform::TSpecialFolder Folder) const override {
-      return Folder == Lumetra::Platform::TSpecialFolder::Runtime ? Runtime : QString();
-    }
-  } folders;
-  Lumetra::Platform::SetSpecialFolders(&folders);
-  const QString lockName = QStringLiteral("/lumetra-app-") + AppID + QStringLiteral(".lock");
+  Tests::TOneSpecialFolder folders(TSpecialFolder::Runtime);
+  const QString lockName = QStringLiteral("/lumetra-") + AppID + QStringLiteral(".lock");
   const auto privateFolder = [] {
     const QString folder = Lumetra::Tests::NewTempDir(QStringLiteral("runtime"));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -193,18 +224,22 @@ TEST(InstanceLock, AMarkThatCannotBeTakenSafelyIsNotAlone) {
          }});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    folders.Runtime = c.RuntimeFolder();
+    folders.Value = c.RuntimeFolder();
     TInstanceLock lock;
     EXPECT_TRUE(lock.Acquire(AppID));
     EXPECT_FALSE(lock.IsHeld());
+    EXPECT_EQ(lock.AcquireExclusive(AppID), TInstanceLock::TExclusive::Unavailable);
+    EXPECT_FALSE(lock.IsHeld());
   }
   EXPECT_EQ(Lumetra::Tests::ReadFileBytes(elsewhere), QByteArray("not a lock"));
-  // A private folder of the user's own takes the mark.
-  folders.Runtime = privateFolder();
+  // A private folder of the user's own takes the mark and the hold.
+  folders.Value = privateFolder();
   TInstanceLock lock;
   EXPECT_FALSE(lock.Acquire(AppID));
   EXPECT_TRUE(lock.IsHeld());
-  Lumetra::Platform::SetSpecialFolders(nullptr);
+  TInstanceLock exclusive;
+  EXPECT_EQ(exclusive.AcquireExclusive(QStringLiteral("designer")),
+            TInstanceLock::TExclusive::Taken);
 }
 
 }  // namespace

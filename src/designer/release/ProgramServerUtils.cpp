@@ -1,0 +1,96 @@
+#include "designer/release/ProgramServerUtils.h"
+
+#include <QStringList>
+#include <optional>
+
+#include "BuildSettings.h"
+#include "designer/release/ReleaseCheckError.h"
+#include "designer/release/ReleaseServer.h"
+#include "designer/release/ReleaseTransfer.h"
+#include "shared/Translator.h"
+
+namespace Lumetra::Designer {
+
+namespace {
+
+// A part of the date: decimal digits only, no sign, no blank.
+std::optional<int> DecimalNumber(const QString& Part) {
+  if (Part.isEmpty() || Part.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const QChar c : Part) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    value = value * 10 + (c.unicode() - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+QDate TProgramServerUtils::BuiltInReleaseDate() {
+  return QDate::fromString(QString::fromUtf8(Shared::BuildSettings::ReleaseDate), Qt::ISODate);
+}
+
+QDate TProgramServerUtils::ParseReleaseDate(const QString& Text) {
+  const QString trimmed = Text.trimmed();
+  const qsizetype open = trimmed.indexOf(QLatin1Char('('));
+  if (open < 0) return {};
+  QString date = trimmed.mid(open + 1);
+  date.remove(QLatin1Char(')'));
+  const QStringList parts = date.split(QLatin1Char('/'));
+  if (parts.size() != 3) return {};
+  const std::optional<int> month = DecimalNumber(parts.at(0));
+  const std::optional<int> day = DecimalNumber(parts.at(1));
+  const std::optional<int> year = DecimalNumber(parts.at(2));
+  if (!month || !day || !year) return {};
+  return QDate(*year, *month, *day);  // invalid when the three form no date
+}
+
+QDate TProgramServerUtils::FetchLatestReleaseDate() {
+  const Shared::TTranslator translator;
+  TReleaseTransfer transfer;
+  transfer.Start(TReleaseServer::Current().VersionUrl());
+  transfer.WaitForFinished();
+  if (transfer.State() != TReleaseTransfer::TState::Succeeded)
+    throw TReleaseCheckError(transfer.ErrorText());
+  const QDate date = ParseReleaseDate(QString::fromUtf8(transfer.Data()));
+  if (!date.isValid())
+    throw TReleaseCheckError(translator.T("The server's release information holds no date."));
+  return date;
+}
+
+bool TProgramServerUtils::NewProgramVersionExists() {
+  return FetchLatestReleaseDate() > BuiltInReleaseDate();
+}
+
+QString TProgramServerUtils::FailureText(const QString& Headline, const QString& ErrorMessage) {
+  const Shared::TTranslator translator;
+  return QLatin1String("\n") + Headline + QLatin1String("\n\n") +
+         translator.T("Please, check if your computer is connected to Internet.") +
+         QLatin1String("\n\n") + translator.T("Error message:") + QLatin1String("\n\n") +
+         ErrorMessage;
+}
+
+void TProgramServerUtils::CheckAtStart(const std::function<void(const QString& Line)>& Info,
+                                       const std::function<void()>& ShowNewRelease) {
+  const Shared::TTranslator translator;
+  Info(translator.T("Searching for new releases..."));
+  bool newer = false;
+  try {
+    newer = NewProgramVersionExists();
+  } catch (const TReleaseCheckError&) {
+    Info(translator.T("The program could not search for new releases."));
+    return;
+  }
+  if (!newer) {
+    Info(translator.T("Congrats! You are using the latest release!"));
+    return;
+  }
+  Info(translator.T("A new product release has been found!"));
+  try {
+    if (ShowNewRelease) ShowNewRelease();
+  } catch (const std::exception&) {
+    // The start-up check never stops the program: the dialog reports its own failures.
+  }
+}
+
+}  // namespace Lumetra::Designer

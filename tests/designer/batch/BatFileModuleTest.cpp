@@ -1,0 +1,237 @@
+// The script that compiles the current app: the batch file and the shell script byte for byte
+// for each pair of options, the shell script run by a real sh against a stand-in compiler with
+// paths that a shell would change, and the save dialog: what it offers and suggests, Cancel, and
+// a target that cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "BuildSettings.h"
+#include "designer/batch/BatFileModule.h"
+#include "designer/project/AppsTestSupport.h"
+#include "platform/files/WithoutAccessOverride.h"
+#include "platform/shell/RecordingShell.h"
+#include "shared/ProgramPaths.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+using namespace Lumetra::Designer;
+using Lumetra::Platform::TFileDialogKind;
+using Lumetra::Platform::TFileType;
+using Lumetra::Shared::TProgramPaths;
+using Lumetra::Tests::ReadFileBytes;
+
+namespace {
+
+constexpr char GoldenAppPath[] = "/home/demo/Apps/demo.kvo";
+constexpr char GoldenProgramDir[] = "/opt/Ostrand Lumetra/";
+
+// A golden file of fixtures/ with the build's version and website filled in.
+QByteArray Golden(const QString& Name) {
+  QByteArray bytes = ReadFileBytes(Lumetra::Tests::SourceDir() +
+                                   QStringLiteral("/designer/batch/fixtures/") + Name);
+  bytes.replace("@VERSION@", Lumetra::Shared::BuildSettings::ProductVersion);
+  bytes.replace("@WEBSITE@", Lumetra::Shared::BuildSettings::MakerWebsite);
+  return bytes;
+}
+
+class BatFileModuleTest : public Tests::TAppsTest {
+ protected:
+  void TearDown() override {
+    TProgramPaths::SetProgramDirPath(QString());
+    TAppsTest::TearDown();
+  }
+
+  // Opens the project file `FileName`.kvo in the folder `Folder` below the private one and
+  // makes it the current app; its full path.
+  QString OpenCurrentApp(const QString& Folder, const QString& FileName) {
+    const QString path =
+        WriteNamedProject(Folder + QLatin1Char('/') + FileName + ".kvo", QStringLiteral("Demo"));
+    Apps->SetCurrentApp(Apps->OpenApp(path));
+    return path;
+  }
+
+  Lumetra::Tests::TRecordingShell Shell;
+};
+
+}  // namespace
+
+TEST_F(BatFileModuleTest, TheFilesForEachPairOfOptions) {
+  TProgramPaths::SetProgramDirPath(GoldenProgramDir);
+  const struct {
+    bool Debug, Pause;
+    const char* Name;
+    int BatLines;
+  } cases[] = {
+      {false, true, "nodebug-pause", 19},
+      {false, false, "nodebug-nopause", 16},
+      {true, true, "debug-pause", 19},
+      {true, false, "debug-nopause", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBatFileModule module;
+    module.SetDebug(c.Debug);
+    module.SetPause(c.Pause);
+    const QByteArray bat = module.BatFileBytes(GoldenAppPath);
+    EXPECT_EQ(bat, Golden(QLatin1String(c.Name) + ".bat"));
+    EXPECT_TRUE(bat.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(bat.count("\r\n"), c.BatLines);
+    EXPECT_EQ(bat.count('\n'), c.BatLines);  // no bare LF
+
+    const QByteArray script = module.ShellScriptBytes(GoldenAppPath);
+    EXPECT_EQ(script, Golden(QLatin1String(c.Name) + ".sh"));
+    EXPECT_FALSE(script.contains('\r'));
+  }
+  // After creation: no debug switch, a pause.
+  TBatFileModule module;
+  EXPECT_FALSE(module.Debug());
+  EXPECT_TRUE(module.Pause());
+}
+
+TEST_F(BatFileModuleTest, TheScriptGivesTheCompilerThePathsAsTheyAre) {
+  // A stand-in compiler that writes each argument it gets on a line of its own.
+  const QByteArray compiler =
+      "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$ARGS_FILE\"\n";
+  const struct {
+    const char* Case;
+    QString Folder;
+    bool Debug, Pause;
+  } cases[] = {
+      {"a blank", "My Apps", false, false},
+      {"a single quote", "Bob's apps", true, false},
+      {"a dollar sign", "$HOME and ${PATH}", false, true},
+      {"a backtick", "`touch pwned` $(touch pwned)", true, true},
+      {"letters beyond ASCII", QString::fromUtf8("Grüße Åsa 日本"), false, false},
+      {"all of them", QString::fromUtf8("it's $x `y` \"z\" ä \\ *"), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString folder = Dir + QLatin1Char('/') + c.Folder;
+    QDir().mkpath(folder + "/bin");
+    TProgramPaths::SetProgramDirPath(folder + "/bin");
+    const QString compilerPath = TProgramPaths::GetProgramCLIPath();
+    Lumetra::Tests::WriteFileBytes(compilerPath, compiler);
+    QFile::setPermissions(compilerPath, QFile::permissions(compilerPath) | QFile::ExeOwner);
+    const QString appPath = OpenCurrentApp(c.Folder, c.Folder);
+
+    FileDialogs.Answer = folder + "/build " + c.Folder.left(3) + ".sh";
+    TBatFileModule module;
+    module.SetDebug(c.Debug);
+    module.SetPause(c.Pause);
+    module.SaveBatFile();
+    const QString script = *FileDialogs.Answer;
+    ASSERT_TRUE(QFileInfo::exists(script));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(script).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_FALSE(ReadFileBytes(script).startsWith("\xEF\xBB\xBF"));
+
+    // Run where nothing could be made by an expanded name; the pause reads one line.
+    const QString work = Lumetra::Tests::NewTempDir(QStringLiteral("work"));
+    const QString argsFile = work + "/args.txt";
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ARGS_FILE", argsFile);
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(work);
+    run.start("sh", {script});
+    ASSERT_TRUE(run.waitForStarted(Lumetra::Tests::ReadyTimeoutMs));
+    run.write("\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(Lumetra::Tests::ReadyTimeoutMs));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    QStringList expected{appPath};
+    if (c.Debug) expected << "/debug";
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(argsFile)).split('\n', Qt::SkipEmptyParts),
+              expected);
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"args.txt"});
+    const QByteArray out = run.readAllStandardOutput();
+    EXPECT_EQ(out.contains("Press Enter to continue..."), c.Pause) << out.toStdString();
+  }
+}
+
+TEST_F(BatFileModuleTest, TheSaveDialogOffersTheShellScriptFirst) {
+  const QString appPath = OpenCurrentApp("apps", "demo");
+  TBatFileModule module;
+  module.SaveBatFile();  // cancelled
+  ASSERT_EQ(FileDialogs.Asked.size(), 1u);
+  EXPECT_EQ(FileDialogs.AskedKinds.at(0), TFileDialogKind::Save);
+  const auto& asked = FileDialogs.Asked.at(0);
+  EXPECT_EQ(asked.Title, "Save BAT file");
+  EXPECT_EQ(asked.OkButtonText, "Save BAT file");
+  EXPECT_EQ(asked.FileTypes, (QList<TFileType>{{"Shell scripts", "*.sh"}, {"BAT files", "*.bat"}}));
+  EXPECT_EQ(asked.DefaultExtension, "sh");
+  EXPECT_TRUE(asked.OverwritePrompt);
+  EXPECT_EQ(asked.FileName, "demo.sh");
+  // Cancelled: nothing written, nothing shown.
+  EXPECT_EQ(QDir(QFileInfo(appPath).path()).entryList(QDir::Files), QStringList{"demo.kvo"});
+  EXPECT_TRUE(Shell.Explored.isEmpty());
+
+  // Without a current app that has a project file there is nothing to compile.
+  Apps->SetCurrentApp(nullptr);
+  module.SaveBatFile();
+  Apps->SetCurrentApp(Apps->CreateApp(Dir + "/new/index.html"));
+  module.SaveBatFile();
+  EXPECT_EQ(FileDialogs.Asked.size(), 1u);
+}
+
+TEST_F(BatFileModuleTest, TheChosenNameDecidesTheFormatAndTheFileIsShown) {
+  const QString appPath = OpenCurrentApp("apps", "demo");
+  const struct {
+    const char* Name;
+    bool Bat;
+  } cases[] = {
+      {"demo.bat", true}, {"DEMO.BAT", true}, {"demo.sh", false}, {"demo", false},
+      {"demo.bat.sh", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString target = Lumetra::Tests::NewTempDir(QStringLiteral("out")) + "/" + c.Name;
+    FileDialogs.Answer = target;
+    Shell.Explored.clear();
+    TBatFileModule module;
+    module.SaveBatFile();
+    EXPECT_EQ(TBatFileModule::IsBatFilePath(target), c.Bat);
+    EXPECT_EQ(ReadFileBytes(target),
+              c.Bat ? module.BatFileBytes(appPath) : module.ShellScriptBytes(appPath));
+    EXPECT_EQ(Shell.Explored, QStringList{target});
+  }
+}
+
+TEST_F(BatFileModuleTest, AnExistingFileIsReplacedAndOneThatCannotBeWrittenIsReported) {
+  const QString appPath = OpenCurrentApp("apps", "demo");
+  const QString out = Lumetra::Tests::NewTempDir(QStringLiteral("out"));
+  const QString target = out + "/demo.bat";
+  Lumetra::Tests::WriteFileBytes(target, "old contents");
+  FileDialogs.Answer = target;
+  TBatFileModule module;
+  module.SaveBatFile();
+  EXPECT_EQ(ReadFileBytes(target), module.BatFileBytes(appPath));
+
+  // A read-only file, a missing folder: the error names the file, it stays as it was, and the
+  // file manager is not asked.
+  Lumetra::Tests::WriteFileBytes(target, "kept");
+  QFile::setPermissions(target, QFile::ReadOwner);
+  const Lumetra::Tests::TWithoutAccessOverride readOnlyMeansReadOnly;
+  for (const QString& path : {target, out + "/missing/demo.sh"}) {
+    SCOPED_TRACE(path.toStdString());
+    FileDialogs.Answer = path;
+    Shell.Explored.clear();
+    try {
+      module.SaveBatFile();
+      ADD_FAILURE() << "no error";
+    } catch (const TBatFileError& Error) {
+      EXPECT_TRUE(Error.Message().startsWith("The file \"" + path + "\" could not be written: "))
+          << Error.Message().toStdString();
+    }
+    EXPECT_TRUE(Shell.Explored.isEmpty());
+  }
+  EXPECT_EQ(ReadFileBytes(target), "kept");
+  EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"demo.bat"});
+}
