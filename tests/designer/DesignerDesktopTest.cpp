@@ -108,6 +108,16 @@ class TDesignerRun {
   TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
                const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
+    // The run asks no update server on the network for new releases (what the test configured
+    // besides stays).
+    {
+      Lumetra::Shared::TProgramConfig config;
+      if (config.Behaviour->CheckForNewReleasesAtStart) {
+        config.Behaviour->CheckForNewReleasesAtStart = false;
+        config.SaveConfig();
+      }
+      config.DiscardAtEnd();
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : Environment.keys())
       environment.insert(name, Environment.value(name));
@@ -246,7 +256,7 @@ TEST(DesignerDesktop, ASecondStartHandsItsProjectToTheRunningDesignerAndEnds) {
   ASSERT_TRUE(first.WaitFor("shown ProgramWelcomeDockPanel")) << first.Output().toStdString();
   // The running designer writes its configuration when it ends, and the second start never.
   const QString config = Lumetra::Shared::TProgramConfig::GetConfigFilePath();
-  ASSERT_FALSE(QFileInfo::exists(config));
+  const QByteArray written = ReadFileBytes(config);
 
   TDesignerRun second(server, {"HelloLumetra/HelloLumetra.kvo"}, {}, work);
   ASSERT_TRUE(second.Ended()) << second.Output().toStdString();
@@ -255,12 +265,12 @@ TEST(DesignerDesktop, ASecondStartHandsItsProjectToTheRunningDesignerAndEnds) {
   const QString project = QFileInfo(work).canonicalFilePath() + "/HelloLumetra/HelloLumetra.kvo";
   EXPECT_TRUE(first.WaitFor("app " + project))
       << first.State().toStdString() << first.Output().toStdString();
-  EXPECT_FALSE(QFileInfo::exists(config)) << "the second start wrote the configuration";
+  EXPECT_EQ(ReadFileBytes(config), written) << "the second start wrote the configuration";
 
   first.Command("close");
   ASSERT_TRUE(first.Ended()) << first.Output().toStdString();
   EXPECT_EQ(first.ExitCode(), 0);
-  EXPECT_TRUE(QFileInfo::exists(config));
+  EXPECT_NE(ReadFileBytes(config), written);
 }
 
 // A laptop's screen is smaller than the designed window: the window is fitted to it, frame and

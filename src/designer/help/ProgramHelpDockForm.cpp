@@ -1,5 +1,8 @@
 #include "designer/help/ProgramHelpDockForm.h"
 
+#include <QShowEvent>
+
+#include "browser/BrowserForm.h"
 #include "shared/ProgramPaths.h"
 
 namespace Lumetra::Designer {
@@ -22,8 +25,20 @@ QString TProgramHelpDockForm::HelpTopicAddress(const QString& Topic, const QStri
 }
 
 void TProgramHelpDockForm::ShowHelpTopic(const QString& Topic, const QString& Anchor) {
+  const QString address = HelpTopicAddress(Topic, Anchor);
+  // A browser made now opens the topic as its first page, not the index.
+  const bool existed = BrowserForm()->Browser() != nullptr;
+  if (!existed) BrowserForm()->SetStartPageURL(address);
   ShowDockPanel();
-  BrowserForm()->Navigate(HelpTopicAddress(Topic, Anchor));
+  if (existed)
+    BrowserForm()->Navigate(address);
+  else
+    BrowserForm()->InitializeBrowser();
+}
+
+void TProgramHelpDockForm::showEvent(QShowEvent* Event) {
+  TProgramDocsDockForm::showEvent(Event);
+  if (!BrowserForm()->Browser()) BrowserForm()->InitializeBrowser();
 }
 
 }  // namespace Lumetra::Designer

@@ -19,6 +19,10 @@ class TProgramHelpDockForm : public TProgramDocsDockForm {
   void ShowHelpTopic(const QString& Topic, const QString& Anchor = QString());
   // The address of that page, in the help folder of the interface language.
   static QString HelpTopicAddress(const QString& Topic, const QString& Anchor);
+
+ protected:
+  // A panel shown without a topic (by the layout, or by the user) shows the help's index page.
+  void showEvent(QShowEvent* Event) override;
 };
 
 // The designer's one such dock, set by the main window that creates it (cleared when it is

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
@@ -42,8 +45,13 @@
 #include "designer/project/AppModule.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
+#include "designer/release/NewVersionInfoForm.h"
+#include "designer/release/ProgramServerUtils.h"
 #include "designer/widgets/ActionIcon.h"
+#include "designer/widgets/FormPosition.h"
 #include "platform/dialogs/MessageDialogs.h"
+#include "platform/instance/AppInstances.h"
+#include "platform/styles/StyleManager.h"
 #include "shared/MessageDialog.h"
 #include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
@@ -58,16 +66,15 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 const QString LayoutFileName = QStringLiteral("ProgramLayout.xml");
-const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
 // The window's texts are translated before its members exist: the translator is the file's own
 // (constant, so it is ready before any code runs).
 constexpr Shared::TTranslator Translator;
 
-// Milliseconds as hours, minutes, seconds and milliseconds.
-QString ElapsedText(qint64 Milliseconds) {
-  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(qMax<qint64>(0, Milliseconds)))
-      .toString(TimeFormat);
-}
+// The looks the configuration chooses between.
+const QString LightStyleName = QStringLiteral("Windows");
+const QString DarkStyleName = QStringLiteral("Windows10 SlateGray");
+constexpr int VersionTimerInterval = 3000;
+constexpr int MouseWatchInterval = 50;
 
 }  // namespace
 
@@ -101,7 +108,9 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       AIToolsChatConvAction(new QAction(Translator.T("Chat conversation"), this)),
       CompileAppAction(new QAction(Translator.T("Compile"), this)),
       FArguments(Arguments),
-      FStartTime(QDateTime::currentDateTime()) {
+      FStartTime(QDateTime::currentDateTime()),
+      VersionTimer(new QTimer(this)),
+      FMouseWatch(new QTimer(this)) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   PlaceAsDesigned();
@@ -157,14 +166,21 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   DockSite->OnGetComp = [this](const QString& Id) { return DockManagerGetComp(Id); };
   for (TDockPanel* panel : ProgramPanels()) DockSite->AddPanel(panel);
   SetDesignLayout();
-  // The dark look keeps every panel in the window.
-  DockSite->SetUndockLocked(Shared::ProgramConfig && Shared::ProgramConfig->GUI->DarkTheme);
+  ApplyProgramStyle();
+  VersionTimer->setObjectName(QStringLiteral("VersionTimer"));
+  VersionTimer->setInterval(VersionTimerInterval);
+  connect(VersionTimer, &QTimer::timeout, this, &TMainForm::VersionTimerTimer);
+  FMouseWatch->setInterval(MouseWatchInterval);
+  connect(FMouseWatch, &QTimer::timeout, this, [this] {
+    const QPoint point = DockSite->mapFromGlobal(QCursor::pos());
+    if (DockSite->rect().contains(point)) DockSiteMouseMove(point.x());
+  });
 
   FHighlightersModule = std::make_unique<THighlightersModule>();
   ProgramMessagesDockForm = new TProgramMessagesDockForm(ProgramMessagesDockPanel->Content());
   ProgramMessagesDockForm->setVisible(true);
   ProgramMessagesDockForm->Info(Translator.T("Program starts at %s"),
-                                {FStartTime.toString(TimeFormat)});
+                                {TAppCompileRoad::TimeText(FStartTime.time())});
   setWindowTitle(Translator.T("Ostrand Lumetra %s",
                               {QString::fromUtf8(Shared::BuildSettings::ProductVersion)}));
   UpdateActions();
@@ -294,16 +310,23 @@ void TMainForm::FormShow() {
   setAcceptDrops(true);
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
-                                {ElapsedText(FStartTime.msecsTo(FEndTime))});
+                                {TAppCompileRoad::ElapsedText(FStartTime.msecsTo(FEndTime))});
+  RestoreWindowPosition();
   DockSite->ApplyDesignLayout();
   LoadProgramLayout();
   ApplyWelcomePageRule();
+  ShowRandomGreeting();
   HookDockEvents();
   UpdateActions();
-  // A project named first on the command line opens once the window is on screen.
-  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first()))
-    QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
   TDesignerTestHook::Start(this);
+  // A project named first on the command line opens once the window is on screen; that run
+  // makes no release check.
+  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first())) {
+    QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
+    return;
+  }
+  if (Shared::ProgramConfig && Shared::ProgramConfig->Behaviour->CheckForNewReleasesAtStart)
+    StartVersionTimer();
 }
 
 void TMainForm::CreateDockForms() {
@@ -552,7 +575,10 @@ bool TMainForm::CompileCurrentApp() {
 
 // --- The program options ---
 
-void TMainForm::UpdateProgramOptionsAfterSave() { ReloadWelcomePage(); }
+void TMainForm::UpdateProgramOptionsAfterSave() {
+  ReloadWelcomePage();
+  OfferRestartForStyle();
+}
 
 // The welcome page anew: in its browser when that exists, else as its start page, with the
 // browser then created.
@@ -589,6 +615,9 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   if (FClosed) return;
   FClosed = true;
+  SaveWindowPosition();
+  VersionTimer->stop();
+  FMouseWatch->stop();
   // These panels start hidden in every run; the welcome page and the messages come back as
   // the user left them.
   for (TDockPanel* panel :
@@ -601,6 +630,82 @@ void TMainForm::FormClose() {
              qPrintable(error));
   TDesignerTestHook::Stop();
   Ai::FreeAITools();
+}
+
+// --- Start-up ---
+
+void TMainForm::ApplyProgramStyle() {
+  const bool dark = Shared::ProgramConfig && Shared::ProgramConfig->GUI->DarkTheme;
+  // The dark look keeps every panel in the window.
+  DockSite->SetUndockLocked(dark);
+  Platform::TStyleManager::TrySetStyle(dark ? DarkStyleName : LightStyleName, true);
+}
+
+void TMainForm::RestoreWindowPosition() {
+  if (!Shared::ProgramConfig || Shared::ProgramConfig->MainForm->Position->Width == 0) return;
+  // The saved place holds: the designed one is not fitted again once the frame is known.
+  FPlacedWithFrame = true;
+  RestoreFormPosition(*this, *Shared::ProgramConfig->MainForm->Position);
+}
+
+void TMainForm::SaveWindowPosition() {
+  if (Shared::ProgramConfig) StoreFormPosition(*this, *Shared::ProgramConfig->MainForm->Position);
+}
+
+void TMainForm::ShowRandomGreeting() {
+  static const char* const Greetings[] = {"Welcome to Ostrand Lumetra!",
+                                          "Enjoy your development session!",
+                                          "Thanks for creating with Ostrand!"};
+  const int chosen = static_cast<int>(QRandomGenerator::global()->bounded(3));
+  ProgramMessagesDockForm->Info(Translator.T(Greetings[chosen]));
+}
+
+void TMainForm::StartVersionTimer() {
+  FFirstMouseXMovement = -1;
+  VersionTimer->start();
+  FMouseWatch->start();
+}
+
+void TMainForm::DockSiteMouseMove(int X) {
+  if (FFirstMouseXMovement == -1 || FFirstMouseXMovement == X) {
+    FFirstMouseXMovement = X;
+    return;
+  }
+  // A sideways move: the user is at work, and this run asks the server nothing.
+  VersionTimer->stop();
+  FMouseWatch->stop();
+}
+
+void TMainForm::VersionTimerTimer() {
+  VersionTimer->stop();
+  FMouseWatch->stop();
+  if (!ProgramMessagesDockForm) return;
+  TProgramServerUtils::CheckAtStart(
+      [](const QString& Line) {
+        if (ProgramMessagesDockForm) ProgramMessagesDockForm->Info(Line);
+      },
+      [this] { ShowNewReleaseDialog(this); });
+}
+
+// --- The look ---
+
+void TMainForm::OfferRestartForStyle() {
+  if (!ProgramOptionsDockForm) return;
+  const QString active = Platform::TStyleManager::ActiveStyleName();
+  const bool changed =
+      (active == LightStyleName && ProgramOptionsDockForm->DarkThemeRadioButton->isChecked()) ||
+      (active == DarkStyleName && ProgramOptionsDockForm->LightThemeRadioButton->isChecked());
+  if (!changed) return;
+  if (Platform::MessageDialogs().ShowMessage(
+          Translator.T("The interface option theme require to restart the program, do you want "
+                       "to restart now?"),
+          QCoreApplication::applicationName(), Platform::TMessageKind::Confirmation,
+          Platform::TMessageButton::Yes | Platform::TMessageButton::No) !=
+      Platform::TMessageButton::Yes)
+    return;
+  if (!close()) return;
+  // The new designer starts once this one has written its files and given up the instance.
+  if (JvAppInstances) JvAppInstances->StartAfterRelease(QCoreApplication::applicationFilePath());
 }
 
 // --- Dropped files ---

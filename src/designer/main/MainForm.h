@@ -24,6 +24,7 @@
 #include <memory>
 
 class QAction;
+class QTimer;
 class QToolBar;
 
 namespace Lumetra::Platform {
@@ -149,6 +150,21 @@ class TMainForm : public QMainWindow {
   bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
 
+  // --- Start-up and close ---
+  // The light or the dark look of the configuration, with its dock lock.
+  void ApplyProgramStyle();
+  // The window's saved place and state, when it has one.
+  void RestoreWindowPosition();
+  void SaveWindowPosition();
+  void ShowRandomGreeting();
+  // The start-up release check: asked for 3 s after the first show unless the mouse moves
+  // sideways over the dock site before (DockSiteMouseMove, told by FMouseWatch).
+  void StartVersionTimer();
+  void DockSiteMouseMove(int X);
+  void VersionTimerTimer();
+  // After a change of look in the program options: the offer to restart now.
+  void OfferRestartForStyle();
+
   // Opens the project files of a drop, at most MaxDroppedApps of them, in drop order; a drop
   // without any tells which files the window takes.
   void DropFiles(const TFileCatcher& Catcher);
@@ -173,6 +189,12 @@ class TMainForm : public QMainWindow {
   bool FProgramOptionsShowing = false;
   QDateTime FStartTime;
   QDateTime FEndTime;
+  // The first mouse X seen over the dock site after the start; -1 until one is seen.
+  int FFirstMouseXMovement = -1;
+  QTimer* const VersionTimer;
+  // Reads where the mouse is while the version timer runs: a window only hears of moves over
+  // its widgets that track the mouse.
+  QTimer* const FMouseWatch;
 };
 
 // The designer's main window, set while it exists.

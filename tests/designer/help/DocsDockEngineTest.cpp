@@ -238,6 +238,21 @@ TEST_F(DocsDockEngineTest, AHelpTopicBeforeTheBrowserExistsIsWhatStaysShown) {
   })) << Address().toStdString();
 }
 
+// The help panel shown without a topic (the layout brought it back, or the user opened it)
+// shows the help's index page instead of staying blank.
+TEST_F(DocsDockEngineTest, AHelpPanelShownWithoutATopicShowsTheIndex) {
+  auto* help = NewDock<TProgramHelpDockForm>();
+  FPanel->hide();
+  help->show();
+  EXPECT_EQ(help->BrowserForm()->Browser(), nullptr) << "made only once the panel shows";
+  FPanel->show();
+  ASSERT_NE(help->BrowserForm()->Browser(), nullptr);
+  Follow();
+  ASSERT_TRUE(WaitUntil([&] { return !FPage->Completed.empty(); }));
+  EXPECT_TRUE(Address().endsWith(QStringLiteral("/Help/en-US/index.html")))
+      << Address().toStdString();
+}
+
 TEST_F(DocsDockEngineTest, LocalPagesReadOnlyTheDocumentationFolders) {
   const QString secret = NewTempDir(QStringLiteral("secret")) + QStringLiteral("secret.txt");
   WriteFileBytes(secret, "SECRET");
