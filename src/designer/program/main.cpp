@@ -23,7 +23,9 @@
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramLifetime.h"
 #include "shared/ProgramPaths.h"
+#include "shared/RequisitesModule.h"
 #include "shared/SysUtils.h"
+#include "shared/Translator.h"
 
 namespace {
 
@@ -63,6 +65,19 @@ int RunDesigner(TAppInstances& JvAppInstances) {
 
   const QStringList arguments = QApplication::arguments().mid(1);
   if (!IsFirstInstance(JvAppInstances, arguments)) return 0;
+  // The installation is checked as the main window begins, before any of it exists: a broken
+  // one is told and ends the program (exit code 1).
+  Lumetra::Shared::TRequisitesModule requisitesModule;
+  requisitesModule.OnRequisiteError = [](Lumetra::Shared::TRequisitesModule*) {
+    constexpr Lumetra::Shared::TTranslator translator;
+    Lumetra::Platform::MessageDialogs().ShowMessage(
+        translator.T("Ostrand Lumetra detect a problem with the program requisites and cannot "
+                     "solve it. Please, reinstall Ostrand Lumetra. The program cannot continue "
+                     "and must be terminated now."),
+        QCoreApplication::applicationName(), Lumetra::Platform::TMessageKind::Error,
+        Lumetra::Platform::TMessageButton::Ok);
+  };
+  requisitesModule.CheckRequisites();
   // Every tip of the designer shows in the designer's own hint window.
   const Lumetra::Designer::TProgramHint programHint;
   Lumetra::Designer::TMainForm mainForm(arguments);
