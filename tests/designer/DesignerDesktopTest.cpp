@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 #include "BuildSettings.h"
@@ -576,6 +578,49 @@ TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
   EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// The dark look chosen in the program options and a restart accepted: the designer ends and
+// one designer comes back, dark, as the instance (the restart is not turned away).
+TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner) {
+  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
+    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_EQ(run.Value("style"), QStringLiteral("Windows"));
+  const std::optional<QString> firstPid = run.Value("pid");
+  ASSERT_TRUE(firstPid);
+  run.Command("show ProgramOptionsDockPanel");
+  ASSERT_TRUE(run.WaitFor("shown ProgramOptionsDockPanel")) << run.State().toStdString();
+  run.Command("click DarkThemeRadioButton");
+  run.Command("save-options");
+  // The question to restart now; its default answer is Yes.
+  ASSERT_TRUE(run.WaitFor("modal")) << run.State().toStdString();
+  // Return reaches the box once the window manager has given it the keyboard.
+  for (int i = 0; i < 20 && run.Running() && run.State().contains("modal\n"); ++i) {
+    XdoTool(server, {"key", "Return"});
+    WaitUntil([&] { return !run.Running() || !run.State().contains("modal\n"); }, 3000);
+  }
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+
+  // The new designer, started by the old one once it had ended, writes the same hook's state.
+  std::optional<QString> pid;
+  EXPECT_TRUE(WaitUntil([&] {
+    pid = run.Value("pid");
+    return pid && pid != firstPid && run.State().contains("shown ProgramWelcomeDockPanel\n");
+  })) << run.State().toStdString();
+  const auto cleanUp = qScopeGuard([&] {
+    if (pid && pid != firstPid) ::kill(pid->toInt(), SIGKILL);
+  });
+  ASSERT_TRUE(pid && pid != firstPid);
+  EXPECT_EQ(run.Value("style"), QStringLiteral("Windows10 SlateGray"));
+  EXPECT_TRUE(Lumetra::Shared::TProgramConfig().GUI->DarkTheme);
+  // It is the one designer: it closes on its own close command and nothing is left.
+  run.Command("close");
+  EXPECT_TRUE(WaitUntil([&] { return ::kill(pid->toInt(), 0) != 0; }));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -20,10 +22,12 @@
 #include "designer/docking/DockPanel.h"
 #include "designer/editor/CodeEditorForm.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/styles/StyleManager.h"
 #include "platform/webview/WebView.h"
 
 namespace Lumetra::Designer {
@@ -120,6 +124,10 @@ QByteArray CodeGenerationStateText() {
 QByteArray StateText(const TMainForm& Form) {
   // Keys typed on the desktop reach the window once it is the active one.
   QByteArray text = Form.isActiveWindow() ? "active\n" : "";
+  // Which process this is, its look, and whether a modal box waits for an answer.
+  text += "pid " + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
+  text += "style " + Platform::TStyleManager::ActiveStyleName().toUtf8() + "\n";
+  if (QApplication::activeModalWidget()) text += "modal\n";
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
   text += ChatStateText();
@@ -219,6 +227,16 @@ void RunCommands() {
     if (command == "hide" && panel) panel->ClosePanel();
     if (command == "save" && AppsModule) AppsModule->SaveAll();
     if (command == "close" && hook.Form) hook.Form->close();
+    // A button of the window pressed as a click does (a radio button of the options).
+    if (command == "click" && words.size() == 2 && hook.Form)
+      if (auto* button = hook.Form->findChild<QAbstractButton*>(QString::fromUtf8(words[1])))
+        button->click();
+    // The program options saved as the window's Save does while they show; from the event
+    // loop, so that a question it asks leaves this hook running.
+    if (command == "save-options")
+      QTimer::singleShot(0, [] {
+        if (ProgramOptionsDockForm) ProgramOptionsDockForm->SaveOptionsFromMainForm();
+      });
   }
 }
 

@@ -2,6 +2,10 @@
 // only when the environment variable LUMETRA_TEST_DESIGNER_HOOK names a folder (it is never set
 // outside the tests). Once the main window is shown, the designer keeps <folder>/state.txt
 // (replaced whole at each change, checked every 100 ms) with one line for each of:
+//   active                    while the main window is the active window
+//   pid <process id>          the designer's process
+//   style <name>              the look in use
+//   modal                     while a modal box or dialog waits for an answer
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
@@ -13,11 +17,21 @@
 //                             \r and \t
 //   chat-link <x> <y> <href>  each link of the chat page: its middle on the screen and its
 //                             href attribute (written as the text above)
+//   chat-prompt-text <text>   the chat's prompt box's text (written as the text above)
+//   chat-page-load <how> <t>  how the chat page was last loaded and when (its time origin)
+//   codegen-button <caption>  the caption of the code generation panel's button; while the
+//                             panel shows also codegen-generate, codegen-prompt and
+//                             codegen-sample <x> <y> (the button, the prompt box and the Sample
+//                             link on the screen), codegen-prompt-text <text>, codegen-lexer
+//                             <language> and codegen-editor <text> (the output editor's
+//                             colours and text)
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does
 //   save                saves every open app
 //   close               closes the main window
+//   click <name>        clicks the window's button of that object name
+//   save-options        saves the program options as Save does while they show
 #pragma once
 
 namespace Lumetra::Designer {
