@@ -148,12 +148,38 @@ TEST_F(BatFileModuleTest, TheScriptGivesTheCompilerThePathsAsTheyAre) {
 
     QStringList expected{appPath};
     if (c.Debug) expected << "/debug";
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(argsFile)).split('\n', Qt::SkipEmptyParts),
-              expected);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(argsFile)).split('\n', Qt::SkipEmptyParts), expected);
     EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"args.txt"});
     const QByteArray out = run.readAllStandardOutput();
     EXPECT_EQ(out.contains("Press Enter to continue..."), c.Pause) << out.toStdString();
   }
+}
+
+// The script of the sample app, run by sh with the installation's compiler, builds the app.
+TEST_F(BatFileModuleTest, TheScriptBuildsTheAppWithTheInstalledCompiler) {
+  TProgramPaths::SetProgramDirPath(QStringLiteral(LUMETRA_INSTALL_TREE_PATH "/"));
+  const QString folder = Dir + QStringLiteral("/My apps/HelloLumetra");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(QProcess::execute(
+                QStringLiteral("cp"),
+                {QStringLiteral("-a"),
+                 QStringLiteral(LUMETRA_INSTALL_TREE_PATH "/Samples/HelloLumetra/."), folder}),
+            0);
+  const QString project = folder + QStringLiteral("/HelloLumetra.kvo");
+  Apps->SetCurrentApp(Apps->OpenApp(project));
+  FileDialogs.Answer = Dir + QStringLiteral("/My apps/build hello.sh");
+  TBatFileModule module;
+  module.SetPause(false);
+  module.SaveBatFile();
+  ASSERT_TRUE(QFileInfo::exists(*FileDialogs.Answer));
+
+  QProcess run;
+  run.setWorkingDirectory(Lumetra::Tests::NewTempDir(QStringLiteral("work")));
+  run.start(QStringLiteral("sh"), {*FileDialogs.Answer});
+  ASSERT_TRUE(run.waitForFinished(Lumetra::Tests::ReadyTimeoutMs));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_TRUE(run.readAllStandardOutput().contains("Success."));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/app/Hello Lumetra_Win64.exe")));
 }
 
 TEST_F(BatFileModuleTest, TheSaveDialogOffersTheShellScriptFirst) {
@@ -187,8 +213,8 @@ TEST_F(BatFileModuleTest, TheChosenNameDecidesTheFormatAndTheFileIsShown) {
     const char* Name;
     bool Bat;
   } cases[] = {
-      {"demo.bat", true}, {"DEMO.BAT", true}, {"demo.sh", false}, {"demo", false},
-      {"demo.bat.sh", false},
+      {"demo.bat", true}, {"DEMO.BAT", true},     {"demo.sh", false},
+      {"demo", false},    {"demo.bat.sh", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
