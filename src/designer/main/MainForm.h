@@ -23,8 +23,6 @@
 #include <QStringList>
 #include <memory>
 
-class QAction;
-class QToolBar;
 
 namespace Lumetra::Platform {
 class TAppInstances;
@@ -38,6 +36,7 @@ class THighlightersModule;
 class TDockPanel;
 class TDockSite;
 class TFileCatcher;
+class TMainActionsManager;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -57,16 +56,8 @@ class TMainForm : public QMainWindow {
   TDockPanel* const ProgramAICodGenDockPanel;
   TDockPanel* const ProgramAIChatConvDockPanel;
 
-  QToolBar* const MainActionsToolbar;
-  QAction* const OpenAppAction;
-  QAction* const SaveAppAction;
-  QAction* const SaveAppAsAction;
-  QAction* const CloseAppAction;
-  QAction* const AppOptionsAction;
-  QAction* const ProgramOptionsAction;
-  QAction* const AIToolsCodGenAction;
-  QAction* const AIToolsChatConvAction;
-  QAction* const CompileAppAction;
+  // Every command of the window, its menu bar, tool bar and tabs pop-up.
+  TMainActionsManager* const MainActionsManager;
   // The designer's single instance, set by the program (none in tests).
   Platform::TAppInstances* JvAppInstances = nullptr;
 
@@ -93,16 +84,14 @@ class TMainForm : public QMainWindow {
 
   // After the program options are stored: the welcome page is shown anew.
   void UpdateProgramOptionsAfterSave();
+  // Lists the recent files anew under the Recents items of the menu bar and the tool bar.
+  void UpdateRecentFilesToolbarItems();
+
+  // Runs a command on the open apps; a project file that cannot be read or written is shown as
+  // an error (and the command's work stops there). Returns whether the command ran through.
+  bool RunAppCommand(const std::function<void()>& Command);
 
  public slots:
-  void OpenAppActionExecute();
-  void SaveAppActionExecute();
-  void SaveAppAsActionExecute();
-  void CloseAppActionExecute();
-  void AppOptionsActionExecute();
-  void ProgramOptionsActionExecute();
-  void AIToolsCodGenActionExecute();
-  void AIToolsChatConvActionExecute();
   // Compiles the current app; one never saved is saved first (nothing happens when that is
   // cancelled), one saved before is compiled as it was last saved.
   void CompileAppActionExecute();
@@ -134,9 +123,6 @@ class TMainForm : public QMainWindow {
   void HookDockEvents();
   void OpenCommandLineApp();
   void OpenArgumentApp(const QString& Argument);
-  // Runs a command on the open apps; a project file that cannot be read or written is shown as
-  // an error (and the command's work stops there). Returns whether the command ran through.
-  bool RunAppCommand(const std::function<void()>& Command);
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();
@@ -145,8 +131,6 @@ class TMainForm : public QMainWindow {
   void CompileAppActionUpdate();
   // The current app's compile; an error that stops it is shown. Returns whether it succeeded.
   bool CompileCurrentApp();
-  // The program options panel is shown, in front of the tabs it shares a place with.
-  bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
 
   // Opens the project files of a drop, at most MaxDroppedApps of them, in drop order; a drop
@@ -169,8 +153,6 @@ class TMainForm : public QMainWindow {
   QMargins FPlacedFrame;
   bool FPlacedWithFrame = false;
   bool FClosed = false;
-  // The program options panel is in front among its tabs (or alone), as it last told.
-  bool FProgramOptionsShowing = false;
   QDateTime FStartTime;
   QDateTime FEndTime;
 };
