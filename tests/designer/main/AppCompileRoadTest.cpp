@@ -132,6 +132,9 @@ TEST_F(AppCompileRoad, ASmallAppCompilesAndItsRoadIsLogged) {
     ++steps;
     EXPECT_TRUE(FForm->IsCompiling());
     EXPECT_FALSE(FForm->MainActionsManager->CompileAppAction->isEnabled());
+    // Only the compile waits for the compile: the app's other commands stay.
+    EXPECT_TRUE(FForm->MainActionsManager->SaveAction->isEnabled());
+    EXPECT_TRUE(FForm->MainActionsManager->AppOptionsAction->isEnabled());
     ASSERT_NE(AppCompileProgressForm, nullptr);
     EXPECT_EQ(AppCompileProgressForm->windowTitle(), "Compile Small");
     EXPECT_EQ(AppCompileProgressForm->parentWidget(), FForm.get());
