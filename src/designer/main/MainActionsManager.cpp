@@ -38,10 +38,10 @@
 #include "designer/project/AppsModule.h"
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ProgramServerUtils.h"
-#include "designer/release/ReleaseCheckError.h"
 #include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/MessageDialog.h"
+#include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/SysUtils.h"
@@ -418,7 +418,8 @@ void TMainActionsManager::ClearRecentItems() {
       if (items[i]->parent() == menu) delete items[i];
     }
   }
-  qDeleteAll(FRecentItems);
+  // An item may be the one whose click led here: it goes once its click is over.
+  for (QAction* item : FRecentItems) item->deleteLater();
   FRecentItems.clear();
 }
 
@@ -550,7 +551,7 @@ void TMainActionsManager::CheckForUpdatesActionExecute() {
   bool newer = false;
   try {
     WithWaitCursor([&newer] { newer = TProgramServerUtils::NewProgramVersionExists(); });
-  } catch (const TReleaseCheckError& Error) {
+  } catch (const Shared::TMessageError& Error) {
     ShowBox(TProgramServerUtils::FailureText(QLatin1String(UpdateCheckFailure), Error.Message()),
             Platform::TMessageKind::Error);
     return;

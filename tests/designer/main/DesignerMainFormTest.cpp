@@ -26,6 +26,7 @@
 #include "designer/help/ProgramWelcomeDockForm.h"
 #include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/MainFormTestSupport.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -41,6 +42,7 @@
 
 using namespace Lumetra::Designer;
 using Lumetra::Designer::Tests::SettleLayout;
+using Lumetra::Designer::Tests::WriteProject;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WaitUntil;
@@ -81,18 +83,6 @@ bool ClickTabOf(TDockSite* Site, TDockPanel* Panel) {
     }
   }
   return false;
-}
-
-// A project file `Name`.kvo in `Folder` whose start page is beside it.
-QString WriteProject(const QString& Folder, const QString& Name) {
-  Lumetra::Shared::TProjectFileData data;
-  data.ID = Lumetra::Shared::TProjectFileData::NewAppID();
-  data.AppName = Name;
-  data.IndexHtmlFilePath = Folder + "index.html";
-  const QString path = Folder + Name + ".kvo";
-  Lumetra::Shared::TProjectFile codec;
-  EXPECT_TRUE(codec.SaveToFile(data, path)) << codec.ErrorText().toStdString();
-  return path;
 }
 
 TEST(DesignerMainForm, StartsWithTheDesignLayout) {

@@ -18,6 +18,7 @@
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/MainFormTestSupport.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -32,23 +33,12 @@
 
 using namespace Lumetra::Designer;
 using Lumetra::Designer::Tests::SettleLayout;
+using Lumetra::Designer::Tests::WriteProject;
 using Lumetra::Shared::TMsgDlgBtn;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::WaitUntil;
 
 namespace {
-
-// A project file `Name`.kvo in `Folder` whose start page is beside it.
-QString WriteProject(const QString& Folder, const QString& Name) {
-  Lumetra::Shared::TProjectFileData data;
-  data.ID = Lumetra::Shared::TProjectFileData::NewAppID();
-  data.AppName = Name;
-  data.IndexHtmlFilePath = Folder + "index.html";
-  const QString path = Folder + Name + ".kvo";
-  Lumetra::Shared::TProjectFile codec;
-  EXPECT_TRUE(codec.SaveToFile(data, path)) << codec.ErrorText().toStdString();
-  return path;
-}
 
 // A window shown with a configuration of its own (no recent files to start with).
 class MainActions : public ::testing::Test {
