@@ -84,6 +84,42 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
   EXPECT_TRUE(existingOnly);
 }
 
+// The open dialog for several files takes only existing ones and gives every one chosen;
+// cancelled, none.
+TEST_F(FileDialogsTest, OpenFilesGivesEveryChosenFileAndNoneWhenCancelled) {
+  Touch(Folder + "/b.txt");
+  struct TCase {
+    const char* What;
+    bool Accept;
+    QStringList Chosen;
+  };
+  const TCase cases[] = {
+      {"two chosen", true, {Folder + "/a.txt", Folder + "/b.txt"}},
+      {"cancelled", false, {}},
+  };
+  for (const TCase& c : cases) {
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      timer.stop();
+      mode = dialog->fileMode();
+      dialog->selectFile("\"a.txt\" \"b.txt\"");
+      if (c.Accept)
+        static_cast<QDialog*>(dialog)->accept();
+      else
+        dialog->reject();
+    });
+    timer.start();
+    TFileDialogOptions options = Titled("Pick some");
+    options.Folder = Folder;
+    EXPECT_EQ(Dialogs.ShowOpenFiles(options), c.Chosen) << c.What;
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles) << c.What;
+  }
+}
+
 TEST_F(FileDialogsTest, ShowsTheButtonTextExtensionAndStartFolderItIsGiven) {
   const QString start = Lumetra::Tests::NewTempDir();
   TFileDialogOptions options{
