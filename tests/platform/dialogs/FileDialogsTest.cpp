@@ -20,10 +20,9 @@ using namespace Lumetra::Platform;
 
 namespace {
 
-// Waits for the modal file dialog and hands it to `Act` once; then shows the dialog `Kind`.
-std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
-                                  const TFileDialogOptions& Options,
-                                  const std::function<void(QFileDialog&)>& Act) {
+// Runs `Show`, which shows a modal file dialog, and hands that dialog to `Act` once it is open.
+template <typename TShow>
+auto ActOnDialog(const std::function<void(QFileDialog&)>& Act, TShow&& Show) {
   QTimer timer;
   timer.setInterval(10);
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -33,7 +32,14 @@ std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
     Act(*dialog);
   });
   timer.start();
-  return Dialogs.Show(Kind, Options);
+  return Show();
+}
+
+// Shows the dialog `Kind` and hands it to `Act` once it is open.
+std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
+                                  const TFileDialogOptions& Options,
+                                  const std::function<void(QFileDialog&)>& Act) {
+  return ActOnDialog(Act, [&] { return Dialogs.Show(Kind, Options); });
 }
 
 TFileDialogOptions Titled(const QString& Title) {
@@ -99,23 +105,19 @@ TEST_F(FileDialogsTest, OpenFilesGivesEveryChosenFileAndNoneWhenCancelled) {
   };
   for (const TCase& c : cases) {
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      timer.stop();
-      mode = dialog->fileMode();
-      dialog->selectFile("\"a.txt\" \"b.txt\"");
-      if (c.Accept)
-        static_cast<QDialog*>(dialog)->accept();
-      else
-        dialog->reject();
-    });
-    timer.start();
     TFileDialogOptions options = Titled("Pick some");
     options.Folder = Folder;
-    EXPECT_EQ(Dialogs.ShowOpenFiles(options), c.Chosen) << c.What;
+    const QStringList chosen = ActOnDialog(
+        [&](QFileDialog& D) {
+          mode = D.fileMode();
+          D.selectFile("\"a.txt\" \"b.txt\"");
+          if (c.Accept)
+            static_cast<QDialog&>(D).accept();
+          else
+            D.reject();
+        },
+        [&] { return Dialogs.ShowOpenFiles(options); });
+    EXPECT_EQ(chosen, c.Chosen) << c.What;
     EXPECT_EQ(mode, QFileDialog::ExistingFiles) << c.What;
   }
 }
