@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -24,6 +26,7 @@
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ReleaseSupport.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
@@ -400,6 +403,29 @@ TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// A newer release on the server opens the new-release dialog; cancelled, nothing follows.
+TEST_F(MainActions, CheckForUpdatesOffersANewerRelease) {
+  Lumetra::Tests::TRecordingMessageDialogs boxes;
+  Tests::TLocalReleaseServer server;
+  server.Http.AddScript(
+      Lumetra::Ai::Tests::FakeAnswer(200, "OK", "text/plain", "Lumetra 2026.11 (9/13/2026)"));
+  bool offered = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<TNewVersionInfoForm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    offered = true;
+    dialog->CancelButton->click();
+  });
+  poll.start();
+  Actions().CheckForUpdatesAction->trigger();
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(boxes.Shown.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
