@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -46,6 +47,17 @@ class TScriptedFileDialogs : public Platform::IFileDialogs {
       return path;
     }
     return Answer;
+  }
+
+  // The files an open dialog with several files to choose gives; none: one file, as Show
+  // answers.
+  std::optional<QStringList> OpenFilesAnswer;
+
+  QStringList ShowOpenFiles(const Platform::TFileDialogOptions& Options) override {
+    if (!OpenFilesAnswer) return IFileDialogs::ShowOpenFiles(Options);
+    Asked.push_back(Options);
+    AskedKinds.push_back(Platform::TFileDialogKind::Open);
+    return *OpenFilesAnswer;
   }
 };
 

@@ -1,6 +1,5 @@
 #include "designer/main/MainForm.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -8,22 +7,17 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
 #include <optional>
-#include <tuple>
 
 #include "BuildSettings.h"
 #include "ai/tools/AITools.h"
@@ -39,6 +33,7 @@
 #include "designer/main/AppCompileRoad.h"
 #include "designer/main/DesignerTestHook.h"
 #include "designer/main/FileCatcher.h"
+#include "designer/main/MainActionsManager.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -47,7 +42,6 @@
 #include "designer/project/AppsModule.h"
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ProgramServerUtils.h"
-#include "designer/widgets/ActionIcon.h"
 #include "designer/widgets/FormPosition.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/instance/AppInstances.h"
@@ -97,16 +91,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
                                         Translator.T("AI tool - Code generation"), 64, false)),
       ProgramAIChatConvDockPanel(NewPanel("ProgramAIChatConvDockPanel",
                                           Translator.T("AI tool - Chat conversation"), 64, false)),
-      MainActionsToolbar(new QToolBar(this)),
-      OpenAppAction(new QAction(Translator.T("Open app..."), this)),
-      SaveAppAction(new QAction(Translator.T("Save app"), this)),
-      SaveAppAsAction(new QAction(Translator.T("Save app as..."), this)),
-      CloseAppAction(new QAction(Translator.T("Close app"), this)),
-      AppOptionsAction(new QAction(Translator.T("App options"), this)),
-      ProgramOptionsAction(new QAction(Translator.T("Program options"), this)),
-      AIToolsCodGenAction(new QAction(Translator.T("Code generation"), this)),
-      AIToolsChatConvAction(new QAction(Translator.T("Chat conversation"), this)),
-      CompileAppAction(new QAction(Translator.T("Compile"), this)),
+      MainActionsManager(new TMainActionsManager(*this)),
       FArguments(Arguments),
       FStartTime(QDateTime::currentDateTime()),
       VersionTimer(new QTimer(this)),
@@ -115,48 +100,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
   setObjectName(QStringLiteral("MainForm"));
   PlaceAsDesigned();
 
-  MainActionsToolbar->setObjectName(QStringLiteral("MainActionsToolbar"));
-  MainActionsToolbar->setMovable(false);
-  for (QAction* action : {OpenAppAction, SaveAppAction, SaveAppAsAction, CloseAppAction})
-    MainActionsToolbar->addAction(action);
-  MainActionsToolbar->addSeparator();
-  AppOptionsAction->setObjectName(QStringLiteral("AppOptionsAction"));
-  AppOptionsAction->setStatusTip(Translator.T("Show the app options"));
-  AppOptionsAction->setToolTip(AppOptionsAction->statusTip());
-  MainActionsToolbar->addAction(AppOptionsAction);
-  ProgramOptionsAction->setObjectName(QStringLiteral("ProgramOptionsAction"));
-  ProgramOptionsAction->setStatusTip(Translator.T("Show the program options"));
-  ProgramOptionsAction->setToolTip(ProgramOptionsAction->statusTip());
-  MainActionsToolbar->addAction(ProgramOptionsAction);
-  addToolBar(Qt::TopToolBarArea, MainActionsToolbar);
-  connect(OpenAppAction, &QAction::triggered, this, &TMainForm::OpenAppActionExecute);
-  connect(SaveAppAction, &QAction::triggered, this, &TMainForm::SaveAppActionExecute);
-  connect(SaveAppAsAction, &QAction::triggered, this, &TMainForm::SaveAppAsActionExecute);
-  connect(CloseAppAction, &QAction::triggered, this, &TMainForm::CloseAppActionExecute);
-  connect(AppOptionsAction, &QAction::triggered, this, &TMainForm::AppOptionsActionExecute);
-  connect(ProgramOptionsAction, &QAction::triggered, this, &TMainForm::ProgramOptionsActionExecute);
-  // The AI tools' commands are reached by their keys.
-  for (auto [action, name, hint, key] :
-       {std::tuple{AIToolsCodGenAction, "AIToolsCodGenAction",
-                   Translator.T("Press here to show the Code generation AI tool"), Qt::Key_F2},
-        std::tuple{AIToolsChatConvAction, "AIToolsChatConvAction",
-                   Translator.T("Press here to show the Chat conversation AI tool"), Qt::Key_F3}}) {
-    action->setObjectName(QLatin1String(name));
-    action->setStatusTip(hint);
-    action->setToolTip(hint);
-    action->setShortcut(QKeySequence(key));
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-  }
-  connect(AIToolsCodGenAction, &QAction::triggered, this, &TMainForm::AIToolsCodGenActionExecute);
-  connect(AIToolsChatConvAction, &QAction::triggered, this,
-          &TMainForm::AIToolsChatConvActionExecute);
   SetUpCompileAppAction();
-  // Save stays at hand while the program options show.
-  connect(ProgramOptionsDockPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
-    FProgramOptionsShowing = Visible;
-    UpdateActions();
-  });
 
   DockSite->setObjectName(QStringLiteral("DockSite"));
   setCentralWidget(DockSite);
@@ -303,7 +247,7 @@ void TMainForm::FormShow() {
   FAppsModule = std::make_unique<TAppsModule>(DockSite);
   AppsModule = FAppsModule.get();
   // The app commands act on the current app, which follows the panel the user works in.
-  connect(FAppsModule.get(), &TAppsModule::CurrentAppChanged, this, &TMainForm::UpdateActions);
+  MainActionsManager->WatchShownParts(*FAppsModule);
   FAppsModule->OnManageSigningTools = [this] { ShowSigningToolsOptions(); };
   connect(DockSite, &TDockSite::PanelFloated, this, [this] { UpdateActions(); });
   // Files dropped on the window are taken from now on.
@@ -317,6 +261,7 @@ void TMainForm::FormShow() {
   ApplyWelcomePageRule();
   ShowRandomGreeting();
   HookDockEvents();
+  UpdateRecentFilesToolbarItems();
   UpdateActions();
   TDesignerTestHook::Start(this);
   // A project named first on the command line opens once the window is on screen; that run
@@ -438,56 +383,6 @@ QObject* TMainForm::DockManagerGetComp(const QString& Id) const {
 
 // --- The apps ---
 
-void TMainForm::OpenAppActionExecute() {
-  RunAppCommand([] { AppsModule->OpenApp(); });
-  UpdateActions();
-}
-
-void TMainForm::SaveAppActionExecute() {
-  if (AppsModule && AppsModule->CurrentApp()) {
-    // With the app's options open, they are stored into the app and the app saved again.
-    RunAppCommand([] {
-      TAppModule* app = AppsModule->CurrentApp();
-      app->Save();
-      TAppOptionsDockForm* options = app->AppOptionsDockForm();
-      if (options && app->DockForm()->AppOptionsDockPanel()->IsShowing()) {
-        options->SaveOptionsFromMainForm();
-        app->Save();
-      }
-    });
-  } else if (ProgramOptionsShowing() && ProgramOptionsDockForm) {
-    // The hourglass while the options are stored, gone again however the save ends.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    ProgramOptionsDockForm->SaveOptionsFromMainForm();
-  }
-  UpdateActions();
-}
-
-void TMainForm::SaveAppAsActionExecute() {
-  RunAppCommand([] {
-    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->SaveAs();
-  });
-  UpdateActions();
-}
-
-void TMainForm::CloseAppActionExecute() {
-  RunAppCommand([] {
-    if (AppsModule->CurrentApp()) AppsModule->CurrentApp()->Close();
-  });
-  UpdateActions();
-}
-
-void TMainForm::AppOptionsActionExecute() {
-  TAppModule* app = AppsModule ? AppsModule->CurrentApp() : nullptr;
-  if (!app || app->FilePath().isEmpty() || !app->AppOptionsDockForm()) return;
-  TAppOptionsDockForm* options = app->AppOptionsDockForm();
-  app->DockForm()->AppOptionsDockPanel()->Activate();
-  options->TreeView->setFocus();
-  options->SetOptionTab();
-  UpdateActions();
-}
-
 void TMainForm::ShowSigningToolsOptions() {
   ProgramOptionsDockPanel->Activate();
   if (!ProgramOptionsDockForm) return;
@@ -498,32 +393,10 @@ void TMainForm::ShowSigningToolsOptions() {
   UpdateActions();
 }
 
-void TMainForm::AIToolsCodGenActionExecute() { ProgramAICodGenDockPanel->Activate(); }
+void TMainForm::UpdateActions() { MainActionsManager->UpdateActions(); }
 
-void TMainForm::AIToolsChatConvActionExecute() {
-  if (ProgramAIChatConvDockForm) ProgramAIChatConvDockForm->LoadChatBrowser();
-  ProgramAIChatConvDockPanel->Activate();
-}
-
-void TMainForm::ProgramOptionsActionExecute() {
-  ProgramOptionsDockPanel->Activate();
-  if (!ProgramOptionsDockForm) return;
-  ProgramOptionsDockForm->TreeView->setFocus();
-  ProgramOptionsDockForm->SetOptionTab();
-  UpdateActions();
-}
-
-void TMainForm::UpdateActions() {
-  const bool current = AppsModule && AppsModule->CurrentApp();
-  OpenAppAction->setEnabled(AppsModule != nullptr);
-  for (QAction* action : {SaveAppAsAction, CloseAppAction}) action->setEnabled(current);
-  AppOptionsAction->setEnabled(current && !AppsModule->CurrentApp()->FilePath().isEmpty());
-  SaveAppAction->setEnabled(current || ProgramOptionsShowing());
-  CompileAppActionUpdate();
-}
-
-bool TMainForm::ProgramOptionsShowing() const {
-  return FProgramOptionsShowing && ProgramOptionsDockPanel->isVisible();
+void TMainForm::UpdateRecentFilesToolbarItems() {
+  MainActionsManager->UpdateRecentFilesToolbarItems();
 }
 
 // --- The compile ---
@@ -532,24 +405,13 @@ void TMainForm::SetUpCompileAppAction() {
   FCompileRoad = new TAppCompileRoad(this, FIsCompiling);
   FCompileRoad->OnShowMessages = [this] { ProgramMessagesDockPanel->ShowPanel(); };
   FCompileRoad->OnCompilingChanged = [this] { UpdateActions(); };
-  CompileAppAction->setObjectName(QStringLiteral("CompileAppAction"));
-  CompileAppAction->setStatusTip(Translator.T("Compile the current app"));
-  CompileAppAction->setToolTip(CompileAppAction->statusTip());
-  CompileAppAction->setIcon(ActionIcon(*this, "run-build", QStyle::SP_MediaPlay));
-  CompileAppAction->setShortcut(QKeySequence(Qt::Key_F9));
-  CompileAppAction->setShortcutContext(Qt::WindowShortcut);
-  MainActionsToolbar->addSeparator();
-  MainActionsToolbar->addAction(CompileAppAction);
-  connect(CompileAppAction, &QAction::triggered, this, &TMainForm::CompileAppActionExecute);
 }
 
-void TMainForm::CompileAppActionUpdate() {
-  CompileAppAction->setEnabled(AppsModule && AppsModule->CurrentApp() && !FIsCompiling);
-}
+void TMainForm::CompileAppActionUpdate() { UpdateActions(); }
 
 void TMainForm::CompileAppActionExecute() {
   CompileAppActionUpdate();
-  if (!CompileAppAction->isEnabled()) return;
+  if (!MainActionsManager->CompileAppAction->isEnabled()) return;
   TAppModule* app = AppsModule->CurrentApp();
   if (app->FilePath().isEmpty()) {
     bool saved = false;

@@ -23,9 +23,7 @@
 #include <QStringList>
 #include <memory>
 
-class QAction;
 class QTimer;
-class QToolBar;
 
 namespace Lumetra::Platform {
 class TAppInstances;
@@ -39,6 +37,7 @@ class THighlightersModule;
 class TDockPanel;
 class TDockSite;
 class TFileCatcher;
+class TMainActionsManager;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -58,16 +57,8 @@ class TMainForm : public QMainWindow {
   TDockPanel* const ProgramAICodGenDockPanel;
   TDockPanel* const ProgramAIChatConvDockPanel;
 
-  QToolBar* const MainActionsToolbar;
-  QAction* const OpenAppAction;
-  QAction* const SaveAppAction;
-  QAction* const SaveAppAsAction;
-  QAction* const CloseAppAction;
-  QAction* const AppOptionsAction;
-  QAction* const ProgramOptionsAction;
-  QAction* const AIToolsCodGenAction;
-  QAction* const AIToolsChatConvAction;
-  QAction* const CompileAppAction;
+  // Every command of the window, its menu bar, tool bar and tabs pop-up.
+  TMainActionsManager* const MainActionsManager;
   // The designer's single instance, set by the program (none in tests).
   Platform::TAppInstances* JvAppInstances = nullptr;
 
@@ -94,16 +85,14 @@ class TMainForm : public QMainWindow {
 
   // After the program options are stored: the welcome page is shown anew.
   void UpdateProgramOptionsAfterSave();
+  // Lists the recent files anew under the Recents items of the menu bar and the tool bar.
+  void UpdateRecentFilesToolbarItems();
+
+  // Runs a command on the open apps; a project file that cannot be read or written is shown as
+  // an error (and the command's work stops there). Returns whether the command ran through.
+  bool RunAppCommand(const std::function<void()>& Command);
 
  public slots:
-  void OpenAppActionExecute();
-  void SaveAppActionExecute();
-  void SaveAppAsActionExecute();
-  void CloseAppActionExecute();
-  void AppOptionsActionExecute();
-  void ProgramOptionsActionExecute();
-  void AIToolsCodGenActionExecute();
-  void AIToolsChatConvActionExecute();
   // Compiles the current app; one never saved is saved first (nothing happens when that is
   // cancelled), one saved before is compiled as it was last saved.
   void CompileAppActionExecute();
@@ -135,9 +124,6 @@ class TMainForm : public QMainWindow {
   void HookDockEvents();
   void OpenCommandLineApp();
   void OpenArgumentApp(const QString& Argument);
-  // Runs a command on the open apps; a project file that cannot be read or written is shown as
-  // an error (and the command's work stops there). Returns whether the command ran through.
-  bool RunAppCommand(const std::function<void()>& Command);
   bool FormCloseQuery();
   void FormClose();
   void UpdateActions();
@@ -146,8 +132,6 @@ class TMainForm : public QMainWindow {
   void CompileAppActionUpdate();
   // The current app's compile; an error that stops it is shown. Returns whether it succeeded.
   bool CompileCurrentApp();
-  // The program options panel is shown, in front of the tabs it shares a place with.
-  bool ProgramOptionsShowing() const;
   void ReloadWelcomePage();
 
   // --- Start-up and close ---
@@ -185,8 +169,6 @@ class TMainForm : public QMainWindow {
   QMargins FPlacedFrame;
   bool FPlacedWithFrame = false;
   bool FClosed = false;
-  // The program options panel is in front among its tabs (or alone), as it last told.
-  bool FProgramOptionsShowing = false;
   QDateTime FStartTime;
   QDateTime FEndTime;
   // The first mouse X seen over the dock site after the start; -1 until one is seen.

@@ -72,6 +72,8 @@ void TAppsModule::RemoveApp(TAppModule* App) {
   // Out of the list first, so that nothing finds it while it is freed.
   std::unique_ptr<TAppModule> removed = std::move(*it);
   FAppsList.erase(it);
+  removed.reset();
+  emit AppsListChanged();
 }
 
 bool TAppsModule::IsAppDockPanel(const QObject* Object) const {
@@ -103,6 +105,7 @@ TAppModule* TAppsModule::CreateApp(const QString& IndexHtmlFilePath) {
   if (app->DockPanel()) app->DockPanel()->ShowPanel();
   app->StartPreview();
   FAppsList.push_back(std::move(created));
+  emit AppsListChanged();
   SetCurrentApp(app);
   if (app->DockForm()) app->DockForm()->ApplyDesignLayout();
   return app;
@@ -137,15 +140,16 @@ TAppModule* TAppsModule::OpenApp(const QString& FilePath) {
     throw;
   }
   UpdateAppInfo();
+  emit AppsListChanged();
   AddToRecents(fullPath);
   RecentFilesChanged();
   return app;
 }
 
 void TAppsModule::OpenApp() {
-  const std::optional<QString> chosen =
-      Platform::FileDialogs().Show(Platform::TFileDialogKind::Open, OpenDialogOptions());
-  if (chosen) OpenApp(*chosen);
+  // Every chosen file, in the dialog's order; one that cannot be opened stops the rest.
+  for (const QString& file : Platform::FileDialogs().ShowOpenFiles(OpenDialogOptions()))
+    OpenApp(file);
 }
 
 void TAppsModule::SaveAll() {
@@ -247,6 +251,7 @@ Platform::TFileDialogOptions TAppsModule::OpenDialogOptions() const {
   Platform::TFileDialogOptions options;
   options.Title = FTranslator.T("Open app");
   options.OkButtonText = FTranslator.T("Open app");
+  options.FileNameLabel = FTranslator.T("Open app");
   options.DefaultExtension = QLatin1String(Shared::TProjectFile::Extension);
   options.FileTypes = {
       {FTranslator.T("App files"), Shared::TProjectFile::FileNameOf(QStringLiteral("*"))}};

@@ -53,7 +53,7 @@ class TAppsModule : public QObject {
   // same file by any path: relative, with "." or ".." steps, or through a link). Throws
   // TAppFileError when the file does not exist or cannot be opened; no app is added then.
   TAppModule* OpenApp(const QString& FilePath);
-  // Asks for a project file and opens it.
+  // Asks for project files (several may be chosen) and opens each, in the dialog's order.
   void OpenApp();
   // Saves every open app in list order; a cancelled save dialog skips that app.
   void SaveAll();
@@ -95,6 +95,8 @@ class TAppsModule : public QObject {
  signals:
   // CurrentApp() is another app now (or none).
   void CurrentAppChanged();
+  // An app has joined the list or left it.
+  void AppsListChanged();
 
  private:
   // Makes `App` current, telling when that changes anything.

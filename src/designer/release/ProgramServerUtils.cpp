@@ -63,10 +63,10 @@ bool TProgramServerUtils::NewProgramVersionExists() {
 }
 
 QString TProgramServerUtils::FailureText(const QString& Headline, const QString& ErrorMessage) {
-  const Shared::TTranslator translator;
-  return QLatin1String("\n") + Headline + QLatin1String("\n\n") +
-         translator.T("Please, check if your computer is connected to Internet.") +
-         QLatin1String("\n\n") + translator.T("Error message:") + QLatin1String("\n\n") +
+  // The advice and the label stay in English, as the boxes that use them do.
+  return QLatin1String("\n") + Headline +
+         QLatin1String("\n\nPlease, check if your computer is connected to Internet.\n\n"
+                       "Error message:\n\n") +
          ErrorMessage;
 }
 

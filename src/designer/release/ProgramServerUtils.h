@@ -31,7 +31,8 @@ class TProgramServerUtils {
   static bool NewProgramVersionExists();
 
   // The text of the error box of a release request that failed: `Headline`, the advice to
-  // check the connection and the error's own message, each after blank lines.
+  // check the connection and the error's own message, each after blank lines. The advice and
+  // its label are not translated.
   static QString FailureText(const QString& Headline, const QString& ErrorMessage);
 
   // The check at the program's start: writes "Searching for new releases..." and then one line

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Lumetra::Platform {
@@ -49,6 +50,13 @@ class IFileDialogs {
   // or folder's full path (a folder's path as the dialog gives it); none when the dialog was
   // cancelled or its owner was freed while it was open.
   virtual std::optional<QString> Show(TFileDialogKind Kind, const TFileDialogOptions& Options) = 0;
+  // The open dialog with several files to choose at once (each must exist): their full paths
+  // in the order the dialog gives them; none when cancelled. Unless a service offers that
+  // choice, one file is asked for with Show.
+  virtual QStringList ShowOpenFiles(const TFileDialogOptions& Options) {
+    const std::optional<QString> chosen = Show(TFileDialogKind::Open, Options);
+    return chosen ? QStringList{*chosen} : QStringList();
+  }
 };
 
 // The service in use: the widget toolkit's file dialogs (unless a test has put another in place).

@@ -47,7 +47,18 @@ QString TQtFileDialogs::NameFilter(const TFileType& Type) {
 
 std::optional<QString> TQtFileDialogs::Show(TFileDialogKind Kind,
                                             const TFileDialogOptions& Options) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  const QStringList chosen = Run(Kind, Options, false);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
+QStringList TQtFileDialogs::ShowOpenFiles(const TFileDialogOptions& Options) {
+  return Run(TFileDialogKind::Open, Options, true);
+}
+
+QStringList TQtFileDialogs::Run(TFileDialogKind Kind, const TFileDialogOptions& Options,
+                                bool Many) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
   QString& lastFolder = FLastFolders[static_cast<size_t>(Kind)];
   // Owned by the active window: freed with it, which the guard notices.
   QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
@@ -55,13 +66,14 @@ std::optional<QString> TQtFileDialogs::Show(TFileDialogKind Kind,
   // another dialog was left).
   dialog->setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
   SetUp(*dialog, Kind, Options);
+  if (Many && Kind == TFileDialogKind::Open) dialog->setFileMode(QFileDialog::ExistingFiles);
   const bool accepted = dialog->exec() == QDialog::Accepted;
-  if (!dialog) return std::nullopt;
+  if (!dialog) return {};
   lastFolder = dialog->directory().absolutePath();
   const QStringList chosen = dialog->selectedFiles();
   delete dialog.data();
-  if (!accepted || chosen.isEmpty()) return std::nullopt;
-  return chosen.first();
+  if (!accepted) return {};
+  return chosen;
 }
 
 }  // namespace Lumetra::Platform

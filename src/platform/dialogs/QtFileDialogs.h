@@ -15,11 +15,16 @@ namespace Lumetra::Platform {
 class TQtFileDialogs : public IFileDialogs {
  public:
   std::optional<QString> Show(TFileDialogKind Kind, const TFileDialogOptions& Options) override;
+  QStringList ShowOpenFiles(const TFileDialogOptions& Options) override;
 
   // The dialog's name filter for `Type`: "Text files (*.txt)".
   static QString NameFilter(const TFileType& Type);
 
  private:
+  // The files chosen in the dialog `Kind`, several at once with `Many` (open only); none when
+  // cancelled.
+  QStringList Run(TFileDialogKind Kind, const TFileDialogOptions& Options, bool Many);
+
   // The folder each dialog showed when it was last closed; empty before the first call.
   std::array<QString, 3> FLastFolders;
 };

@@ -24,6 +24,7 @@
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/main/AppCompileProgressForm.h"
 #include "designer/main/AppCompileRoad.h"
+#include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/project/AppModule.h"
@@ -130,20 +131,23 @@ TEST_F(AppCompileRoad, ASmallAppCompilesAndItsRoadIsLogged) {
   Road().OnCompilerStep = [&](const QString&) {
     ++steps;
     EXPECT_TRUE(FForm->IsCompiling());
-    EXPECT_FALSE(FForm->CompileAppAction->isEnabled());
+    EXPECT_FALSE(FForm->MainActionsManager->CompileAppAction->isEnabled());
+    // Only the compile waits for the compile: the app's other commands stay.
+    EXPECT_TRUE(FForm->MainActionsManager->SaveAction->isEnabled());
+    EXPECT_TRUE(FForm->MainActionsManager->AppOptionsAction->isEnabled());
     ASSERT_NE(AppCompileProgressForm, nullptr);
     EXPECT_EQ(AppCompileProgressForm->windowTitle(), "Compile Small");
     EXPECT_EQ(AppCompileProgressForm->parentWidget(), FForm.get());
     dialogShown = dialogShown || AppCompileProgressForm->isVisible();
   };
-  ASSERT_TRUE(FForm->CompileAppAction->isEnabled());
+  ASSERT_TRUE(FForm->MainActionsManager->CompileAppAction->isEnabled());
   PressF9();
 
   EXPECT_GT(steps, 3);
   EXPECT_FALSE(dialogShown);
   EXPECT_EQ(AppCompileProgressForm, nullptr);
   EXPECT_FALSE(FForm->IsCompiling());
-  EXPECT_TRUE(FForm->CompileAppAction->isEnabled());
+  EXPECT_TRUE(FForm->MainActionsManager->CompileAppAction->isEnabled());
   EXPECT_TRUE(FForm->ProgramMessagesDockPanel->IsShowing());
   EXPECT_TRUE(QFileInfo(Output("Small")).isFile());
 
@@ -218,14 +222,14 @@ TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile)
 // The action: disabled without a current app (a program panel entered) and while a compile
 // runs, where F9 starts no second compile.
 TEST_F(AppCompileRoad, F9DoesNothingWithoutACurrentAppOrWhileACompileRuns) {
-  EXPECT_FALSE(FForm->CompileAppAction->isEnabled());
+  EXPECT_FALSE(FForm->MainActionsManager->CompileAppAction->isEnabled());
   PressF9();
   EXPECT_TRUE(CompilationLines().isEmpty());
 
   TAppModule* app = OpenSavedApp();
-  EXPECT_TRUE(FForm->CompileAppAction->isEnabled());
+  EXPECT_TRUE(FForm->MainActionsManager->CompileAppAction->isEnabled());
   AppsModule->SetCurrentApp(nullptr);
-  EXPECT_FALSE(FForm->CompileAppAction->isEnabled());
+  EXPECT_FALSE(FForm->MainActionsManager->CompileAppAction->isEnabled());
   FForm->CompileAppActionExecute();
   EXPECT_TRUE(CompilationLines().isEmpty());
 
@@ -236,10 +240,10 @@ TEST_F(AppCompileRoad, F9DoesNothingWithoutACurrentAppOrWhileACompileRuns) {
     if (askedAgain) return;
     askedAgain = true;
     QTest::keyClick(FForm.get(), Qt::Key_F9);
-    FForm->CompileAppAction->trigger();
+    FForm->MainActionsManager->CompileAppAction->trigger();
     FForm->CompileAppActionExecute();
   };
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_TRUE(askedAgain);
   EXPECT_EQ(CompilationLines().filter("Compile starts at ").size(), 1);
   EXPECT_EQ(CompilationLines().filter("Build success.").size(), 1);
@@ -254,13 +258,13 @@ TEST_F(AppCompileRoad, ANewAppIsSavedBeforeItsFirstCompile) {
   Road().CompilerTimer->setInterval(NeverMs);
 
   files.Answer.reset();
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_EQ(files.Asked.size(), 1u);
   EXPECT_TRUE(CompilationLines().isEmpty());
   EXPECT_FALSE(FForm->IsCompiling());
 
   files.Answer = FAppDir + "Fresh.kvo";
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_TRUE(QFileInfo(*files.Answer).isFile());
   EXPECT_EQ(CompilationLines().filter("Build success.").size(), 1)
       << CompilationLines().join('|').toStdString();
@@ -272,7 +276,7 @@ TEST_F(AppCompileRoad, AnAppChangedButNotSavedIsCompiledAsSaved) {
   TAppModule* app = OpenSavedApp("Saved");
   app->SetAppName("Renamed");
   Road().CompilerTimer->setInterval(NeverMs);
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_EQ(CompilationLines().filter("Build success.").size(), 1);
   EXPECT_TRUE(QFileInfo(Output("Saved")).isFile());
   EXPECT_FALSE(QFileInfo::exists(Output("Renamed")));
@@ -290,7 +294,7 @@ TEST_F(AppCompileRoad, TheWindowStaysOpenWhileACompileRuns) {
     closed = FForm->close();
     dialogForward = AppCompileProgressForm->isVisible();
   };
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_FALSE(closed);
   EXPECT_TRUE(dialogForward);
   EXPECT_TRUE(FForm->isVisible());
@@ -308,7 +312,7 @@ TEST_F(AppCompileRoad, TheCompilesErrorsAreShown) {
   Road().CompilerTimer->setInterval(NeverMs);
 
   QFile::remove(FAppDir + "index.html");
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   EXPECT_TRUE(
       CompilationLines().contains("Error: This app do not have any existing index.html file."))
       << CompilationLines().join('|').toStdString();
@@ -316,14 +320,14 @@ TEST_F(AppCompileRoad, TheCompilesErrorsAreShown) {
   EXPECT_TRUE(boxes.Asked.empty());
 
   QFile::remove(app->FilePath());
-  FForm->CompileAppAction->trigger();
+  FForm->MainActionsManager->CompileAppAction->trigger();
   ASSERT_EQ(boxes.Asked.size(), 1u);
   EXPECT_EQ(boxes.Asked[0].Icon, QMessageBox::Critical);
   EXPECT_TRUE(boxes.Asked[0].Text.contains("Small.kvo")) << boxes.Asked[0].Text.toStdString();
   EXPECT_TRUE(CompilationLines().filter("Build ").isEmpty());
   EXPECT_FALSE(FForm->IsCompiling());
   EXPECT_EQ(AppCompileProgressForm, nullptr);
-  EXPECT_TRUE(FForm->CompileAppAction->isEnabled());
+  EXPECT_TRUE(FForm->MainActionsManager->CompileAppAction->isEnabled());
 }
 
 TEST(AppCompileRoadTimes, ElapsedTimesReadAsHoursMinutesSecondsAndMilliseconds) {

@@ -24,7 +24,9 @@
 #include "designer/docking/DockingUtils.h"
 #include "designer/editor/HighlightersModule.h"
 #include "designer/help/ProgramWelcomeDockForm.h"
+#include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/MainFormTestSupport.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
@@ -40,6 +42,7 @@
 
 using namespace Lumetra::Designer;
 using Lumetra::Designer::Tests::SettleLayout;
+using Lumetra::Designer::Tests::WriteProject;
 using Lumetra::Tests::NewTempDir;
 using Lumetra::Tests::ReadFileBytes;
 using Lumetra::Tests::WaitUntil;
@@ -80,18 +83,6 @@ bool ClickTabOf(TDockSite* Site, TDockPanel* Panel) {
     }
   }
   return false;
-}
-
-// A project file `Name`.kvo in `Folder` whose start page is beside it.
-QString WriteProject(const QString& Folder, const QString& Name) {
-  Lumetra::Shared::TProjectFileData data;
-  data.ID = Lumetra::Shared::TProjectFileData::NewAppID();
-  data.AppName = Name;
-  data.IndexHtmlFilePath = Folder + "index.html";
-  const QString path = Folder + Name + ".kvo";
-  Lumetra::Shared::TProjectFile codec;
-  EXPECT_TRUE(codec.SaveToFile(data, path)) << codec.ErrorText().toStdString();
-  return path;
 }
 
 TEST(DesignerMainForm, StartsWithTheDesignLayout) {
@@ -193,8 +184,8 @@ TEST(DesignerMainForm, TheAIToolsLiveWithTheWindowAndARunningRequestKeepsItOpen)
   EXPECT_TRUE(form->ProgramAIChatConvDockPanel->isAncestorOf(ProgramAIChatConvDockForm));
   ASSERT_NE(ProgramAICodGenDockForm, nullptr);
   EXPECT_TRUE(form->ProgramAICodGenDockPanel->isAncestorOf(ProgramAICodGenDockForm));
-  EXPECT_EQ(form->AIToolsCodGenAction->shortcut(), QKeySequence(Qt::Key_F2));
-  EXPECT_EQ(form->AIToolsChatConvAction->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(form->MainActionsManager->AIToolsCodGenAction->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(form->MainActionsManager->AIToolsChatConvAction->shortcut(), QKeySequence(Qt::Key_F3));
 
   Lumetra::Ai::OpenAITools->ChatIsRunning = true;
   EXPECT_FALSE(form->close());
@@ -213,12 +204,12 @@ TEST(DesignerMainForm, TheAIToolsLiveWithTheWindowAndARunningRequestKeepsItOpen)
 
 TEST(DesignerMainForm, TheAppCommandsFollowTheCurrentApp) {
   auto form = ShownForm();
-  EXPECT_TRUE(form->OpenAppAction->isEnabled());
-  EXPECT_FALSE(form->SaveAppAction->isEnabled());
+  EXPECT_TRUE(form->MainActionsManager->OpenAction->isEnabled());
+  EXPECT_FALSE(form->MainActionsManager->SaveAction->isEnabled());
   AppsModule->CreateApp(NewTempDir("app") + "index.html");
-  form->CloseAppActionExecute();
+  form->MainActionsManager->CloseActionExecute();
   EXPECT_EQ(AppsModule->AppsCount(), 0);
-  EXPECT_FALSE(form->CloseAppAction->isEnabled());
+  EXPECT_FALSE(form->MainActionsManager->CloseAction->isEnabled());
 }
 
 // With two apps open and one of them closed, a click on the other's tab makes it the current
@@ -233,20 +224,20 @@ TEST(DesignerMainForm, TheCurrentAppFollowsTheTabTheUserClicks) {
   TAppModule* second = AppsModule->OpenApp(WriteProject(folder, "Second"));
   SettleLayout();
   ASSERT_EQ(AppsModule->CurrentApp(), second);
-  ASSERT_TRUE(form->CloseAppAction->isEnabled());
+  ASSERT_TRUE(form->MainActionsManager->CloseAction->isEnabled());
 
-  form->CloseAppAction->trigger();
+  form->MainActionsManager->CloseAction->trigger();
   SettleLayout();
   ASSERT_EQ(AppsModule->AppsList(), QList<TAppModule*>{first});
   const auto commandsEnabled = [&] {
-    return form->SaveAppAction->isEnabled() && form->SaveAppAsAction->isEnabled() &&
-           form->CloseAppAction->isEnabled();
+    return form->MainActionsManager->SaveAction->isEnabled() && form->MainActionsManager->SaveAsAction->isEnabled() &&
+           form->MainActionsManager->CloseAction->isEnabled();
   };
   ASSERT_TRUE(ClickTabOf(form->DockSite, first->DockPanel()));
   EXPECT_TRUE(WaitUntil([&] { return AppsModule->CurrentApp() == first && commandsEnabled(); }))
       << "current: " << AppsModule->CurrentApp();
   QFile::remove(firstPath);
-  form->SaveAppAction->trigger();
+  form->MainActionsManager->SaveAction->trigger();
   EXPECT_TRUE(QFileInfo::exists(firstPath)) << "saved the first app";
 
   ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
@@ -254,7 +245,7 @@ TEST(DesignerMainForm, TheCurrentAppFollowsTheTabTheUserClicks) {
 
   ASSERT_TRUE(ClickTabOf(form->DockSite, first->DockPanel()));
   ASSERT_TRUE(WaitUntil([&] { return AppsModule->CurrentApp() == first && commandsEnabled(); }));
-  form->CloseAppAction->trigger();
+  form->MainActionsManager->CloseAction->trigger();
   EXPECT_EQ(AppsModule->AppsCount(), 0);
   EXPECT_FALSE(commandsEnabled());
 }
@@ -337,7 +328,7 @@ TEST(DesignerMainForm, AProjectThatCannotBeWrittenIsShownAndKeepsTheWindowOpen) 
   app->SetData(data);
   files.Answer = NewTempDir("projects") + "Unwritable.kvo";
 
-  form->SaveAppActionExecute();
+  form->MainActionsManager->SaveActionExecute();
   ASSERT_EQ(boxes.Asked.size(), 1u);
   EXPECT_EQ(boxes.Asked[0].Icon, QMessageBox::Critical);
   EXPECT_TRUE(app->IsModified());
@@ -361,16 +352,16 @@ TEST(DesignerMainForm, SaveStoresTheProgramOptionsWhileTheyShow) {
   auto form = ShownForm();
   ASSERT_NE(ProgramOptionsDockForm, nullptr);
   EXPECT_TRUE(form->ProgramOptionsDockPanel->isAncestorOf(ProgramOptionsDockForm));
-  EXPECT_FALSE(form->SaveAppAction->isEnabled());
+  EXPECT_FALSE(form->MainActionsManager->SaveAction->isEnabled());
 
-  form->ProgramOptionsAction->trigger();
+  form->MainActionsManager->ProgramOptionsAction->trigger();
   SettleLayout();
   EXPECT_TRUE(form->ProgramOptionsDockPanel->isVisible());
   EXPECT_EQ(ProgramOptionsDockForm->PageControl->currentIndex(), 0);
-  EXPECT_TRUE(form->SaveAppAction->isEnabled());
+  EXPECT_TRUE(form->MainActionsManager->SaveAction->isEnabled());
   ProgramOptionsDockForm->ShowHintsCheckBox->setChecked(false);
   ProgramWelcomeDockForm->BrowserForm()->SetStartPageURL("about:blank");
-  form->SaveAppAction->trigger();
+  form->MainActionsManager->SaveAction->trigger();
   EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "written to the file";
   EXPECT_TRUE(ProgramOptionsDockForm->OptionsSavedPanel->isVisible());
   EXPECT_EQ(
@@ -378,9 +369,9 @@ TEST(DesignerMainForm, SaveStoresTheProgramOptionsWhileTheyShow) {
       TProgramDocsDockForm::FileAddress(Lumetra::Shared::TProgramPaths::GetWelcomeIndexHtml()));
 
   ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
-  EXPECT_TRUE(WaitUntil([&] { return !form->SaveAppAction->isEnabled(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !form->MainActionsManager->SaveAction->isEnabled(); }));
   ProgramOptionsDockForm->ShowHintsCheckBox->setChecked(true);
-  form->SaveAppActionExecute();
+  form->MainActionsManager->SaveActionExecute();
   EXPECT_FALSE(Lumetra::Shared::TProgramConfig().GUI->ShowHints) << "not saved from behind";
   form.reset();
   EXPECT_EQ(ProgramOptionsDockForm, nullptr);
@@ -394,10 +385,10 @@ TEST(DesignerMainForm, AFailedSaveOfTheProgramOptionsIsShownAndGivesTheCursorBac
   Lumetra::Shared::ProgramConfig = config.get();
   ASSERT_TRUE(QDir().mkpath(Lumetra::Shared::TProgramConfig::GetConfigFilePath()));
   auto form = ShownForm();
-  form->ProgramOptionsAction->trigger();
+  form->MainActionsManager->ProgramOptionsAction->trigger();
   SettleLayout();
-  ASSERT_TRUE(form->SaveAppAction->isEnabled());
-  form->SaveAppAction->trigger();
+  ASSERT_TRUE(form->MainActionsManager->SaveAction->isEnabled());
+  form->MainActionsManager->SaveAction->trigger();
   ASSERT_EQ(dialogs.Shown.size(), 1u);
   EXPECT_EQ(dialogs.Shown[0].Kind, Lumetra::Platform::TMessageKind::Error);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -414,12 +405,12 @@ TEST(DesignerMainForm, SaveStoresTheAppOptionsWhileTheyAreOpen) {
   Lumetra::Shared::ProgramConfig = config.get();
   auto form = ShownForm();
   AppsModule->CreateApp(NewTempDir("new") + "index.html");
-  EXPECT_FALSE(form->AppOptionsAction->isEnabled()) << "a new app has no project file yet";
+  EXPECT_FALSE(form->MainActionsManager->AppOptionsAction->isEnabled()) << "a new app has no project file yet";
 
   const QString path = WriteProject(NewTempDir("app"), "Demo");
   TAppModule* app = AppsModule->OpenApp(path);
   ASSERT_EQ(AppsModule->CurrentApp(), app);
-  form->AppOptionsActionExecute();
+  form->MainActionsManager->AppOptionsActionExecute();
   SettleLayout();
   TAppOptionsDockForm* options = app->AppOptionsDockForm();
   ASSERT_TRUE(app->DockForm()->AppOptionsDockPanel()->IsShowing());
@@ -427,7 +418,7 @@ TEST(DesignerMainForm, SaveStoresTheAppOptionsWhileTheyAreOpen) {
   ASSERT_EQ(options->AppNameEdit->text(), "Demo");
 
   options->AppNameEdit->setText("Renamed");
-  form->SaveAppAction->trigger();
+  form->MainActionsManager->SaveAction->trigger();
   EXPECT_EQ(app->AppName(), "Renamed");
   EXPECT_FALSE(app->IsModified()) << "saved again after the options were stored";
   Lumetra::Shared::TProjectFile codec;
@@ -437,7 +428,7 @@ TEST(DesignerMainForm, SaveStoresTheAppOptionsWhileTheyAreOpen) {
 
   ASSERT_TRUE(app->DockForm()->AppOptionsDockPanel()->ClosePanel());
   options->AppNameEdit->setText("Closed");
-  form->SaveAppAction->trigger();
+  form->MainActionsManager->SaveAction->trigger();
   ASSERT_TRUE(codec.LoadFromFile(path, saved));
   EXPECT_EQ(saved.AppName, "Renamed") << "closed options are not stored";
   form.reset();
@@ -451,7 +442,7 @@ TEST(DesignerMainForm, TheAppOptionsLinkShowsTheProgramOptionsAtTheSigningTools)
   Lumetra::Shared::ProgramConfig = config.get();
   auto form = ShownForm();
   TAppModule* app = AppsModule->OpenApp(WriteProject(NewTempDir("app"), "Demo"));
-  form->AppOptionsActionExecute();
+  form->MainActionsManager->AppOptionsActionExecute();
   SettleLayout();
   emit app->AppOptionsDockForm()->ManageSigningToolsRequested();
   SettleLayout();
@@ -460,7 +451,7 @@ TEST(DesignerMainForm, TheAppOptionsLinkShowsTheProgramOptionsAtTheSigningTools)
             ProgramOptionsDockForm->NodeAt(TProgramOptionsDockForm::SigningToolsPosition));
   EXPECT_EQ(ProgramOptionsDockForm->PageControl->currentIndex(),
             TProgramOptionsDockForm::SigningToolsPage);
-  EXPECT_TRUE(form->SaveAppAction->isEnabled()) << "no app is current, the options show";
+  EXPECT_TRUE(form->MainActionsManager->SaveAction->isEnabled()) << "no app is current, the options show";
   form.reset();
   Lumetra::Shared::ProgramConfig = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "designer/DesignerTestServices.h"
 #include "designer/docking/DockSite.h"
 #include "designer/docking/DockingTestSupport.h"
+#include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
@@ -173,7 +174,7 @@ TEST_F(MainFormStart, AChangeOfLookOffersARestart) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     TMainForm& form = Show();
-    form.ProgramOptionsAction->trigger();
+    form.MainActionsManager->ProgramOptionsAction->trigger();
     ASSERT_NE(ProgramOptionsDockForm, nullptr);
     FDialogs.Shown.clear();
     form.UpdateProgramOptionsAfterSave();

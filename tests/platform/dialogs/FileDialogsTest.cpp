@@ -20,10 +20,9 @@ using namespace Lumetra::Platform;
 
 namespace {
 
-// Waits for the modal file dialog and hands it to `Act` once; then shows the dialog `Kind`.
-std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
-                                  const TFileDialogOptions& Options,
-                                  const std::function<void(QFileDialog&)>& Act) {
+// Runs `Show`, which shows a modal file dialog, and hands that dialog to `Act` once it is open.
+template <typename TShow>
+auto ActOnDialog(const std::function<void(QFileDialog&)>& Act, TShow&& Show) {
   QTimer timer;
   timer.setInterval(10);
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -33,7 +32,14 @@ std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
     Act(*dialog);
   });
   timer.start();
-  return Dialogs.Show(Kind, Options);
+  return Show();
+}
+
+// Shows the dialog `Kind` and hands it to `Act` once it is open.
+std::optional<QString> ShowAndAct(TQtFileDialogs& Dialogs, TFileDialogKind Kind,
+                                  const TFileDialogOptions& Options,
+                                  const std::function<void(QFileDialog&)>& Act) {
+  return ActOnDialog(Act, [&] { return Dialogs.Show(Kind, Options); });
 }
 
 TFileDialogOptions Titled(const QString& Title) {
@@ -82,6 +88,38 @@ TEST_F(FileDialogsTest, OpenShowsItsOptionsAndGivesTheChosenFile) {
   EXPECT_EQ(filters, (QStringList{"Text files (*.txt)", "All (*)"}));
   EXPECT_EQ(parent, &Owner);
   EXPECT_TRUE(existingOnly);
+}
+
+// The open dialog for several files takes only existing ones and gives every one chosen;
+// cancelled, none.
+TEST_F(FileDialogsTest, OpenFilesGivesEveryChosenFileAndNoneWhenCancelled) {
+  Touch(Folder + "/b.txt");
+  struct TCase {
+    const char* What;
+    bool Accept;
+    QStringList Chosen;
+  };
+  const TCase cases[] = {
+      {"two chosen", true, {Folder + "/a.txt", Folder + "/b.txt"}},
+      {"cancelled", false, {}},
+  };
+  for (const TCase& c : cases) {
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    TFileDialogOptions options = Titled("Pick some");
+    options.Folder = Folder;
+    const QStringList chosen = ActOnDialog(
+        [&](QFileDialog& D) {
+          mode = D.fileMode();
+          D.selectFile("\"a.txt\" \"b.txt\"");
+          if (c.Accept)
+            static_cast<QDialog&>(D).accept();
+          else
+            D.reject();
+        },
+        [&] { return Dialogs.ShowOpenFiles(options); });
+    EXPECT_EQ(chosen, c.Chosen) << c.What;
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles) << c.What;
+  }
 }
 
 TEST_F(FileDialogsTest, ShowsTheButtonTextExtensionAndStartFolderItIsGiven) {
