@@ -275,13 +275,14 @@ TEST(DesignerDesktop, ASecondStartHandsItsProjectToTheRunningDesignerAndEnds) {
   EXPECT_NE(ReadFileBytes(config), written);
 }
 
-// A laptop's screen is smaller than the designed window: the window is fitted to it, frame and
-// all, instead of standing out of it.
+// A laptop's screen is smaller than the designed window: the window, with its menus, is fitted
+// to it, frame and all, instead of standing out of it.
 TEST(DesignerDesktop, OnAScreenSmallerThanTheDesignedWindowTheWindowFitsIt) {
   TPrivateXServer server(1366, 768);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
   TDesignerRun run(server, {});
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  EXPECT_EQ(run.Value("menus"), QStringLiteral("&File &View &App &Run &Tools &Help"));
   std::optional<TWindowPlace> place;
   EXPECT_TRUE(WaitUntil([&] {
     place = MainWindowPlace(server);
@@ -425,6 +426,8 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
   })) << run.State().toStdString()
       << run.Output().toStdString();
   ASSERT_EQ(run.Value("chat-button"), QStringLiteral("Chat"));
+  // The page has set itself up: what the dock shows from now on reaches it as it comes.
+  ASSERT_TRUE(run.WaitFor("chat-page-ready")) << run.State().toStdString();
 
   // The page is loaded once: every later line must show this same load.
   const std::optional<QString> load = run.Value("chat-page-load");

@@ -65,6 +65,8 @@ class TProgramAIChatConvDockForm : public QWidget {
   void ChatConversationActionExecute();
   // A message of a page in the browser form (its replaced handler).
   void ChatPageWebMessageReceived(const Platform::TWebMessage& Message);
+  // The chat page shown has set itself up: what the dock runs in it reaches it at once.
+  bool IsChatPageReady() const { return FChatPageReady; }
 
  protected:
   void showEvent(QShowEvent* Event) override;

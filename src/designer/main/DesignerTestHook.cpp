@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/editor/CodeEditorForm.h"
+#include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
@@ -79,6 +81,7 @@ QByteArray ChatStateText() {
   const TProgramAIChatConvDockForm* chat = ProgramAIChatConvDockForm;
   if (!chat) return {};
   QByteArray text = "chat-button " + chat->ChatConversationButton->text().toUtf8() + "\n";
+  if (chat->IsChatPageReady()) text += "chat-page-ready\n";
   if (chat->ChatConversationPromptMemo->isVisible())
     text += "chat-prompt " +
             ScreenPoint(*chat->ChatConversationPromptMemo,
@@ -128,6 +131,10 @@ QByteArray StateText(const TMainForm& Form) {
   text += "pid " + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
   text += "style " + Platform::TStyleManager::ActiveStyleName().toUtf8() + "\n";
   if (QApplication::activeModalWidget()) text += "modal\n";
+  QByteArray menus;
+  for (const QAction* menu : Form.MainActionsManager->MainActionsMenuBar->actions())
+    menus += (menus.isEmpty() ? "" : " ") + menu->text().toUtf8();
+  text += "menus " + menus + "\n";
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
   text += ChatStateText();

@@ -6,6 +6,7 @@
 //   pid <process id>          the designer's process
 //   style <name>              the look in use
 //   modal                     while a modal box or dialog waits for an answer
+//   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
@@ -19,6 +20,7 @@
 //                             href attribute (written as the text above)
 //   chat-prompt-text <text>   the chat's prompt box's text (written as the text above)
 //   chat-page-load <how> <t>  how the chat page was last loaded and when (its time origin)
+//   chat-page-ready           once the chat page has set itself up (its first request)
 //   codegen-button <caption>  the caption of the code generation panel's button; while the
 //                             panel shows also codegen-generate, codegen-prompt and
 //                             codegen-sample <x> <y> (the button, the prompt box and the Sample
