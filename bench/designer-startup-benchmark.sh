@@ -1,0 +1,75 @@
+#!/bin/bash
+# The designer started with a project until that project's preview page has answered, side by
+# side with the compiled app of the same project until its page has answered: the median of
+# several warm starts of each, and the designer's time as a multiple of the app's (aimed at:
+# 1.2 or below).
+#   bench/designer-startup-benchmark.sh [build folder] [runs per figure]   (defaults: build, 7)
+# The project is the sample HelloLumetra: its page asks the host through the bridge and then
+# marks itself ready (in the compiled app in the window's caption, in the designer in its body's
+# data-state, which the designer's test hook writes to a file). Every start has HOME, the XDG
+# folders and the runtime folder of its own, fresh (the designer keeps one instance per user).
+# Runs on the current X display, or on a private Xvfb with openbox when there is none.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "${1:-$source_dir/build}" && pwd)
+runs=${2:-7}
+
+cmake --build "$build_dir" --target Lumetra LumetraCLI lumetra_install_tree StartupBenchmark \
+  > /dev/null
+benchmark="$build_dir/bench/StartupBenchmark"
+designer="$build_dir/Lumetra/Lumetra.exe"
+cli="$build_dir/Lumetra/LumetraCLI.exe"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-designer-startup.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The compile below writes nothing into the user's folders either.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export TMPDIR="$work"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
+  pids+=($!)
+  read -r -t 10 display_number <&"$display_fd"
+  export DISPLAY=":$display_number"
+  openbox > /dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.webenginecontext.info=false"
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# The sample as the installation carries it, copied so that its compile writes outside the tree.
+cp -R "$build_dir/Lumetra/Samples/HelloLumetra" "$work/HelloLumetra"
+project="$work/HelloLumetra/HelloLumetra.kvo"
+"$cli" "$project" > /dev/null
+app=$(find "$work/HelloLumetra" -maxdepth 2 -type f -name '*_Win64.exe' | head -n 1)
+[ -n "$app" ] || { echo "the compile of the sample wrote no executable" >&2; exit 1; }
+
+echo "machine: $(nproc) processors, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "display: $DISPLAY; $runs counted starts per figure after one warm-up start"
+results="$work/results"
+: > "$results"
+# The compiled app's page names its window "<caption> - ready" once the host has answered.
+"$benchmark" app "$runs" --own-home "--caption= - ready" "$app" | tee -a "$results"
+"$benchmark" designer "$runs" --own-home "--hook-state=preview-state ready" "$designer" \
+  "$project" | tee -a "$results"
+
+echo
+awk '/^RESULT/ { shown[$2] = $3; peak[$2] = $4 }
+END {
+  printf "%-10s %16s %12s\n", "program", "answered ms", "peak MiB"
+  printf "%-10s %16.0f %12.1f\n", "app", shown["app"], peak["app"]
+  printf "%-10s %16.0f %12.1f\n", "designer", shown["designer"], peak["designer"]
+  r = shown["designer"] / shown["app"]
+  printf "designer / app: %.2f (goal: 1.2 or below, %s)\n", r, (r <= 1.2 ? "met" : "NOT met")
+}' "$results"
