@@ -10,6 +10,7 @@
 //                        src/designer/main/DesignerTestHook.h) writes this line instead
 //   --own-home           every start gets HOME, XDG folders and a runtime folder of its own,
 //                        fresh and removed after it (nothing is shared between starts)
+//   --no-warm-up         counts the first start too (the caller has warmed up already)
 // Prints one line per run and one summary line:
 //   RESULT <label> <median ms to first paint> <median peak MiB>
 #include <unistd.h>
@@ -75,6 +76,7 @@ struct TOptions {
   QString Caption = PaintedMarker;
   QByteArray HookState;
   bool OwnHome = false;
+  bool WarmUp = true;
 };
 
 bool CaptionShown(const QString& Marker) {
@@ -199,13 +201,15 @@ int main(int argc, char* argv[]) {
       Options.HookState = Option.section(u'=', 1).toUtf8();
     else if (Option == QLatin1String("--own-home"))
       Options.OwnHome = true;
+    else if (Option == QLatin1String("--no-warm-up"))
+      Options.WarmUp = false;
     else
       Next = Words.size();
   }
   if (Next >= Words.size() || (!Options.HookState.isEmpty() && !Options.OwnHome)) {
     std::fprintf(stderr,
                  "usage: StartupBenchmark <label> <runs> [--caption=<text>] "
-                 "[--hook-state=<line> --own-home] <program> [arguments...]\n");
+                 "[--hook-state=<line> --own-home] [--no-warm-up] <program> [arguments...]\n");
     return 2;
   }
   const QString Label = Words[1];
@@ -214,7 +218,7 @@ int main(int argc, char* argv[]) {
   const QStringList Arguments = Words.mid(Next + 1);
 
   // One start first to warm the page cache; it is not counted.
-  if (!RunOnce(Options, Program, Arguments)) return 1;
+  if (Options.WarmUp && !RunOnce(Options, Program, Arguments)) return 1;
   std::vector<double> Paint, Peak;
   for (int I = 0; I < Runs; ++I) {
     const std::optional<TRun> Run = RunOnce(Options, Program, Arguments);
