@@ -21,32 +21,9 @@ benchmark="$build_dir/bench/StartupBenchmark"
 designer="$build_dir/Lumetra/Lumetra.exe"
 cli="$build_dir/Lumetra/LumetraCLI.exe"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-designer-startup.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# The compile below writes nothing into the user's folders either.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export TMPDIR="$work"
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
-  pids+=($!)
-  read -r -t 10 display_number <&"$display_fd"
-  export DISPLAY=":$display_number"
-  openbox > /dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-fi
-export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.webenginecontext.info=false"
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+source "$source_dir/bench/session.sh" lumetra-designer-startup 1920x1200
+# Temporary files go there too; the engine's start-up report is left out of the output.
+export TMPDIR="$work" QT_LOGGING_RULES="qt.webenginecontext.info=false"
 
 # The sample as the installation carries it, copied so that its compile writes outside the tree.
 cp -R "$build_dir/Lumetra/Samples/HelloLumetra" "$work/HelloLumetra"
