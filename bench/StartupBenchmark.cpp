@@ -1,8 +1,16 @@
 // Starts a program several times under the current X display and measures, for each start, the
-// time from the start of the process to the moment a window captioned with the page's "painted"
-// marker appears, and the peak memory of the program with all its engine processes (the sum of
-// their proportional set sizes) until shortly after that moment.
-//   StartupBenchmark <label> <runs> <program> [arguments...]
+// time from the start of the process to the moment its page is shown, and the peak memory of
+// the program with all its engine processes (the sum of their proportional set sizes) until
+// shortly after that moment.
+//   StartupBenchmark <label> <runs> [options] <program> [arguments...]
+// The page is shown when a window's caption holds a marker (the benchmark page's "painted"
+// marker unless told otherwise). Options:
+//   --caption=<text>     the marker to look for in the captions
+//   --hook-state=<line>  the page is shown when the designer's test hook (see
+//                        src/designer/main/DesignerTestHook.h) writes this line instead
+//   --own-home           every start gets HOME, XDG folders and a runtime folder of its own,
+//                        fresh and removed after it (nothing is shared between starts)
+//   --no-warm-up         counts the first start too (the caller has warmed up already)
 // Prints one line per run and one summary line:
 //   RESULT <label> <median ms to first paint> <median peak MiB>
 #include <unistd.h>
@@ -11,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -62,10 +72,44 @@ qint64 SessionPssKiB(pid_t Session) {
   return Sum;
 }
 
-bool MarkerShown() {
+struct TOptions {
+  QString Caption = PaintedMarker;
+  QByteArray HookState;
+  bool OwnHome = false;
+  bool WarmUp = true;
+};
+
+bool CaptionShown(const QString& Marker) {
   const QStringList Titles = Lumetra::Platform::WindowTitles().TopLevelWindowTitles();
   return std::any_of(Titles.begin(), Titles.end(),
-                     [](const QString& Title) { return Title.contains(PaintedMarker); });
+                     [&Marker](const QString& Title) { return Title.contains(Marker); });
+}
+
+bool HookStateShown(const QString& HookFolder, const QByteArray& Line) {
+  QFile State(HookFolder + QStringLiteral("/state.txt"));
+  if (!State.open(QIODevice::ReadOnly)) return false;
+  return State.readAll().split('\n').contains(Line);
+}
+
+// HOME, the XDG folders and a private runtime folder under `Root`, and the hook's folder.
+QProcessEnvironment OwnHomeEnvironment(const QString& Root) {
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  const QString Home = Root + QStringLiteral("/home");
+  const std::pair<const char*, QString> Folders[] = {
+      {"HOME", Home},
+      {"XDG_CONFIG_HOME", Home + QStringLiteral("/.config")},
+      {"XDG_DATA_HOME", Home + QStringLiteral("/.local/share")},
+      {"XDG_CACHE_HOME", Home + QStringLiteral("/.cache")},
+      {"XDG_STATE_HOME", Home + QStringLiteral("/.local/state")},
+      {"XDG_RUNTIME_DIR", Root + QStringLiteral("/runtime")},
+      {"LUMETRA_TEST_DESIGNER_HOOK", Root + QStringLiteral("/hook")}};
+  for (const auto& [Name, Folder] : Folders) {
+    QDir().mkpath(Folder);
+    Environment.insert(QLatin1String(Name), Folder);
+  }
+  QFile::setPermissions(Root + QStringLiteral("/runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return Environment;
 }
 
 void EndSession(QProcess& Process, pid_t Session) {
@@ -86,8 +130,21 @@ struct TRun {
   double PeakMiB = 0;
 };
 
-std::optional<TRun> RunOnce(const QString& Program, const QStringList& Arguments) {
+std::optional<TRun> RunOnce(const TOptions& Options, const QString& Program,
+                            const QStringList& Arguments) {
+  std::optional<QTemporaryDir> Root;
+  QString HookFolder;
   QProcess Process;
+  if (Options.OwnHome) {
+    Root.emplace(QDir::tempPath() + QStringLiteral("/lumetra-start-XXXXXX"));
+    const QProcessEnvironment Environment = OwnHomeEnvironment(Root->path());
+    HookFolder = Environment.value(QStringLiteral("LUMETRA_TEST_DESIGNER_HOOK"));
+    Process.setProcessEnvironment(Environment);
+  }
+  const auto Shown = [&] {
+    return Options.HookState.isEmpty() ? CaptionShown(Options.Caption)
+                                       : HookStateShown(HookFolder, Options.HookState);
+  };
   Process.setProgram(Program);
   Process.setArguments(Arguments);
   Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -108,7 +165,7 @@ std::optional<TRun> RunOnce(const QString& Program, const QStringList& Arguments
   // the engine have settled.
   while (Clock.elapsed() < 60000) {
     PeakKiB = std::max(PeakKiB, SessionPssKiB(Session));
-    if (!PaintedAt && MarkerShown()) PaintedAt = Clock.nsecsElapsed();
+    if (!PaintedAt && Shown()) PaintedAt = Clock.nsecsElapsed();
     if (PaintedAt && Clock.nsecsElapsed() - *PaintedAt > 1500000000LL) break;
     if (Process.state() == QProcess::NotRunning) break;
     QThread::msleep(5);
@@ -133,21 +190,38 @@ double Median(std::vector<double> Values) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication App(argc, argv);
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: StartupBenchmark <label> <runs> <program> [arguments...]\n");
+  const QStringList Words = QCoreApplication::arguments();
+  TOptions Options;
+  qsizetype Next = 3;
+  for (; Next < Words.size() && Words[Next].startsWith(QLatin1String("--")); ++Next) {
+    const QString& Option = Words[Next];
+    if (Option.startsWith(QLatin1String("--caption=")))
+      Options.Caption = Option.section(u'=', 1);
+    else if (Option.startsWith(QLatin1String("--hook-state=")))
+      Options.HookState = Option.section(u'=', 1).toUtf8();
+    else if (Option == QLatin1String("--own-home"))
+      Options.OwnHome = true;
+    else if (Option == QLatin1String("--no-warm-up"))
+      Options.WarmUp = false;
+    else
+      Next = Words.size();
+  }
+  if (Next >= Words.size() || (!Options.HookState.isEmpty() && !Options.OwnHome)) {
+    std::fprintf(stderr,
+                 "usage: StartupBenchmark <label> <runs> [--caption=<text>] "
+                 "[--hook-state=<line> --own-home] [--no-warm-up] <program> [arguments...]\n");
     return 2;
   }
-  const QString Label = QString::fromLocal8Bit(argv[1]);
-  const int Runs = std::max(1, QString::fromLocal8Bit(argv[2]).toInt());
-  const QString Program = QString::fromLocal8Bit(argv[3]);
-  QStringList Arguments;
-  for (int I = 4; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+  const QString Label = Words[1];
+  const int Runs = std::max(1, Words[2].toInt());
+  const QString Program = Words[Next];
+  const QStringList Arguments = Words.mid(Next + 1);
 
   // One start first to warm the page cache; it is not counted.
-  if (!RunOnce(Program, Arguments)) return 1;
+  if (Options.WarmUp && !RunOnce(Options, Program, Arguments)) return 1;
   std::vector<double> Paint, Peak;
   for (int I = 0; I < Runs; ++I) {
-    const std::optional<TRun> Run = RunOnce(Program, Arguments);
+    const std::optional<TRun> Run = RunOnce(Options, Program, Arguments);
     if (!Run) return 1;
     std::printf("  %s run %d: first paint %.0f ms, peak memory %.1f MiB\n", qPrintable(Label),
                 I + 1, Run->PaintMs, Run->PeakMiB);

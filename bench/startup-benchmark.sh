@@ -20,30 +20,7 @@ benchmark="$build_dir/bench/StartupBenchmark"
 bare="$build_dir/bench/BareWebWindow"
 cli="$build_dir/Lumetra/LumetraCLI.exe"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-startup.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-  pids+=($!)
-  read -r -t 10 display_number <&"$display_fd"
-  export DISPLAY=":$display_number"
-  openbox > /dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-fi
-export QT_QPA_PLATFORM=xcb
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+source "$source_dir/bench/session.sh" lumetra-startup 1280x1024
 
 # One app folder per archive size: the benchmark page, plus a file of random bytes that makes
 # the archive as large as asked (0 = the page alone).

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "browser/MarqueeProgressBar.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/WVLoader.h"
@@ -57,7 +58,7 @@ TWebViewHostForm::TWebViewHostForm(QWidget* Parent) : QWidget(Parent) {
   browserLayout->setContentsMargins(0, 0, 0, 0);
   browserLayout->setSpacing(0);
 
-  FProgressBar = new QProgressBar(this);
+  FProgressBar = new TMarqueeProgressBar(this);
   FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   FProgressBar->setRange(0, 0);
   FProgressBar->setTextVisible(false);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,9 +41,14 @@ struct THook {
   QString Folder;
   QPointer<TMainForm> Form;
   QPointer<QTimer> Timer;
+  // Reads the preview's state often until it has one, so that the moment it is reached shows
+  // at once (the start-up benchmark measures it).
+  QPointer<QTimer> PreviewTimer;
+  QElapsedTimer Started;
   QByteArray Written;
   // The preview page's body data-state, as last read from the page.
   QString PreviewState;
+  bool PreviewStateAsked = false;
   // The chat page's lines (text and links), as last read from the page.
   QByteArray ChatPageLines;
 };
@@ -152,19 +158,27 @@ QByteArray StateText(const TMainForm& Form) {
   return text;
 }
 
-// Reads the preview page's body data-state (a page's own record of how far it has come) for
-// the next state.
-void ReadPreviewState() {
+void WriteState(bool Always);
+
+// Reads the preview page's body data-state (a page's own record of how far it has come); a
+// change is written at once. The frequent reads ask one at a time (`Frequent`).
+void ReadPreviewState(bool Frequent) {
+  THook& hook = Hook();
   TAppModule* current = AppsModule ? AppsModule->CurrentApp() : nullptr;
-  if (!current || !current->AppIndexDockForm()) return;
+  if ((Frequent && hook.PreviewStateAsked) || !current || !current->AppIndexDockForm()) return;
   QPointer<Browser::TBrowserForm> browser = current->AppIndexDockForm()->BrowserForm();
   if (!browser || !browser->Browser()) return;
+  hook.PreviewStateAsked = true;
   browser->ExecuteScript(QStringLiteral("document.body ? (document.body.dataset.state || '') : ''"),
                          [](const QString& ResultAsJson) {
                            QString state = ResultAsJson;
                            if (state.size() >= 2 && state.startsWith(u'"') && state.endsWith(u'"'))
                              state = state.mid(1, state.size() - 2);
-                           Hook().PreviewState = state;
+                           THook& hook = Hook();
+                           hook.PreviewStateAsked = false;
+                           if (state == hook.PreviewState) return;
+                           hook.PreviewState = state;
+                           WriteState(false);
                          });
 }
 
@@ -258,11 +272,23 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   hook.Timer = new QTimer(Form);
   QObject::connect(hook.Timer, &QTimer::timeout, [] {
     RunCommands();
-    ReadPreviewState();
+    ReadPreviewState(false);
     ReadChatPage();
     WriteState(false);
   });
   hook.Timer->start(100);
+  // Frequent reads end with the first state, or after the first 20 seconds.
+  hook.Started.start();
+  hook.PreviewTimer = new QTimer(Form);
+  QObject::connect(hook.PreviewTimer, &QTimer::timeout, [] {
+    THook& hook = Hook();
+    if (!hook.PreviewState.isEmpty() || hook.Started.hasExpired(20000)) {
+      hook.PreviewTimer->stop();
+      return;
+    }
+    ReadPreviewState(true);
+  });
+  hook.PreviewTimer->start(20);
   WriteState(true);
 }
 
@@ -271,6 +297,7 @@ void TDesignerTestHook::StateChanged() { WriteState(true); }
 void TDesignerTestHook::Stop() {
   THook& hook = Hook();
   if (hook.Timer) hook.Timer->stop();
+  if (hook.PreviewTimer) hook.PreviewTimer->stop();
   hook.Form = nullptr;
 }
 

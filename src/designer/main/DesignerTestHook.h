@@ -10,7 +10,8 @@
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
-//   preview-state <state>     the data-state of that page's body, once it has one
+//   preview-state <state>     the data-state of that page's body, once it has one (read
+//                             every 20 ms until it has one, and written as soon as read)
 //   chat-button <caption>     the caption of the chat panel's Chat button
 //   chat-prompt <x> <y>       the middle of the chat's prompt box on the screen, while shown
 //   chat-page <text>          the chat page's shown text, once read from the page, on one
