@@ -9,3 +9,9 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DLUMETRA_WERROR=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+# The fuzz targets' short pass: each reader on its seeds for a few seconds, so that a change
+# that breaks one on known shapes fails here (FUZZ_SECONDS=0 leaves it out).
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+if [ "$FUZZ_SECONDS" -gt 0 ]; then
+  bash scripts/fuzz.sh "$FUZZ_SECONDS"
+fi
