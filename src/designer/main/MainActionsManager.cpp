@@ -367,7 +367,7 @@ void TMainActionsManager::ConnectActions() {
       {AIToolsChatConvAction, &TMainActionsManager::AIToolsChatConvActionExecute},
   };
   for (const auto& [action, handler] : handlers) {
-    connect(action, &QAction::triggered, this, [this, handler] {
+    connect(action, &QAction::triggered, this, [this, handler = handler] {
       (this->*handler)();
       UpdateActions();
     });
