@@ -3,7 +3,8 @@
 // saves the unchanged project byte for byte as it was read; a second start hands its project to
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
-// service on 127.0.0.1.
+// service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
+// by F9 while the window refuses to close.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -161,6 +162,20 @@ class TDesignerRun {
     WriteFileBytes(FHook + "command.new", Text + "\n");
     QFile::rename(FHook + "command.new", FHook + "command");
   }
+  // Whether the designer has taken the last command (it runs the commands as it takes them).
+  bool CommandTaken() const {
+    return WaitUntil([&] { return !QFileInfo::exists(FHook + "command") || !Running(); }) &&
+           !QFileInfo::exists(FHook + "command");
+  }
+  // The message boxes shown so far, their texts as the hook wrote them.
+  QStringList Messages() const {
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(ReadFileBytes(FHook + "messages.txt")).split('\n'))
+      if (line.startsWith("message ")) messages << line.mid(8);
+    return messages;
+  }
+  // A file of the hook's folder (what a command reads).
+  QString HookFile(const QString& Name) const { return FHook + Name; }
   bool Running() const { return FProcess.state() != QProcess::NotRunning; }
   bool Ended() {
     WaitUntil([&] { return FProcess.state() == QProcess::NotRunning; });
@@ -624,6 +639,107 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
   // It is the one designer: it closes on its own close command and nothing is left.
   run.Command("close");
   EXPECT_TRUE(WaitUntil([&] { return ::kill(pid->toInt(), 0) != 0; }));
+}
+
+// --- The main window's commands ---
+
+bool HasXdoTool() {
+  return !QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() && QFileInfo::exists(LUMETRA_XDOTOOL);
+}
+
+// Types `Text` into the field that has the keys in the modal dialog that shows (a path into a
+// file dialog's name field, its first field) and confirms it with Return: whether the dialog
+// took it and went. The keys go out once the window manager has given the dialog the keyboard.
+bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Text) {
+  if (!Run.WaitFor("modal-active")) return false;
+  const QString title = Run.Value("modal-title").value_or(QString());
+  if (!XdoTool(Server, {"key", "ctrl+a"}) ||
+      !XdoTool(Server, {"type", "--delay", "20", Text}))
+    return false;
+  // Return reaches the dialog's default button; a list that pops up under the field as it is
+  // typed into may take the first one.
+  for (int i = 0; i < 5 && Run.Running(); ++i) {
+    XdoTool(Server, {"key", "Return"});
+    if (WaitUntil([&] { return !Run.Running() || Run.Value("modal-title") != title; }, 5000))
+      return Run.Running();
+  }
+  return false;
+}
+
+// The messages panel's lines without their time stamps.
+QStringList PanelMessages(const TDesignerRun& Run) {
+  QStringList lines;
+  for (const QString& line : Run.State().split('\n')) {
+    if (!line.startsWith("message ")) continue;
+    const QString text = Unescaped(line.mid(8));
+    const qsizetype separator = text.indexOf(" :: ");
+    lines << (separator < 0 ? text : text.mid(separator + 4));
+  }
+  return lines;
+}
+
+// "New" on the sample's start page makes an app that was never saved; F9 asks where to save it
+// first, then compiles it. While the compile runs (held at a step, as a slow one is), closing
+// the window is refused and brings the progress dialog forward; once it goes on, the messages
+// tell "Build success." and the elapsed time, and the app is built beside its page.
+TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenMeanwhile) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  const QString index = work + "HelloLumetra/app/index.html";
+  ASSERT_TRUE(QFileInfo(index).isFile());
+  const QString project = work + "HelloLumetra/Fresh.kvo";
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
+  ASSERT_TRUE(AnswerDialog(run, server, index)) << run.State().toStdString();
+  // The new app has no file yet.
+  ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
+
+  run.Command("hold-compile");
+  ASSERT_TRUE(run.CommandTaken());
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F9"}));
+  // The save dialog first.
+  ASSERT_TRUE(AnswerDialog(run, server, project)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("compile-held")) << run.State().toStdString();
+  EXPECT_TRUE(QFileInfo(project).isFile()) << "the app was not saved before its compile";
+  EXPECT_TRUE(run.WaitFor("app " + project)) << run.State().toStdString();
+  EXPECT_TRUE(run.State().contains("compiling\n"));
+
+  run.Command("close");
+  ASSERT_TRUE(run.CommandTaken());
+  EXPECT_TRUE(run.WaitFor("progress-active")) << run.State().toStdString();
+  EXPECT_TRUE(run.Running()) << "the window closed while its compile ran";
+  EXPECT_TRUE(run.State().contains("compiling\n"));
+
+  run.Command("release-compile");
+  EXPECT_TRUE(WaitUntil([&] { return !run.Running() || !run.State().contains("compiling\n"); }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.Running()) << run.Output().toStdString();
+  QStringList lines;
+  ASSERT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return lines.size() >= 2 && lines.last().startsWith("Elapsed time: ");
+  })) << run.State().toStdString();
+  EXPECT_EQ(lines.at(lines.size() - 2), "Build success.") << lines.join('\n').toStdString();
+  EXPECT_TRUE(
+      lines.last().contains(QRegularExpression("^Elapsed time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")))
+      << lines.last().toStdString();
+  EXPECT_EQ(lines.filter(QRegularExpression("^Compile starts at ")).size(), 1)
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(run.State().contains("progress\n")) << "the dialog outlived its compile";
+  const QStringList built = QDir(work + "HelloLumetra/app").entryList({"*_Win64.exe"}, QDir::Files);
+  EXPECT_EQ(built.size(), 1) << built.join(' ').toStdString();
+
+  // The compile over, the window closes.
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
 }
 
 }  // namespace
