@@ -24,6 +24,7 @@
 #include "BuildSettings.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
+#include "designer/release/ThrowAwayCertificates.h"
 #include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
 #include "shared/Translator.h"
@@ -32,6 +33,7 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Tests;
+using Lumetra::Ai::Tests::FakeAnswer;
 using Lumetra::Ai::Tests::TFakeHttpServer;
 using Lumetra::Designer::Tests::JsonText;
 using Lumetra::Designer::Tests::OllamaFinal;
@@ -170,7 +172,9 @@ class TDesignerRun {
   // The message boxes shown so far, their texts as the hook wrote them.
   QStringList Messages() const {
     QStringList messages;
-    for (const QString& line : QString::fromUtf8(ReadFileBytes(FHook + "messages.txt")).split('\n'))
+    QFile file(FHook + "messages.txt");
+    if (!file.open(QIODevice::ReadOnly)) return messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
       if (line.startsWith("message ")) messages << line.mid(8);
     return messages;
   }
@@ -647,23 +651,26 @@ bool HasXdoTool() {
   return !QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() && QFileInfo::exists(LUMETRA_XDOTOOL);
 }
 
-// Types `Text` into the field that has the keys in the modal dialog that shows (a path into a
-// file dialog's name field, its first field) and confirms it with Return: whether the dialog
-// took it and went. The keys go out once the window manager has given the dialog the keyboard.
-bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Text) {
+// Presses Return in the modal box or dialog that has the keyboard (its default button) until it
+// goes: whether it went, the designer running on (another box may follow it).
+bool ConfirmDialog(TDesignerRun& Run, const TPrivateXServer& Server) {
   if (!Run.WaitFor("modal-active")) return false;
-  const QString title = Run.Value("modal-title").value_or(QString());
-  if (!XdoTool(Server, {"key", "ctrl+a"}) ||
-      !XdoTool(Server, {"type", "--delay", "20", Text}))
-    return false;
-  // Return reaches the dialog's default button; a list that pops up under the field as it is
-  // typed into may take the first one.
+  const std::optional<QString> title = Run.Value("modal-title");
+  // A list that pops up under a field as it is typed into may take the first one.
   for (int i = 0; i < 5 && Run.Running(); ++i) {
     XdoTool(Server, {"key", "Return"});
     if (WaitUntil([&] { return !Run.Running() || Run.Value("modal-title") != title; }, 5000))
       return Run.Running();
   }
   return false;
+}
+
+// Types `Text` into the field that has the keys in the modal dialog that shows (a path into a
+// file dialog's name field, its first field) and confirms it with Return: whether the dialog
+// took it and went. The keys go out once the window manager has given the dialog the keyboard.
+bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Text) {
+  return Run.WaitFor("modal-active") && XdoTool(Server, {"key", "ctrl+a"}) &&
+         XdoTool(Server, {"type", "--delay", "20", Text}) && ConfirmDialog(Run, Server);
 }
 
 // The messages panel's lines without their time stamps.
@@ -740,6 +747,92 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
   EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// A program in the folder `Bin` that stands in for the desktop's opener (first on PATH): it
+// only records the arguments it is given in `Bin`/opened.txt, one a line.
+QProcessEnvironment WithRecordingOpener(const QString& Bin) {
+  WriteFileBytes(Bin + "xdg-open",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Bin.toUtf8() + "opened.txt'\n");
+  QFile::setPermissions(Bin + "xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), Bin + ":" + qEnvironmentVariable("PATH"));
+  // No file manager on a session bus shows the file instead.
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=") + Bin + QStringLiteral("no-bus"));
+  return environment;
+}
+
+// Opens the menu of the menu bar with the mnemonic `Menu` and chooses its item `Item`.
+bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Menu,
+                    const QString& Item) {
+  return Run.WaitFor("active") && XdoTool(Server, {"key", "alt+" + Menu}) &&
+         Run.WaitFor("popup") && XdoTool(Server, {"key", Item});
+}
+
+// "Check for updates" from the Help menu, against a local HTTPS server whose certificate an
+// authority of the test's own signed: the newer release found is offered, its download saved
+// to the file the user names, and the designer says where it is and shows its folder; nothing
+// runs the downloaded file (a script that would leave a mark), and it is not made executable.
+TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownload) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("release"));
+  const QString ran = work + "ran.txt";
+  const QByteArray installer = "#!/bin/sh\necho ran > '" + ran.toUtf8() + "'\n";
+  const QString saved = work + "Lumetra64.exe";
+
+  using Lumetra::Designer::Tests::TThrowAwayCertificates;
+  const TThrowAwayCertificates certificates;
+  ASSERT_TRUE(certificates.IsReady());
+  TFakeHttpServer https;
+  ASSERT_TRUE(https.IsListening());
+  https.UseTls(certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  https.AddScript(FakeAnswer(200, "OK", "text/plain", "Lumetra 2026.11 (9/13/2026)"));
+  https.AddScript(FakeAnswer(200, "OK", "text/plain", "2026.11: a better designer"));
+  https.AddScript(FakeAnswer(200, "OK", "application/octet-stream", installer));
+
+  const QString bin = NewTempDir(QStringLiteral("bin"));
+  TDesignerRun run(server, {}, WithRecordingOpener(bin));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  const QString authority = work + "authority.pem";
+  WriteFileBytes(authority, certificates.Authority().toPem());
+  const QString address = https.Url(QString());
+  WriteFileBytes(run.HookFile("release-server.txt"),
+                 (address + "\nK7Wq2Zr9Tb4Yn6\n" + authority + "\n").toUtf8());
+  run.Command("release-server");
+  ASSERT_TRUE(run.WaitFor("release-server " + address)) << run.State().toStdString();
+
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("modal-title New release found!"))
+      << run.State().toStdString() << run.Messages().join('\n').toStdString();
+  // The download is offered once the release history has come.
+  ASSERT_TRUE(run.WaitFor("modal-button OkButton")) << run.State().toStdString();
+  EXPECT_EQ(https.Requests().size(), 2u);
+  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("modal-title Save the new release")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, saved)) << run.State().toStdString();
+
+  // Saved, the designer says where, and shows the folder once the box is answered.
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.Messages().filter("The new release has been saved to").size() == 1;
+  })) << run.State().toStdString()
+      << run.Messages().join('\n').toStdString();
+  EXPECT_EQ(ReadFileBytes(saved), installer);
+  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }));
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work).toUtf8() + "\n");
+  ASSERT_EQ(https.Requests().size(), 3u);
+  EXPECT_TRUE(https.Requests()[2].Target.startsWith(QByteArray("/getfile/")));
+
+  // Nothing ran the download: its mark stays away while the designer goes on and ends.
+  EXPECT_FALSE(QFileInfo(saved).permissions() &
+               (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_FALSE(QFileInfo::exists(ran)) << "the downloaded file was run";
 }
 
 }  // namespace

@@ -170,7 +170,11 @@ QByteArray StateText(const TMainForm& Form) {
     text += "modal\n";
     text += "modal-title " + EscapedLine(modal->windowTitle()) + "\n";
     if (modal->isActiveWindow()) text += "modal-active\n";
+    for (const QPushButton* button : modal->findChildren<QPushButton*>())
+      if (button->isEnabled() && button->isVisible() && !button->objectName().isEmpty())
+        text += "modal-button " + button->objectName().toUtf8() + "\n";
   }
+  if (QApplication::activePopupWidget()) text += "popup\n";
   QByteArray menus;
   for (const QAction* menu : Form.MainActionsManager->MainActionsMenuBar->actions())
     menus += (menus.isEmpty() ? "" : " ") + menu->text().toUtf8();

@@ -11,6 +11,8 @@
 //   modal                     while a modal box or dialog waits for an answer
 //   modal-title <title>       that box's or dialog's window title
 //   modal-active              while it is the active window (keys typed reach it)
+//   modal-button <name>       each enabled button of it shown, by its object name
+//   popup                     while a menu (or another pop-up) is open
 //   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
