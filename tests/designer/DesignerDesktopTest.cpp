@@ -4,7 +4,8 @@
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
 // service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
-// by F9 while the window refuses to close.
+// by F9 while the window refuses to close,
+// the update check against a local HTTPS server, the script that builds the current app.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -833,6 +834,47 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(ran)) << "the downloaded file was run";
+}
+
+// "Create app BAT" from the Tools menu on a saved app, with the dialog's options as they stand
+// (the pause at the end among them) and a script named in the save dialog: the script, run by
+// sh with Enter pressed at its pause, builds the app with the installed compiler; the folder
+// where it was written is shown.
+TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("bat"));
+  const QString folder = work + "My apps/HelloLumetra/";
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, folder));
+  const QString project = folder + "HelloLumetra.kvo";
+  const QString script = work + "My apps/build hello.sh";
+
+  const QString bin = NewTempDir(QStringLiteral("bin"));
+  TDesignerRun run(server, {project}, WithRecordingOpener(bin));
+  ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("modal-title Batch compiler")) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, script)) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(script); })) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }));
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work + "My apps").toUtf8() + "\n");
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+
+  QProcess sh;
+  sh.setWorkingDirectory(NewTempDir(QStringLiteral("elsewhere")));
+  sh.setProcessChannelMode(QProcess::MergedChannels);
+  sh.start(QStringLiteral("sh"), {script});
+  ASSERT_TRUE(sh.waitForStarted(ReadyTimeoutMs));
+  sh.write("\n");
+  sh.closeWriteChannel();
+  ASSERT_TRUE(sh.waitForFinished(ReadyTimeoutMs));
+  const QString output = QString::fromUtf8(sh.readAll());
+  EXPECT_EQ(sh.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("Press Enter to continue...")) << output.toStdString();
+  EXPECT_TRUE(QFileInfo(folder + "app/Hello Lumetra_Win64.exe").isFile()) << output.toStdString();
 }
 
 }  // namespace
