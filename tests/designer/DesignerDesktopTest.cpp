@@ -5,7 +5,8 @@
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
 // service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
 // by F9 while the window refuses to close,
-// the update check against a local HTTPS server, the script that builds the current app.
+// the update check against a local HTTPS server, the script that builds the current app. A
+// broken installation is told before any window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -110,9 +111,11 @@ std::string Describe(const std::optional<TWindowPlace>& Place) {
 class TDesignerRun {
  public:
   // `Environment`: variables set for the run besides the display and the hook's; `WorkingDir`:
-  // the folder it starts in (the test's own when empty).
+  // the folder it starts in (the test's own when empty); `Program`: the designer started (the
+  // staged one when empty).
   TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
-               const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {})
+               const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {},
+               const QString& Program = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     // The run asks no update server on the network for new releases (what the test configured
     // besides stays).
@@ -135,7 +138,7 @@ class TDesignerRun {
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardOutputFile(FHook + QStringLiteral("output.txt"));
     if (!WorkingDir.isEmpty()) FProcess.setWorkingDirectory(WorkingDir);
-    FProcess.start(Designer, Arguments);
+    FProcess.start(Program.isEmpty() ? Designer : Program, Arguments);
   }
   ~TDesignerRun() {
     FProcess.kill();
@@ -875,6 +878,37 @@ TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   EXPECT_EQ(sh.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("Press Enter to continue...")) << output.toStdString();
   EXPECT_TRUE(QFileInfo(folder + "app/Hello Lumetra_Win64.exe").isFile()) << output.toStdString();
+}
+
+// --- The start-up check of the installation ---
+
+// An installation that lacks a file the compile needs (here the icon changer): the designer
+// says so in its box and, once the box is answered, ends with exit code 1 without having shown
+// its main window.
+TEST(DesignerDesktop, AnInstallationMissingAFileIsToldAndTheDesignerEndsBeforeItsWindow) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString install = NewTempDir(QStringLiteral("install")) + "Lumetra/";
+  ASSERT_TRUE(
+      Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(LUMETRA_INSTALL_TREE_PATH), install));
+  ASSERT_TRUE(QFile::remove(install + "Binaries/Win32/LumetraIcon.exe"));
+
+  TDesignerRun run(server, {}, {}, {}, install + "Lumetra.exe");
+  const QString told = QStringLiteral(
+      "Ostrand Lumetra detect a problem with the program requisites and cannot solve it. Please, "
+      "reinstall Ostrand Lumetra. The program cannot continue and must be terminated now.");
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty() || !run.Running(); }))
+      << run.Output().toStdString();
+  EXPECT_EQ(run.Messages(), QStringList{told}) << run.Output().toStdString();
+  // The box has the keyboard once the window manager has given it.
+  for (int i = 0; i < 20 && run.Running(); ++i) {
+    XdoTool(server, {"key", "Return"});
+    WaitUntil([&] { return !run.Running(); }, 3000);
+  }
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 1) << run.Output().toStdString();
+  EXPECT_TRUE(run.State().isEmpty()) << "the main window showed";
 }
 
 }  // namespace
