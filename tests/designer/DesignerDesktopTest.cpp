@@ -335,6 +335,11 @@ QString Unescaped(const QString& Line) {
   return text;
 }
 
+// Whether xdotool is there to type and click.
+bool HasXdoTool() {
+  return !QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() && QFileInfo::exists(LUMETRA_XDOTOOL);
+}
+
 // Runs xdotool on `Server`'s display with `Arguments`; whether it ran through.
 bool XdoTool(const TPrivateXServer& Server, const QStringList& Arguments) {
   QProcess process;
@@ -416,8 +421,7 @@ void ServeTwoOllamaAnswers(TFakeHttpServer& Service, const QStringList& Pieces, 
 // browser on a click, while a javascript: address is no link; the next question goes out with
 // the conversation so far. The window stays open while an answer streams.
 TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
 
@@ -541,8 +545,7 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
 // complete its fences are gone and the editor shows JavaScript's colours. A second answer that
 // streams on keeps the window open and stops at the next press of the button.
 TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
 
@@ -609,8 +612,7 @@ TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
 // The dark look chosen in the program options and a restart accepted: the designer ends and
 // one designer comes back, dark, as the instance (the restart is not turned away).
 TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
   TDesignerRun run(server, {});
@@ -650,10 +652,6 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
 }
 
 // --- The main window's commands ---
-
-bool HasXdoTool() {
-  return !QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() && QFileInfo::exists(LUMETRA_XDOTOOL);
-}
 
 // Presses Return in the modal box or dialog that has the keyboard (its default button) until it
 // goes: whether it went, the designer running on (another box may follow it).
@@ -770,8 +768,8 @@ QProcessEnvironment WithRecordingOpener(const QString& Bin) {
 // Opens the menu of the menu bar with the mnemonic `Menu` and chooses its item `Item`.
 bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Menu,
                     const QString& Item) {
-  return Run.WaitFor("active") && XdoTool(Server, {"key", "alt+" + Menu}) &&
-         Run.WaitFor("popup") && XdoTool(Server, {"key", Item});
+  return Run.WaitFor("active") && XdoTool(Server, {"key", "alt+" + Menu}) && Run.WaitFor("popup") &&
+         XdoTool(Server, {"key", Item});
 }
 
 // "Check for updates" from the Help menu, against a local HTTPS server whose certificate an
@@ -890,8 +888,8 @@ TEST(DesignerDesktop, AnInstallationMissingAFileIsToldAndTheDesignerEndsBeforeIt
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
   const QString install = NewTempDir(QStringLiteral("install")) + "Lumetra/";
-  ASSERT_TRUE(
-      Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(LUMETRA_INSTALL_TREE_PATH), install));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(LUMETRA_INSTALL_TREE_PATH),
+                                                        install));
   ASSERT_TRUE(QFile::remove(install + "Binaries/Win32/LumetraIcon.exe"));
 
   TDesignerRun run(server, {}, {}, {}, install + "Lumetra.exe");

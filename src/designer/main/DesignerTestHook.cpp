@@ -317,8 +317,7 @@ void UseReleaseServer() {
   if (!file.open(QIODevice::ReadOnly)) return;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
   if (lines.size() < 3) return;
-  const QList<QSslCertificate> authority =
-      QSslCertificate::fromPath(lines[2].trimmed(), QSsl::Pem);
+  const QList<QSslCertificate> authority = QSslCertificate::fromPath(lines[2].trimmed(), QSsl::Pem);
   if (authority.isEmpty()) return;
   TReleaseServer::Use({lines[0].trimmed(), lines[1].trimmed(), authority});
   hook.ReleaseServer = lines[0].trimmed();
@@ -375,9 +374,8 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   THook& hook = Hook();
   hook.Folder = folder;
   hook.Form = Form;
-  if (Form->CompileRoad()) Form->CompileRoad()->OnCompilerStep = [](const QString&) {
-    HoldCompileStep();
-  };
+  if (Form->CompileRoad())
+    Form->CompileRoad()->OnCompilerStep = [](const QString&) { HoldCompileStep(); };
   hook.Timer = new QTimer(Form);
   QObject::connect(hook.Timer, &QTimer::timeout, [] {
     RunCommands();

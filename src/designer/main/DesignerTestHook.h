@@ -3,8 +3,9 @@
 // (it is never set outside the tests; nothing a user sets in the program or a page can do turns
 // it on or reaches what it changes). From the start, every message box is recorded in
 // <folder>/messages.txt as it shows, one line "message <text>" each (written as the escaped
-// text below), and shown as ever. Once the main window is shown, the designer keeps <folder>/state.txt
-// (replaced whole at each change, checked every 100 ms) with one line for each of:
+// text below), and shown as ever. Once the main window is shown, the designer keeps
+// <folder>/state.txt (replaced whole at each change, checked every 100 ms) with one line for each
+// of:
 //   active                    while the main window is the active window
 //   pid <process id>          the designer's process
 //   style <name>              the look in use
