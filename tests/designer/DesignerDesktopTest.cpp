@@ -4,9 +4,8 @@
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
 // service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
-// by F9 while the window refuses to close,
-// the update check against a local HTTPS server, the script that builds the current app. A
-// broken installation is told before any window.
+// by F9 while the window refuses to close, the update check against a local HTTPS server, the
+// script that builds the current app. A broken installation is told before any window.
 #include <gtest/gtest.h>
 
 #include <QDir>
