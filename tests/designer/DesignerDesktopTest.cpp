@@ -652,26 +652,37 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
 
 // --- The main window's commands ---
 
-// Presses Return in the modal box or dialog that has the keyboard (its default button) until it
-// goes: whether it went, the designer running on (another box may follow it).
-bool ConfirmDialog(TDesignerRun& Run, const TPrivateXServer& Server) {
-  if (!Run.WaitFor("modal-active")) return false;
-  const std::optional<QString> title = Run.Value("modal-title");
+// Presses Return in the modal box or dialog titled `Title`, once it shows and has the keyboard,
+// until it goes (its default button): whether it went, the designer running on (another box may
+// follow it).
+bool ConfirmDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Title) {
+  const QString title = "modal-title " + Title;
+  if (!WaitUntil([&] {
+        const QStringList lines = Run.State().split('\n');
+        return !Run.Running() || (lines.contains(title) && lines.contains("modal-active"));
+      }) ||
+      !Run.Running())
+    return false;
   // A list that pops up under a field as it is typed into may take the first one.
   for (int i = 0; i < 5 && Run.Running(); ++i) {
     XdoTool(Server, {"key", "Return"});
-    if (WaitUntil([&] { return !Run.Running() || Run.Value("modal-title") != title; }, 5000))
+    if (WaitUntil([&] { return !Run.Running() || !Run.State().split('\n').contains(title); }, 5000))
       return Run.Running();
   }
   return false;
 }
 
-// Types `Text` into the field that has the keys in the modal dialog that shows (a path into a
-// file dialog's name field, its first field) and confirms it with Return: whether the dialog
-// took it and went. The keys go out once the window manager has given the dialog the keyboard.
-bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Text) {
-  return Run.WaitFor("modal-active") && XdoTool(Server, {"key", "ctrl+a"}) &&
-         XdoTool(Server, {"type", "--delay", "20", Text}) && ConfirmDialog(Run, Server);
+// Types `Text` into the field that has the keys in the modal dialog titled `Title` (a path into
+// a file dialog's name field, its first field) and confirms it with Return: whether the dialog
+// took it and went. The keys go out once the dialog shows and has the keyboard.
+bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Title,
+                  const QString& Text) {
+  return WaitUntil([&] {
+           const QStringList lines = Run.State().split('\n');
+           return lines.contains("modal-title " + Title) && lines.contains("modal-active");
+         }) &&
+         XdoTool(Server, {"key", "ctrl+a"}) && XdoTool(Server, {"type", "--delay", "20", Text}) &&
+         ConfirmDialog(Run, Server, Title);
 }
 
 // The messages panel's lines without their time stamps.
@@ -704,7 +715,8 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
   ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
   ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
-  ASSERT_TRUE(AnswerDialog(run, server, index)) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "New app's index.html file", index))
+      << run.State().toStdString();
   // The new app has no file yet.
   ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
 
@@ -713,7 +725,7 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
   ASSERT_TRUE(XdoTool(server, {"key", "F9"}));
   // The save dialog first.
-  ASSERT_TRUE(AnswerDialog(run, server, project)) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save app", project)) << run.State().toStdString();
   ASSERT_TRUE(run.WaitFor("compile-held")) << run.State().toStdString();
   EXPECT_TRUE(QFileInfo(project).isFile()) << "the app was not saved before its compile";
   EXPECT_TRUE(run.WaitFor("app " + project)) << run.State().toStdString();
@@ -811,9 +823,9 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   // The download is offered once the release history has come.
   ASSERT_TRUE(run.WaitFor("modal-button OkButton")) << run.State().toStdString();
   EXPECT_EQ(https.Requests().size(), 2u);
-  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
-  ASSERT_TRUE(run.WaitFor("modal-title Save the new release")) << run.State().toStdString();
-  ASSERT_TRUE(AnswerDialog(run, server, saved)) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server, "New release found!")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save the new release", saved))
+      << run.State().toStdString();
 
   // Saved, the designer says where, and shows the folder once the box is answered.
   ASSERT_TRUE(WaitUntil([&] {
@@ -821,8 +833,9 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   })) << run.State().toStdString()
       << run.Messages().join('\n').toStdString();
   EXPECT_EQ(ReadFileBytes(saved), installer);
-  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }));
+  ASSERT_TRUE(ConfirmDialog(run, server, "Information")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+      << run.State().toStdString();
   EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work).toUtf8() + "\n");
   ASSERT_EQ(https.Requests().size(), 3u);
   EXPECT_TRUE(https.Requests()[2].Target.startsWith(QByteArray("/getfile/")));
@@ -854,11 +867,11 @@ TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   TDesignerRun run(server, {project}, WithRecordingOpener(bin));
   ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
   ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
-  ASSERT_TRUE(run.WaitFor("modal-title Batch compiler")) << run.State().toStdString();
-  ASSERT_TRUE(ConfirmDialog(run, server)) << run.State().toStdString();
-  ASSERT_TRUE(AnswerDialog(run, server, script)) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", script)) << run.State().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(script); })) << run.State().toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+      << run.State().toStdString();
   EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work + "My apps").toUtf8() + "\n");
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
