@@ -3,7 +3,9 @@
 // saves the unchanged project byte for byte as it was read; a second start hands its project to
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
-// service on 127.0.0.1.
+// service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
+// by F9 while the window refuses to close, the update check against a local HTTPS server, the
+// script that builds the current app. A broken installation is told before any window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,6 +25,7 @@
 #include "BuildSettings.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
+#include "designer/release/ThrowAwayCertificates.h"
 #include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
 #include "shared/Translator.h"
@@ -31,6 +34,7 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Tests;
+using Lumetra::Ai::Tests::FakeAnswer;
 using Lumetra::Ai::Tests::TFakeHttpServer;
 using Lumetra::Designer::Tests::JsonText;
 using Lumetra::Designer::Tests::OllamaFinal;
@@ -106,9 +110,11 @@ std::string Describe(const std::optional<TWindowPlace>& Place) {
 class TDesignerRun {
  public:
   // `Environment`: variables set for the run besides the display and the hook's; `WorkingDir`:
-  // the folder it starts in (the test's own when empty).
+  // the folder it starts in (the test's own when empty); `Program`: the designer started (the
+  // staged one when empty).
   TDesignerRun(const TPrivateXServer& Server, const QStringList& Arguments,
-               const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {})
+               const QProcessEnvironment& Environment = {}, const QString& WorkingDir = {},
+               const QString& Program = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     // The run asks no update server on the network for new releases (what the test configured
     // besides stays).
@@ -131,7 +137,7 @@ class TDesignerRun {
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardOutputFile(FHook + QStringLiteral("output.txt"));
     if (!WorkingDir.isEmpty()) FProcess.setWorkingDirectory(WorkingDir);
-    FProcess.start(Designer, Arguments);
+    FProcess.start(Program.isEmpty() ? Designer : Program, Arguments);
   }
   ~TDesignerRun() {
     FProcess.kill();
@@ -161,6 +167,22 @@ class TDesignerRun {
     WriteFileBytes(FHook + "command.new", Text + "\n");
     QFile::rename(FHook + "command.new", FHook + "command");
   }
+  // Whether the designer has taken the last command (it runs the commands as it takes them).
+  bool CommandTaken() const {
+    return WaitUntil([&] { return !QFileInfo::exists(FHook + "command") || !Running(); }) &&
+           !QFileInfo::exists(FHook + "command");
+  }
+  // The message boxes shown so far, their texts as the hook wrote them.
+  QStringList Messages() const {
+    QStringList messages;
+    QFile file(FHook + "messages.txt");
+    if (!file.open(QIODevice::ReadOnly)) return messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+      if (line.startsWith("message ")) messages << line.mid(8);
+    return messages;
+  }
+  // A file of the hook's folder (what a command reads).
+  QString HookFile(const QString& Name) const { return FHook + Name; }
   bool Running() const { return FProcess.state() != QProcess::NotRunning; }
   bool Ended() {
     WaitUntil([&] { return FProcess.state() == QProcess::NotRunning; });
@@ -312,6 +334,11 @@ QString Unescaped(const QString& Line) {
   return text;
 }
 
+// Whether xdotool is there to type and click.
+bool HasXdoTool() {
+  return !QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() && QFileInfo::exists(LUMETRA_XDOTOOL);
+}
+
 // Runs xdotool on `Server`'s display with `Arguments`; whether it ran through.
 bool XdoTool(const TPrivateXServer& Server, const QStringList& Arguments) {
   QProcess process;
@@ -393,8 +420,7 @@ void ServeTwoOllamaAnswers(TFakeHttpServer& Service, const QStringList& Pieces, 
 // browser on a click, while a javascript: address is no link; the next question goes out with
 // the conversation so far. The window stays open while an answer streams.
 TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
 
@@ -518,8 +544,7 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
 // complete its fences are gone and the editor shows JavaScript's colours. A second answer that
 // streams on keeps the window open and stops at the next press of the button.
 TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
 
@@ -586,8 +611,7 @@ TEST(DesignerDesktop, GeneratesCodeWithTheOllamaServiceByKeysAndClicks) {
 // The dark look chosen in the program options and a restart accepted: the designer ends and
 // one designer comes back, dark, as the instance (the restart is not turned away).
 TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner) {
-  if (QString::fromLatin1(LUMETRA_XDOTOOL).isEmpty() || !QFileInfo::exists(LUMETRA_XDOTOOL))
-    FAIL() << "xdotool is not installed (Debian package xdotool)";
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
   TDesignerRun run(server, {});
@@ -624,6 +648,277 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
   // It is the one designer: it closes on its own close command and nothing is left.
   run.Command("close");
   EXPECT_TRUE(WaitUntil([&] { return ::kill(pid->toInt(), 0) != 0; }));
+}
+
+// --- The main window's commands ---
+
+// Presses Return in the modal box or dialog titled `Title`, once it shows and has the keyboard,
+// until it goes (its default button): whether it went, the designer running on (another box may
+// follow it).
+bool ConfirmDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Title) {
+  const QString title = "modal-title " + Title;
+  if (!WaitUntil([&] {
+        const QStringList lines = Run.State().split('\n');
+        return !Run.Running() || (lines.contains(title) && lines.contains("modal-active"));
+      }) ||
+      !Run.Running())
+    return false;
+  // A list that pops up under a field as it is typed into may take the first one.
+  for (int i = 0; i < 5 && Run.Running(); ++i) {
+    XdoTool(Server, {"key", "Return"});
+    if (WaitUntil([&] { return !Run.Running() || !Run.State().split('\n').contains(title); }, 5000))
+      return Run.Running();
+  }
+  return false;
+}
+
+// Types `Text` into the field that has the keys in the modal dialog titled `Title` (a path into
+// a file dialog's name field, its first field) and confirms it with Return: whether the dialog
+// took it and went. The keys go out once the dialog shows and has the keyboard.
+bool AnswerDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Title,
+                  const QString& Text) {
+  return WaitUntil([&] {
+           const QStringList lines = Run.State().split('\n');
+           return lines.contains("modal-title " + Title) && lines.contains("modal-active");
+         }) &&
+         XdoTool(Server, {"key", "ctrl+a"}) && XdoTool(Server, {"type", "--delay", "20", Text}) &&
+         ConfirmDialog(Run, Server, Title);
+}
+
+// The messages panel's lines without their time stamps.
+QStringList PanelMessages(const TDesignerRun& Run) {
+  QStringList lines;
+  for (const QString& line : Run.State().split('\n')) {
+    if (!line.startsWith("message ")) continue;
+    const QString text = Unescaped(line.mid(8));
+    const qsizetype separator = text.indexOf(" :: ");
+    lines << (separator < 0 ? text : text.mid(separator + 4));
+  }
+  return lines;
+}
+
+// "New" on the sample's start page makes an app that was never saved; F9 asks where to save it
+// first, then compiles it. While the compile runs (held at a step, as a slow one is), closing
+// the window is refused and brings the progress dialog forward; once it goes on, the messages
+// tell "Build success." and the elapsed time, and the app is built beside its page.
+TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenMeanwhile) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  const QString index = work + "HelloLumetra/app/index.html";
+  ASSERT_TRUE(QFileInfo(index).isFile());
+  const QString project = work + "HelloLumetra/Fresh.kvo";
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
+  ASSERT_TRUE(AnswerDialog(run, server, "New app's index.html file", index))
+      << run.State().toStdString();
+  // The new app has no file yet.
+  ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
+
+  run.Command("hold-compile");
+  ASSERT_TRUE(run.CommandTaken());
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F9"}));
+  // The save dialog first.
+  ASSERT_TRUE(AnswerDialog(run, server, "Save app", project)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("compile-held")) << run.State().toStdString();
+  EXPECT_TRUE(QFileInfo(project).isFile()) << "the app was not saved before its compile";
+  EXPECT_TRUE(run.WaitFor("app " + project)) << run.State().toStdString();
+  EXPECT_TRUE(run.State().contains("compiling\n"));
+
+  run.Command("close");
+  ASSERT_TRUE(run.CommandTaken());
+  EXPECT_TRUE(run.WaitFor("progress-active")) << run.State().toStdString();
+  EXPECT_TRUE(run.Running()) << "the window closed while its compile ran";
+  EXPECT_TRUE(run.State().contains("compiling\n"));
+
+  run.Command("release-compile");
+  EXPECT_TRUE(WaitUntil([&] { return !run.Running() || !run.State().contains("compiling\n"); }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.Running()) << run.Output().toStdString();
+  QStringList lines;
+  ASSERT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return lines.size() >= 2 && lines.last().startsWith("Elapsed time: ");
+  })) << run.State().toStdString();
+  EXPECT_EQ(lines.at(lines.size() - 2), "Build success.") << lines.join('\n').toStdString();
+  EXPECT_TRUE(
+      lines.last().contains(QRegularExpression("^Elapsed time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")))
+      << lines.last().toStdString();
+  EXPECT_EQ(lines.filter(QRegularExpression("^Compile starts at ")).size(), 1)
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(run.State().contains("progress\n")) << "the dialog outlived its compile";
+  const QStringList built = QDir(work + "HelloLumetra/app").entryList({"*_Win64.exe"}, QDir::Files);
+  EXPECT_EQ(built.size(), 1) << built.join(' ').toStdString();
+
+  // The compile over, the window closes.
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// A program in the folder `Bin` that stands in for the desktop's opener (first on PATH): it
+// only records the arguments it is given in `Bin`/opened.txt, one a line.
+QProcessEnvironment WithRecordingOpener(const QString& Bin) {
+  WriteFileBytes(Bin + "xdg-open",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Bin.toUtf8() + "opened.txt'\n");
+  QFile::setPermissions(Bin + "xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), Bin + ":" + qEnvironmentVariable("PATH"));
+  // No file manager on a session bus shows the file instead.
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=") + Bin + QStringLiteral("no-bus"));
+  return environment;
+}
+
+// Opens the menu of the menu bar with the mnemonic `Menu` and chooses its item `Item`.
+bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Menu,
+                    const QString& Item) {
+  return Run.WaitFor("active") && XdoTool(Server, {"key", "alt+" + Menu}) && Run.WaitFor("popup") &&
+         XdoTool(Server, {"key", Item});
+}
+
+// "Check for updates" from the Help menu, against a local HTTPS server whose certificate an
+// authority of the test's own signed: the newer release found is offered, its download saved
+// to the file the user names, and the designer says where it is and shows its folder; nothing
+// runs the downloaded file (a script that would leave a mark), and it is not made executable.
+TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownload) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("release"));
+  const QString ran = work + "ran.txt";
+  const QByteArray installer = "#!/bin/sh\necho ran > '" + ran.toUtf8() + "'\n";
+  const QString saved = work + "Lumetra64.exe";
+
+  using Lumetra::Designer::Tests::TThrowAwayCertificates;
+  const TThrowAwayCertificates certificates;
+  ASSERT_TRUE(certificates.IsReady());
+  TFakeHttpServer https;
+  ASSERT_TRUE(https.IsListening());
+  https.UseTls(certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  https.AddScript(FakeAnswer(200, "OK", "text/plain", "Lumetra 2026.11 (9/13/2026)"));
+  https.AddScript(FakeAnswer(200, "OK", "text/plain", "2026.11: a better designer"));
+  https.AddScript(FakeAnswer(200, "OK", "application/octet-stream", installer));
+
+  const QString bin = NewTempDir(QStringLiteral("bin"));
+  TDesignerRun run(server, {}, WithRecordingOpener(bin));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  const QString authority = work + "authority.pem";
+  WriteFileBytes(authority, certificates.Authority().toPem());
+  const QString address = https.Url(QString());
+  WriteFileBytes(run.HookFile("release-server.txt"),
+                 (address + "\nK7Wq2Zr9Tb4Yn6\n" + authority + "\n").toUtf8());
+  run.Command("release-server");
+  ASSERT_TRUE(run.WaitFor("release-server " + address)) << run.State().toStdString();
+
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("modal-title New release found!"))
+      << run.State().toStdString() << run.Messages().join('\n').toStdString();
+  // The download is offered once the release history has come.
+  ASSERT_TRUE(run.WaitFor("modal-button OkButton")) << run.State().toStdString();
+  EXPECT_EQ(https.Requests().size(), 2u);
+  ASSERT_TRUE(ConfirmDialog(run, server, "New release found!")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save the new release", saved))
+      << run.State().toStdString();
+
+  // Saved, the designer says where, and shows the folder once the box is answered.
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.Messages().filter("The new release has been saved to").size() == 1;
+  })) << run.State().toStdString()
+      << run.Messages().join('\n').toStdString();
+  EXPECT_EQ(ReadFileBytes(saved), installer);
+  ASSERT_TRUE(ConfirmDialog(run, server, "Information")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+      << run.State().toStdString();
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work).toUtf8() + "\n");
+  ASSERT_EQ(https.Requests().size(), 3u);
+  EXPECT_TRUE(https.Requests()[2].Target.startsWith(QByteArray("/getfile/")));
+
+  // Nothing ran the download: its mark stays away while the designer goes on and ends.
+  EXPECT_FALSE(QFileInfo(saved).permissions() &
+               (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_FALSE(QFileInfo::exists(ran)) << "the downloaded file was run";
+}
+
+// "Create app BAT" from the Tools menu on a saved app, with the dialog's options as they stand
+// (the pause at the end among them) and a script named in the save dialog: the script, run by
+// sh with Enter pressed at its pause, builds the app with the installed compiler; the folder
+// where it was written is shown.
+TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("bat"));
+  const QString folder = work + "My apps/HelloLumetra/";
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, folder));
+  const QString project = folder + "HelloLumetra.kvo";
+  const QString script = work + "My apps/build hello.sh";
+
+  const QString bin = NewTempDir(QStringLiteral("bin"));
+  TDesignerRun run(server, {project}, WithRecordingOpener(bin));
+  ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", script)) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(script); })) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+      << run.State().toStdString();
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work + "My apps").toUtf8() + "\n");
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+
+  QProcess sh;
+  sh.setWorkingDirectory(NewTempDir(QStringLiteral("elsewhere")));
+  sh.setProcessChannelMode(QProcess::MergedChannels);
+  sh.start(QStringLiteral("sh"), {script});
+  ASSERT_TRUE(sh.waitForStarted(ReadyTimeoutMs));
+  sh.write("\n");
+  sh.closeWriteChannel();
+  ASSERT_TRUE(sh.waitForFinished(ReadyTimeoutMs));
+  const QString output = QString::fromUtf8(sh.readAll());
+  EXPECT_EQ(sh.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("Press Enter to continue...")) << output.toStdString();
+  EXPECT_TRUE(QFileInfo(folder + "app/Hello Lumetra_Win64.exe").isFile()) << output.toStdString();
+}
+
+// --- The start-up check of the installation ---
+
+// An installation that lacks a file the compile needs (here the icon changer): the designer
+// says so in its box and, once the box is answered, ends with exit code 1 without having shown
+// its main window.
+TEST(DesignerDesktop, AnInstallationMissingAFileIsToldAndTheDesignerEndsBeforeItsWindow) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString install = NewTempDir(QStringLiteral("install")) + "Lumetra/";
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(QStringLiteral(LUMETRA_INSTALL_TREE_PATH),
+                                                        install));
+  ASSERT_TRUE(QFile::remove(install + "Binaries/Win32/LumetraIcon.exe"));
+
+  TDesignerRun run(server, {}, {}, {}, install + "Lumetra.exe");
+  const QString told = QStringLiteral(
+      "Ostrand Lumetra detect a problem with the program requisites and cannot solve it. Please, "
+      "reinstall Ostrand Lumetra. The program cannot continue and must be terminated now.");
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty() || !run.Running(); }))
+      << run.Output().toStdString();
+  EXPECT_EQ(run.Messages(), QStringList{told}) << run.Output().toStdString();
+  // The box has the keyboard once the window manager has given it.
+  for (int i = 0; i < 20 && run.Running(); ++i) {
+    XdoTool(server, {"key", "Return"});
+    WaitUntil([&] { return !run.Running(); }, 3000);
+  }
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 1) << run.Output().toStdString();
+  EXPECT_TRUE(run.State().isEmpty()) << "the main window showed";
 }
 
 }  // namespace

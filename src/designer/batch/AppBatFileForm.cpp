@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -61,7 +60,6 @@ TAppBatFileForm::TAppBatFileForm(QWidget* Parent)
   options->addWidget(IncludePauseCheckbox);
 
   FormTipText->setObjectName(QStringLiteral("FormTipText"));
-  FormTipText->setWordWrap(true);
   FormTipText->setMinimumWidth(TipWidth);
   FormTipText->setText(FTranslator.T(
       "Click the OK button to create a BAT file ready to be used to compile the current app "
@@ -69,35 +67,17 @@ TAppBatFileForm::TAppBatFileForm(QWidget* Parent)
 
   HelpButton->setObjectName(QStringLiteral("HelpButton"));
   HelpButton->setText(FTranslator.T("Help"));
-  HelpButton->setAutoDefault(false);
   connect(HelpButton, &QPushButton::clicked, this, &TAppBatFileForm::HelpButtonClick);
-
-  OkButton->setObjectName(QStringLiteral("OkButton"));
   OkButton->setText(FTranslator.T("OK"));
-  OkButton->setDefault(true);
   connect(OkButton, &QPushButton::clicked, this, &TAppBatFileForm::OkButtonClick);
-
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(FTranslator.T("Cancel"));
-  CancelButton->setAutoDefault(false);
-  connect(CancelButton, &QPushButton::clicked, this,
-          [this] { SetModalResult(Shared::TModalResult::Cancel); });
 
   // A dialog border: the size follows the contents, the user does not resize it.
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(OptionsGroupBox);
   layout->addSpacing(6);
-  layout->addWidget(FormTipText);
-  layout->addSpacing(6);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(HelpButton);
-  buttons->addStretch(1);
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  AddTipAndButtons(*layout, *FormTipText, *FormTipText, *HelpButton, *OkButton, *CancelButton);
 
-  SetDialogButtons(OkButton, CancelButton);
   setTabOrder(OkButton, CancelButton);
   setTabOrder(CancelButton, HelpButton);
   setTabOrder(HelpButton, IncludeDebugCheckbox);

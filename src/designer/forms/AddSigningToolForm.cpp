@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,7 +53,6 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
   SigningToolCmdEdit->setMinimumWidth(EditWidth);
 
   FormTipText->setObjectName(QStringLiteral("FormTipText"));
-  FormTipText->setWordWrap(true);
   FormTipText->setText(FTranslator.T(
       "Place at the command line string the %EXE% variable / token, which will replaced at "
       "runtime with the quoted app executable path that you want to sign. See the program help "
@@ -62,22 +60,12 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
 
   HelpButton->setObjectName(QStringLiteral("HelpButton"));
   HelpButton->setText(FTranslator.T("Help"));
-  HelpButton->setAutoDefault(false);
   connect(HelpButton, &QPushButton::clicked, this, &TAddSigningToolForm::HelpButtonClick);
 
   OkButtonAction->setObjectName(QStringLiteral("OkButtonAction"));
   OkButtonAction->setText(FTranslator.T("OK"));
   connect(OkButtonAction, &QAction::triggered, this, &TAddSigningToolForm::OkButtonActionExecute);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
-  OkButton->setDefault(true);
   BindButtonToAction(*OkButton, *OkButtonAction);
-
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(FTranslator.T("Cancel"));
-  CancelButton->setAutoDefault(false);
-  connect(CancelButton, &QPushButton::clicked, this,
-          [this] { SetModalResult(Shared::TModalResult::Cancel); });
-  SetDialogButtons(OkButton, CancelButton);
   connect(SigningToolNameEdit, &QLineEdit::textChanged, this,
           &TAddSigningToolForm::OkButtonActionUpdate);
   connect(SigningToolCmdEdit, &QLineEdit::textChanged, this,
@@ -93,16 +81,8 @@ TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
   layout->addWidget(SigningToolCmdLabel);
   layout->addWidget(SigningToolCmdEdit);
   layout->addSpacing(6);
-  layout->addWidget(FormTipText);
-  layout->addSpacing(6);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(HelpButton);
-  buttons->addStretch(1);
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  AddTipAndButtons(*layout, *FormTipText, *FormTipText, *HelpButton, *OkButton, *CancelButton);
 
-  SetDialogButtons(OkButton, CancelButton);
   setTabOrder(SigningToolNameEdit, SigningToolCmdEdit);
   SigningToolNameEdit->setFocus();
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,7 +68,6 @@ TNewAppIndexFileForm::TNewAppIndexFileForm(QWidget* Parent)
   TipPanel->setAutoFillBackground(true);
   TipPanel->setMinimumHeight(TipHeight);
   ActionTipText->setObjectName(QStringLiteral("ActionTipText"));
-  ActionTipText->setWordWrap(true);
   ActionTipText->setText(FTranslator.T(
       "The directory in which your index.html is placed will be considered the root directory "
       "of your app. See the program's help file for more information and details."));
@@ -80,25 +78,15 @@ TNewAppIndexFileForm::TNewAppIndexFileForm(QWidget* Parent)
   OpenSampleButton->setObjectName(QStringLiteral("OpenSampleButton"));
   OpenSampleButton->setText(FTranslator.T("Open a sample"));
   OpenSampleButton->setIcon(ActionIcon(*this, "folder", QStyle::SP_DirIcon));
-  OpenSampleButton->setAutoDefault(false);
   connect(OpenSampleButton, &QPushButton::clicked, this,
           &TNewAppIndexFileForm::OpenSampleButtonClick);
 
   PickFileAction->setObjectName(QStringLiteral("PickFileAction"));
   PickFileAction->setText(FTranslator.T("OK"));
   connect(PickFileAction, &QAction::triggered, this, &TNewAppIndexFileForm::PickFileActionExecute);
-  OkButton->setObjectName(QStringLiteral("OkButton"));
   OkButton->setIcon(ActionIcon(*this, "dialog-ok", QStyle::SP_DialogOkButton));
-  OkButton->setDefault(true);
   BindButtonToAction(*OkButton, *PickFileAction);
-
-  CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setText(FTranslator.T("Cancel"));
   CancelButton->setIcon(ActionIcon(*this, "dialog-cancel", QStyle::SP_DialogCancelButton));
-  CancelButton->setAutoDefault(false);
-  connect(CancelButton, &QPushButton::clicked, this,
-          [this] { SetModalResult(Shared::TModalResult::Cancel); });
-  SetDialogButtons(OkButton, CancelButton);
 
   // A typed path counts at once.
   connect(AppIndexFileEdit, &QLineEdit::textChanged, this,
@@ -111,14 +99,7 @@ TNewAppIndexFileForm::TNewAppIndexFileForm(QWidget* Parent)
   layout->addWidget(UserLabel);
   layout->addWidget(AppIndexFileEdit);
   layout->addSpacing(12);
-  layout->addWidget(TipPanel);
-  layout->addSpacing(6);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(OpenSampleButton);
-  buttons->addStretch(1);
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  AddTipAndButtons(*layout, *ActionTipText, *TipPanel, *OpenSampleButton, *OkButton, *CancelButton);
 
   AppIndexFileEdit->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,19 +17,27 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSslCertificate>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <optional>
 
 #include "browser/BrowserForm.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/docking/DockPanel.h"
 #include "designer/editor/CodeEditorForm.h"
+#include "designer/main/AppCompileProgressForm.h"
+#include "designer/main/AppCompileRoad.h"
 #include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
+#include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppModule.h"
 #include "designer/project/AppsModule.h"
+#include "designer/release/ReleaseServer.h"
+#include "platform/dialogs/MessageDialogs.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/styles/StyleManager.h"
 #include "platform/webview/WebView.h"
@@ -51,6 +60,12 @@ struct THook {
   bool PreviewStateAsked = false;
   // The chat page's lines (text and links), as last read from the page.
   QByteArray ChatPageLines;
+  // hold-compile: the next compile is to wait at its first step; while it waits, the loop that
+  // release-compile ends.
+  bool HoldCompile = false;
+  QPointer<QEventLoop> HeldCompile;
+  // The base address release-server put in place.
+  QString ReleaseServer;
 };
 
 THook& Hook() {
@@ -130,13 +145,36 @@ QByteArray CodeGenerationStateText() {
   return text;
 }
 
+// The compile and its progress dialog, and the messages panel's lines.
+QByteArray CompileStateText(const TMainForm& Form) {
+  QByteArray text;
+  if (Form.IsCompiling()) text += "compiling\n";
+  if (Hook().HeldCompile) text += "compile-held\n";
+  if (AppCompileProgressForm && AppCompileProgressForm->isVisible()) {
+    text += "progress\n";
+    if (AppCompileProgressForm->isActiveWindow()) text += "progress-active\n";
+  }
+  if (!ProgramMessagesDockForm) return text;
+  for (QTreeWidgetItemIterator it(ProgramMessagesDockForm->MessagesTreeView); *it; ++it)
+    if ((*it)->childCount() == 0) text += "message " + EscapedLine((*it)->text(0)) + "\n";
+  return text;
+}
+
 QByteArray StateText(const TMainForm& Form) {
   // Keys typed on the desktop reach the window once it is the active one.
   QByteArray text = Form.isActiveWindow() ? "active\n" : "";
   // Which process this is, its look, and whether a modal box waits for an answer.
   text += "pid " + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
   text += "style " + Platform::TStyleManager::ActiveStyleName().toUtf8() + "\n";
-  if (QApplication::activeModalWidget()) text += "modal\n";
+  if (const QWidget* modal = QApplication::activeModalWidget()) {
+    text += "modal\n";
+    text += "modal-title " + EscapedLine(modal->windowTitle()) + "\n";
+    if (modal->isActiveWindow()) text += "modal-active\n";
+    for (const QPushButton* button : modal->findChildren<QPushButton*>())
+      if (button->isEnabled() && button->isVisible() && !button->objectName().isEmpty())
+        text += "modal-button " + button->objectName().toUtf8() + "\n";
+  }
+  if (QApplication::activePopupWidget()) text += "popup\n";
   QByteArray menus;
   for (const QAction* menu : Form.MainActionsManager->MainActionsMenuBar->actions())
     menus += (menus.isEmpty() ? "" : " ") + menu->text().toUtf8();
@@ -145,6 +183,9 @@ QByteArray StateText(const TMainForm& Form) {
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
   text += ChatStateText();
   text += CodeGenerationStateText();
+  text += CompileStateText(Form);
+  if (!Hook().ReleaseServer.isEmpty())
+    text += "release-server " + Hook().ReleaseServer.toUtf8() + "\n";
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
@@ -230,6 +271,8 @@ void WriteState(bool Always) {
     hook.Written = text;
 }
 
+void UseReleaseServer();
+
 void RunCommands() {
   THook& hook = Hook();
   QFile file(hook.Folder + QStringLiteral("/command"));
@@ -258,10 +301,72 @@ void RunCommands() {
       QTimer::singleShot(0, [] {
         if (ProgramOptionsDockForm) ProgramOptionsDockForm->SaveOptionsFromMainForm();
       });
+    if (command == "hold-compile") hook.HoldCompile = true;
+    if (command == "release-compile") {
+      hook.HoldCompile = false;
+      if (hook.HeldCompile) hook.HeldCompile->quit();
+    }
+    if (command == "release-server") UseReleaseServer();
   }
 }
 
+// The server of <folder>/release-server.txt put in place of the built-in one.
+void UseReleaseServer() {
+  THook& hook = Hook();
+  QFile file(hook.Folder + QStringLiteral("/release-server.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  if (lines.size() < 3) return;
+  const QList<QSslCertificate> authority = QSslCertificate::fromPath(lines[2].trimmed(), QSsl::Pem);
+  if (authority.isEmpty()) return;
+  TReleaseServer::Use({lines[0].trimmed(), lines[1].trimmed(), authority});
+  hook.ReleaseServer = lines[0].trimmed();
+}
+
+// Holds the compile at its step when hold-compile asked for it: the window's events run, as
+// in a slow step, until release-compile.
+void HoldCompileStep() {
+  THook& hook = Hook();
+  if (!hook.HoldCompile) return;
+  hook.HoldCompile = false;
+  QEventLoop loop;
+  hook.HeldCompile = &loop;
+  WriteState(false);
+  loop.exec();
+  hook.HeldCompile = nullptr;
+  WriteState(false);
+}
+
+// Each message box recorded in <folder>/messages.txt, then shown by the service in place.
+class TRecordedMessageDialogs : public Platform::IMessageDialogs {
+ public:
+  TRecordedMessageDialogs(Platform::IMessageDialogs& Shown, const QString& File)
+      : FShown(Shown), FFile(File) {}
+
+  Platform::TMessageButton ShowMessage(const QString& Text, const QString& Caption,
+                                       Platform::TMessageKind Kind,
+                                       Platform::TMessageButtons Buttons) override {
+    QFile file(FFile);
+    if (file.open(QIODevice::Append)) file.write("message " + EscapedLine(Text) + "\n");
+    file.close();
+    return FShown.ShowMessage(Text, Caption, Kind, Buttons);
+  }
+
+ private:
+  Platform::IMessageDialogs& FShown;
+  const QString FFile;
+};
+
 }  // namespace
+
+void TDesignerTestHook::WatchMessages() {
+  const QString folder = qEnvironmentVariable("LUMETRA_TEST_DESIGNER_HOOK");
+  if (folder.isEmpty() || !QDir(folder).exists()) return;
+  static std::optional<TRecordedMessageDialogs> recorded;
+  if (recorded) return;
+  recorded.emplace(Platform::MessageDialogs(), folder + QStringLiteral("/messages.txt"));
+  Platform::SetMessageDialogs(&*recorded);
+}
 
 void TDesignerTestHook::Start(TMainForm* Form) {
   const QString folder = qEnvironmentVariable("LUMETRA_TEST_DESIGNER_HOOK");
@@ -269,6 +374,8 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   THook& hook = Hook();
   hook.Folder = folder;
   hook.Form = Form;
+  if (Form->CompileRoad())
+    Form->CompileRoad()->OnCompilerStep = [](const QString&) { HoldCompileStep(); };
   hook.Timer = new QTimer(Form);
   QObject::connect(hook.Timer, &QTimer::timeout, [] {
     RunCommands();

@@ -1,11 +1,19 @@
-// What the designer's desktop tests see of a running designer and how they drive it, active
-// only when the environment variable LUMETRA_TEST_DESIGNER_HOOK names a folder (it is never set
-// outside the tests). Once the main window is shown, the designer keeps <folder>/state.txt
-// (replaced whole at each change, checked every 100 ms) with one line for each of:
+// What the designer's desktop tests see of a running designer and how they drive it: a test
+// seam, active only when the environment variable LUMETRA_TEST_DESIGNER_HOOK names a folder
+// (it is never set outside the tests; nothing a user sets in the program or a page can do turns
+// it on or reaches what it changes). From the start, every message box is recorded in
+// <folder>/messages.txt as it shows, one line "message <text>" each (written as the escaped
+// text below), and shown as ever. Once the main window is shown, the designer keeps
+// <folder>/state.txt (replaced whole at each change, checked every 100 ms) with one line for each
+// of:
 //   active                    while the main window is the active window
 //   pid <process id>          the designer's process
 //   style <name>              the look in use
 //   modal                     while a modal box or dialog waits for an answer
+//   modal-title <title>       that box's or dialog's window title
+//   modal-active              while it is the active window (keys typed reach it)
+//   modal-button <name>       each enabled button of it shown, by its object name
+//   popup                     while a menu (or another pop-up) is open
 //   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown
 //   app <project file path>   each open app, in the order they were opened
@@ -28,6 +36,12 @@
 //                             link on the screen), codegen-prompt-text <text>, codegen-lexer
 //                             <language> and codegen-editor <text> (the output editor's
 //                             colours and text)
+//   compiling                 while a compile runs
+//   compile-held              while the hook holds the compile (see hold-compile)
+//   progress                  while the compile's progress dialog shows
+//   progress-active           while that dialog is the active window
+//   message <text>            each line of the messages panel (written as the text above)
+//   release-server <address>  once release-server has put a server in place
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does
@@ -35,6 +49,14 @@
 //   close               closes the main window
 //   click <name>        clicks the window's button of that object name
 //   save-options        saves the program options as Save does while they show
+//   hold-compile        the next compile waits at its first step, its window's events
+//                       running (as in a slow step), until release-compile
+//   release-compile     lets the held compile go on
+//   release-server      asks for new releases at the server of <folder>/release-server.txt
+//                       instead of the built-in one: its lines are the base address
+//                       ("https://127.0.0.1:<port>"), the download's access value and the
+//                       file of the certificate authority (PEM) trusted for it besides the
+//                       system's
 #pragma once
 
 namespace Lumetra::Designer {
@@ -45,6 +67,8 @@ class TDesignerTestHook {
  public:
   TDesignerTestHook() = delete;
 
+  // Records the message boxes from now on when the variable is set; does nothing otherwise.
+  static void WatchMessages();
   // Starts watching `Form` when the variable is set; does nothing otherwise.
   static void Start(TMainForm* Form);
   // Writes the state at once (for instance after an app was opened).

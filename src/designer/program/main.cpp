@@ -13,6 +13,7 @@
 #include <exception>
 #include <vector>
 
+#include "designer/main/DesignerTestHook.h"
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/ProgramHint.h"
@@ -45,6 +46,7 @@ bool IsFirstInstance(TAppInstances& Instances, const QStringList& Arguments) {
 }
 
 int RunDesigner(TAppInstances& JvAppInstances) {
+  Lumetra::Designer::TDesignerTestHook::WatchMessages();
   const QString loaderPath = TProgramPaths::GetWebView2LoaderDllWin64Path();
   if (!Lumetra::Shared::TSysUtils::CheckEdgeIsInstalled(loaderPath)) {
     Lumetra::Platform::MessageDialogs().ShowMessage(

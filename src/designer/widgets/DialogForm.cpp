@@ -1,11 +1,15 @@
 #include "designer/widgets/DialogForm.h"
 
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "designer/widgets/FormPosition.h"
+#include "shared/Translator.h"
 
 namespace Lumetra::Designer {
 
@@ -15,6 +19,30 @@ TDialogForm::TDialogForm(QWidget* Parent, TPositionEntry Position, Qt::WindowFla
 void TDialogForm::SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton) {
   FDefaultButton = DefaultButton;
   FCancelButton = CancelButton;
+}
+
+void TDialogForm::AddTipAndButtons(QVBoxLayout& Layout, QLabel& TipText, QWidget& Tip,
+                                   QPushButton& Side, QPushButton& Ok, QPushButton& Cancel) {
+  constexpr Shared::TTranslator translator;
+  TipText.setWordWrap(true);
+  Side.setAutoDefault(false);
+  Ok.setObjectName(QStringLiteral("OkButton"));
+  Ok.setDefault(true);
+  Cancel.setObjectName(QStringLiteral("CancelButton"));
+  Cancel.setText(translator.T("Cancel"));
+  Cancel.setAutoDefault(false);
+  connect(&Cancel, &QPushButton::clicked, this,
+          [this] { SetModalResult(Shared::TModalResult::Cancel); });
+  SetDialogButtons(&Ok, &Cancel);
+
+  Layout.addWidget(&Tip);
+  Layout.addSpacing(6);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(&Side);
+  buttons->addStretch(1);
+  buttons->addWidget(&Ok);
+  buttons->addWidget(&Cancel);
+  Layout.addLayout(buttons);
 }
 
 void TDialogForm::FormShow() {

@@ -8,8 +8,11 @@
 
 class QHideEvent;
 class QKeyEvent;
+class QLabel;
 class QPushButton;
 class QShowEvent;
+class QVBoxLayout;
+class QWidget;
 
 namespace Lumetra::Designer {
 
@@ -26,6 +29,13 @@ class TDialogForm : public Shared::TForm {
  protected:
   // The buttons Enter and Escape click.
   void SetDialogButtons(QPushButton* DefaultButton, QPushButton* CancelButton);
+  // The end of a small dialog, as they all have it, added to `Layout`: the tip (`Tip`, the
+  // label `TipText` or a panel that holds it), then the row of buttons with `Side` (Help or
+  // the like) at its left end and `Ok` and `Cancel` at its right. The tip's text wraps; OK is
+  // the default button and Enter's; Cancel ("Cancel") ends the dialog as cancelled and is
+  // Escape's; neither other button takes Enter.
+  void AddTipAndButtons(QVBoxLayout& Layout, QLabel& TipText, QWidget& Tip, QPushButton& Side,
+                        QPushButton& Ok, QPushButton& Cancel);
   // When the dialog shows and when it closes (not when the window system alone hides or shows
   // it): the place is put back and kept. A dialog adds its own steps around these.
   virtual void FormShow();

@@ -12,7 +12,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 #include "ai/tools/AITools.h"
 #include "designer/DesignerTestServices.h"
@@ -27,7 +26,6 @@
 #include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/MainFormTestSupport.h"
-#include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppModule.h"
@@ -41,6 +39,7 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::MessageLines;
 using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Designer::Tests::WriteProject;
 using Lumetra::Tests::NewTempDir;
@@ -55,13 +54,6 @@ QStringList Shown(const TMainForm& Form) {
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) shown << panel->objectName();
   return shown;
-}
-
-QStringList MessageLines() {
-  QStringList lines;
-  for (QTreeWidgetItemIterator it(ProgramMessagesDockForm->MessagesTreeView); *it; ++it)
-    lines << (*it)->text(0);
-  return lines;
 }
 
 std::unique_ptr<TMainForm> ShownForm() {

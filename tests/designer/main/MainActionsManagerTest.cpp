@@ -1,6 +1,7 @@
 // The main window's actions: when each is enabled, the menus as the user reads them, the
-// recent files under both Recents items, Open with several files, Close others, Save with the
-// app options showing, F1, the tabs pop-up and the update check.
+// recent files under both Recents items (the design's placeholder never shown), Open with
+// several files, Close others, Save with the app options showing, F1, the tabs pop-up and the
+// update check.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -241,6 +242,36 @@ TEST_F(MainActions, TheRecentFilesAreListedByTheirPathsAndOpenThem) {
   Actions().RecentFilesActionExecute();
   EXPECT_EQ(boxes.Shown.size(), 1u);
   EXPECT_EQ(AppsModule->AppsCount(), open);
+}
+
+// The design's placeholder item under both Recents items is gone by the time the window first
+// shows, whether there are recent files to list or none: no user ever sees it.
+TEST_F(MainActions, TheRecentsPlaceholderIsGoneWhenTheWindowFirstShows) {
+  const struct {
+    const char* What;
+    QStringList Files;
+  } cases[] = {
+      {"no recent files", {}},
+      {"a recent file", {WriteProject(NewTempDir("recent"), "Recent")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    FForm.reset();
+    Recents() = c.Files;
+    FForm = std::make_unique<TMainForm>();
+    const auto captions = [this] {
+      QStringList all;
+      for (const QMenu* menu : {Actions().RecentFilesMenu, Actions().RecentFilesToolbarMenu})
+        all << Items(menu);
+      return all;
+    };
+    ASSERT_TRUE(captions().contains("&Dummy recent file item")) << "the window as designed";
+    FForm->show();
+    EXPECT_FALSE(captions().contains("&Dummy recent file item"))
+        << captions().join('|').toStdString();
+    EXPECT_EQ(captions().filter(".kvo").size(), 2 * c.Files.size());
+    SettleLayout();
+  }
 }
 
 // Open takes every file chosen, in the dialog's order, and lists them among the recent files.

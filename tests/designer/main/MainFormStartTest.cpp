@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QRadioButton>
 #include <QTcpServer>
-#include <QTreeWidgetItemIterator>
 #include <memory>
 
 #include "designer/DesignerTestServices.h"
@@ -14,7 +13,7 @@
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/main/MainActionsManager.h"
 #include "designer/main/MainForm.h"
-#include "designer/main/ProgramMessagesDockForm.h"
+#include "designer/main/MainFormTestSupport.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/release/ReleaseServer.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
@@ -23,6 +22,7 @@
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
+using Lumetra::Designer::Tests::MessageLines;
 using Lumetra::Designer::Tests::SettleLayout;
 using Lumetra::Tests::TRecordingMessageDialogs;
 using Lumetra::Tests::WaitForTimerPeriods;
@@ -34,13 +34,6 @@ const QString Searching = QStringLiteral("Searching for new releases...");
 const QString CouldNotSearch = QStringLiteral("The program could not search for new releases.");
 
 // The messages' lines, without the headings of their parts.
-QStringList MessageLines() {
-  QStringList lines;
-  for (QTreeWidgetItemIterator it(ProgramMessagesDockForm->MessagesTreeView); *it; ++it)
-    if ((*it)->childCount() == 0) lines << (*it)->text(0);
-  return lines;
-}
-
 // A configuration of the window's own, and an update server that no one answers: a port of
 // 127.0.0.1 where nothing listens.
 class MainFormStart : public ::testing::Test {
