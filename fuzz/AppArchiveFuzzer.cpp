@@ -21,6 +21,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "browser/AppArchive.h"
 #include "shared/AppArchiveLayout.h"
 #include "shared/Calculations.h"

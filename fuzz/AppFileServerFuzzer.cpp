@@ -16,6 +16,7 @@
 #include <map>
 
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
 #include "shared/Calculations.h"

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "browser/AppFileServer.h"
 #include "platform/webview/AppScheme.h"
 
@@ -47,16 +48,21 @@ const TFolder& Folder() {
   return folder;
 }
 
-// The plain check: the address's path, percent-decoded, cut at the query and cleaned, names a
-// file below the app folder.
+// The plain check: the address's path, percent-decoded, cut at the query and cleaned, read in
+// the app folder or from the root, names the file served, and that file lies in the app folder.
 bool PlainlyInside(const QString& FileAddress, const QString& FilePath) {
   QString path = FileAddress.mid(int(sizeof "file:///") - 1);
-  path.truncate(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
+  const qsizetype query = path.indexOf(QLatin1Char('?'));
+  if (query >= 0) path.truncate(query);
   path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
-  const QString cleaned = QDir::cleanPath(Folder().AppDir + path);
-  return cleaned.startsWith(Folder().AppDir) && QFileInfo(cleaned).isFile() &&
-         QFileInfo(cleaned).canonicalFilePath() == QFileInfo(FilePath).canonicalFilePath() &&
-         QFileInfo(FilePath).canonicalFilePath().startsWith(Folder().Canonical);
+  const QString served = QFileInfo(FilePath).canonicalFilePath();
+  bool named = false;
+  for (const QString& read : {Folder().AppDir + path, QLatin1Char('/') + path}) {
+    const QString cleaned = QDir::cleanPath(read);
+    named =
+        named || (QFileInfo(cleaned).isFile() && QFileInfo(cleaned).canonicalFilePath() == served);
+  }
+  return named && served.startsWith(Folder().Canonical);
 }
 
 void WriteSeeds(const QDir& Seeds) {

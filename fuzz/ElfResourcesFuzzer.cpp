@@ -9,6 +9,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "ResourceRoundTrip.h"
 #include "platform/executable/ByteFields.h"
 #include "platform/executable/ElfHeader.h"

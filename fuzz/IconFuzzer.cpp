@@ -11,6 +11,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/ResourceSection.h"
 #include "shared/ExeIconError.h"

@@ -14,6 +14,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
+#include "MemorySandbox.h"
 #include "platform/resources/ResourceSection.h"
 #include "platform/resources/VersionInfo.h"
 #include "shared/ExeUtils.h"
