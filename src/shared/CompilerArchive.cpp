@@ -95,9 +95,8 @@ bool HasNonAscii(const QByteArray& Bytes) {
 // Readers take a name with one for a name in the old DOS code page (so it is not found under
 // its own spelling), and a UTF-8 name with one for a damaged archive (so no entry is found).
 bool HasUnreadableControl(const QByteArray& Bytes) {
-  return std::any_of(Bytes.begin(), Bytes.end(), [](char c) {
-    return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
-  });
+  return std::any_of(Bytes.begin(), Bytes.end(),
+                     [](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
 }
 
 }  // namespace
