@@ -21,7 +21,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
+#include "SandboxFiles.h"
 #include "browser/AppArchive.h"
 #include "shared/AppArchiveLayout.h"
 #include "shared/Calculations.h"
@@ -41,18 +41,6 @@ const QByteArray& Program() {
   return program;
 }
 
-QByteArray ReadFile(const QString& Path) {
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::ReadOnly), "a file of the sandbox cannot be read");
-  return file.readAll();
-}
-
-void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size(),
-              "a file of the sandbox cannot be written");
-}
-
 // Every file below `Folder`, by its path relative to it.
 QStringList FilesBelow(const QString& Folder) {
   QStringList files;
@@ -69,8 +57,8 @@ void CheckHostile(const QString& Folder, const QByteArray& Archive) {
   const QString beside = Folder + QStringLiteral("/beside.txt");
   QDir().mkpath(Folder + QStringLiteral("/program"));
   const QByteArray file = Program() + Archive;
-  WriteFile(exePath, file);
-  WriteFile(beside, "beside");
+  Fuzz::WriteFile(exePath, file);
+  Fuzz::WriteFile(beside, "beside");
 
   Shared::TExeUtils utils;
   utils.SetExePath(exePath);
@@ -84,7 +72,7 @@ void CheckHostile(const QString& Folder, const QByteArray& Archive) {
   Fuzz::Check(copy.data() == Archive, "the copied archive is not the bytes after the image");
   const QString zipPath = Folder + QStringLiteral("/program/app.zip");
   utils.ExtractZipFromExe(zipPath);
-  Fuzz::Check(ReadFile(zipPath) == Archive,
+  Fuzz::Check(Fuzz::ReadFile(zipPath) == Archive,
               "the extracted archive is not the bytes after the image");
 
   TAppArchive app;
@@ -112,7 +100,7 @@ void CheckHostile(const QString& Folder, const QByteArray& Archive) {
       }
     }
   }
-  Fuzz::Check(ReadFile(exePath) == file && ReadFile(beside) == "beside",
+  Fuzz::Check(Fuzz::ReadFile(exePath) == file && Fuzz::ReadFile(beside) == "beside",
               "reading the archive changed a file");
   Fuzz::Check(
       FilesBelow(Folder) ==
@@ -121,11 +109,18 @@ void CheckHostile(const QString& Folder, const QByteArray& Archive) {
       "reading the archive wrote a file");
 }
 
+QString AsciiFolded(QString Name) {
+  for (QChar& c : Name)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+  return Name;
+}
+
 void CheckWritten(const QString& Folder, const QByteArray& Entries) {
   const QString exePath = Folder + QStringLiteral("/app.exe");
-  WriteFile(exePath, Program());
+  Fuzz::WriteFile(exePath, Program());
   const QList<QByteArray> parts = Entries.split('\0');
-  std::map<QString, QByteArray> written;  // by lower-case name: the reader ignores case
+  // The entries by their names with ASCII letters folded, as the reader finds them.
+  std::map<QString, std::pair<QString, QByteArray>> written;
   std::map<QString, int> spellings;
   {
     Shared::TCompilerArchive archive(exePath, Shared::GetArchivePassword(),
@@ -137,18 +132,18 @@ void CheckWritten(const QString& Folder, const QByteArray& Entries) {
       } catch (const Shared::TStreamError&) {
         continue;
       }
-      written[name.toLower()] = parts[i + 1];
-      ++spellings[name.toLower()];
+      written[AsciiFolded(name)] = {name, parts[i + 1]};
+      ++spellings[AsciiFolded(name)];
     }
     if (written.empty()) return;
     try {
       archive.Close();
     } catch (const Shared::TStreamError&) {
-      Fuzz::Check(ReadFile(exePath) == Program(), "a failed archive changed the program");
+      Fuzz::Check(Fuzz::ReadFile(exePath) == Program(), "a failed archive changed the program");
       return;
     }
   }
-  const QByteArray file = ReadFile(exePath);
+  const QByteArray file = Fuzz::ReadFile(exePath);
   Fuzz::Check(file.startsWith(Program()), "writing the archive changed the program");
   Shared::TExeUtils utils;
   utils.SetExePath(exePath);
@@ -158,8 +153,9 @@ void CheckWritten(const QString& Folder, const QByteArray& Entries) {
   TAppArchive app;
   Fuzz::Check(app.Open(mapped, Shared::GetArchivePassword()) == TAppArchiveResult::Success,
               "a written archive does not open");
-  for (const auto& [name, content] : written) {
-    if (name.isEmpty() || spellings[name] > 1) continue;
+  for (const auto& [folded, entry] : written) {
+    const auto& [name, content] = entry;
+    if (spellings[folded] > 1) continue;
     QByteArray read;
     Fuzz::Check(app.Extract(name, read) == TAppArchiveResult::Success && read == content,
                 "an entry of a written archive does not read back");
@@ -185,7 +181,7 @@ void WriteSeeds(const QDir& Folder) {
       archive.AddBytes(QString::fromUtf8(parts[i]), parts[i + 1]);
     archive.Close();
   }
-  Fuzz::WriteSeed(Folder, QStringLiteral("archive"), QByteArray(1, '\0') + ReadFile(zip));
+  Fuzz::WriteSeed(Folder, QStringLiteral("archive"), QByteArray(1, '\0') + Fuzz::ReadFile(zip));
   QFile::remove(zip);
   Fuzz::WriteSeed(Folder, QStringLiteral("empty-archive"),
                   QByteArray(1, '\0') + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));

@@ -16,7 +16,7 @@
 #include <map>
 
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
+#include "SandboxFiles.h"
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
 #include "shared/Calculations.h"
@@ -37,18 +37,6 @@ struct TServedFolder {
   Browser::TAppArchive Archive;
 };
 
-void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QDir().mkpath(QFileInfo(Path).path());
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size(),
-              "cannot write the served folder");
-}
-
-QByteArray ReadFile(const QString& Path) {
-  QFile file(Path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TServedFolder& Served() {
   static TServedFolder* served = [] {
     auto* folder = new TServedFolder;
@@ -59,10 +47,10 @@ TServedFolder& Served() {
         {"%41.txt", "percent"},         {"back\\slash.txt", "backslash"}, {"..dots", "dots"},
     };
     for (const auto& [name, content] : files)
-      WriteFile(folder->AppDir + QLatin1String(name), content);
-    WriteFile(folder->Root + QStringLiteral("/secret.txt"), BesideSecret);
-    WriteFile(folder->Root + QStringLiteral("/app-secret/secret.txt"), SiblingSecret);
-    WriteFile(folder->Root + QStringLiteral("/appsecret.txt"), SiblingSecret);
+      Fuzz::WriteFile(folder->AppDir + QLatin1String(name), content);
+    Fuzz::WriteFile(folder->Root + QStringLiteral("/secret.txt"), BesideSecret);
+    Fuzz::WriteFile(folder->Root + QStringLiteral("/app-secret/secret.txt"), SiblingSecret);
+    Fuzz::WriteFile(folder->Root + QStringLiteral("/appsecret.txt"), SiblingSecret);
     folder->Canonical = QFileInfo(folder->AppDir).canonicalFilePath() + QLatin1Char('/');
 
     const QString zipPath = folder->Root + QStringLiteral("/app.zip");
@@ -79,7 +67,7 @@ TServedFolder& Served() {
         folder->Entries[QString::fromLatin1(name).toLower()] = content;
     }
     writer.Close();
-    Fuzz::Check(folder->Archive.Open(ReadFile(zipPath), Shared::GetArchivePassword()) ==
+    Fuzz::Check(folder->Archive.Open(Fuzz::ReadFile(zipPath), Shared::GetArchivePassword()) ==
                     Browser::TAppArchiveResult::Success,
                 "the app archive does not open");
     return folder;
@@ -142,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Fuzz::Check(known, "an archive entry that is not the app's was served");
     return 0;
   }
-  Fuzz::Check(response->Content == ReadFile(response->FilePath),
+  Fuzz::Check(response->Content == Fuzz::ReadFile(response->FilePath),
               "a served file's content is not the file's");
   if (!response->FromAppFiles) return 0;
   Fuzz::Check(!archived, "a disk file counted as a compiled app's own file");

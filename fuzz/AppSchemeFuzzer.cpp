@@ -13,7 +13,7 @@
 #include <QUrl>
 
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
+#include "SandboxFiles.h"
 #include "browser/AppFileServer.h"
 #include "platform/webview/AppScheme.h"
 
@@ -26,22 +26,15 @@ struct TFolder {
   QString Canonical;
 };
 
-void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QDir().mkpath(QFileInfo(Path).path());
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size(),
-              "cannot write the app folder");
-}
-
 const TFolder& Folder() {
   static const TFolder folder = [] {
     const QString root = Fuzz::FreshFolder();
     TFolder made{root + QStringLiteral("/app/"), QString()};
-    WriteFile(made.AppDir + QStringLiteral("index.html"), "<p>index</p>");
-    WriteFile(made.AppDir + QStringLiteral("sub/page.js"), "page()");
-    WriteFile(made.AppDir + QStringLiteral("a b.txt"), "spaced");
-    WriteFile(root + QStringLiteral("/secret.txt"), "secret");
-    WriteFile(root + QStringLiteral("/app2/secret.txt"), "secret");
+    Fuzz::WriteFile(made.AppDir + QStringLiteral("index.html"), "<p>index</p>");
+    Fuzz::WriteFile(made.AppDir + QStringLiteral("sub/page.js"), "page()");
+    Fuzz::WriteFile(made.AppDir + QStringLiteral("a b.txt"), "spaced");
+    Fuzz::WriteFile(root + QStringLiteral("/secret.txt"), "secret");
+    Fuzz::WriteFile(root + QStringLiteral("/app2/secret.txt"), "secret");
     made.Canonical = QFileInfo(made.AppDir).canonicalFilePath() + QLatin1Char('/');
     return made;
   }();

@@ -9,8 +9,8 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
 #include "ResourceRoundTrip.h"
+#include "SandboxFiles.h"
 #include "platform/executable/ByteFields.h"
 #include "platform/executable/ElfHeader.h"
 #include "platform/resources/ElfResourceSection.h"

@@ -11,7 +11,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
+#include "SandboxFiles.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/ResourceSection.h"
 #include "shared/ExeIconError.h"
@@ -26,20 +26,8 @@ using Platform::TResourceKey;
 
 const QByteArray Attached("PK\x05\x06" + QByteArray(18, '\0'));
 
-QByteArray ReadFile(const QString& Path) {
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::ReadOnly), "a file of the sandbox cannot be read");
-  return file.readAll();
-}
-
-void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size(),
-              "a file of the sandbox cannot be written");
-}
-
 void CheckWritten(const QString& Path, const QByteArray& Icon, const QByteArray& Before) {
-  const QByteArray after = ReadFile(Path);
+  const QByteArray after = Fuzz::ReadFile(Path);
   Fuzz::Check(after.endsWith(Attached), "the bytes after the image were lost");
   quint64 oldEnd = 0, newEnd = 0;
   QString error;
@@ -101,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QString folder = Fuzz::FreshFolder();
   const QString exe = folder + QStringLiteral("/app.exe");
   const QString ico = folder + QStringLiteral("/picked.ico");
-  WriteFile(exe, program);
-  WriteFile(ico, icon);
+  Fuzz::WriteFile(exe, program);
+  Fuzz::WriteFile(ico, icon);
   bool changed = true;
   try {
     Shared::TExeUtils().ChangeExeIcon(exe, ico);
@@ -114,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (changed)
     CheckWritten(exe, icon, program);
   else
-    Fuzz::Check(ReadFile(exe) == program, "a refused icon changed the program");
-  Fuzz::Check(ReadFile(ico) == icon, "the picked icon file changed");
+    Fuzz::Check(Fuzz::ReadFile(exe) == program, "a refused icon changed the program");
+  Fuzz::Check(Fuzz::ReadFile(ico) == icon, "the picked icon file changed");
   QDir(folder).removeRecursively();
   return 0;
 }

@@ -9,8 +9,8 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
 #include "ResourceRoundTrip.h"
+#include "SandboxFiles.h"
 #include "platform/executable/ExecutableImage.h"
 #include "platform/resources/PeResourceSection.h"
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "SandboxFiles.h"
 #include "platform/resources/ResourceSection.h"
 #include "platform/resources/ResourceTree.h"
 #include "platform/resources/ResourceUpdate.h"
@@ -30,18 +31,6 @@ inline QByteArray AfterImage(const QByteArray& File, const char* What) {
   QString error;
   Check(Platform::ImageEndOf(File, end, error), What);
   return File.mid(static_cast<qsizetype>(end));
-}
-
-inline QByteArray ReadFile(const QString& Path) {
-  QFile file(Path);
-  Check(file.open(QIODevice::ReadOnly), "the executable cannot be read back");
-  return file.readAll();
-}
-
-inline void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QFile file(Path);
-  Check(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size(),
-        "the executable cannot be written into the sandbox");
 }
 
 // An edit of `Tree` chosen by the file's last byte: a resource of a size from the file added,
@@ -118,19 +107,19 @@ inline void CheckResourceRoundTrip(const Platform::IResourceSection& Handler,
   const std::unique_ptr<const QString, void (*)(const QString*)> removed(
       &folder, [](const QString* Folder) { QDir(*Folder).removeRecursively(); });
   const QString path = folder + QStringLiteral("/program.exe");
-  WriteFile(path, File);
+  Fuzz::WriteFile(path, File);
   Platform::TResourceUpdate update;
   if (!update.Begin(path, Handler, false, error)) {
-    Check(ReadFile(path) == File, "a refused update changed the file");
+    Check(Fuzz::ReadFile(path) == File, "a refused update changed the file");
     return;
   }
   const QByteArray data(1 + static_cast<qsizetype>(File.size() % 997), 'u');
   update.Update(Platform::TResourceKey::FromId(10), Platform::TResourceKey::FromId(7), 0, &data);
   if (!update.End(false, error)) {
-    Check(ReadFile(path) == File, "a failed update changed the file");
+    Check(Fuzz::ReadFile(path) == File, "a failed update changed the file");
     return;
   }
-  const QByteArray written = ReadFile(path);
+  const QByteArray written = Fuzz::ReadFile(path);
   Check(Handler.Read(written, section, base, error) && tree.Parse(section, base, error),
         "an updated file's resources do not read");
   const Platform::TResourceData* found =

@@ -14,7 +14,7 @@
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
-#include "MemorySandbox.h"
+#include "SandboxFiles.h"
 #include "platform/resources/ResourceSection.h"
 #include "platform/resources/VersionInfo.h"
 #include "shared/ExeUtils.h"
@@ -40,12 +40,6 @@ const QStringList& Values() {
     return list;
   }();
   return values;
-}
-
-QByteArray ReadFile(const QString& Path) {
-  QFile file(Path);
-  Fuzz::Check(file.open(QIODevice::ReadOnly), "the program cannot be read back");
-  return file.readAll();
 }
 
 struct TSlot {
@@ -137,15 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       (bytes[0] & 1) ? Fuzz::ElfImage(true, false, tree) : Fuzz::PeImage(true, tree);
   const QString folder = Fuzz::FreshFolder();
   const QString path = folder + QStringLiteral("/app.exe");
-  {
-    QFile file(path);
-    Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(program) == program.size(),
-                "cannot write the program");
-  }
+  Fuzz::WriteFile(path, program);
   const QStringList& v = Values();
   const bool written = Shared::TExeUtils().UpdateExeInfo(path, v[0], v[1], v[2], v[3], v[4], v[5],
                                                          v[6], v[7], v[8], v[9], v[10]);
-  const QByteArray after = ReadFile(path);
+  const QByteArray after = Fuzz::ReadFile(path);
   if (!written) {
     Fuzz::Check(after == program, "a refused edit changed the program");
   } else {
