@@ -73,6 +73,11 @@ void WriteSeeds(const QDir& Folder) {
   QByteArray png = Fuzz::IconFile(1);
   png.replace(22, 8, QByteArray("\x89PNG\r\n\x1a\n", 8));  // an image stored as PNG
   Fuzz::WriteSeed(Folder, QStringLiteral("pe-png"), QByteArray(1, '\0') + png);
+  Fuzz::WriteSeed(Folder, QStringLiteral("elf-none"), QByteArray(1, '\1') + Fuzz::IconFile(0));
+  // Two entries naming the same image: together larger than the file.
+  QByteArray shared = Fuzz::IconFile(2);
+  shared.replace(6 + 8, 8, shared.mid(6 + 16 + 8, 8));
+  Fuzz::WriteSeed(Folder, QStringLiteral("pe-shared"), QByteArray(1, '\0') + shared);
 }
 
 }  // namespace
