@@ -299,10 +299,14 @@ bool ReplaceInPlace(const QByteArray& File, const QByteArray& Section, const TEl
 
   SectionTable = Layout.SectionOffset;
   if (SectionTable >= old.End) SectionTable += shift;
+  // An empty section in the gap before the following data (one right at the old end, say)
+  // keeps its place after the new bytes: where the gap loses bytes, moving it by the shift
+  // alone would put it inside them.
+  const quint64 newEnd = old.Start + newSize;
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
     if (Follows(Layout, i, old.End, ImageEnd))
       Layout.PutWord(Result, SectionTable + i * Layout.SectionEntrySize, 24, 16,
-                     Layout.Sections[i].Offset + shift);
+                     std::max(Layout.Sections[i].Offset + shift, newEnd));
   Layout.PutWord(Result, SectionTable + Layout.Resource * Layout.SectionEntrySize, 32, 20, newSize);
   return true;
 }
