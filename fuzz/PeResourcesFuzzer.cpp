@@ -6,6 +6,7 @@
 //
 // Input: the executable's bytes.
 #include <QBuffer>
+#include <QtEndian>
 
 #include "ExecutableSeeds.h"
 #include "FuzzSupport.h"
@@ -28,7 +29,23 @@ Platform::TPeHeaders HeadersOf(const QByteArray& File, const char* What) {
   return headers;
 }
 
-// The resource section is the one at the resource tree's base; every other keeps its data.
+quint32 Field32(const QByteArray& File, quint64 At) {
+  return qFromLittleEndian<quint32>(File.constData() + At);
+}
+
+// Whether the image size the optional header states holds every section.
+bool ImageSizeHoldsSections(const QByteArray& File, const Platform::TPeHeaders& Headers) {
+  const quint64 imageSize = Field32(File, Headers.OptionalHeaderOffset + 56);
+  for (const auto& section : Headers.Sections) {
+    const quint64 span = section.VirtualSize != 0 ? section.VirtualSize : section.SizeOfRawData;
+    if (quint64(section.VirtualAddress) + span > imageSize) return false;
+  }
+  return true;
+}
+
+// The resource section is the one at the resource tree's base; every other keeps its data. The
+// image size still holds every section, and a signature (directory 4), which the edit makes
+// invalid, is gone.
 void SameSections(const QByteArray& Before, const QByteArray& After) {
   QByteArray section;
   quint32 base = 0;
@@ -50,6 +67,13 @@ void SameSections(const QByteArray& Before, const QByteArray& After) {
                                                   After.mid(b.PointerToRawData, b.SizeOfRawData),
         "a section of the rewritten file lost its data");
   }
+  if (ImageSizeHoldsSections(Before, old))
+    Fuzz::Check(ImageSizeHoldsSections(After, rewritten),
+                "the rewritten image's size does not hold its sections");
+  if (rewritten.DataDirectoryCount > 4)
+    Fuzz::Check(Field32(After, rewritten.DataDirectoriesOffset + 8 * 4) == 0 &&
+                    Field32(After, rewritten.DataDirectoriesOffset + 8 * 4 + 4) == 0,
+                "the rewritten file keeps a signature");
 }
 
 void WriteSeeds(const QDir& Folder) {
