@@ -197,8 +197,10 @@ QString WhyNotReplaceable(const TElfLayout& Layout) {
     return QStringLiteral("the .rsrc section overlaps the program header table");
   if (place.Overlaps(Layout.SectionTable()))
     return QStringLiteral("the .rsrc section overlaps the section header table");
+  // An empty section too: inside the new bytes its place would mean nothing, and beyond the
+  // end of a file whose .rsrc shrinks.
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
-    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes() &&
+    if (i != Layout.Resource && Layout.Sections[i].HoldsData() &&
         place.Overlaps(Layout.Sections[i].Range()))
       return QStringLiteral("the .rsrc section overlaps section %1").arg(i);
   return {};

@@ -423,6 +423,13 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
                   good.indexOf("extra-section") + 4 - good.indexOf(layout.Resource), 8);
        }),
        true},
+      // An empty section strictly inside .rsrc would keep its place inside the new bytes, and
+      // lie beyond the end of a file whose .rsrc then shrinks.
+      {"an empty section inside .rsrc", with([&](QByteArray& F) {
+         PutField(F, layout.Field(3, 24, 16), good.indexOf(layout.Resource) + 50, 8);
+         PutField(F, layout.Field(3, 32, 20), 0, 8);
+       }),
+       true},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
