@@ -320,9 +320,10 @@ bool PlaceAfterData(const QByteArray& File, const QByteArray& Section, const TEl
                     quint64 ImageEnd, QByteArray& Result, quint64& SectionTable, QString& Error) {
   const TElfSection& resource = Layout.Sections[Layout.Resource];
   const quint64 newSize = static_cast<quint64>(Section.size());
+  // After every section, the empty ones too: the new bytes must not cover a section's place.
   quint64 dataEnd = FixedEnd(Layout);
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
-    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes())
+    if (i != Layout.Resource && Layout.Sections[i].HoldsData())
       dataEnd = std::max(dataEnd, Layout.Sections[i].Range().End);
   const quint64 align = UsableAlignment(resource.Align);
   if (align == 0)
