@@ -91,6 +91,14 @@ bool HasNonAscii(const QByteArray& Bytes) {
   return std::any_of(Bytes.begin(), Bytes.end(), [](char c) { return uchar(c) >= 0x80; });
 }
 
+// Whether a name holds a control character other than tab, line feed and carriage return.
+// Readers take a name with one for a name in the old DOS code page (so it is not found under
+// its own spelling), and a UTF-8 name with one for a damaged archive (so no entry is found).
+bool HasUnreadableControl(const QByteArray& Bytes) {
+  return std::any_of(Bytes.begin(), Bytes.end(),
+                     [](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
+}
+
 }  // namespace
 
 // One entry: its content (a file read at close time, or bytes held in memory) and, once
@@ -316,7 +324,8 @@ void TCompilerArchive::Add(std::unique_ptr<TEntry> Entry) {
         QStringLiteral("Cannot add to the archive \"%1\": %2").arg(Native(FPath), Reason), FPath);
   };
   Entry->NameUtf8 = Entry->Name.toUtf8();
-  if (Entry->NameUtf8.isEmpty() || quint64(Entry->NameUtf8.size()) > Max16)
+  if (Entry->NameUtf8.isEmpty() || quint64(Entry->NameUtf8.size()) > Max16 ||
+      HasUnreadableControl(Entry->NameUtf8))
     fail(QStringLiteral("Invalid entry name"));
   if (FNames.contains(Entry->Name)) fail(QStringLiteral("File already exists"));
   FNames.insert(Entry->Name);

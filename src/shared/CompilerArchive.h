@@ -49,9 +49,11 @@ class TCompilerArchive {
   std::function<bool()> IsCancelled;
 
   // Adds an entry read from the file at close time. Raises TStreamError when the file is not
-  // a readable file now, or when the name is taken or too long.
+  // a readable file now, or when the name is taken, too long or holds a control character
+  // other than tab, line feed and carriage return (which readers misread).
   void AddFile(const QString& EntryName, const QString& FilePath);
-  // Adds an entry holding `Bytes`. Raises TStreamError when the name is taken or too long.
+  // Adds an entry holding `Bytes`. Raises TStreamError when the name is taken, too long or
+  // holds such a control character.
   void AddBytes(const QString& EntryName, const QByteArray& Bytes);
   // Writes the archive. Cancelled when IsCancelled asked to stop; raises TStreamError when
   // an entry cannot be read or the archive cannot be written, and rethrows whatever a hook

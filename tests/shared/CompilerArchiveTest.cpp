@@ -291,6 +291,39 @@ TEST(CompilerArchive, NamesAreUniqueAndFit) {
                TStreamError);
 }
 
+// A name with a control character (other than tab, line feed, carriage return) is refused:
+// libzip reads such a name as one in the old DOS code page, so it is not found under its own
+// spelling, and with the UTF-8 flag (a name beyond ASCII) it refuses the whole archive. The
+// names it does read come back as written.
+TEST(CompilerArchive, NamesTheReaderWouldMisreadAreRefused) {
+  const struct {
+    const char* Name;
+    bool Refused;
+  } cases[] = {
+      {"App/\x06", true},
+      {"App/\x1f.txt", true},
+      {"App/\xc3\xa9\x0b.txt", true},
+      {"\x01kvo.ini", true},
+      {"App/tab\there.txt", false},
+      {"App/line\nfeed\r.txt", false},
+      {"App/\xc3\xa9 \x7f.txt", false},
+  };
+  const QString path = NewTempDir() + QStringLiteral("names.zip");
+  TCompilerArchive archive(path, Password);
+  QList<std::pair<QString, QByteArray>> kept;
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.Name);
+    if (c.Refused) {
+      EXPECT_THROW(archive.AddBytes(name, "x"), TStreamError) << c.Name;
+    } else {
+      archive.AddBytes(name, c.Name);
+      kept.append({name, QByteArray(c.Name)});
+    }
+  }
+  ASSERT_EQ(archive.Close(), TCompilerArchive::TCloseResult::Written);
+  EXPECT_EQ(ReadWithLibzip(ReadFileBytes(path)), kept);
+}
+
 // --- Writing that stops ---
 
 // Every way the writing can stop, at every point where it can: nothing is left of a new

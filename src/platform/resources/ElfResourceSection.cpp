@@ -197,8 +197,10 @@ QString WhyNotReplaceable(const TElfLayout& Layout) {
     return QStringLiteral("the .rsrc section overlaps the program header table");
   if (place.Overlaps(Layout.SectionTable()))
     return QStringLiteral("the .rsrc section overlaps the section header table");
+  // An empty section too: inside the new bytes its place would mean nothing, and beyond the
+  // end of a file whose .rsrc shrinks.
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
-    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes() &&
+    if (i != Layout.Resource && Layout.Sections[i].HoldsData() &&
         place.Overlaps(Layout.Sections[i].Range()))
       return QStringLiteral("the .rsrc section overlaps section %1").arg(i);
   return {};
@@ -299,10 +301,14 @@ bool ReplaceInPlace(const QByteArray& File, const QByteArray& Section, const TEl
 
   SectionTable = Layout.SectionOffset;
   if (SectionTable >= old.End) SectionTable += shift;
+  // An empty section in the gap before the following data (one right at the old end, say)
+  // keeps its place after the new bytes: where the gap loses bytes, moving it by the shift
+  // alone would put it inside them.
+  const quint64 newEnd = old.Start + newSize;
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
     if (Follows(Layout, i, old.End, ImageEnd))
       Layout.PutWord(Result, SectionTable + i * Layout.SectionEntrySize, 24, 16,
-                     Layout.Sections[i].Offset + shift);
+                     std::max(Layout.Sections[i].Offset + shift, newEnd));
   Layout.PutWord(Result, SectionTable + Layout.Resource * Layout.SectionEntrySize, 32, 20, newSize);
   return true;
 }
@@ -314,9 +320,10 @@ bool PlaceAfterData(const QByteArray& File, const QByteArray& Section, const TEl
                     quint64 ImageEnd, QByteArray& Result, quint64& SectionTable, QString& Error) {
   const TElfSection& resource = Layout.Sections[Layout.Resource];
   const quint64 newSize = static_cast<quint64>(Section.size());
+  // After every section, the empty ones too: the new bytes must not cover a section's place.
   quint64 dataEnd = FixedEnd(Layout);
   for (size_t i = 0; i < Layout.Sections.size(); ++i)
-    if (i != Layout.Resource && Layout.Sections[i].HasFileBytes())
+    if (i != Layout.Resource && Layout.Sections[i].HoldsData())
       dataEnd = std::max(dataEnd, Layout.Sections[i].Range().End);
   const quint64 align = UsableAlignment(resource.Align);
   if (align == 0)

@@ -331,6 +331,38 @@ TEST(ElfResourceSection, EveryClassAndByteOrderAndPlace) {
       }
 }
 
+// An empty section after .rsrc stays outside the new bytes whatever their size, and the result
+// takes the next edit: one right at the end of .rsrc before a gap to the next data (moved by
+// the shift alone it would land inside a grown .rsrc), and one beyond the last data when
+// loaded data follows .rsrc (the new bytes, which go after the data, would cover it).
+TEST(ElfResourceSection, AnEmptySectionAfterTheResourcesStaysOutsideThem) {
+  using TPlace = TSyntheticElf::TPlace;
+  for (const TPlace place : {TPlace::AfterLoad, TPlace::BeforeLoad}) {
+    TSyntheticElf layout;
+    layout.Place = place;
+    QByteArray file = layout.Build();
+    const auto sections = ListedSections(WriteProgram(file));
+    const quint64 emptyAt =
+        place == TPlace::AfterLoad
+            ? sections.at(QStringLiteral(".rsrc")).first + layout.Resource.size()
+            : layout.SectionTable;
+    PutField(file, layout.Field(3, 24, 16), emptyAt, 8);
+    PutField(file, layout.Field(3, 32, 20), 0, 8);
+    for (const qsizetype grow : {1, 20, 4097, -50}) {
+      SCOPED_TRACE(testing::Message() << "place " << int(place) << " grow " << grow);
+      const QByteArray section = grow > 0 ? layout.Resource + QByteArray(grow, '\x5A')
+                                          : layout.Resource.left(layout.Resource.size() + grow);
+      const QByteArray edited = Replaced(file, section);
+      ExpectReplaced(file, edited, section);
+      const auto placed = ListedSections(WriteProgram(edited, QStringLiteral("edited")));
+      const quint64 empty = placed.at(QStringLiteral(".extra")).first;
+      const quint64 start = placed.at(QStringLiteral(".rsrc")).first;
+      EXPECT_TRUE(empty <= start || empty >= start + quint64(section.size())) << empty;
+      ExpectReplaced(file, Replaced(edited, layout.Resource), layout.Resource);
+    }
+  }
+}
+
 TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
   TSyntheticElf layout;
   const QByteArray good = layout.Build();
@@ -398,6 +430,13 @@ TEST(ElfResourceSection, RefusesBrokenAndHostileFiles) {
       {".rsrc overlapping another section", with([&](QByteArray& F) {
          PutField(F, layout.Field(2, 32, 20),
                   good.indexOf("extra-section") + 4 - good.indexOf(layout.Resource), 8);
+       }),
+       true},
+      // An empty section strictly inside .rsrc would keep its place inside the new bytes, and
+      // lie beyond the end of a file whose .rsrc then shrinks.
+      {"an empty section inside .rsrc", with([&](QByteArray& F) {
+         PutField(F, layout.Field(3, 24, 16), good.indexOf(layout.Resource) + 50, 8);
+         PutField(F, layout.Field(3, 32, 20), 0, 8);
        }),
        true},
   };
