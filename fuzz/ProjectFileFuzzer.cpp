@@ -1,0 +1,85 @@
+// The app project file (*.kvo): a file that reads, written again by the project file's own
+// writer, reads back the same values, and writing those gives the same bytes; reading it from
+// disk and from its bytes agree; a file that does not read leaves the caller's values alone.
+//
+// Input: the bytes of the project file, read from a folder of the sandbox.
+#include <QFile>
+
+#include "FuzzSupport.h"
+#include "shared/ProjectFile.h"
+
+using namespace Lumetra;
+using Shared::TProjectFile;
+using Shared::TProjectFileData;
+
+namespace {
+
+// A writer whose generator does not change with the date.
+TProjectFile FixedFile() {
+  TProjectFile file;
+  Shared::TProjectFileGenerator generator = Shared::TProjectFileGenerator::FromBuildSettings();
+  generator.Year = 2026;
+  file.SetGenerator(generator);
+  return file;
+}
+
+void WriteSeeds(const QDir& Folder) {
+  Fuzz::CopySeeds(Folder, QStringLiteral("tests/shared/fixtures"), QStringLiteral("*.kvo"));
+  const QString path = QStringLiteral("/work/Apps/Demo/Demo.kvo");
+  TProjectFileData app;
+  app.ID = QStringLiteral("{0DF79C26-9DAD-45C1-B79E-F8192038A845}");
+  app.IndexHtmlFilePath = QStringLiteral("/work/Apps/site/start page.html");
+  app.IcoPath = QStringLiteral("C:/icons/app.ico");
+  app.WebviewJavascript = QStringLiteral("  window.x = 1 < 2 && \"a\";\n");
+  app.Password = QStringLiteral("p\u00e4ss");
+  app.Width = -1;
+  app.ExcludeMasks = QStringLiteral("*.map;tests\\*");
+  QByteArray bytes;
+  if (FixedFile().SaveToBytes(app, path, bytes))
+    Fuzz::WriteSeed(Folder, QStringLiteral("written.kvo"), bytes);
+  app.IndexHtmlFilePath = QStringLiteral("/work/Apps/Demo/");
+  if (FixedFile().SaveToBytes(app, path, bytes))
+    Fuzz::WriteSeed(Folder, QStringLiteral("folder.kvo"), bytes);
+}
+
+}  // namespace
+
+LUMETRA_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const QByteArray bytes = Fuzz::Bytes(Data, Size);
+  const QString folder = Fuzz::FreshFolder() + QStringLiteral("/Apps/Demo");
+  QDir().mkpath(folder);
+  const QString path = folder + QStringLiteral("/Demo.kvo");
+  QFile out(path);
+  Fuzz::Check(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size(),
+              "cannot write the input");
+  out.close();
+
+  TProjectFile file = FixedFile();
+  TProjectFileData fromFile;
+  const bool read = file.LoadFromFile(path, fromFile);
+  TProjectFileData fromBytes;
+  Fuzz::Check(FixedFile().LoadFromBytes(bytes, path, fromBytes) == read && fromBytes == fromFile,
+              "reading the file and reading its bytes disagree");
+  if (!read) {
+    Fuzz::Check(fromFile == TProjectFileData(), "a file that does not read changed the values");
+    Fuzz::Check(file.Error() != Shared::TProjectFileError::None && !file.ErrorText().isEmpty(),
+                "a file that does not read gave no error");
+    return 0;
+  }
+
+  QByteArray written;
+  if (!file.SaveToBytes(fromFile, path, written)) {
+    Fuzz::Check(file.Error() == Shared::TProjectFileError::InvalidValue,
+                "a value that read could not be written for another reason");
+    return 0;
+  }
+  TProjectFileData again;
+  Fuzz::Check(FixedFile().LoadFromBytes(written, path, again), "a written file does not read");
+  Fuzz::Check(again == fromFile, "a written file reads back other values");
+  QByteArray rewritten;
+  Fuzz::Check(FixedFile().SaveToBytes(again, path, rewritten) && rewritten == written,
+              "writing what a written file read gives other bytes");
+  return 0;
+}

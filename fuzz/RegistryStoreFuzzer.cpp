@@ -1,0 +1,180 @@
+// The per-user registry store file, read through the store as the programs read it: reading
+// never changes the file; a store that reads, encoded and decoded again, encodes the same, and
+// a change keeps everything it held; a damaged store is kept aside whole at the next change
+// and a new one started; a store of a later version is left as it was and changes fail.
+//
+// Input: the bytes of the store file.
+#include <QDir>
+#include <QFile>
+#include <map>
+
+#include "FuzzSupport.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryTree.h"
+
+using namespace Lumetra;
+using Platform::TRegistryStatus;
+using Platform::TRegistryStore;
+using Platform::TRegistryTree;
+using Platform::TRegistryValue;
+
+namespace {
+
+void WriteSeeds(const QDir& Folder) {
+  const QString path = Fuzz::FreshFolder() + QStringLiteral("/store.json");
+  {
+    TRegistryStore store(path);
+    store.WriteValue(QStringLiteral("Software\\Classes\\.kvo"), QString(),
+                     TRegistryValue::String(QStringLiteral("Lumetra.Project")));
+    store.WriteValue(QStringLiteral("Software\\Lumetra"), QStringLiteral("Count"),
+                     TRegistryValue::DWord(4294967295u));
+    store.WriteValue(QStringLiteral("Software\\Lumetra"), QStringLiteral("Big"),
+                     TRegistryValue::QWord(18446744073709551615ull));
+    store.WriteValue(QStringLiteral("Software\\Lumetra"), QStringLiteral("Bytes"),
+                     TRegistryValue::Binary(QByteArray("\0\xab\xff", 3)));
+    store.WriteValue(
+        QStringLiteral("Software\\Lumetra"), QStringLiteral("Lines"),
+        TRegistryValue::MultiString({QStringLiteral("a"), QString(), QStringLiteral("\u00e9")}));
+    store.WriteValue(QStringLiteral("Environment"), QStringLiteral("Path"),
+                     TRegistryValue::ExpandString(QStringLiteral("%HOME%\\bin")));
+    store.CreateKey(QStringLiteral("Software\\Empty"));
+  }
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly))
+    Fuzz::WriteSeed(Folder, QStringLiteral("store.json"), file.readAll());
+  Fuzz::WriteSeed(Folder, QStringLiteral("newer.json"),
+                  R"({"format": "lumetra-registry", "version": 2, "root": {}})");
+  Fuzz::WriteSeed(Folder, QStringLiteral("cut.json"),
+                  R"({"format": "lumetra-registry", "version": 1, "root": {"keys": {)");
+  QDir(Fuzz::Sandbox()).removeRecursively();
+}
+
+QByteArray ReadAll(const QString& Path) {
+  QFile file(Path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the store shows of its keys, by path, visited through the store itself; the walk stops
+// after a bound of calls (each one reads the whole file again).
+using TValues = std::map<QString, TRegistryValue>;
+using TSeen = std::map<QString, TValues>;
+
+class TWalk {
+ public:
+  explicit TWalk(TRegistryStore& Store) : FStore(Store) {}
+
+  TSeen Seen;
+
+  void Key(const QString& Path) {
+    if (FCalls >= MaxCalls) return;
+    QStringList names;
+    ++FCalls;
+    Fuzz::Check(FStore.GetValueNames(Path, names), "a key that is listed does not list its values");
+    TValues& values = Seen[Path];
+    for (const QString& name : names) {
+      if (FCalls >= MaxCalls) return;
+      TRegistryValue value;
+      ++FCalls;
+      Fuzz::Check(FStore.ReadValue(Path, name, value) == TRegistryStatus::Ok,
+                  "a value that is listed does not read");
+      values[name] = value;
+    }
+    ++FCalls;
+    Fuzz::Check(FStore.GetKeyNames(Path, names), "a key that is listed does not list its subkeys");
+    for (const QString& name : names) Key(Path.isEmpty() ? name : Path + QLatin1Char('\\') + name);
+  }
+
+ private:
+  static constexpr int MaxCalls = 48;
+  TRegistryStore& FStore;
+  int FCalls = 0;
+};
+
+QStringList Entries(const QString& Folder) {
+  return QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+LUMETRA_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const QByteArray bytes = Fuzz::Bytes(Data, Size);
+  const QString folder = Fuzz::FreshFolder();
+  const QString path = folder + QStringLiteral("/store.json");
+  {
+    QFile file(path);
+    Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+                "cannot write the input");
+  }
+
+  TRegistryTree tree;
+  QString problem;
+  const TRegistryTree::TDecodeResult decoded =
+      bytes.isEmpty() ? TRegistryTree::TDecodeResult::Ok : tree.Decode(bytes, problem);
+  if (decoded == TRegistryTree::TDecodeResult::Ok) {
+    const QByteArray encoded = tree.Encode();
+    TRegistryTree again;
+    Fuzz::Check(again.Decode(encoded, problem) == TRegistryTree::TDecodeResult::Ok,
+                "an encoded store does not decode");
+    Fuzz::Check(again.Encode() == encoded, "an encoded store decodes to another store");
+  }
+
+  TRegistryStore store(path);
+  const bool readable = store.KeyExists(QString());
+  Fuzz::Check(readable == (decoded == TRegistryTree::TDecodeResult::Ok),
+              "the store and its decoder disagree on whether the file reads");
+  TWalk before(store);
+  if (readable) before.Key(QString());
+  Fuzz::Check(ReadAll(path) == bytes, "reading the store changed its file");
+  Fuzz::Check(Entries(folder) ==
+                  QStringList({QStringLiteral("store.json"), QStringLiteral("store.json.lock")}),
+              "reading the store left a file beside it");
+
+  const QString probeKey = QStringLiteral("Fuzz\\Probe");
+  const QString probeName = QStringLiteral("probe");
+  const TRegistryValue probe = TRegistryValue::DWord(7);
+  const bool changed = store.WriteValue(probeKey, probeName, probe);
+  const QStringList after = Entries(folder);
+  switch (decoded) {
+    case TRegistryTree::TDecodeResult::Newer:
+      Fuzz::Check(!changed, "a store of a later version was changed");
+      Fuzz::Check(ReadAll(path) == bytes && after.size() == 2,
+                  "a store of a later version was not left as it was");
+      return 0;
+    case TRegistryTree::TDecodeResult::Damaged: {
+      Fuzz::Check(changed, "a change to a damaged store failed");
+      Fuzz::Check(after.size() == 3, "a damaged store was not kept aside beside a new one");
+      const QString aside = after.filter(QStringLiteral(".damaged-")).value(0);
+      Fuzz::Check(!aside.isEmpty() && ReadAll(folder + QLatin1Char('/') + aside) == bytes,
+                  "a damaged store was not kept aside whole");
+      QStringList names;
+      Fuzz::Check(
+          store.GetKeyNames(QString(), names) && names == QStringList(QStringLiteral("Fuzz")),
+          "the store that replaced a damaged one holds more than the change");
+      break;
+    }
+    case TRegistryTree::TDecodeResult::Ok: {
+      Fuzz::Check(changed, "a change to a store that reads failed");
+      TWalk later(store);
+      later.Key(QString());
+      for (const auto& [key, values] : before.Seen) {
+        const auto found = later.Seen.find(key);
+        if (found == later.Seen.end()) continue;  // past the walk's bound
+        for (const auto& [name, value] : values) {
+          if (key.compare(probeKey, Qt::CaseInsensitive) == 0 &&
+              name.compare(probeName, Qt::CaseInsensitive) == 0)
+            continue;
+          const auto same = found->second.find(name);
+          Fuzz::Check(same == found->second.end() || same->second == value,
+                      "a change altered another value");
+        }
+      }
+      break;
+    }
+  }
+  TRegistryValue value;
+  Fuzz::Check(store.ReadValue(probeKey, probeName, value) == TRegistryStatus::Ok && value == probe,
+              "a change does not read back");
+  return 0;
+}
