@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "FuzzSupport.h"
+#include "InputFolder.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/protection/UserDataProtection.h"
 #include "shared/PersistentXml.h"
@@ -61,18 +62,6 @@ void WriteSeeds(const QDir& Folder) {
   QDir(Fuzz::Sandbox()).removeRecursively();
 }
 
-QByteArray ReadAll(const QString& Path) {
-  QFile file(Path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& Path, const QByteArray& Bytes) {
-  QFile file(Path);
-  Fuzz::Check(
-      file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Bytes) == Bytes.size(),
-      "cannot write the input");
-}
-
 QByteArray Written(const TProgramConfig& Config) {
   const std::optional<QByteArray> bytes =
       TPersistentXml::Write(QStringLiteral("TProgramConfig"), Config);
@@ -113,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray repaired = Written(probe);
 
   // The file at the program's start.
-  WriteAll(path, bytes);
+  Fuzz::WriteFile(path, bytes);
   QByteArray started;
   {
     TProgramConfig config;
@@ -123,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (result != TPersistentXml::TReadResult::Read) {
     Fuzz::Check(once == defaults, "a file that does not read changed the configuration");
     Fuzz::Check(started == defaults, "a file that does not read gave values at the start");
-    Fuzz::Check(!QFileInfo::exists(path) && ReadAll(aside) == bytes,
+    Fuzz::Check(!QFileInfo::exists(path) && Fuzz::ReadFile(aside) == bytes,
                 "a file that does not read was not moved aside whole");
     return 0;
   }
-  Fuzz::Check(ReadAll(path) == bytes && !QFileInfo::exists(aside),
+  Fuzz::Check(Fuzz::ReadFile(path) == bytes && !QFileInfo::exists(aside),
               "a file that reads was changed or moved at the start");
   Fuzz::Check(started == repaired, "the start and the reader took other values from the file");
 

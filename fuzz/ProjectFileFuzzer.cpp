@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
+#include "InputFolder.h"
 #include "shared/ProjectFile.h"
 
 using namespace Lumetra;
@@ -40,6 +41,20 @@ void WriteSeeds(const QDir& Folder) {
   app.IndexHtmlFilePath = QStringLiteral("/work/Apps/Demo/");
   if (FixedFile().SaveToBytes(app, path, bytes))
     Fuzz::WriteSeed(Folder, QStringLiteral("folder.kvo"), bytes);
+  // Start pages stored by hand: steps above the root, drives, network paths, folders.
+  const char* const startPages[] = {"..\\..\\..\\..\\..\\..\\..\\..\\x.html",
+                                    "C:x.html",
+                                    "\\\\server\\share\\a.html",
+                                    "a\\..\\..\\b\\",
+                                    ".\\",
+                                    "/abs/./path/../index.html",
+                                    "./C:/x.html",
+                                    "  sub dir\\index.html  "};
+  int n = 0;
+  for (const char* page : startPages)
+    Fuzz::WriteSeed(Folder, QStringLiteral("start%1.kvo").arg(n++),
+                    QByteArray("<Lumetra><App><IndexHtml>") + page + "</IndexHtml><IcoPath>" +
+                        page + "</IcoPath></App></Lumetra>");
 }
 
 }  // namespace
@@ -48,13 +63,13 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const QString folder = Fuzz::FreshFolder() + QStringLiteral("/Apps/Demo");
-  QDir().mkpath(folder);
-  const QString path = folder + QStringLiteral("/Demo.kvo");
-  QFile out(path);
-  Fuzz::Check(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size(),
-              "cannot write the input");
-  out.close();
+  // One file, written anew for every input.
+  static const QString path = [] {
+    const QString folder = Fuzz::FreshFolder() + QStringLiteral("/Apps/Demo");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Demo.kvo");
+  }();
+  Fuzz::WriteFile(path, bytes);
 
   TProjectFile file = FixedFile();
   TProjectFileData fromFile;

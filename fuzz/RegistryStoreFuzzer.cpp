@@ -9,6 +9,7 @@
 #include <map>
 
 #include "FuzzSupport.h"
+#include "InputFolder.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/RegistryTree.h"
 
@@ -39,19 +40,12 @@ void WriteSeeds(const QDir& Folder) {
                      TRegistryValue::ExpandString(QStringLiteral("%HOME%\\bin")));
     store.CreateKey(QStringLiteral("Software\\Empty"));
   }
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly))
-    Fuzz::WriteSeed(Folder, QStringLiteral("store.json"), file.readAll());
+  Fuzz::WriteSeed(Folder, QStringLiteral("store.json"), Fuzz::ReadFile(path));
   Fuzz::WriteSeed(Folder, QStringLiteral("newer.json"),
                   R"({"format": "lumetra-registry", "version": 2, "root": {}})");
   Fuzz::WriteSeed(Folder, QStringLiteral("cut.json"),
                   R"({"format": "lumetra-registry", "version": 1, "root": {"keys": {)");
   QDir(Fuzz::Sandbox()).removeRecursively();
-}
-
-QByteArray ReadAll(const QString& Path) {
-  QFile file(Path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What the store shows of its keys, by path, visited through the store itself; the walk stops
@@ -100,13 +94,10 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const QString folder = Fuzz::FreshFolder();
+  const Fuzz::TInputFolder input;
+  const QString& folder = input.Path();
   const QString path = folder + QStringLiteral("/store.json");
-  {
-    QFile file(path);
-    Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
-                "cannot write the input");
-  }
+  Fuzz::WriteFile(path, bytes);
 
   TRegistryTree tree;
   QString problem;
@@ -126,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
               "the store and its decoder disagree on whether the file reads");
   TWalk before(store);
   if (readable) before.Key(QString());
-  Fuzz::Check(ReadAll(path) == bytes, "reading the store changed its file");
+  Fuzz::Check(Fuzz::ReadFile(path) == bytes, "reading the store changed its file");
   Fuzz::Check(Entries(folder) ==
                   QStringList({QStringLiteral("store.json"), QStringLiteral("store.json.lock")}),
               "reading the store left a file beside it");
@@ -139,14 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   switch (decoded) {
     case TRegistryTree::TDecodeResult::Newer:
       Fuzz::Check(!changed, "a store of a later version was changed");
-      Fuzz::Check(ReadAll(path) == bytes && after.size() == 2,
+      Fuzz::Check(Fuzz::ReadFile(path) == bytes && after.size() == 2,
                   "a store of a later version was not left as it was");
       return 0;
     case TRegistryTree::TDecodeResult::Damaged: {
       Fuzz::Check(changed, "a change to a damaged store failed");
       Fuzz::Check(after.size() == 3, "a damaged store was not kept aside beside a new one");
       const QString aside = after.filter(QStringLiteral(".damaged-")).value(0);
-      Fuzz::Check(!aside.isEmpty() && ReadAll(folder + QLatin1Char('/') + aside) == bytes,
+      Fuzz::Check(!aside.isEmpty() && Fuzz::ReadFile(folder + QLatin1Char('/') + aside) == bytes,
                   "a damaged store was not kept aside whole");
       QStringList names;
       Fuzz::Check(

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
+#include "InputFolder.h"
 #include "shared/TranslationCatalog.h"
 
 using namespace Lumetra;
@@ -31,12 +32,9 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const QString path = Fuzz::FreshFolder() + QStringLiteral("/Lumetra.i18n");
-  {
-    QFile file(path);
-    Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
-                "cannot write the input");
-  }
+  // One file, written anew for every input.
+  static const QString path = Fuzz::FreshFolder() + QStringLiteral("/Lumetra.i18n");
+  Fuzz::WriteFile(path, bytes);
   TTranslationCatalog fromFile;
   Fuzz::Check(fromFile.LoadFromFile(path), "the catalog file could not be read");
   TTranslationCatalog fromBytes;
