@@ -6,7 +6,6 @@
 // Input: the bytes of the store file.
 #include <QDir>
 #include <QFile>
-#include <map>
 
 #include "FuzzSupport.h"
 #include "InputFolder.h"
@@ -48,39 +47,39 @@ void WriteSeeds(const QDir& Folder) {
   QDir(Fuzz::Sandbox()).removeRecursively();
 }
 
-// What the store shows of its keys, by path, visited through the store itself; the walk stops
-// after a bound of calls (each one reads the whole file again).
-using TValues = std::map<QString, TRegistryValue>;
-using TSeen = std::map<QString, TValues>;
-
+// Visits the keys and values the store lists, through the store itself, each of them as the
+// file's tree holds it; the walk stops after a bound of calls (each one reads the whole file
+// again).
 class TWalk {
  public:
-  explicit TWalk(TRegistryStore& Store) : FStore(Store) {}
-
-  TSeen Seen;
+  TWalk(TRegistryStore& Store, const TRegistryTree& Tree) : FStore(Store), FTree(Tree) {}
 
   void Key(const QString& Path) {
     if (FCalls >= MaxCalls) return;
+    const TRegistryTree::TKey* key = FTree.Find(*TRegistryTree::SplitKeyPath(Path));
+    Fuzz::Check(key != nullptr, "the store lists a key the file does not hold");
     QStringList names;
     ++FCalls;
-    Fuzz::Check(FStore.GetValueNames(Path, names), "a key that is listed does not list its values");
-    TValues& values = Seen[Path];
+    Fuzz::Check(FStore.GetValueNames(Path, names) && names == TRegistryTree::ValueNames(*key),
+                "a key does not list the values the file holds");
     for (const QString& name : names) {
       if (FCalls >= MaxCalls) return;
       TRegistryValue value;
       ++FCalls;
-      Fuzz::Check(FStore.ReadValue(Path, name, value) == TRegistryStatus::Ok,
-                  "a value that is listed does not read");
-      values[name] = value;
+      Fuzz::Check(FStore.ReadValue(Path, name, value) == TRegistryStatus::Ok &&
+                      value == key->Values.at(TRegistryTree::Folded(name)).Value,
+                  "a value does not read as the file holds it");
     }
     ++FCalls;
-    Fuzz::Check(FStore.GetKeyNames(Path, names), "a key that is listed does not list its subkeys");
+    Fuzz::Check(FStore.GetKeyNames(Path, names) && names == TRegistryTree::SubKeyNames(*key),
+                "a key does not list the subkeys the file holds");
     for (const QString& name : names) Key(Path.isEmpty() ? name : Path + QLatin1Char('\\') + name);
   }
 
  private:
   static constexpr int MaxCalls = 48;
   TRegistryStore& FStore;
+  const TRegistryTree& FTree;
   int FCalls = 0;
 };
 
@@ -115,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool readable = store.KeyExists(QString());
   Fuzz::Check(readable == (decoded == TRegistryTree::TDecodeResult::Ok),
               "the store and its decoder disagree on whether the file reads");
-  TWalk before(store);
-  if (readable) before.Key(QString());
+  TWalk walk(store, tree);
+  if (readable) walk.Key(QString());
   Fuzz::Check(Fuzz::ReadFile(path) == bytes, "reading the store changed its file");
   Fuzz::Check(Entries(folder) ==
                   QStringList({QStringLiteral("store.json"), QStringLiteral("store.json.lock")}),
@@ -147,20 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     case TRegistryTree::TDecodeResult::Ok: {
       Fuzz::Check(changed, "a change to a store that reads failed");
-      TWalk later(store);
-      later.Key(QString());
-      for (const auto& [key, values] : before.Seen) {
-        const auto found = later.Seen.find(key);
-        if (found == later.Seen.end()) continue;  // past the walk's bound
-        for (const auto& [name, value] : values) {
-          if (key.compare(probeKey, Qt::CaseInsensitive) == 0 &&
-              name.compare(probeName, Qt::CaseInsensitive) == 0)
-            continue;
-          const auto same = found->second.find(name);
-          Fuzz::Check(same == found->second.end() || same->second == value,
-                      "a change altered another value");
-        }
-      }
+      // The same change made to the tree the file held: the store must now hold just that.
+      bool created = false;
+      TRegistryTree::TKey* key = tree.Create(*TRegistryTree::SplitKeyPath(probeKey), created);
+      // A value of that name keeps its name as spelled.
+      key->Values
+          .try_emplace(TRegistryTree::Folded(probeName),
+                       TRegistryTree::TNamedValue{probeName, probe})
+          .first->second.Value = probe;
+      TRegistryTree stored;
+      Fuzz::Check(
+          stored.Decode(Fuzz::ReadFile(path), problem) == TRegistryTree::TDecodeResult::Ok &&
+              stored.Encode() == tree.Encode(),
+          "a change lost or altered what the store held");
       break;
     }
   }
