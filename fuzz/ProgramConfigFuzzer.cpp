@@ -58,6 +58,11 @@ void WriteSeeds(const QDir& Folder) {
   if (const std::optional<QByteArray> bytes =
           TPersistentXml::Write(QStringLiteral("TProgramConfig"), config))
     Fuzz::WriteSeed(Folder, QStringLiteral("written.xml"), *bytes);
+  // Text by entities the document declares itself.
+  Fuzz::WriteSeed(Folder, QStringLiteral("entities.xml"),
+                  "<!DOCTYPE data [<!ENTITY a \"0123456789012345678901234567890123456789\">]>"
+                  "<data PropFormat=\"node\"><TProgramConfig><GUI><Language>&a;&a;&a;&a;&a;"
+                  "</Language></GUI></TProgramConfig></data>");
   // The process ends without removing its sandbox.
   QDir(Fuzz::Sandbox()).removeRecursively();
 }
@@ -95,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // The reader alone, on an object at its defaults.
   TProgramConfig probe;
   probe.DiscardAtEnd();
+  TPersistentXml::TReadFootprint footprint;
   const TPersistentXml::TReadResult result =
-      TPersistentXml::Read(bytes, QStringLiteral("TProgramConfig"), probe);
+      TPersistentXml::Read(bytes, QStringLiteral("TProgramConfig"), probe, &footprint);
+  Fuzz::Check(footprint.TextChars <= bytes.size(), "reading held more text than the document has");
   const QByteArray once = Written(probe);
   probe.RecentFiles->FixRecentFiles();
   const QByteArray repaired = Written(probe);
