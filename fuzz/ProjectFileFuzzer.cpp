@@ -50,11 +50,33 @@ void WriteSeeds(const QDir& Folder) {
                                     "/abs/./path/../index.html",
                                     "./C:/x.html",
                                     "  sub dir\\index.html  "};
+  Fuzz::WriteSeed(Folder, QStringLiteral("entities.kvo"),
+                  "<!DOCTYPE Lumetra [<!ENTITY e \"0123456789\">]><Lumetra><App>"
+                  "<Comments>&e;&e;</Comments></App></Lumetra>");
   int n = 0;
   for (const char* page : startPages)
     Fuzz::WriteSeed(Folder, QStringLiteral("start%1.kvo").arg(n++),
                     QByteArray("<Lumetra><App><IndexHtml>") + page + "</IndexHtml><IcoPath>" +
                         page + "</IcoPath></App></Lumetra>");
+}
+
+// The characters of the texts read from the file (those that differ from their defaults; the
+// start page is left out, as it is resolved against the project's folder).
+qsizetype TextRead(const TProjectFileData& Data) {
+  static const TProjectFileData defaults;
+  qsizetype size = 0;
+  for (QString TProjectFileData::*text :
+       {&TProjectFileData::ID, &TProjectFileData::AppName, &TProjectFileData::CompanyName,
+        &TProjectFileData::FileDescription, &TProjectFileData::FileVersion,
+        &TProjectFileData::InternalName, &TProjectFileData::LegalCopyright,
+        &TProjectFileData::LegalTrademarks, &TProjectFileData::OriginalFileName,
+        &TProjectFileData::ProgramID, &TProjectFileData::ProductVersion,
+        &TProjectFileData::Comments, &TProjectFileData::Theme, &TProjectFileData::IcoPath,
+        &TProjectFileData::Password, &TProjectFileData::ExcludeMasks,
+        &TProjectFileData::SigningToolName, &TProjectFileData::WebviewJavascript,
+        &TProjectFileData::WebviewArguments})
+    if (Data.*text != defaults.*text) size += (Data.*text).size();
+  return size;
 }
 
 }  // namespace
@@ -83,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 "a file that does not read gave no error");
     return 0;
   }
+
+  Fuzz::Check(TextRead(fromFile) <= bytes.size(), "the values read hold more text than the file");
 
   QByteArray written;
   if (!file.SaveToBytes(fromFile, path, written)) {
