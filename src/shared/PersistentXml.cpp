@@ -149,7 +149,9 @@ struct TXmlDocument {
 using TReadResult = TPersistentXml::TReadResult;
 
 // Parses `Document` into `Parsed`: Read, NotWellFormed, or Refused when elements nest
-// deeper than MaxDepth (the tree is then never built that deep).
+// deeper than MaxDepth (the tree is then never built that deep) or the text comes to more
+// characters than the document has bytes, which only entities declared in the document itself
+// can make it do: each use of one may stand for thousands of characters.
 TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
   QXmlStreamReader reader(Document);
   bool haveRoot = false;
@@ -173,7 +175,10 @@ TReadResult Parse(const QByteArray& Document, TXmlDocument& Parsed) {
         open.pop_back();
         break;
       case QXmlStreamReader::Characters:
-        if (!open.empty()) Parsed.Text += reader.text();
+        if (open.empty()) break;
+        if (Parsed.Text.size() + reader.text().size() > Document.size())
+          return TReadResult::Refused;
+        Parsed.Text += reader.text();
         break;
       default:
         break;

@@ -30,7 +30,8 @@ class TPersistentXml {
     NotWellFormed,  // not well-formed XML: the object is untouched
     NoObject,       // no element named `ClassName` below the document element: untouched
     Refused,        // beyond the reader's bounds (elements nested deeper than MaxDepth, a list
-                    // line at an index of MaxListLines or more): untouched
+                    // line at an index of MaxListLines or more, more characters of text than
+                    // the document has bytes, as entities it declares can give): untouched
   };
 
   // What a read held in memory, for callers that watch the reader's bounds.
@@ -47,7 +48,8 @@ class TPersistentXml {
   // missing or no number), each from its element "l" + i when present; lines past the last
   // present element are kept only up to MaxTrailingEmptyLines, so a damaged Count allocates
   // nothing large. A protected text that does not open is taken as it stands. The text held
-  // while reading is that of the document once, however deep its elements nest.
+  // while reading is that of the document once, however deep its elements nest, and never more
+  // characters than the document has bytes.
   static TReadResult Read(const QByteArray& Document, const QString& ClassName, TPersistent& Object,
                           TReadFootprint* Footprint = nullptr);
 

@@ -44,7 +44,10 @@ enum class TParseResult { Found, NotWellFormed, NoAppElement };
 
 // Parses the whole document (so a fault anywhere makes it not well-formed) and collects the
 // direct children of the `App` element: the root when it is named so, else the first child of
-// the root named so. Of children sharing a name, the first counts.
+// the root named so. Of children sharing a name, the first counts. The text collected is never
+// more characters than the document has bytes: only entities declared in the document itself
+// could make it so (each use of one may stand for thousands of characters), and such a
+// document is taken for not well-formed.
 TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString& ErrorText) {
   QXmlStreamReader reader(WithoutByteOrderMarks(Bytes));
   reader.setNamespaceProcessing(false);
@@ -54,6 +57,7 @@ TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString
   TElementContent* current = nullptr;  // the child being collected, null for a repeated name
   bool textRunOpen = false;
   bool textRunDone = false;
+  qsizetype held = 0;  // characters collected
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement:
@@ -79,6 +83,13 @@ TParseResult ParseDocument(const QByteArray& Bytes, TElements& Elements, QString
       case QXmlStreamReader::Characters:
       case QXmlStreamReader::EntityReference:
         if (current == nullptr || depth != appDepth + 1) break;
+        held += reader.text().size();
+        if (held > Bytes.size()) {
+          ErrorText = QStringLiteral(
+              "The project file is not well-formed XML: its own entities stand for more text "
+              "than the file holds");
+          return TParseResult::NotWellFormed;
+        }
         if (reader.isCDATA() && !current->HasCData) {
           current->HasCData = true;
           current->CData = reader.text().toString();

@@ -60,6 +60,12 @@ class ProgramConfigTest : public ::testing::Test {
   static QByteArray Document(const QByteArray& Inner) {
     return "<data PropFormat=\"node\"><TProgramConfig>" + Inner + "</TProgramConfig></data>";
   }
+  // A configuration document that declares the entity "e" as `Value` and gives the language as
+  // `Uses` uses of it.
+  static QByteArray WithEntity(const QByteArray& Value, qsizetype Uses) {
+    return "<!DOCTYPE data [<!ENTITY e \"" + Value + "\">]>" +
+           Document("<GUI><Language>" + QByteArray("&e;").repeated(Uses) + "</Language></GUI>");
+  }
 };
 
 TEST_F(ProgramConfigTest, DefaultsAreWrittenExactly) {
@@ -364,6 +370,9 @@ TEST_F(ProgramConfigTest, UnusableFileGivesDefaultsAndIsKeptAside) {
       // ... elements nested one level deeper than the reader takes, or 200,000 levels deep.
       Document(language + "<GUI>" + Nested(TPersistentXml::MaxDepth - 2, "") + "</GUI>"),
       Document(language + Nested(200000, "t")),
+      // ... or an entity of its own used so often that the text would be a thousand times the
+      // file's size.
+      WithEntity(QByteArray(4000, 'x'), 1000),
   };
   for (const QByteArray& file : files) {
     SCOPED_TRACE(file.left(200).toStdString());
@@ -393,6 +402,31 @@ TEST_F(ProgramConfigTest, TextHeldWhileReadingGrowsWithTheFileNotWithItsDepth) {
   EXPECT_EQ(config.GUI->Language, QStringLiteral("de-DE"));
   EXPECT_GE(footprint.TextChars, 200 * 500);
   EXPECT_LE(footprint.TextChars, file.size());
+}
+
+TEST_F(ProgramConfigTest, TextOfEntitiesTheFileDeclaresCountsAgainstTheFilesSize) {
+  struct TCase {
+    QByteArray File;
+    TPersistentXml::TReadResult Result;
+    QString Language;
+  };
+  const TCase cases[] = {
+      {WithEntity("de-DE", 1), TPersistentXml::TReadResult::Read, QStringLiteral("de-DE")},
+      {WithEntity("x", 100), TPersistentXml::TReadResult::Read, QString(100, QLatin1Char('x'))},
+      // Each use stands for 4,000 characters: the reader stops before it holds them all.
+      {WithEntity(QByteArray(4000, 'x'), 1000), TPersistentXml::TReadResult::Refused,
+       QStringLiteral("en-US")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.left(120).toStdString());
+    TProgramConfig config;
+    config.DiscardAtEnd();
+    TPersistentXml::TReadFootprint footprint;
+    EXPECT_EQ(TPersistentXml::Read(c.File, QStringLiteral("TProgramConfig"), config, &footprint),
+              c.Result);
+    EXPECT_EQ(config.GUI->Language, c.Language);
+    EXPECT_LE(footprint.TextChars, c.File.size());
+  }
 }
 
 TEST_F(ProgramConfigTest, RecentFilesOperations) {

@@ -376,6 +376,12 @@ TEST(ProjectFile, FaultyDocumentsYieldNoValues) {
        TProjectFileError::NoAppElement},
       {"name case counts", "<Lumetra><app><Name>N</Name></app></Lumetra>",
        TProjectFileError::NoAppElement},
+      // Each use of the entity stands for 4,000 characters: a thousand times the file's size.
+      {"entities of its own",
+       "<!DOCTYPE Lumetra [<!ENTITY e \"" + QByteArray(4000, 'x') +
+           "\">]><Lumetra><App><Comments>" + QByteArray("&e;").repeated(1000) +
+           "</Comments></App></Lumetra>",
+       TProjectFileError::NotWellFormed},
   };
   for (const TCase& c : cases) {
     TProjectFile codec;
