@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include "FuzzSupport.h"
-#include "InputFolder.h"
+#include "SandboxFiles.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/protection/UserDataProtection.h"
 #include "shared/PersistentXml.h"

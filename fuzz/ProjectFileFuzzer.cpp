@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
-#include "InputFolder.h"
+#include "SandboxFiles.h"
 #include "shared/ProjectFile.h"
 
 using namespace Lumetra;

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
-#include "InputFolder.h"
+#include "SandboxFiles.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/RegistryTree.h"
 

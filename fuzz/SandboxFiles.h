@@ -1,4 +1,6 @@
-// The files of the targets that write files for every input.
+// The files of the targets that write files for every input: a folder of the sandbox for one
+// input, removed with all it holds when the input is done (so that a long run does not leave a
+// folder behind for every input it tried), and whole files written and read there.
 //
 // The sandbox goes to memory (a tmpfs at /dev/shm) when the machine has one, so the writers'
 // flushes to disk cost nothing and a run makes hundreds or thousands of inputs a second instead
@@ -23,6 +25,19 @@ inline const bool SandboxInMemory = [] {
   qputenv("TMPDIR", QByteArray("/dev/shm"));
   return true;
 }();
+
+class TInputFolder {
+ public:
+  TInputFolder() : FPath(FreshFolder()) {}
+  ~TInputFolder() { QDir(FPath).removeRecursively(); }
+  TInputFolder(const TInputFolder&) = delete;
+  TInputFolder& operator=(const TInputFolder&) = delete;
+
+  const QString& Path() const { return FPath; }
+
+ private:
+  QString FPath;
+};
 
 // The whole file at `Path`; a file that cannot be read ends the run.
 inline QByteArray ReadFile(const QString& Path) {

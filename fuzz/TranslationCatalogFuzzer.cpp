@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "FuzzSupport.h"
-#include "InputFolder.h"
+#include "SandboxFiles.h"
 #include "shared/TranslationCatalog.h"
 
 using namespace Lumetra;

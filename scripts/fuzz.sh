@@ -36,6 +36,9 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# Each target writes its files in a temporary folder of its own, in memory where the machine has
+# a tmpfs (the targets write files for every input), removed when it is done, crash or not.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then SCRATCH_ROOT=/dev/shm; else SCRATCH_ROOT=${TMPDIR:-/tmp}; fi
 
 run_target() {
   local name=$1
@@ -43,6 +46,10 @@ run_target() {
   local seeds="$BUILD_DIR/seeds/$name" corpus="$BUILD_DIR/corpus/$name" found="$FINDINGS/$name"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$found"
+  local scratch
+  scratch=$(mktemp -d "$SCRATCH_ROOT/lumetra-fuzz-$name.XXXXXX")
+  trap 'rm -rf "$scratch"' RETURN
+  export TMPDIR="$scratch"
   if ! LUMETRA_FUZZ_WRITE_SEEDS="$seeds" "$binary" >"$found/seeds.log" 2>&1; then
     echo "fuzz: $name: its seeds could not be written (see $found/seeds.log)"
     return 1
