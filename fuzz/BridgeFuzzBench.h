@@ -68,6 +68,8 @@ class TBridgeFuzzBench {
   };
 
   TBridgeFuzzBench() {
+    // The bridge logs each call a handler ends without a reply; at fuzzing speed that is noise.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     Platform::SetMessageDialogs(&FFakes);
     Platform::SetFileDialogs(&FFakes);
     Platform::SetProcessRunner(&FFakes);
