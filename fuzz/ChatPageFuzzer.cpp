@@ -52,12 +52,13 @@ void CheckCall(const QString& Script, const QString& Name, const QString& Text) 
               "a page call's argument does not read back as its text");
 }
 
-// Whether the plain file address `Source` names a document inside the chat pages' folder.
+// Whether the plain file address `Source` (letters, digits, ".", "_", "-", "/", and "." and "/"
+// percent-encoded) names a document inside the chat pages' folder.
 std::optional<bool> PlainChatDocument(const QString& Source) {
-  static const QRegularExpression plain(QStringLiteral("^file://(/[A-Za-z0-9._/-]*)$"));
+  static const QRegularExpression plain(QStringLiteral("^file://(/([A-Za-z0-9._/-]|%2[eEfF])*)$"));
   const QRegularExpressionMatch match = plain.match(Source);
   if (!match.hasMatch()) return std::nullopt;
-  const QString path = QDir::cleanPath(match.captured(1));
+  const QString path = QDir::cleanPath(QUrl::fromPercentEncoding(match.captured(1).toLatin1()));
   const QString folder = ProgramFolder() + QStringLiteral("AITools/Chat/");
   return path.startsWith(folder) && !(path + QLatin1Char('/')).startsWith(folder + "out/");
 }
@@ -68,6 +69,7 @@ void WriteSeeds(const QDir& Folder) {
       {R"({"id": "10002", "uuid": "c2", "data": {"prompt": "Say \"hi\"\n</script>\u2028"}})",
        "file://{chat}en/index.html"},
       {R"({"id": 10003, "uuid": "c3", "data": {}})", "file://{chat}en/../en/index.html"},
+      {R"({"id": 10003, "uuid": "c3", "data": {}})", "file://{chat}en%2F%2e%2e%2F%2E%2E/x.html"},
       {R"({"id": 10004, "uuid": "c4", "data": {"url": "HTTPS://example.com/a?b#c"}})",
        "file://{chat}en/index.html"},
       {R"j({"id": 10004, "uuid": "c5", "data": {"url": "javascript:alert(1)"}})j",
