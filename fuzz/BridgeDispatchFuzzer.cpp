@@ -8,8 +8,12 @@
 // Input: the message's JSON text (UTF-8).
 #include <QRegularExpression>
 
+#include <QDirIterator>
+#include <QSet>
+
 #include "BridgeFuzzBench.h"
 #include "SourceSeeds.h"
+#include "shared/FileMask.h"
 #include "shared/StrUtils.h"
 
 using namespace Lumetra;
@@ -74,6 +78,89 @@ void PrepareFolder(const QString& Folder) {
   }
 }
 
+// The bytes writeTextFile writes for `Contents`: the UTF-8 byte order mark, then each line
+// (ended by CR LF, CR or LF; a last line end adds no line) followed by CR LF.
+QByteArray PlainTextFile(const QString& Contents) {
+  QByteArray bytes("\xEF\xBB\xBF");
+  QString line;
+  for (qsizetype i = 0; i < Contents.size(); ++i) {
+    if (Contents[i] != u'\r' && Contents[i] != u'\n') {
+      line += Contents[i];
+      continue;
+    }
+    if (Contents[i] == u'\r' && i + 1 < Contents.size() && Contents[i + 1] == u'\n') ++i;
+    bytes += line.toUtf8() + "\r\n";
+    line.clear();
+  }
+  if (!line.isEmpty()) bytes += line.toUtf8() + "\r\n";
+  return bytes;
+}
+
+// What the file and folder functions that answered did to the served folder, and what they
+// answered, against a plain look at the folder.
+void CheckFileEffects(const Fuzz::TBridgeFuzzBench::TOutcome& Outcome) {
+  if (Outcome.Replies.empty()) return;
+  const std::optional<Shared::TJsonValue> reply = Shared::TJsonValue::Parse(Outcome.Replies[0]);
+  if (!reply->Member(u"success")->BooleanValue()) return;
+  const Shared::TJsonValue& result = *reply->Member(u"result");
+  const Browser::TBridgeRequest& request = *Outcome.Request;
+  const auto text = [&request](QStringView Name) {
+    return request.MemberText(Name).value_or(QString());
+  };
+  const auto resolved = [&Outcome](QString Path) {
+    return Outcome.Folder + QLatin1Char('/') + Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  };
+  using Id = Browser::TBridgeFunctionId;
+  switch (Id(request.FunctionId())) {
+    case Id::FilesWriteTextFile: {
+      QFile file(resolved(text(u"filePath")));
+      Fuzz::Check(
+          file.open(QIODevice::ReadOnly) && file.readAll() == PlainTextFile(text(u"contents")),
+          "a text file written holds other bytes than its contents' lines");
+      break;
+    }
+    case Id::FilesFileExists:
+      Fuzz::Check(result.BooleanValue() == QFileInfo(resolved(text(u"filePath"))).isFile(),
+                  "fileExists answered otherwise than the folder holds");
+      break;
+    case Id::FoldersDirExists:
+      Fuzz::Check(result.BooleanValue() == QFileInfo(resolved(text(u"dirPath"))).isDir(),
+                  "dirExists answered otherwise than the folder holds");
+      break;
+    case Id::FilesDeleteFile:
+      if (result.BooleanValue())
+        Fuzz::Check(!QFileInfo::exists(resolved(text(u"filePath"))),
+                    "deleteFile answered true and the file is still there");
+      break;
+    case Id::FoldersCreateDir:
+      Fuzz::Check(result.BooleanValue() == QFileInfo(resolved(text(u"dirPath"))).isDir(),
+                  "createDir answered otherwise than the folder holds");
+      break;
+    case Id::FoldersListFiles: {
+      QString root = resolved(text(u"dirPath"));
+      if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+      const Shared::TFileMask mask(text(u"fileMask"));
+      const bool allDirs = text(u"allDirs").toLower() == QLatin1String("true");
+      QSet<QString> expected;
+      QDirIterator files(root, QDir::Files | QDir::Hidden | QDir::System,
+                         allDirs ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+      while (files.hasNext()) {
+        files.next();
+        if (mask.Matches(files.fileName()))
+          expected.insert(root + QDir(root).relativeFilePath(files.filePath()));
+      }
+      QSet<QString> listed;
+      for (const Shared::TJsonValue& path : result.Elements()) listed.insert(path.Text());
+      Fuzz::Check(result.IsArray() && qsizetype(result.Elements().size()) == expected.size() &&
+                      listed == expected,
+                  "listFiles listed other files than the folder holds");
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 LUMETRA_FUZZ_WIDGET_SEEDS(WriteSeeds)
@@ -85,6 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static Fuzz::TBridgeFuzzBench bench;
   for (const auto mode :
        {Fuzz::TBridgeFuzzBench::TMode::Runtime, Fuzz::TBridgeFuzzBench::TMode::Designer})
-    bench.Dispatch(mode, text, PrepareFolder);
+    bench.Dispatch(
+        mode, {text}, PrepareFolder,
+        [](Browser::TBrowserExternalModule&, const Fuzz::TBridgeFuzzBench::TOutcome& Outcome) {
+          CheckFileEffects(Outcome);
+        });
   return 0;
 }
