@@ -2,8 +2,9 @@
 // mainMenu.setItems and trayMenu.setItems) and a hostile change of one item (updateItem), sent
 // as a page sends them to a module in runtime mode. Each call is answered at most once; a
 // description the menu bar took holds exactly the items it describes (captions, separators,
-// tags read from the ids, sub-menus, the Boolean enabled texts), and a click on each item that
-// can be clicked asks the page's hook with that item's tag.
+// tags read from the ids, sub-menus, the Boolean enabled texts), a click on each item that can
+// be clicked asks the page's hook with that item's tag, and an update that was taken changed
+// the first item with its id as it says.
 //
 // Input: the items text, optionally followed by a NUL and the `data` object of an updateItem.
 #include <QAction>
@@ -61,6 +62,34 @@ void CheckItems(Browser::TBrowserExternalModule& Module, const QList<QAction*>& 
   }
 }
 
+// The first item tagged `Tag` below `Items`, depth first.
+QAction* FirstTagged(const QList<QAction*>& Items, int Tag) {
+  for (QAction* item : Items) {
+    if (item->data().toInt() == Tag) return item;
+    if (item->menu())
+      if (QAction* found = FirstTagged(item->menu()->actions(), Tag)) return found;
+  }
+  return nullptr;
+}
+
+// After an updateItem that succeeded: the first item with its id took its non-empty caption
+// and its Boolean enabled text.
+void CheckUpdate(const QList<QAction*>& Items, const Browser::TBridgeRequest& Update) {
+  const std::optional<int> tag = Fuzz::PlainWholeNumber(*Update.MemberText(u"id"));
+  Fuzz::Check(tag && *tag != -1, "an update without a whole-number id was taken");
+  QAction* item = FirstTagged(Items, *tag);
+  if (!item) return;
+  const QString caption = Update.MemberText(u"caption").value_or(QString());
+  if (!caption.isEmpty())
+    Fuzz::Check(item->isSeparator() == (caption == QLatin1String("-")) &&
+                    (item->isSeparator() || item->text() == caption),
+                "an updated item does not show its new caption");
+  const QString enabled = Update.MemberText(u"enabled").value_or(QString()).toLower();
+  if (enabled == QLatin1String("true") || enabled == QLatin1String("false"))
+    Fuzz::Check(item->isEnabled() == (enabled == QLatin1String("true")),
+                "an updated item's enabled state differs from the update");
+}
+
 QString Request(int Id, const QString& Uuid, const QString& Data) {
   return QStringLiteral(R"({"id": %1, "uuid": "%2", "data": %3})").arg(Id).arg(Uuid, Data);
 }
@@ -115,16 +144,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   const std::optional<TJsonValue> described = TJsonValue::Parse(items);
   static Fuzz::TBridgeFuzzBench bench;
-  bench.Dispatch(
-      Fuzz::TBridgeFuzzBench::TMode::Runtime, messages, {},
-      [&described](Browser::TBrowserExternalModule& Module,
-                   const Fuzz::TBridgeFuzzBench::TOutcome& Outcome) {
-        if (Outcome.Request->Uuid() != QLatin1String("main") || Outcome.Replies.empty()) return;
-        const std::optional<TJsonValue> reply = TJsonValue::Parse(Outcome.Replies.front());
-        if (!reply->Member(u"success")->BooleanValue()) return;
-        QMenuBar* bar = Module.Menus().MainMenuBar();
-        Fuzz::Check(bar && described && described->IsArray(), "items that are no array were taken");
-        CheckItems(Module, bar->actions(), described->Elements());
-      });
+  bench.Dispatch(Fuzz::TBridgeFuzzBench::TMode::Runtime, messages, {},
+                 [&described](Browser::TBrowserExternalModule& Module,
+                              const Fuzz::TBridgeFuzzBench::TOutcome& Outcome) {
+                   if (!Outcome.Request || Outcome.Replies.empty()) return;
+                   const std::optional<TJsonValue> reply =
+                       TJsonValue::Parse(Outcome.Replies.front());
+                   if (!reply->Member(u"success")->BooleanValue()) return;
+                   QMenuBar* bar = Module.Menus().MainMenuBar();
+                   if (Outcome.Request->Uuid() == QLatin1String("main")) {
+                     Fuzz::Check(bar && described && described->IsArray(),
+                                 "items that are no array were taken");
+                     CheckItems(Module, bar->actions(), described->Elements());
+                   } else if (Outcome.Request->Uuid() == QLatin1String("main-update")) {
+                     CheckUpdate(bar->actions(), *Outcome.Request);
+                   }
+                 });
   return 0;
 }
