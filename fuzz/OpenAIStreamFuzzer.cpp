@@ -2,9 +2,12 @@
 // in pieces cut anywhere, must give the events a plain reader of the whole text gives; the same
 // stream as the body of an answer from a scripted server on 127.0.0.1 must end (in an error or
 // an end, never a hang), and the text pieces the client hands out must put together the text
-// the plain reading of its data objects gives, up to where that reading fails.
+// the plain reading of its data objects gives, up to where that reading fails. Sent with an
+// error status, the same bytes must fail the call with no piece handed out. The client's key
+// never shows in a failure's text, whatever the service quotes back.
 //
-// Input: one byte that sets the size of the pieces, then the stream.
+// Input: one byte that sets the size of the pieces (its low four bits) and the answer's status
+// (200, or 401 with the high bit set), then the stream.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +89,7 @@ void WriteSeeds(const QDir& Folder) {
       ": keep-alive\r\n" + Piece("a\\u00e9\\n") + "event: x\r\nid: 1\r\n\r\ndata: [DONE]\r\n\r\n",
       "data: {\"choices\":[{\"delta\":{}}]}\r\rdata:{\"choices\":[]}\r\r" + Piece("x"),
       "data: {\"error\":{\"message\":\"bad key sk-fuzz\"}}\n\n",
+      "{\"error\":{\"message\":\"Incorrect API key provided: sk-fuzz.\"}}",
       "data: {\"choices\":\n"
       "data: [{\"delta\":{\"content\":\"two lines\"}}]}\n\n",
       "data: not json\n\n",
@@ -93,8 +97,9 @@ void WriteSeeds(const QDir& Folder) {
   };
   int n = 0;
   for (const QByteArray& stream : cases) {
-    // Pieces of 1 to 7 bytes.
-    Fuzz::WriteSeed(Folder, QStringLiteral("case%1").arg(n), char(n % 7) + stream);
+    // Pieces of 1 to 7 bytes; every other one with an error status.
+    Fuzz::WriteSeed(Folder, QStringLiteral("case%1").arg(n),
+                    char(n % 7 | (n % 2 ? 0x80 : 0)) + stream);
     ++n;
   }
 }
@@ -116,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Fuzz::Check(!parser.Overflowed() && events == plain,
               "the event reader and the plain reader disagree");
 
+  const bool refused = (Data[0] & 0x80) != 0;
   static Fuzz::TScriptedHttpServer server("text/event-stream");
   server.SetBody(stream);
+  server.SetStatus(refused ? 401 : 200);
   static Ai::OpenAI::TOpenAIClient client(QStringLiteral("sk-fuzz"));
   client.SetBaseUrl(QUrl(server.BaseUrl()));
   client.SetConnectionTimeout(20);
@@ -141,8 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             text += Piece->Content;
           }
         });
-  } catch (const Ai::OpenAI::TOpenAIError&) {
+  } catch (const Ai::OpenAI::TOpenAIError& Error) {
     failed = true;
+    Fuzz::Check(!Error.Message().contains(QLatin1String("sk-fuzz")),
+                "a failure's text shows the client's key");
+  }
+  if (refused) {
+    Fuzz::Check(failed && text.isEmpty() && ends == 0,
+                "an answer with an error status did not fail, or handed out pieces");
+    return 0;
   }
   const TPlainAnswer expected = PlainAnswer(plain);
   Fuzz::Check(failed == expected.Fails && ends == (failed ? 0 : 1),

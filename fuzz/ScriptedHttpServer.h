@@ -1,6 +1,7 @@
 // An HTTP server on 127.0.0.1 (a port of the system's choosing) for the AI clients' fuzz
-// targets: every request it receives, once its head and body are in, is answered with status
-// 200, the content type given and the body set last, then the connection is closed. It runs on
+// targets: every request it receives, once its head and body are in, is answered with the
+// status (200 unless set), the content type given and the body set last, then the connection
+// is closed. It runs on
 // the event loop of the target's thread, which the clients' local loops keep turning.
 #pragma once
 
@@ -26,6 +27,8 @@ class TScriptedHttpServer {
   }
   // The body of the next answers.
   void SetBody(const QByteArray& Body) { FBody = Body; }
+  // The status of the next answers.
+  void SetStatus(int Status) { FStatus = Status; }
 
  private:
   void Accept() {
@@ -48,7 +51,8 @@ class TScriptedHttpServer {
     }
     if (received.size() < headEnd + 4 + length) return;
     Socket.setProperty("answered", true);
-    Socket.write("HTTP/1.1 200 OK\r\nContent-Type: " + FContentType + "\r\nContent-Length: " +
+    Socket.write("HTTP/1.1 " + QByteArray::number(FStatus) + (FStatus == 200 ? " OK" : " Refused") +
+                 "\r\nContent-Type: " + FContentType + "\r\nContent-Length: " +
                  QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n");
     Socket.write(FBody);
     Socket.disconnectFromHost();
@@ -57,6 +61,7 @@ class TScriptedHttpServer {
   QTcpServer FServer;
   QByteArray FContentType;
   QByteArray FBody;
+  int FStatus = 200;
 };
 
 }  // namespace Lumetra::Fuzz
