@@ -4,9 +4,10 @@
 // with its required members, no tool calls), the client must hand out each chunk's own text
 // in order, then once the whole text put together with the final chunk's, and fail exactly
 // when that reading fails (a line that is no chunk, the service's error, no final chunk),
-// after the pieces before it.
+// after the pieces before it. Sent with an error status, the same bytes must fail the request
+// with nothing handed out.
 //
-// Input: the answer's body.
+// Input: one byte whose high bit asks for an error status (500), then the answer's body.
 #include <QRegularExpression>
 
 #include "FuzzSupport.h"
@@ -84,8 +85,10 @@ void WriteSeeds(const QDir& Folder) {
       "{\"model\":\"m\",\"done\":false}\n",
   };
   int n = 0;
-  for (const QByteArray& body : cases)
-    Fuzz::WriteSeed(Folder, QStringLiteral("case%1").arg(n++), body);
+  for (const QByteArray& body : cases) {
+    Fuzz::WriteSeed(Folder, QStringLiteral("case%1").arg(n), (n % 3 == 2 ? '\x80' : '\0') + body);
+    ++n;
+  }
 }
 
 }  // namespace
@@ -93,10 +96,12 @@ void WriteSeeds(const QDir& Folder) {
 LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size > 16 * 1024) return 0;
-  const QByteArray body = Fuzz::Bytes(Data, Size);
+  if (Size < 1 || Size > 16 * 1024) return 0;
+  const bool refused = (Data[0] & 0x80) != 0;
+  const QByteArray body = Fuzz::Bytes(Data + 1, Size - 1);
   static Fuzz::TScriptedHttpServer server("application/x-ndjson");
   server.SetBody(body);
+  server.SetStatus(refused ? 500 : 200);
 
   Ai::Ollama::TChatRequest request(server.BaseUrl() + QStringLiteral("api/"), {});
   request.SetConnectionTimeout(20);
@@ -129,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Fuzz::Check(finalText->startsWith(pieces.join(QString())),
                 "the whole text does not begin with the pieces handed out");
 
+  if (refused) {
+    Fuzz::Check(failed && pieces.isEmpty() && !finalText,
+                "an answer with an error status did not fail, or handed out chunks");
+    return 0;
+  }
   const std::optional<TPlainAnswer> expected = PlainAnswer(body);
   if (!expected) return 0;
   Fuzz::Check(failed == expected->Fails, "the client failed otherwise than the plain reading");
