@@ -1,14 +1,14 @@
 // The bridge's dispatcher: a hostile message of the app's own page, handed over as the browser
 // hands it, to a module in runtime mode (the runtime host's, with its fake window) and to one
 // in the designer's preview (with the preview's window host), each served by fakes only
-// (BridgeFuzzBench.h). Each request is answered at most once, for its own uuid, with a reply
+// (BridgeFuzzBench.h), after the same text from another origin and from a frame, which must
+// not be served. Each request is answered at most once, for its own uuid, with a reply
 // that reads as JSON; a handler that returns has answered; the preview runs no runtime-only
 // function; no file beside the served folder changes.
 //
 // Input: the message's JSON text (UTF-8).
-#include <QRegularExpression>
-
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "BridgeFuzzBench.h"

@@ -103,11 +103,13 @@ class TBridgeFuzzBench {
 
   // Dispatches the messages `JsonTexts` in order to one module, as Dispatch does one;
   // `Inspect` sees the module after each one (while the module is there: app.close in runtime
-  // mode frees it, and the messages after that go nowhere).
+  // mode frees it, and the messages after that go nowhere). With `StrangersFirst`, each text
+  // comes first from another origin and from a frame, and must not be served.
   std::vector<TOutcome> Dispatch(TMode Mode, const QStringList& JsonTexts,
                                  const std::function<void(const QString& Folder)>& Prepare,
                                  const std::function<void(Browser::TBrowserExternalModule& Module,
-                                                          const TOutcome& Outcome)>& Inspect = {}) {
+                                                          const TOutcome& Outcome)>& Inspect = {},
+                                 bool StrangersFirst = false) {
     if (!FLastFolder.isEmpty()) QDir(FLastFolder).removeRecursively();
     const QString folder = FreshFolder();
     FLastFolder = folder;
@@ -149,6 +151,23 @@ class TBridgeFuzzBench {
       outcome.Folder = folder;
       outcome.Request = Browser::TBridgeRequest::Parse(JsonTexts[i]);
       if (!alive) continue;
+      if (StrangersFirst) {
+        // The same text from another origin, and from a frame of the app's origin, is not served.
+        const Browser::TBridgeMessage strangers[] = {
+            {JsonTexts[i], QStringLiteral("https://example.com"), true, AskingDocument()},
+            {JsonTexts[i], AppOrigin(), false, AskingDocument()}};
+        for (const Browser::TBridgeMessage& stranger : strangers) {
+          TOutcome ignored;
+          current = &ignored;
+          FFakes.Notices = 0;
+          alive->BrowserWebMessageReceived(stranger);
+          QCoreApplication::processEvents();
+          current = nullptr;
+          Check(alive && ignored.HandlersRun == 0 && ignored.Replies.empty() &&
+                    ignored.Scripts.empty() && FFakes.Notices == 0,
+                "a message of a document other than the app's own was served");
+        }
+      }
       current = &outcome;
       FFakes.Notices = 0;
       alive->BrowserWebMessageReceived({JsonTexts[i], AppOrigin(), true, AskingDocument()});
