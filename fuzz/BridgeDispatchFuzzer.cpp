@@ -124,17 +124,14 @@ void CheckFileEffects(const Fuzz::TBridgeFuzzBench::TOutcome& Outcome) {
                   "fileExists answered otherwise than the folder holds");
       break;
     case Id::FoldersDirExists:
+    case Id::FoldersCreateDir:
       Fuzz::Check(result.BooleanValue() == QFileInfo(resolved(text(u"dirPath"))).isDir(),
-                  "dirExists answered otherwise than the folder holds");
+                  "dirExists or createDir answered otherwise than the folder holds");
       break;
     case Id::FilesDeleteFile:
       if (result.BooleanValue())
         Fuzz::Check(!QFileInfo::exists(resolved(text(u"filePath"))),
                     "deleteFile answered true and the file is still there");
-      break;
-    case Id::FoldersCreateDir:
-      Fuzz::Check(result.BooleanValue() == QFileInfo(resolved(text(u"dirPath"))).isDir(),
-                  "createDir answered otherwise than the folder holds");
       break;
     case Id::FoldersListFiles: {
       QString root = resolved(text(u"dirPath"));
