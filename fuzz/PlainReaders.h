@@ -1,0 +1,29 @@
+// Plain readers the fuzz targets check the project's readers against: written for clarity, not
+// speed, straight from the rule they read by.
+#pragma once
+
+#include <QStringView>
+#include <limits>
+#include <optional>
+
+namespace Lumetra::Fuzz {
+
+// `Text` as an optional "+" or "-" and one or more ASCII digits, nothing else, within an int.
+inline std::optional<int> PlainWholeNumber(QStringView Text) {
+  qsizetype at = 0;
+  bool negative = false;
+  if (at < Text.size() && (Text[at] == u'+' || Text[at] == u'-')) negative = Text[at++] == u'-';
+  if (at == Text.size()) return std::nullopt;
+  long long value = 0;
+  for (; at < Text.size(); ++at) {
+    if (Text[at] < u'0' || Text[at] > u'9') return std::nullopt;
+    value = value * 10 + (Text[at].unicode() - u'0');
+    if (value > 1LL + std::numeric_limits<int>::max()) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return int(value);
+}
+
+}  // namespace Lumetra::Fuzz
