@@ -538,10 +538,10 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
               .arg(Options.Repeats)
               .arg(Runs(dispatcher, 0)));
     const double ratio = Median(rates[0]) / bestEcho;
-    Print(QStringLiteral("bridge / faster bare echo, %1: %2 (target >= 0.80: %3)")
+    Print(QStringLiteral("bridge / faster bare echo, %1: %2 (goal: 0.9 or above, %3)")
               .arg(mode)
               .arg(ratio, 0, 'f', 2)
-              .arg(ratio >= 0.8 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+              .arg(ratio >= 0.9 ? QStringLiteral("met") : QStringLiteral("NOT met")));
     // The echo whose messages have the bridge's shape: a call without a return value, and
     // the answer sent from the event loop as a signal.
     Print(QStringLiteral(
