@@ -90,5 +90,9 @@ END {
   t = paint["app-0-MiB"] / paint["bare"]; m = peak["app-0-MiB"] / peak["bare"]
   printf "app / bare window, time to first paint: %.2f (goal: 1.1 or below, %s)\n", t, (t <= 1.1 ? "met" : "NOT met")
   printf "app / bare window, peak memory: %.2f (goal: 1.2 or below, %s)\n", m, (m <= 1.2 ? "met" : "NOT met")
+  # The same start-up time taken round by round (each app start against the bare start just
+  # before it), which a change in the load of the machine touches less.
+  for (j = 1; j <= count["app-0-MiB"] && j <= count["bare"]; j++) r[j] = paints["app-0-MiB", j] / paints["bare", j]
+  if (j > 1) printf "app / bare window, time to first paint, median of the rounds: %.2f\n", median(r, j - 1)
 }' "$results"
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
