@@ -10,6 +10,10 @@
 //                        src/designer/main/DesignerTestHook.h) writes this line instead
 //   --own-home           every start gets HOME, XDG folders and a runtime folder of its own,
 //                        fresh and removed after it (nothing is shared between starts)
+//   --home=<folder>      every start uses the HOME and XDG folders under <folder>, kept from
+//                        one start to the next (so a start after the first is a warm one, not
+//                        the user's first); the runtime folder and the hook's folder are made
+//                        anew for each start, as after a designer that has ended
 //   --no-warm-up         counts the first start too (the caller has warmed up already)
 // Prints one line per run and one summary line:
 //   RESULT <label> <median ms to first paint> <median peak MiB>
@@ -76,6 +80,7 @@ struct TOptions {
   QString Caption = PaintedMarker;
   QByteArray HookState;
   bool OwnHome = false;
+  QString Home;
   bool WarmUp = true;
 };
 
@@ -135,9 +140,15 @@ std::optional<TRun> RunOnce(const TOptions& Options, const QString& Program,
   std::optional<QTemporaryDir> Root;
   QString HookFolder;
   QProcess Process;
-  if (Options.OwnHome) {
-    Root.emplace(QDir::tempPath() + QStringLiteral("/lumetra-start-XXXXXX"));
-    const QProcessEnvironment Environment = OwnHomeEnvironment(Root->path());
+  if (Options.OwnHome || !Options.Home.isEmpty()) {
+    QString RootPath = Options.Home;
+    if (Options.OwnHome) {
+      Root.emplace(QDir::tempPath() + QStringLiteral("/lumetra-start-XXXXXX"));
+      RootPath = Root->path();
+    }
+    for (const char* Fresh : {"/runtime", "/hook"})
+      QDir(RootPath + QLatin1String(Fresh)).removeRecursively();
+    const QProcessEnvironment Environment = OwnHomeEnvironment(RootPath);
     HookFolder = Environment.value(QStringLiteral("LUMETRA_TEST_DESIGNER_HOOK"));
     Process.setProcessEnvironment(Environment);
   }
@@ -201,15 +212,20 @@ int main(int argc, char* argv[]) {
       Options.HookState = Option.section(u'=', 1).toUtf8();
     else if (Option == QLatin1String("--own-home"))
       Options.OwnHome = true;
+    else if (Option.startsWith(QLatin1String("--home=")))
+      Options.Home = QDir(Option.section(u'=', 1)).absolutePath();
     else if (Option == QLatin1String("--no-warm-up"))
       Options.WarmUp = false;
     else
       Next = Words.size();
   }
-  if (Next >= Words.size() || (!Options.HookState.isEmpty() && !Options.OwnHome)) {
+  const bool PrivateHome = Options.OwnHome || !Options.Home.isEmpty();
+  if (Next >= Words.size() || (!Options.HookState.isEmpty() && !PrivateHome) ||
+      (Options.OwnHome && !Options.Home.isEmpty())) {
     std::fprintf(stderr,
                  "usage: StartupBenchmark <label> <runs> [--caption=<text>] "
-                 "[--hook-state=<line> --own-home] [--no-warm-up] <program> [arguments...]\n");
+                 "[--hook-state=<line> (--own-home | --home=<folder>)] [--no-warm-up] "
+                 "<program> [arguments...]\n");
     return 2;
   }
   const QString Label = Words[1];

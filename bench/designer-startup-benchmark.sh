@@ -6,8 +6,11 @@
 #   bench/designer-startup-benchmark.sh [build folder] [starts of each]   (defaults: build, 7)
 # The project is the sample HelloLumetra: its page asks the host through the bridge and then
 # marks itself ready (in the compiled app in the window's caption, in the designer in its body's
-# data-state, which the designer's test hook writes to a file). Every start has HOME, the XDG
-# folders and the runtime folder of its own, fresh (the designer keeps one instance per user).
+# data-state, which the designer's test hook writes to a file). Each of the two programs has a
+# HOME and XDG folders of its own, kept from one of its starts to the next: its first start,
+# not counted, is the user's first (the designer writes the project file association, the
+# engine makes its profile), and the counted ones are warm starts. Every start gets a fresh
+# runtime folder (the designer keeps one instance per user there).
 # Runs on the current X display, or on a private Xvfb with openbox when there is none.
 set -euo pipefail
 
@@ -33,16 +36,17 @@ app=$(find "$work/HelloLumetra" -maxdepth 2 -type f -name '*_Win64.exe' | head -
 [ -n "$app" ] || { echo "the compile of the sample wrote no executable" >&2; exit 1; }
 
 echo "machine: $(nproc) processors, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "display: $DISPLAY; $runs counted starts of each, taken in turns, after one warm-up start of each"
+echo "display: $DISPLAY; $runs counted warm starts of each, taken in turns, after a first start of each"
 # The compiled app's page names its window "<caption> - ready" once the host has answered.
 app_start() {
-  "$benchmark" app 1 --own-home "$@" "--caption= - ready" "$app"
+  "$benchmark" app 1 "--home=$work/app-user" "$@" "--caption= - ready" "$app"
 }
 designer_start() {
-  "$benchmark" designer 1 --own-home "$@" "--hook-state=preview-state ready" "$designer" "$project"
+  "$benchmark" designer 1 "--home=$work/designer-user" "$@" "--hook-state=preview-state ready" \
+    "$designer" "$project"
 }
-# One start of each to warm the page cache, not counted; then the two in turns, so that a
-# change of the machine's load falls on both alike.
+# One start of each, not counted: the user's first, which also warms the page cache; then the
+# two in turns, so that a change of the machine's load falls on both alike.
 app_start > /dev/null
 designer_start > /dev/null
 results="$work/results"

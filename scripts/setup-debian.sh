@@ -25,8 +25,8 @@ PACKAGES=(
   # headless display and a small window manager for window tests
   xvfb xauth openbox dbus dbus-x11 xdg-utils
   # the desktop's file associations: the MIME database, the desktop entries' cache and their
-  # checker, gio (the association's tests read and open files with it)
-  shared-mime-info desktop-file-utils libglib2.0-bin
+  # checker, gio (the association's tests read and open files with it), the icon folder's cache
+  shared-mime-info desktop-file-utils libglib2.0-bin gtk-update-icon-cache
   # window properties (xprop, xwininfo) and the main job's screenshot (import)
   x11-utils imagemagick
   # keys and mouse clicks sent to the designer's window in its desktop tests

@@ -1,6 +1,7 @@
 #include "designer/help/ProgramHelpDockForm.h"
 
 #include <QShowEvent>
+#include <QTimer>
 
 #include "browser/BrowserForm.h"
 #include "shared/ProgramPaths.h"
@@ -38,7 +39,12 @@ void TProgramHelpDockForm::ShowHelpTopic(const QString& Topic, const QString& An
 
 void TProgramHelpDockForm::showEvent(QShowEvent* Event) {
   TProgramDocsDockForm::showEvent(Event);
-  if (!BrowserForm()->Browser()) BrowserForm()->InitializeBrowser();
+  // Looked at once the events of this moment are done: a layout being applied shows every
+  // panel while it places them and hides most again, and a panel that is not left showing
+  // makes no browser.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && !BrowserForm()->Browser()) BrowserForm()->InitializeBrowser();
+  });
 }
 
 }  // namespace Lumetra::Designer

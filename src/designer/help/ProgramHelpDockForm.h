@@ -21,7 +21,8 @@ class TProgramHelpDockForm : public TProgramDocsDockForm {
   static QString HelpTopicAddress(const QString& Topic, const QString& Anchor);
 
  protected:
-  // A panel shown without a topic (by the layout, or by the user) shows the help's index page.
+  // A panel shown without a topic (by the layout, or by the user) shows the help's index page;
+  // the browser is made once the panel is still showing after the events of that moment.
   void showEvent(QShowEvent* Event) override;
 };
 

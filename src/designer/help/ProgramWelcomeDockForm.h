@@ -3,6 +3,8 @@
 
 #include "designer/help/ProgramDocsDockForm.h"
 
+class QPaintEvent;
+
 namespace Lumetra::Designer {
 
 class TProgramWelcomeDockForm : public TProgramDocsDockForm {
@@ -11,6 +13,19 @@ class TProgramWelcomeDockForm : public TProgramDocsDockForm {
  public:
   explicit TProgramWelcomeDockForm(QWidget* Parent = nullptr);
   ~TProgramWelcomeDockForm() override;
+
+  // Makes the page's browser once the form is on the screen (painted), now or later, with the
+  // focus left where it is: a welcome page kept behind another tab is loaded once it is looked
+  // at.
+  void InitializeBrowserWhenShown();
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  void InitializeShownBrowser();
+
+  bool FBrowserWhenShown = false;
 };
 
 // The designer's one such dock, set by the main window that creates it (cleared when it is

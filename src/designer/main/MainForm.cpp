@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "ai/tools/AITools.h"
@@ -266,7 +267,7 @@ void TMainForm::FormShow() {
   TDesignerTestHook::Start(this);
   // A project named first on the command line opens once the window is on screen; that run
   // makes no release check.
-  if (!FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first())) {
+  if (HasCommandLineApp()) {
     QTimer::singleShot(1, this, &TMainForm::OpenCommandLineApp);
     return;
   }
@@ -321,6 +322,13 @@ void TMainForm::ApplyWelcomePageRule() {
   ProgramWelcomeDockPanel->ShowPanel();
   ProgramWelcomeDockForm->BrowserForm()->SetStartPageURL(
       Shared::TProgramPaths::GetWelcomeIndexHtml());
+  // A project named on the command line has its preview made first: the welcome page follows
+  // once the project is open, and only when it still shows (the project's panel is put in
+  // front of it).
+  if (HasCommandLineApp()) {
+    FWelcomeAfterCommandLineApp = true;
+    return;
+  }
   ProgramWelcomeDockForm->BrowserForm()->InitializeBrowser();
 }
 
@@ -334,7 +342,15 @@ void TMainForm::HookDockEvents() {
   }
 }
 
-void TMainForm::OpenCommandLineApp() { OpenArgumentApp(FArguments.first()); }
+bool TMainForm::HasCommandLineApp() const {
+  return !FArguments.isEmpty() && Shared::TProjectFile::IsProjectFileName(FArguments.first());
+}
+
+void TMainForm::OpenCommandLineApp() {
+  OpenArgumentApp(FArguments.first());
+  if (std::exchange(FWelcomeAfterCommandLineApp, false) && ProgramWelcomeDockForm)
+    ProgramWelcomeDockForm->InitializeBrowserWhenShown();
+}
 
 void TMainForm::JvAppInstancesCmdLineReceived(const QStringList& Arguments) {
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

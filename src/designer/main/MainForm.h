@@ -122,6 +122,8 @@ class TMainForm : public QMainWindow {
   void LoadProgramLayout();
   void ApplyWelcomePageRule();
   void HookDockEvents();
+  // Whether the first argument names a project to open once the window is on screen.
+  bool HasCommandLineApp() const;
   void OpenCommandLineApp();
   void OpenArgumentApp(const QString& Argument);
   bool FormCloseQuery();
@@ -164,6 +166,8 @@ class TMainForm : public QMainWindow {
   TAppCompileRoad* FCompileRoad = nullptr;
   bool FDockingMainPanel = false;
   bool FShown = false;
+  // The welcome page's browser waits for the project named on the command line.
+  bool FWelcomeAfterCommandLineApp = false;
   // The frame the window was placed with; whether it has been placed again with the frame the
   // window manager put around it.
   QMargins FPlacedFrame;

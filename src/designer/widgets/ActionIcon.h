@@ -1,5 +1,5 @@
 // The image of a designer action: the desktop's icon theme's image of that name when the theme
-// has one, else the widget style's own image.
+// has one, else the widget style's own image. Each is looked up once per run and style.
 #pragma once
 
 #include <QIcon>

@@ -224,6 +224,13 @@ void TFileTypeAssociation::NotifyChanged() {
   if (data.isEmpty()) return;
   RunTool(QStringLiteral("update-mime-database"), {data + QStringLiteral("mime")});
   RunTool(QStringLiteral("update-desktop-database"), {data + QStringLiteral("applications")});
+  // The icons are found through the folder's cache: without one, every lookup of a name the
+  // folder lacks (a program's every themed image) tries each folder the theme lists.
+  const QString icons = data + QStringLiteral("icons/hicolor");
+  if (QFileInfo(icons).isDir())
+    RunTool(QStringLiteral("gtk-update-icon-cache"),
+            {QStringLiteral("--quiet"), QStringLiteral("--force"),
+             QStringLiteral("--ignore-theme-index"), icons});
 }
 
 QString TFileTypeAssociation::ExecProgram(const QString& Path) {

@@ -10,9 +10,9 @@
 //   <XDG_DATA_HOME>/applications/<desktop file>      the desktop entry that opens such files
 //                                                    with the program (Exec, MimeType)
 // and of the type's line in the default applications of <XDG_CONFIG_HOME>/mimeapps.list,
-// written by xdg-mime. The desktop learns of a change through update-mime-database and
-// update-desktop-database (NotifyChanged). A tool that is not installed is skipped silently:
-// the files still serve the desktops that read them themselves.
+// written by xdg-mime. The desktop learns of a change through update-mime-database,
+// update-desktop-database and gtk-update-icon-cache (NotifyChanged). A tool that is not
+// installed is skipped silently: the files still serve the desktops that read them themselves.
 //
 // Nothing is reported: a piece that cannot be written is skipped, and Exists tells what is
 // there.
@@ -56,8 +56,9 @@ class TFileTypeAssociation {
   QString DesktopFilePath() const;
   static QString MimeAppsListPath();
 
-  // Runs update-mime-database on the user's MIME folder and update-desktop-database on the
-  // user's applications folder, each when it is installed.
+  // Runs update-mime-database on the user's MIME folder, update-desktop-database on the
+  // user's applications folder and gtk-update-icon-cache on the user's hicolor icon folder
+  // (when it exists), each when it is installed.
   static void NotifyChanged();
 
   // `Path` as the program of a desktop entry's Exec line: inside double quotes with '"', '`',

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -239,14 +240,19 @@ TEST_F(DocsDockEngineTest, AHelpTopicBeforeTheBrowserExistsIsWhatStaysShown) {
 }
 
 // The help panel shown without a topic (the layout brought it back, or the user opened it)
-// shows the help's index page instead of staying blank.
+// shows the help's index page instead of staying blank. A panel shown and hidden again in one
+// go (a layout being applied shows every panel while it places them) makes no browser.
 TEST_F(DocsDockEngineTest, AHelpPanelShownWithoutATopicShowsTheIndex) {
   auto* help = NewDock<TProgramHelpDockForm>();
   FPanel->hide();
   help->show();
   EXPECT_EQ(help->BrowserForm()->Browser(), nullptr) << "made only once the panel shows";
   FPanel->show();
-  ASSERT_NE(help->BrowserForm()->Browser(), nullptr);
+  FPanel->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(help->BrowserForm()->Browser(), nullptr) << "the panel did not stay shown";
+  FPanel->show();
+  ASSERT_TRUE(WaitUntil([&] { return help->BrowserForm()->Browser() != nullptr; }));
   Follow();
   ASSERT_TRUE(WaitUntil([&] { return !FPage->Completed.empty(); }));
   EXPECT_TRUE(Address().endsWith(QStringLiteral("/Help/en-US/index.html")))

@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "ai/tools/AITools.h"
 #include "designer/DesignerTestServices.h"
@@ -222,7 +224,8 @@ TEST(DesignerMainForm, TheCurrentAppFollowsTheTabTheUserClicks) {
   SettleLayout();
   ASSERT_EQ(AppsModule->AppsList(), QList<TAppModule*>{first});
   const auto commandsEnabled = [&] {
-    return form->MainActionsManager->SaveAction->isEnabled() && form->MainActionsManager->SaveAsAction->isEnabled() &&
+    return form->MainActionsManager->SaveAction->isEnabled() &&
+           form->MainActionsManager->SaveAsAction->isEnabled() &&
            form->MainActionsManager->CloseAction->isEnabled();
   };
   ASSERT_TRUE(ClickTabOf(form->DockSite, first->DockPanel()));
@@ -245,6 +248,39 @@ TEST(DesignerMainForm, TheCurrentAppFollowsTheTabTheUserClicks) {
 // A window record in the layout file that the designer did not write as it stands (here one
 // bit of it flipped) is not handed to the window: the load says so among the messages and the
 // file's zones still place the panels.
+// Whether the welcome page's form has asked for its browser (the engine is not started in
+// these tests, so the form waits for it with its timer).
+bool WelcomeBrowserAsked() {
+  const auto* timer =
+      ProgramWelcomeDockForm->BrowserForm()->findChild<QTimer*>(QStringLiteral("BrowserTimer"));
+  return ProgramWelcomeDockForm->BrowserForm()->Browser() || (timer && timer->isActive());
+}
+
+// Without a project on the command line the welcome page is asked for at the first show. With
+// one, the project's preview goes first: the welcome page behind the project's tab waits until
+// its tab is chosen, and the project stays the current app meanwhile.
+TEST(DesignerMainForm, AProjectOnTheCommandLineKeepsTheWelcomePageForWhenItIsLookedAt) {
+  {
+    auto form = ShownForm();
+    EXPECT_TRUE(WelcomeBrowserAsked());
+  }
+  const QString project = WriteProject(NewTempDir("projects"), "Named");
+  auto form = std::make_unique<TMainForm>(QStringList{project});
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(WaitUntil([] { return AppsModule && AppsModule->AppsCount() == 1; }));
+  SettleLayout();
+  EXPECT_TRUE(form->ProgramWelcomeDockPanel->IsShowing());
+  EXPECT_FALSE(WelcomeBrowserAsked());
+  ASSERT_NE(AppsModule->CurrentApp(), nullptr);
+  EXPECT_EQ(AppsModule->CurrentApp()->FilePath(), project);
+
+  ASSERT_TRUE(ClickTabOf(form->DockSite, form->ProgramWelcomeDockPanel));
+  EXPECT_TRUE(WaitUntil([] { return WelcomeBrowserAsked(); }));
+  EXPECT_EQ(ProgramWelcomeDockForm->BrowserForm()->StartPageURL(),
+            Lumetra::Shared::TProgramPaths::GetWelcomeIndexHtml());
+}
+
 TEST(DesignerMainForm, ADamagedWindowStateInTheLayoutFileIsReportedAndTheZonesApplied) {
   {
     auto form = ShownForm();
@@ -397,7 +433,8 @@ TEST(DesignerMainForm, SaveStoresTheAppOptionsWhileTheyAreOpen) {
   Lumetra::Shared::ProgramConfig = config.get();
   auto form = ShownForm();
   AppsModule->CreateApp(NewTempDir("new") + "index.html");
-  EXPECT_FALSE(form->MainActionsManager->AppOptionsAction->isEnabled()) << "a new app has no project file yet";
+  EXPECT_FALSE(form->MainActionsManager->AppOptionsAction->isEnabled())
+      << "a new app has no project file yet";
 
   const QString path = WriteProject(NewTempDir("app"), "Demo");
   TAppModule* app = AppsModule->OpenApp(path);
@@ -443,7 +480,8 @@ TEST(DesignerMainForm, TheAppOptionsLinkShowsTheProgramOptionsAtTheSigningTools)
             ProgramOptionsDockForm->NodeAt(TProgramOptionsDockForm::SigningToolsPosition));
   EXPECT_EQ(ProgramOptionsDockForm->PageControl->currentIndex(),
             TProgramOptionsDockForm::SigningToolsPage);
-  EXPECT_TRUE(form->MainActionsManager->SaveAction->isEnabled()) << "no app is current, the options show";
+  EXPECT_TRUE(form->MainActionsManager->SaveAction->isEnabled())
+      << "no app is current, the options show";
   form.reset();
   Lumetra::Shared::ProgramConfig = nullptr;
 }

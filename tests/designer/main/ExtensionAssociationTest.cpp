@@ -137,17 +137,19 @@ TEST_F(ExtensionAssociationTest, WithNothingPresentTheStartWritesAllAndNotifiesO
   EXPECT_TRUE(QFileInfo::exists(
       DataHome() + "icons/hicolor/48x48/mimetypes/application-x-ostrand-lumetra-app.png"));
   EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(MimeAppsList())).split('\n').contains(DefaultLine));
-  // The desktop is told once, after everything is written: the MIME database, then the entries.
-  ASSERT_EQ(Runner.Runs.size(), 3u);
+  // The desktop is told once, after everything is written: the MIME database, the entries,
+  // then the icons.
+  ASSERT_EQ(Runner.Runs.size(), 4u);
   EXPECT_EQ(QFileInfo(Runner.Runs[0].Program).fileName(), "xdg-mime");
   EXPECT_EQ(QFileInfo(Runner.Runs[1].Program).fileName(), "update-mime-database");
   EXPECT_EQ(Runner.Runs[1].Arguments, QStringList{DataHome() + "mime"});
   EXPECT_EQ(QFileInfo(Runner.Runs[2].Program).fileName(), "update-desktop-database");
   EXPECT_EQ(Runner.Runs[2].Arguments, QStringList{DataHome() + "applications"});
+  EXPECT_EQ(QFileInfo(Runner.Runs[3].Program).fileName(), "gtk-update-icon-cache");
 
   // The next start finds it complete and does nothing.
   TExtensionAssociation::AssociateFileExt(false);
-  EXPECT_EQ(Runner.Runs.size(), 3u);
+  EXPECT_EQ(Runner.Runs.size(), 4u);
 }
 
 TEST_F(ExtensionAssociationTest, WithOnlyTheExtensionKeyPresentTheStartRewritesAll) {

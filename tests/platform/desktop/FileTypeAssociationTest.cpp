@@ -246,6 +246,11 @@ TEST(FileTypeAssociation, WriteThenRemoveLeavesTheUsersOtherFilesAsTheyWere) {
   ASSERT_EQ(runner.RunsOf("update-desktop-database").size(), 1u);
   EXPECT_EQ(runner.RunsOf("update-desktop-database")[0].Arguments,
             QStringList{DataHome() + "applications"});
+  // The icon folder's cache (lookups without one try every folder of the theme).
+  ASSERT_EQ(runner.RunsOf("gtk-update-icon-cache").size(), 1u);
+  EXPECT_EQ(
+      runner.RunsOf("gtk-update-icon-cache")[0].Arguments,
+      (QStringList{"--quiet", "--force", "--ignore-theme-index", DataHome() + "icons/hicolor"}));
 
   TestAssociation().Remove();
   EXPECT_FALSE(TestAssociation().Exists());
