@@ -128,9 +128,9 @@ LUMETRA_FUZZ_WIDGET_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 16 * 1024) return 0;
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const qsizetype split = bytes.indexOf('\0');
-  const QString items = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
-  const QString update = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
+  const Fuzz::TTwoTexts texts = Fuzz::SplitAtNul(bytes);
+  const QString& items = texts.First;
+  const QString update = texts.Second.value_or(QString());
 
   QStringList messages{Request(12001, QStringLiteral("main"), ItemsData(items)),
                        Request(14003, QStringLiteral("tray"), ItemsData(items)),

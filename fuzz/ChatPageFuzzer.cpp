@@ -94,9 +94,9 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const qsizetype split = bytes.indexOf('\0');
-  const QString message = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
-  const QString source = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
+  const Fuzz::TTwoTexts texts = Fuzz::SplitAtNul(bytes);
+  const QString& message = texts.First;
+  const QString source = texts.Second.value_or(QString());
   ProgramFolder();
 
   const bool listened = TChatPageProtocol::IsChatPageDocument(source);

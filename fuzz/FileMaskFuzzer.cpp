@@ -88,10 +88,10 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const qsizetype split = bytes.indexOf('\0');
-  if (split < 0) return 0;
-  const QString maskText = QString::fromUtf8(bytes.left(split));
-  const QString nameText = QString::fromUtf8(bytes.mid(split + 1));
+  const Fuzz::TTwoTexts texts = Fuzz::SplitAtNul(bytes);
+  if (!texts.Second) return 0;
+  const QString& maskText = texts.First;
+  const QString& nameText = *texts.Second;
   const QList<uint> mask = maskText.toUcs4();
   QList<uint> name = nameText.toUcs4();
   if (mask.size() > 200 || name.size() > 200) return 0;

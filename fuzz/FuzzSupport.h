@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace Lumetra::Fuzz {
 
@@ -36,6 +37,18 @@ QString FreshFolder();
 // The input's bytes, copied.
 inline QByteArray Bytes(const uint8_t* Data, size_t Size) {
   return QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+}
+
+// An input of two texts: the UTF-8 before its first NUL and the UTF-8 after it. Without a NUL
+// the whole input is the first text and there is no second.
+struct TTwoTexts {
+  QString First;
+  std::optional<QString> Second;
+};
+inline TTwoTexts SplitAtNul(const QByteArray& Bytes) {
+  const qsizetype split = Bytes.indexOf('\0');
+  if (split < 0) return {QString::fromUtf8(Bytes), std::nullopt};
+  return {QString::fromUtf8(Bytes.left(split)), QString::fromUtf8(Bytes.mid(split + 1))};
 }
 
 // Ends the run with `What` when `Ok` is false.

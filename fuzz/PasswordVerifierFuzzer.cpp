@@ -66,10 +66,10 @@ LUMETRA_FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray bytes = Fuzz::Bytes(Data, Size);
-  const qsizetype split = bytes.indexOf('\0');
-  if (split < 0) return 0;
-  const QString verifier = QString::fromUtf8(bytes.left(split));
-  const QString password = QString::fromUtf8(bytes.mid(split + 1));
+  const Fuzz::TTwoTexts texts = Fuzz::SplitAtNul(bytes);
+  if (!texts.Second) return 0;
+  const QString& verifier = texts.First;
+  const QString& password = *texts.Second;
   const QString other = password + QLatin1Char('x');
 
   const QStringList parts = verifier.split(QLatin1Char('$'));
