@@ -345,6 +345,15 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
       StubWithEmptySectionAt(stub, rsrc.PointerToRawData + rsrc.SizeOfRawData - 16) +
       QByteArray("attached");
 
+  // Another section's data over the relocation section's header, which every edit that moves
+  // the relocations rewrites: refused whatever the edit, not only when a pointer there moves.
+  QByteArray dataOverHeaders = stub;
+  const TPeSectionHeader tls = *SectionNamed(headers, ".tls");
+  Put32At(dataOverHeaders, tls.HeaderOffset + PointerToRawDataField,
+          quint32(SectionNamed(headers, ".reloc")->HeaderOffset));
+  Put32At(dataOverHeaders, tls.HeaderOffset + SizeOfRawDataField, 40);
+  const auto keepTree = [](TResourceUpdate&) {};
+
   const struct {
     const char* What;
     QByteArray File;
@@ -354,6 +363,9 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
       {"headers after the resources", headersAfter, Grow, "overlaps the headers"},
       {"resources at offset 0", atOffsetZero, Grow, "overlaps the headers"},
       {"empty section inside the resources", emptyInside, Shrink, "inconsistent"},
+      {"data over the headers, grown", dataOverHeaders, Grow, ".tls overlaps the headers"},
+      {"data over the headers, shrunk", dataOverHeaders, Shrink, ".tls overlaps the headers"},
+      {"data over the headers, tree kept", dataOverHeaders, keepTree, ".tls overlaps the headers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
