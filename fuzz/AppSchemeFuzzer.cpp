@@ -53,12 +53,14 @@ QString FromRoot(const QString& Path) {
   return steps.join(QLatin1Char('/'));
 }
 
-// The plain check: the address's path, percent-decoded, cut at the query and cleaned, read in
-// the app folder or from the root, names the file served, and that file lies in the app folder.
-// A path that itself begins with "/" is read in the app folder as from a root: its ".." steps
-// stop at the folder, as they stop at the root of the file system.
+// The plain check: the address's path (the address without any "file:///" in it, as the
+// server takes it), percent-decoded, cut at the query and cleaned, read in the app folder or
+// from the root, names the file served, and that file lies in the app folder. A path that
+// itself begins with "/" is read in the app folder as from a root: its ".." steps stop at the
+// folder, as they stop at the root of the file system.
 bool PlainlyInside(const QString& FileAddress, const QString& FilePath) {
-  QString path = FileAddress.mid(int(sizeof "file:///") - 1);
+  QString path = FileAddress;
+  path.remove(QStringLiteral("file:///"));
   const qsizetype query = path.indexOf(QLatin1Char('?'));
   if (query >= 0) path.truncate(query);
   path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
