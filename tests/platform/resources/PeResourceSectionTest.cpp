@@ -340,7 +340,8 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
   Put32At(atOffsetZero, rsrc.HeaderOffset + VirtualSizeField, 0x200);
 
   // An empty section inside the resource section's data, past where the smaller section ends:
-  // it would be left behind as the image end.
+  // it would be left behind as the image end, and a grown section would hold it. Refused
+  // whatever the edit.
   const QByteArray emptyInside =
       StubWithEmptySectionAt(stub, rsrc.PointerToRawData + rsrc.SizeOfRawData - 16) +
       QByteArray("attached");
@@ -362,7 +363,10 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
   } cases[] = {
       {"headers after the resources", headersAfter, Grow, "overlaps the headers"},
       {"resources at offset 0", atOffsetZero, Grow, "overlaps the headers"},
-      {"empty section inside the resources", emptyInside, Shrink, "inconsistent"},
+      {"empty section inside the resources, shrunk", emptyInside, Shrink,
+       ".bss starts inside the resource section's data"},
+      {"empty section inside the resources, grown", emptyInside, Grow,
+       ".bss starts inside the resource section's data"},
       {"data over the headers, grown", dataOverHeaders, Grow, ".tls overlaps the headers"},
       {"data over the headers, shrunk", dataOverHeaders, Shrink, ".tls overlaps the headers"},
       {"data over the headers, tree kept", dataOverHeaders, keepTree, ".tls overlaps the headers"},
