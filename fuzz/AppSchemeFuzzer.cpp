@@ -41,16 +41,34 @@ const TFolder& Folder() {
   return folder;
 }
 
-// The plain check: the address's path, percent-decoded, cut at the query and cleaned, read in
-// the app folder or from the root, names the file served, and that file lies in the app folder.
+// `Path` read from a root, above which ".." stays (QDir::cleanPath keeps such a step).
+QString FromRoot(const QString& Path) {
+  QStringList steps;
+  for (const QString& step : Path.split(QLatin1Char('/'))) {
+    if (step == QLatin1String(".."))
+      steps.erase(steps.end() - qMin<qsizetype>(1, steps.size()), steps.end());
+    else if (!step.isEmpty() && step != QLatin1String("."))
+      steps << step;
+  }
+  return steps.join(QLatin1Char('/'));
+}
+
+// The plain check: the address's path (the address without any "file:///" in it, as the
+// server takes it), percent-decoded, cut at the query and cleaned, read in the app folder or
+// from the root, names the file served, and that file lies in the app folder. A path that
+// itself begins with "/" is read in the app folder as from a root: its ".." steps stop at the
+// folder, as they stop at the root of the file system.
 bool PlainlyInside(const QString& FileAddress, const QString& FilePath) {
-  QString path = FileAddress.mid(int(sizeof "file:///") - 1);
+  QString path = FileAddress;
+  path.remove(QStringLiteral("file:///"));
   const qsizetype query = path.indexOf(QLatin1Char('?'));
   if (query >= 0) path.truncate(query);
   path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
   const QString served = QFileInfo(FilePath).canonicalFilePath();
+  QStringList readings = {Folder().AppDir + path, QLatin1Char('/') + path};
+  if (path.startsWith(QLatin1Char('/'))) readings << Folder().AppDir + FromRoot(path);
   bool named = false;
-  for (const QString& read : {Folder().AppDir + path, QLatin1Char('/') + path}) {
+  for (const QString& read : readings) {
     const QString cleaned = QDir::cleanPath(read);
     named =
         named || (QFileInfo(cleaned).isFile() && QFileInfo(cleaned).canonicalFilePath() == served);

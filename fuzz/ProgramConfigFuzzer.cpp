@@ -84,6 +84,21 @@ QByteArray Defaults() {
   return defaults;
 }
 
+// Whether `Written`, read over `Config`, writes itself again.
+bool ReadsBack(const QByteArray& Written, TProgramConfig& Config) {
+  return TPersistentXml::Read(Written, QStringLiteral("TProgramConfig"), Config) ==
+             TPersistentXml::TReadResult::Read &&
+         ::Written(Config) == Written;
+}
+
+// Whether `Written` holds an element for every section that the defaults write.
+bool HoldsEverySection(const QByteArray& Written) {
+  for (const QByteArray& line : Defaults().split('\n'))
+    if (line.startsWith("    <") && !line.startsWith("    </") && !Written.contains(line))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 LUMETRA_FUZZ_SEEDS(WriteSeeds)
@@ -127,13 +142,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
               "a file that reads was changed or moved at the start");
   Fuzz::Check(started == repaired, "the start and the reader took other values from the file");
 
-  // What it read, written and read again.
+  // What it read, written and read again. A section whose values are all empty texts is left
+  // out of the file and comes back with its defaults at the next start; read over the values
+  // it was written from, the file gives the same bytes again.
   QFile::remove(path);
+  TProgramConfig over;
+  over.DiscardAtEnd();
+  TPersistentXml::Read(bytes, QStringLiteral("TProgramConfig"), over);
+  Fuzz::Check(ReadsBack(once, over), "a written configuration reads back other values");
   TProgramConfig again;
   again.DiscardAtEnd();
   Fuzz::Check(TPersistentXml::Read(once, QStringLiteral("TProgramConfig"), again) ==
                   TPersistentXml::TReadResult::Read,
               "a written configuration does not read");
-  Fuzz::Check(Written(again) == once, "a written configuration reads back other values");
+  const QByteArray twice = Written(again);
+  if (HoldsEverySection(once))
+    Fuzz::Check(twice == once, "a written configuration reads back other values");
+  TProgramConfig third;
+  third.DiscardAtEnd();
+  Fuzz::Check(ReadsBack(twice, third), "a written configuration reads back other values");
   return 0;
 }

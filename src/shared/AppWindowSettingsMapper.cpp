@@ -63,8 +63,14 @@ void TAppWindowSettingsMapper::Apply(const TAppSettings& Settings) {
   // The stored sizes include the frame. Until the window manager has framed the window they
   // are taken for the client area; FitFrame then takes the frame off.
   FOuterSize = QSize(qMax(1, Settings.Width), qMax(1, Settings.Height));
-  FOuterMaximum = QSize(qMax(0, Settings.MaxWidth), qMax(0, Settings.MaxHeight));
   FOuterMinimum = QSize(qMax(0, Settings.MinWidth), qMax(0, Settings.MinHeight));
+  // A maximum below the minimum cannot hold with it: the minimum wins, as it does for a new
+  // place and size, and the window keeps a size the window manager can give it.
+  const auto maximum = [](int Maximum, int Minimum) {
+    return Maximum > 0 ? qMax(Maximum, Minimum) : 0;
+  };
+  FOuterMaximum = QSize(maximum(Settings.MaxWidth, FOuterMinimum.width()),
+                        maximum(Settings.MaxHeight, FOuterMinimum.height()));
   FWindow->resize(FOuterSize);
   ApplySizeLimits(QSize(0, 0));
 

@@ -436,8 +436,13 @@ QString TProjectFile::ToStoredPath(const QString& FullPath, const QString& Proje
   if (folder && !relative.endsWith(QLatin1Char('/'))) relative += QLatin1Char('/');
   // The toolkit ends a path of ".." steps alone with "/" of its own.
   if (!folder && relative.endsWith(QLatin1Char('/'))) relative.chop(1);
+  // The reader trims blanks and control characters off the stored text: a first step that
+  // begins with one is kept behind "./", a last step that ends with one is followed by "/.".
+  if (!relative.isEmpty() && relative.back().unicode() <= 0x20) relative += QStringLiteral("/.");
   // A first step that looks like a drive ("C:x") would read back as a Windows path.
-  return IsWindowsFullPath(relative) ? QStringLiteral("./") + relative : relative;
+  if (IsWindowsFullPath(relative) || (!relative.isEmpty() && relative.front().unicode() <= 0x20))
+    return QStringLiteral("./") + relative;
+  return relative;
 }
 
 QString TProjectFile::ResolvePath(const QString& StoredPath, const QString& ProjectFilePath) {

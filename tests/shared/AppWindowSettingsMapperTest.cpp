@@ -95,6 +95,18 @@ TEST(AppWindowSettingsMapper, TheSettingsOnAPlainWindow) {
          EXPECT_EQ(w.minimumSize(), QSize(200, 0));
          EXPECT_EQ(w.maximumSize(), QSize(QWIDGETSIZE_MAX, 700));
        }},
+      {"a maximum below the minimum is raised to it",
+       [](TAppSettings& s) {
+         s.MinWidth = 500;
+         s.MaxWidth = 300;
+         s.MinHeight = 240;
+         s.MaxHeight = 80;
+       },
+       [](TMappedWindow& w) {
+         EXPECT_EQ(w.minimumSize(), QSize(500, 240));
+         EXPECT_EQ(w.maximumSize(), QSize(500, 240));
+         EXPECT_EQ(w.size(), QSize(500, 240));
+       }},
       {"a tool window keeps its size and stays on top",
        [](TAppSettings& s) {
          s.WindowBorder = 4;

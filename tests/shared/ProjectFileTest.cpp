@@ -466,6 +466,11 @@ TEST(ProjectFile, StartPagePathsRoundTrip) {
        QStringLiteral("..\\..\\c\\index.html")},
       {"step looking like a drive", QStringLiteral("app/Demo.kvo"),
        QStringLiteral("@app/C:x/index.html"), QStringLiteral(".\\C:x\\index.html")},
+      // The reader trims the stored text.
+      {"name beginning with blanks", QStringLiteral("app/Demo.kvo"),
+       QStringLiteral("@app/\t index.html"), QStringLiteral(".\\\t index.html")},
+      {"name ending with blanks", QStringLiteral("app/Demo.kvo"),
+       QStringLiteral("@app/site/index.html \t"), QStringLiteral("site\\index.html \t\\.")},
       {"Windows drive path", QStringLiteral("app/Demo.kvo"),
        QStringLiteral("C:/Work/My App/index.html"), QStringLiteral("C:\\Work\\My App\\index.html")},
       {"Windows network path", QStringLiteral("app/Demo.kvo"),
@@ -517,6 +522,10 @@ TEST(ProjectFile, AStartPageReadsBackTheSameAfterASave) {
       {"nested folder with two separators", page("site/web//"),
        QStringLiteral("/work/apps/demo/site/web/")},
       {"up to the root", page("..\\..\\..\\"), QStringLiteral("/")},
+      {"a step up to a name beginning with blanks", page("x\\..\\\t\t."),
+       QStringLiteral("/work/apps/demo/\t\t.")},
+      {"a name ending with blanks before a step", page("x \\."),
+       QStringLiteral("/work/apps/demo/x ")},
       {"full folder with a separator", page("\\srv\\app\\"), QStringLiteral("/srv/app/")},
   };
   for (const TCase& c : cases) {

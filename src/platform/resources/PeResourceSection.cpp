@@ -198,6 +198,22 @@ bool TPeResourceSection::Replace(const QByteArray& File, const QByteArray& Secti
                   .arg(QString::fromLatin1(section.Name));
       return false;
     }
+    // An empty section placed inside the resource section's data belongs neither before nor
+    // after the new data: it would stay inside a grown section and be left behind beyond the
+    // end of a smaller one.
+    if (section.SizeOfRawData == 0 && section.PointerToRawData > old.PointerToRawData &&
+        section.PointerToRawData < oldRawEnd) {
+      Error = QStringLiteral("section %1 starts inside the resource section's data")
+                  .arg(QString::fromLatin1(section.Name));
+      return false;
+    }
+    // The headers written below would lie in that section's data too: a pointer that moves
+    // there would change it, and whether an edit goes through would depend on its size.
+    if (section.SizeOfRawData != 0 && section.PointerToRawData < headersEnd) {
+      Error =
+          QStringLiteral("section %1 overlaps the headers").arg(QString::fromLatin1(section.Name));
+      return false;
+    }
     if (section.VirtualAddress > old.VirtualAddress && virtualDelta != 0) {
       // Only the base relocation section may move in memory: nothing refers to it but its
       // directory. Any other directory pointing into it forbids the move too.

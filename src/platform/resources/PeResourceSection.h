@@ -10,10 +10,11 @@
 // image are kept after the new image end.
 //
 // Layouts it cannot rewrite are refused: a section whose data starts inside the headers (the
-// DOS, PE and section headers must end before it), a section sharing file data with it, an
-// image whose end cannot be read. Before the result is handed out it is read back: the same
-// sections in the same order with the same data, the new resource section readable, and the
-// same bytes after the image end.
+// DOS, PE and section headers must end before the data of every section), a section sharing
+// file data with the resource section or, empty, starting inside it, an image whose end cannot
+// be read. Before the result is
+// handed out it is read back: the same sections in the same order with the same data, the new
+// resource section readable, and the same bytes after the image end.
 #pragma once
 
 #include "platform/resources/ResourceSection.h"

@@ -340,10 +340,20 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
   Put32At(atOffsetZero, rsrc.HeaderOffset + VirtualSizeField, 0x200);
 
   // An empty section inside the resource section's data, past where the smaller section ends:
-  // it would be left behind as the image end.
+  // it would be left behind as the image end, and a grown section would hold it. Refused
+  // whatever the edit.
   const QByteArray emptyInside =
       StubWithEmptySectionAt(stub, rsrc.PointerToRawData + rsrc.SizeOfRawData - 16) +
       QByteArray("attached");
+
+  // Another section's data over the relocation section's header, which every edit that moves
+  // the relocations rewrites: refused whatever the edit, not only when a pointer there moves.
+  QByteArray dataOverHeaders = stub;
+  const TPeSectionHeader tls = *SectionNamed(headers, ".tls");
+  Put32At(dataOverHeaders, tls.HeaderOffset + PointerToRawDataField,
+          quint32(SectionNamed(headers, ".reloc")->HeaderOffset));
+  Put32At(dataOverHeaders, tls.HeaderOffset + SizeOfRawDataField, 40);
+  const auto keepTree = [](TResourceUpdate&) {};
 
   const struct {
     const char* What;
@@ -353,7 +363,13 @@ TEST(PeResourceSectionTest, RefusesLayoutsItCannotRewrite) {
   } cases[] = {
       {"headers after the resources", headersAfter, Grow, "overlaps the headers"},
       {"resources at offset 0", atOffsetZero, Grow, "overlaps the headers"},
-      {"empty section inside the resources", emptyInside, Shrink, "inconsistent"},
+      {"empty section inside the resources, shrunk", emptyInside, Shrink,
+       ".bss starts inside the resource section's data"},
+      {"empty section inside the resources, grown", emptyInside, Grow,
+       ".bss starts inside the resource section's data"},
+      {"data over the headers, grown", dataOverHeaders, Grow, ".tls overlaps the headers"},
+      {"data over the headers, shrunk", dataOverHeaders, Shrink, ".tls overlaps the headers"},
+      {"data over the headers, tree kept", dataOverHeaders, keepTree, ".tls overlaps the headers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
