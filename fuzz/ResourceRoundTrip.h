@@ -97,10 +97,17 @@ inline void CheckResourceRoundTrip(const Platform::IResourceSection& Handler,
           "the bytes after the rewritten image are not those after the old one");
     if (SameSections) SameSections(File, result);
 
+    // Putting the first section back must go through as it goes through on the file itself: a
+    // layout whose sections after the resources may not move takes only a section of the same
+    // span, before and after the rewrite alike.
     QByteArray second;
-    Check(Handler.Replace(result, same, second, error), "a rewritten file cannot be rewritten");
-    Check(Handler.Read(second, readBack, newBase, error) && readBack == same,
-          "a file rewritten twice does not hold the last section");
+    if (Handler.Replace(result, same, second, error)) {
+      Check(Handler.Read(second, readBack, newBase, error) && readBack == same,
+            "a file rewritten twice does not hold the last section");
+    } else {
+      QByteArray direct;
+      Check(!Handler.Replace(File, same, direct, error), "a rewritten file cannot be rewritten");
+    }
   }
 
   // The same edit through the file on disk.
