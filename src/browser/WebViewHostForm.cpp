@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "browser/LatestMousePress.h"
 #include "browser/MarqueeProgressBar.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/webview/AppScheme.h"
@@ -51,6 +52,8 @@ QString TWebViewHostForm::ForMessagingDocuments(const QString& Script) {
 TWebViewHostForm::TWebViewHostForm(QWidget* Parent) : QWidget(Parent) {
   if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
   resize(658, 484);
+  // The click notices of the page are weighed against the presses seen from now on.
+  TLatestMousePress::Watch();
 
   FBrowserWindow = new QWidget(this);
   FBrowserWindow->setObjectName(QStringLiteral("BrowserWindow"));
@@ -127,7 +130,11 @@ void TWebViewHostForm::FocusBrowser() {
 
 void TWebViewHostForm::FocusHost() {
   QWidget* parent = parentWidget();
-  if (QWidget* host = parent ? parent->parentWidget() : nullptr) host->setFocus();
+  FocusOnClickNotice(parent ? parent->parentWidget() : nullptr);
+}
+
+void TWebViewHostForm::FocusOnClickNotice(QWidget* Host) {
+  if (Host && TLatestMousePress::WentInto(this)) Host->setFocus();
 }
 
 // --- Filling the parent ---

@@ -54,6 +54,11 @@ class TWebViewHostForm : public QWidget {
   // shown and nothing is created. Does nothing when the browser exists.
   void InitializeBrowser();
 
+  // The designer's click notice of this form's page: `Host` takes the focus, unless the mouse
+  // has been pressed outside this form since (the notice comes after the click, late on a busy
+  // machine, and must not take the focus from where the user has put it since).
+  void FocusOnClickNotice(QWidget* Host);
+
   // The components.
   QProgressBar* ProgressBar() const { return FProgressBar; }
   QWidget* BrowserWindow() const { return FBrowserWindow; }
@@ -78,7 +83,7 @@ class TWebViewHostForm : public QWidget {
   // Gives the view the focus when BrowserWindow can take it.
   void FocusBrowser();
   // The designer's click notice: the control that holds the form's parent (the dock panel
-  // around the form) takes the focus.
+  // around the form) takes the focus, as FocusOnClickNotice gives it.
   void FocusHost();
   // Frees the view; the forms do so first in their destructors, before their own members go.
   void DestroyBrowser() { FBrowser.reset(); }

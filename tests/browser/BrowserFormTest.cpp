@@ -3,6 +3,7 @@
 // browser, and what it does with the browser's events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QProcess>
@@ -44,12 +45,20 @@ class BrowserFormTest : public ::testing::Test {
     SetWebViewFactory({});
   }
 
-  // The form's browser, created with a ready loader.
-  TFakeWebView& CreateBrowser() {
+  // The browser of `Form` (the fixture's own by default), created with a ready loader.
+  TFakeWebView& CreateBrowser(TBrowserForm* Form = nullptr) {
     EXPECT_TRUE(FLoader.StartAndWait());
-    FForm->InitializeBrowser();
+    (Form ? Form : FForm.get())->InitializeBrowser();
     EXPECT_EQ(FViews.size(), 1u);
     return *FViews.at(0);
+  }
+
+  // `Window` shown and active, then the browser of `Form` inside it.
+  TFakeWebView& ShowWithBrowser(QWidget& Window, TBrowserForm* Form) {
+    Window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    Window.activateWindow();
+    return CreateBrowser(Form);
   }
 
   TRecordingMessageDialogs FDialogs;
@@ -358,12 +367,7 @@ TEST_F(BrowserFormTest, TheDesignersClickNoticeFocusesTheDockThatHoldsTheForm) {
   auto* form = new TBrowserForm(container);
   dock.setFocusPolicy(Qt::StrongFocus);
   other->setFocusPolicy(Qt::StrongFocus);
-  dock.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
-  dock.activateWindow();
-  ASSERT_TRUE(FLoader.StartAndWait());
-  form->InitializeBrowser();
-  ASSERT_EQ(FViews.size(), 1u);
+  TFakeWebView& view = ShowWithBrowser(dock, form);
 
   struct TCase {
     bool IsRuntime;
@@ -384,9 +388,48 @@ TEST_F(BrowserFormTest, TheDesignersClickNoticeFocusesTheDockThatHoldsTheForm) {
     message.WebMessageAsString = c.AsString;
     message.WebMessageAsJson = c.Json;
     message.FromAppFiles = true;
-    FViews[0]->OnWebMessageReceived(message);
+    view.OnWebMessageReceived(message);
     QCoreApplication::processEvents();
     EXPECT_EQ(dock.hasFocus(), c.Focuses);
+  }
+}
+
+// The notice comes from the page's process after the click it reports: when the user has
+// pressed the mouse on another box since, the focus stays in that box.
+TEST_F(BrowserFormTest, AClickNoticeThatComesAfterAPressElsewhereLeavesTheFocusThere) {
+  QWidget dock;
+  dock.resize(400, 300);
+  auto* layout = new QVBoxLayout(&dock);
+  auto* container = new QWidget(&dock);
+  auto* prompt = new QWidget(&dock);
+  layout->addWidget(container, 1);
+  layout->addWidget(prompt);
+  prompt->setMinimumHeight(40);
+  auto* form = new TBrowserForm(container);
+  dock.setFocusPolicy(Qt::StrongFocus);
+  prompt->setFocusPolicy(Qt::StrongFocus);
+  TFakeWebView& view = ShowWithBrowser(dock, form);
+  QWidget* page = view.Widget();
+  ASSERT_TRUE(page && form->isAncestorOf(page));
+  page->setFocusPolicy(Qt::ClickFocus);
+  TWebMessage notice;
+  notice.WebMessageAsString = QStringLiteral("kvo-webbrowser-clicked");
+  notice.WebMessageAsJson = QStringLiteral("\"kvo-webbrowser-clicked\"");
+  notice.FromAppFiles = true;
+
+  struct TCase {
+    const char* Name;
+    std::vector<QWidget*> Presses;
+    QWidget* Focused;
+  };
+  for (const TCase& c : {TCase{"the click on the page is the latest", {prompt, page}, &dock},
+                         TCase{"the prompt box was pressed since", {page, prompt}, prompt}}) {
+    SCOPED_TRACE(c.Name);
+    for (QWidget* pressed : c.Presses) QTest::mouseClick(pressed, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return c.Presses.back()->hasFocus(); }));
+    view.OnWebMessageReceived(notice);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.Focused->hasFocus()) << QApplication::focusWidget();
   }
 }
 

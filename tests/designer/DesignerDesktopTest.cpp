@@ -357,6 +357,11 @@ bool ClickAt(const TPrivateXServer& Server, const QString& Point) {
          XdoTool(Server, {"mousemove", "--sync", words[0], words[1], "click", "1"});
 }
 
+// Whether the keys typed go to the widget of that object name.
+bool HasFocus(const TDesignerRun& Run, const QString& Name) {
+  return Run.Value("focus").value_or(QString()).startsWith(Name + ' ');
+}
+
 // The value of `Key` once it has stayed the same for a second (a panel just shown may still be
 // laid out); none when it never settles.
 std::optional<QString> SettledValue(const TDesignerRun& Run, const QString& Key) {
@@ -461,6 +466,8 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
   const std::optional<QString> prompt = SettledValue(run, "chat-prompt");
   ASSERT_TRUE(prompt) << run.State().toStdString();
   ASSERT_TRUE(ClickAt(server, *prompt));
+  ASSERT_TRUE(WaitUntil([&] { return HasFocus(run, "ChatConversationPromptMemo"); }))
+      << run.State().toStdString();
   const QStringList lines = question.split('\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i > 0) {
@@ -507,6 +514,10 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
   // The next question carries the conversation so far.
   const QString next = QStringLiteral("And once more?");
   ASSERT_TRUE(ClickAt(server, *run.Value("chat-prompt")));
+  // The page's notice of the click on the link may come after this click on a busy machine: it
+  // must not take the focus from the prompt box (the text typed below would go elsewhere).
+  ASSERT_TRUE(WaitUntil([&] { return HasFocus(run, "ChatConversationPromptMemo"); }))
+      << run.State().toStdString();
   ASSERT_TRUE(XdoTool(server, {"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool(server, {"type", "--delay", "20", next}));
   ASSERT_TRUE(WaitUntil([&] { return run.Value("chat-prompt-text") == next; }))

@@ -352,7 +352,7 @@ void TProgramAIChatConvDockForm::ChatPageWebMessageReceived(const Platform::TWeb
   // is neither answered nor obeyed.
   if (!TChatPageProtocol::IsChatPageDocument(Message.Source)) return;
   if (TDesignBrowserForm::IsClickedNotice(Message)) {
-    if (QWidget* panel = DockPanel()) panel->setFocus();
+    FChatConversationBrowserForm->FocusOnClickNotice(DockPanel());
     return;
   }
   const std::optional<Browser::TBridgeRequest> request =

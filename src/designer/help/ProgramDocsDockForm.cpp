@@ -106,7 +106,7 @@ void TProgramDocsDockForm::DocksWebMessageReceived(const Platform::TWebMessage& 
   // elsewhere, is neither answered nor lets its clicks move the focus.
   if (!FPage || !IsOwnDocument(Message.Source)) return;
   if (Browser::TBrowserForm::IsClickedNotice(Message)) {
-    if (QWidget* panel = DockPanel()) panel->setFocus();
+    FBrowserForm->FocusOnClickNotice(DockPanel());
     return;
   }
   const std::optional<QString> uuid = TDockPageInfo::PageInfoRequestUuid(Message.WebMessageAsJson);

@@ -163,6 +163,9 @@ QByteArray CompileStateText(const TMainForm& Form) {
 QByteArray StateText(const TMainForm& Form) {
   // Keys typed on the desktop reach the window once it is the active one.
   QByteArray text = Form.isActiveWindow() ? "active\n" : "";
+  // ...and go to the focus widget.
+  if (const QWidget* focus = QApplication::focusWidget())
+    text += "focus " + focus->objectName().toUtf8() + ' ' + focus->metaObject()->className() + "\n";
   // Which process this is, its look, and whether a modal box waits for an answer.
   text += "pid " + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
   text += "style " + Platform::TStyleManager::ActiveStyleName().toUtf8() + "\n";

@@ -7,6 +7,8 @@
 // <folder>/state.txt (replaced whole at each change, checked every 100 ms) with one line for each
 // of:
 //   active                    while the main window is the active window
+//   focus <name> <class>      the widget that keys typed go to, by its object name (empty
+//                             when it has none) and its class
 //   pid <process id>          the designer's process
 //   style <name>              the look in use
 //   modal                     while a modal box or dialog waits for an answer
