@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/system/ServerWindowPlace.h"
 #include "shared/AppSettingsFile.h"
 
 namespace Lumetra::Shared {
@@ -20,9 +21,12 @@ bool Expanded(Qt::WindowStates States) {
 }
 
 // After a host's change the window is checked this often for its normal place, for up to
-// RestoreChecks times: the window manager answers in its own time.
+// RestoreMs: the window manager answers in its own time. The place counts as taken only when it
+// has held for RestoreSettleMs after the last request: a busy window manager's answer may come
+// well after the request.
 constexpr int RestoreCheckMs = 50;
-constexpr int RestoreChecks = 60;
+constexpr int RestoreMs = 5000;
+constexpr int RestoreSettleMs = 500;
 
 // Runs `Change` with `Flag` set, which tells the mapper that the window's events come from it.
 template <typename TChange>
@@ -186,7 +190,7 @@ void TAppWindowSettingsMapper::FollowNormalGeometry() {
 }
 
 void TAppWindowSettingsMapper::RestoreNormalGeometry() {
-  if (!FRestorePending || --FRestoreChecks < 0) {
+  if (!FRestorePending || FRestoreSince.elapsed() > RestoreMs) {
     FRestorePending = false;
     FRestoreTimer->stop();
     return;
@@ -197,32 +201,55 @@ void TAppWindowSettingsMapper::RestoreNormalGeometry() {
   // when it changes, as when a maximized window gets its border back).
   const QMargins margins = handle->frameMargins();
   if (FWindowBorder != 0 && margins.isNull()) return;  // not framed yet
+  // A window shown anew, or made normal while the window manager was still taking it, may be
+  // maximized there still: that goes first, and its answer is awaited.
+  if (Platform::DropServerExpandedStates(*handle)) {
+    FRestoreAsked.start();
+    return;
+  }
   const QRect normal(FNormalFramePosition + QPoint(margins.left(), margins.top()), FNormalSize);
-  if (FWindow->geometry() == normal) {
-    // The toolkit may believe a place that the window manager has not taken (a request that
-    // came while it was still framing the window): it is asked once more, and twice in a row
-    // the window is where it should be.
-    Quietly(FChanging, [&] { handle->setGeometry(normal); });
-    if (++FRestoreHeld >= 2) {
+  // Where the window is, as the server has it: the toolkit takes a place it asked for as taken.
+  const QRect now = Platform::ServerWindowGeometry(*handle).value_or(FWindow->geometry());
+  if (now == normal) {
+    // The window is where it should be when the place still holds a while after the last
+    // request: a busy window manager's answer to an earlier one may come late.
+    if (FRestoreAsked.elapsed() >= RestoreSettleMs) {
       FRestorePending = false;
       FRestoreTimer->stop();
     }
     return;
   }
-  FRestoreHeld = 0;
-  // A window manager may take the place asked for that of the frame rather than of the client
-  // area (the toolkit does not always know the new frame when it asks): what it made of the
-  // last request is taken off the next one.
-  if (FRestoreRequest.isValid() && FWindow->geometry() != FRestoreRequest)
-    FRestoreBias += FWindow->geometry().topLeft() - FRestoreRequest.topLeft();
+  if (FRestoreRequest.isValid()) {
+    // Not moved since the last request: its answer is awaited a while, then it goes again.
+    if (now == FRestoreFrom && FRestoreAsked.elapsed() < RestoreSettleMs) return;
+    // A window manager may take the place asked for as that of the frame rather than of the
+    // client area (the toolkit does not always know the new frame when it asks): the frame's
+    // offset is then taken off the next request. A request taken just as asked needs none.
+    // Any other answer (one to an earlier change, or a place of the window manager's own
+    // choosing) says nothing of how requests are taken: the request goes again as it was.
+    const QPoint miss = now.topLeft() - FRestoreRequest.topLeft();
+    const QPoint offset(margins.left(), margins.top());
+    if (miss == offset || miss == -offset)
+      FRestoreBias += miss;
+    else if (miss.isNull())
+      FRestoreBias = QPoint();
+  }
   FRestoreRequest = normal.translated(-FRestoreBias);
-  Quietly(FChanging, [&] { FWindow->setGeometry(FRestoreRequest); });
+  FRestoreFrom = now;
+  Quietly(FChanging, [&] {
+    // The widget passes on no place that the toolkit believes already taken.
+    if (FWindow->geometry() == FRestoreRequest)
+      handle->setGeometry(FRestoreRequest);
+    else
+      FWindow->setGeometry(FRestoreRequest);
+  });
+  FRestoreAsked.start();
 }
 
 void TAppWindowSettingsMapper::BeginRestore() {
   FRestorePending = true;
-  FRestoreChecks = RestoreChecks;
-  FRestoreHeld = 0;
+  FRestoreSince.start();
+  FRestoreAsked.start();
   FRestoreRequest = QRect();
   FRestoreBias = QPoint();
   if (!FRestoreTimer) {

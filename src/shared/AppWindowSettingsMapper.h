@@ -14,6 +14,7 @@
 // window's normal place and size and give them back after a host's change.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -102,10 +103,13 @@ class TAppWindowSettingsMapper {
   // timer checks: the window manager answers in its own time, and may place the window
   // elsewhere than asked.
   bool FRestorePending = false;
-  int FRestoreChecks = 0;
-  int FRestoreHeld = 0;
-  // The last place asked for, and how far from it the window manager put the window so far.
+  // Since when the restore runs, and since the last request (or the start).
+  QElapsedTimer FRestoreSince;
+  QElapsedTimer FRestoreAsked;
+  // The last place asked for, where the window was then, and how far from the places asked
+  // for the window manager put the window so far.
   QRect FRestoreRequest;
+  QRect FRestoreFrom;
   QPoint FRestoreBias;
   QTimer* FRestoreTimer = nullptr;
   // Set while the mapper changes the window itself: what the window reports then is no news.
