@@ -55,18 +55,22 @@ TEST(RuntimeBuilds, EachCarriesTheStubResourcesAndTakesANewIcon) {
   }
 }
 
+// Each build runs an app of its own identity: the engine's helpers of a killed app may still
+// write to their data folder for a while, and the folder of one build must not be mistaken for
+// a leftover of the other.
 TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
-  const QString localDir =
-      Lumetra::Shared::TSysUtils::GetLocalAppDataDirPath() + DefaultAppSettings().ID + "/";
   for (const TBuild& build : Builds) {
     SCOPED_TRACE(build.Name);
     TAppArchiveContent content;
+    content.Settings.ID = DefaultAppSettings().ID + build.Name;
     content.Settings.AllowInstances = true;
     content.Loader.reset();
     const QByteArray loader = ReadFileBytes(QStringLiteral(ENGINE_LOADER));
     content.Extra = {{"WebView2LoaderWin64.dll", loader}, {"WebView2LoaderWin32.dll", loader}};
     const QString exe =
         MakeAppExecutable(MakeArchive(content.Entries()), QString::fromLatin1(build.Program));
+    const QString localDir =
+        Lumetra::Shared::TSysUtils::GetLocalAppDataDirPath() + content.Settings.ID + "/";
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -78,10 +82,13 @@ TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(own); }));
     app.kill();
     app.waitForFinished();
+    // The engine keeps its own files next to the loader; neither the other build's folder nor
+    // its loader is made.
     EXPECT_EQ(QDir(localDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{build.Subfolder});
-    EXPECT_EQ(QDir(localDir + build.Subfolder).entryList(QDir::Files), QStringList{build.Loader});
-    Lumetra::Shared::TSysUtils::DeleteDirectory(localDir);
+    const QStringList loaders = QDir(localDir + build.Subfolder)
+                                    .entryList({QStringLiteral("WebView2Loader*")}, QDir::Files);
+    EXPECT_EQ(loaders, QStringList{build.Loader});
   }
 }
 
