@@ -10,14 +10,11 @@
 #include <memory>
 #include <utility>
 
+#include "platform/system/XcbReply.h"
+
 namespace Lumetra::Platform {
 
 namespace {
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> Adopt(T* Reply) {
-  return std::unique_ptr<T, decltype(&std::free)>(Reply, &std::free);
-}
 
 xcb_connection_t* Connection(const QWindow& Window) {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -25,13 +22,13 @@ xcb_connection_t* Connection(const QWindow& Window) {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* Name) {
-  auto reply = Adopt(xcb_intern_atom_reply(
+  auto reply = AdoptXcbReply(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t Window) {
-  auto geometry = Adopt(xcb_get_geometry_reply(c, xcb_get_geometry(c, Window), nullptr));
+  auto geometry = AdoptXcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, Window), nullptr));
   return geometry ? geometry->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
@@ -41,9 +38,9 @@ std::optional<QRect> ServerWindowGeometry(const QWindow& Window) {
   xcb_connection_t* c = Connection(Window);
   if (!c) return std::nullopt;
   const auto window = static_cast<xcb_window_t>(Window.winId());
-  auto geometry = Adopt(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  auto geometry = AdoptXcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
   if (!geometry) return std::nullopt;
-  auto origin = Adopt(xcb_translate_coordinates_reply(
+  auto origin = AdoptXcbReply(xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
   if (!origin) return std::nullopt;
   // The server counts in device pixels; the toolkit's rectangles are in its own.
@@ -61,7 +58,7 @@ bool DropServerExpandedStates(const QWindow& Window) {
                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
                                  Atom(c, "_NET_WM_STATE_FULLSCREEN")};
   if (state == XCB_ATOM_NONE) return false;
-  auto reply = Adopt(xcb_get_property_reply(
+  auto reply = AdoptXcbReply(xcb_get_property_reply(
       c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
   if (!reply || reply->format != 32) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -10,20 +10,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/system/XcbReply.h"
+
 namespace Lumetra::Platform {
 
 namespace {
 
 // Properties longer than this (in 32-bit units) are read only up to it.
 constexpr uint32_t MaxPropertyLength = 0x4000;
-
-template <typename T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-TReply<T> Adopt(T* reply) {
-  return TReply<T>(reply, &std::free);
-}
 
 struct TConnection {
   xcb_connection_t* Connection = nullptr;
@@ -33,7 +27,7 @@ struct TConnection {
 };
 
 xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) {
-  auto reply = Adopt(xcb_intern_atom_reply(
+  auto reply = AdoptXcbReply(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
@@ -42,10 +36,10 @@ xcb_get_property_cookie_t AskProperty(xcb_connection_t* c, xcb_window_t window, 
   return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxPropertyLength);
 }
 
-TReply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,
-                                               xcb_get_property_cookie_t cookie) {
+TXcbReply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,
+                                                  xcb_get_property_cookie_t cookie) {
   xcb_generic_error_t* error = nullptr;
-  auto reply = Adopt(xcb_get_property_reply(c, cookie, &error));
+  auto reply = AdoptXcbReply(xcb_get_property_reply(c, cookie, &error));
   std::free(error);
   if (reply && reply->type == XCB_ATOM_NONE) reply.reset();
   return reply;
@@ -77,7 +71,7 @@ struct TTree {
 
 std::optional<TTree> QueryTree(xcb_connection_t* c, xcb_window_t window) {
   xcb_generic_error_t* error = nullptr;
-  auto reply = Adopt(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
+  auto reply = AdoptXcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
   std::free(error);
   if (!reply) return std::nullopt;
   TTree tree;
@@ -157,7 +151,7 @@ QStringList TX11WindowTitles::TopLevelWindowTitles() {
   }
   for (int i = 0; i < windows.size(); ++i) {
     auto netName = netWmName != XCB_ATOM_NONE ? PropertyReply(c, netNames[i])
-                                              : Adopt<xcb_get_property_reply_t>(nullptr);
+                                              : AdoptXcbReply<xcb_get_property_reply_t>(nullptr);
     auto name = PropertyReply(c, names[i]);
     QString title;
     if (netName && netName->type == utf8String)
