@@ -96,9 +96,10 @@ class TStart {
     FProcess.waitForFinished();
   }
   qint64 Pid() const { return FPid; }
-  // Whether it ended by itself with `ExitCode`.
+  // Whether it ended by itself with `ExitCode`. The end may have been seen already, in an event
+  // loop of the test's waits: waiting for it then would say no.
   bool EndsWith(int ExitCode) {
-    return FProcess.waitForFinished(ReadyTimeoutMs) &&
+    return (FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(ReadyTimeoutMs)) &&
            FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == ExitCode;
   }
   QProcess& Process() { return FProcess; }
