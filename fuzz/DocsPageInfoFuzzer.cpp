@@ -34,7 +34,7 @@ bool HasLoneSurrogate(const QString& Text) {
 // written as a whole number, or a string holding one) and whose only "uuid" is a string. None
 // for anything else, including the shapes readers may read either way.
 std::optional<QString> PlainRequestUuid(const TJsonValue& Message) {
-  if (!Message.IsObject()) return std::nullopt;
+  if (!Message.IsObject() || !Fuzz::NumbersFitDoubles(Message)) return std::nullopt;
   int ids = 0;
   int uuids = 0;
   for (const auto& member : Message.Members()) {
@@ -81,6 +81,7 @@ void WriteSeeds(const QDir& Folder) {
       R"({"id": " 10001 ", "uuid": 7})",
       R"({"id": 10001.0, "uuid": "\ud83d\ude00"})",
       R"({"uuid": "a", "id": "010001", "id": 1})",
+      R"({"": 2e600, "id": 10001, "uuid": "", "x": [1e-600]})",
   };
   int n = 0;
   for (const char* text : cases) Fuzz::WriteSeed(Folder, QStringLiteral("case%1").arg(n++), text);

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QStringView>
+#include <cmath>
 #include <limits>
 #include <optional>
+
+#include "shared/JsonValue.h"
 
 namespace Lumetra::Fuzz {
 
@@ -24,6 +27,23 @@ inline std::optional<int> PlainWholeNumber(QStringView Text) {
   if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
     return std::nullopt;
   return int(value);
+}
+
+// Whether every number in `Value` lies within a double's range (neither too large nor too
+// small for it). JSON leaves the range to the
+// reader: Qt's reader refuses a document with a number beyond it, and a page's JSON.stringify
+// never writes one (it writes null for the infinities), so such documents may be read either way.
+inline bool NumbersFitDoubles(const Shared::TJsonValue& Value) {
+  if (Value.IsNumber()) {
+    bool ok = false;
+    const double number = Value.Text().toDouble(&ok);
+    return ok && std::isfinite(number);
+  }
+  for (const Shared::TJsonValue& element : Value.Elements())
+    if (!NumbersFitDoubles(element)) return false;
+  for (const auto& member : Value.Members())
+    if (!NumbersFitDoubles(member.second)) return false;
+  return true;
 }
 
 }  // namespace Lumetra::Fuzz
