@@ -154,6 +154,10 @@ bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
                 const std::function<bool(const QString&)>& Holds) {
   return Holds(Settled([&] { return Prop(Desktop, Window, "_NET_WM_STATE"); }, Holds));
 }
+bool Eventually(const TPrivateDesktop& Desktop, const std::function<QString()>& Window,
+                const std::function<bool(const QString&)>& Holds) {
+  return Holds(Settled([&] { return Prop(Desktop, Window(), "_NET_WM_STATE"); }, Holds));
+}
 
 // The text of a size hint as xprop prints it, such as "minimum size: 640 by 480".
 QString SizeHint(const char* Which, const QSize& Size) {
@@ -245,7 +249,9 @@ const std::vector<TWindowCase>& WindowCases() {
       {"stays on top", [](TAppSettings& s) { s.WindowOrder = 1; },
        [](const TPrivateDesktop& d, const QString& w) {
          EXPECT_TRUE(Eventually(
-             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
+             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }))
+             << w.toStdString() << ": " << Prop(d, w, "_NET_WM_STATE").toStdString() << "\n"
+             << d.DescribeClients();
        }},
       {"no border", [](TAppSettings& s) { s.WindowBorder = 0; },
        [](const TPrivateDesktop& d, const QString& w) {
@@ -371,31 +377,35 @@ TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
   struct TCase {
     const char* Name;
     const char* Script;
-    std::function<void(const TPrivateDesktop&, const QString& Window)> Check;
+    // `Window` gives the app's window as it is at the moment: the toolkit may make it anew after
+    // the page has been painted (when the browser joins it, or for new window flags).
+    std::function<void(const TPrivateDesktop&, const std::function<QString()>& Window)> Check;
   };
   const std::vector<TCase> cases = {
       {"stay on top", "kvo.window.setStyle({style: 'ontop'});",
-       [](const TPrivateDesktop& d, const QString& w) {
+       [](const TPrivateDesktop& d, const std::function<QString()>& w) {
          EXPECT_TRUE(Eventually(
-             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }));
+             d, w, [](const QString& State) { return State.contains("_NET_WM_STATE_ABOVE"); }))
+             << w().toStdString() << ": " << Prop(d, w(), "_NET_WM_STATE").toStdString() << "\n"
+             << d.DescribeClients();
        }},
       {"maximized", "kvo.window.setState({state: 'maximized'});",
-       [](const TPrivateDesktop& d, const QString& w) {
+       [](const TPrivateDesktop& d, const std::function<QString()>& w) {
          EXPECT_TRUE(Eventually(d, w, Maximized));
        }},
       {"full screen: no frame, maximized", "kvo.app.enterFullscreen();",
-       [](const TPrivateDesktop& d, const QString& w) {
+       [](const TPrivateDesktop& d, const std::function<QString()>& w) {
          EXPECT_TRUE(Eventually(d, w, Maximized));
-         EXPECT_TRUE(Frameless(d, w));
+         EXPECT_TRUE(Frameless(d, w()));
        }},
       {"no border", "kvo.window.setBorder({border: 'none'});",
-       [](const TPrivateDesktop& d, const QString& w) {
-         EXPECT_TRUE(WaitUntil([&] { return Frameless(d, w); }));
-         EXPECT_FALSE(Maximized(Prop(d, w, "_NET_WM_STATE")));
+       [](const TPrivateDesktop& d, const std::function<QString()>& w) {
+         EXPECT_TRUE(WaitUntil([&] { return Frameless(d, w()); }));
+         EXPECT_FALSE(Maximized(Prop(d, w(), "_NET_WM_STATE")));
        }},
       {"a size of its own", "kvo.window.setSize({left: 40, top: 30, width: 520, height: 410});",
-       [](const TPrivateDesktop& d, const QString& w) {
-         EXPECT_EQ(Settled([&] { return d.FrameGeometry(w).size(); },
+       [](const TPrivateDesktop& d, const std::function<QString()>& w) {
+         EXPECT_EQ(Settled([&] { return d.FrameGeometry(w()).size(); },
                            [](const QSize& Frame) { return Frame == QSize(520, 410); }),
                    QSize(520, 410));
        }},
@@ -409,7 +419,10 @@ TEST(RuntimeDesktop, ThePagesWindowCallsReachTheWindowManager) {
         desktop.WaitForPaintedWindow(QStringLiteral("Test App"), QColor(0, 128, 96));
     ASSERT_FALSE(window.isEmpty()) << "no window \"Test App\" showed its page\n"
                                    << desktop.DescribeClients();
-    c.Check(desktop, window);
+    c.Check(desktop, [&] {
+      const QStringList windows = desktop.WindowsTitled(QStringLiteral("Test App"));
+      return windows.size() == 1 ? windows.first() : window;
+    });
   }
 }
 
