@@ -29,10 +29,10 @@ inline std::optional<int> PlainWholeNumber(QStringView Text) {
   return int(value);
 }
 
-// Whether every number in `Value` lies within a double's range (neither too large nor too
-// small for it). JSON leaves the range to the
-// reader: Qt's reader refuses a document with a number beyond it, and a page's JSON.stringify
-// never writes one (it writes null for the infinities), so such documents may be read either way.
+// Whether every number in `Value` lies within a double's range (neither too large nor too small
+// for it). JSON leaves the range to the reader: Qt's reader refuses a document with a number
+// beyond it, and a page's JSON.stringify never writes one (it writes null for the infinities),
+// so such documents may be read either way.
 inline bool NumbersFitDoubles(const Shared::TJsonValue& Value) {
   if (Value.IsNumber()) {
     bool ok = false;

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -22,13 +21,13 @@ xcb_connection_t* Connection(const QWindow& Window) {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* Name) {
-  auto reply = AdoptXcbReply(xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr));
+  auto reply = XcbReply(c, xcb_intern_atom_reply,
+                        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(Name)), Name));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t Window) {
-  auto geometry = AdoptXcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, Window), nullptr));
+  auto geometry = XcbReply(c, xcb_get_geometry_reply, xcb_get_geometry(c, Window));
   return geometry ? geometry->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
@@ -38,10 +37,10 @@ std::optional<QRect> ServerWindowGeometry(const QWindow& Window) {
   xcb_connection_t* c = Connection(Window);
   if (!c) return std::nullopt;
   const auto window = static_cast<xcb_window_t>(Window.winId());
-  auto geometry = AdoptXcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  auto geometry = XcbReply(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
   if (!geometry) return std::nullopt;
-  auto origin = AdoptXcbReply(xcb_translate_coordinates_reply(
-      c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
+  auto origin = XcbReply(c, xcb_translate_coordinates_reply,
+                         xcb_translate_coordinates(c, window, geometry->root, 0, 0));
   if (!origin) return std::nullopt;
   // The server counts in device pixels; the toolkit's rectangles are in its own.
   const qreal ratio = Window.devicePixelRatio();
@@ -58,8 +57,8 @@ bool DropServerExpandedStates(const QWindow& Window) {
                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
                                  Atom(c, "_NET_WM_STATE_FULLSCREEN")};
   if (state == XCB_ATOM_NONE) return false;
-  auto reply = AdoptXcbReply(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+  auto reply = XcbReply(c, xcb_get_property_reply,
+                        xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024));
   if (!reply || reply->format != 32) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
   const int count = xcb_get_property_value_length(reply.get()) / 4;

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QSet>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -38,9 +37,7 @@ xcb_get_property_cookie_t AskProperty(xcb_connection_t* c, xcb_window_t window, 
 
 TXcbReply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,
                                                   xcb_get_property_cookie_t cookie) {
-  xcb_generic_error_t* error = nullptr;
-  auto reply = AdoptXcbReply(xcb_get_property_reply(c, cookie, &error));
-  std::free(error);
+  auto reply = XcbReply(c, xcb_get_property_reply, cookie);
   if (reply && reply->type == XCB_ATOM_NONE) reply.reset();
   return reply;
 }
@@ -70,9 +67,7 @@ struct TTree {
 };
 
 std::optional<TTree> QueryTree(xcb_connection_t* c, xcb_window_t window) {
-  xcb_generic_error_t* error = nullptr;
-  auto reply = AdoptXcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
-  std::free(error);
+  auto reply = XcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, window));
   if (!reply) return std::nullopt;
   TTree tree;
   tree.Parent = reply->parent;
