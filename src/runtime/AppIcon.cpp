@@ -22,23 +22,31 @@ constexpr int FileEntrySize = 16;
 
 }  // namespace
 
-QIcon TAppIcon::FromExecutable(const QString& ExePath) {
+QIcon TAppIcon::FromExecutable(const QString& ExePath) { return FromImages(ImagesOf(ExePath)); }
+
+QIcon TAppIcon::FromImages(const QList<QImage>& Images) {
+  QIcon icon;
+  for (const QImage& image : Images) icon.addPixmap(QPixmap::fromImage(image));
+  return icon;
+}
+
+QList<QImage> TAppIcon::ImagesOf(const QString& ExePath) {
   const std::unique_ptr<Platform::IResourceSection> section = Platform::ResourceSectionOf(ExePath);
   Platform::TResourceModule module;
   QString error;
-  if (!section || !module.Load(ExePath, *section, error)) return QIcon();
+  if (!section || !module.Load(ExePath, *section, error)) return {};
   Platform::TResourceHandle groupHandle;
   if (!module.FindResource(TResourceKey::FromId(Platform::ResourceType::GroupIcon),
                            TResourceKey::FromName(QStringLiteral("MAINICON")), groupHandle))
-    return QIcon();
+    return {};
   const QByteArray* group = module.LoadResource(groupHandle);
-  if (!group || group->size() < GroupHeaderSize) return QIcon();
+  if (!group || group->size() < GroupHeaderSize) return {};
   const uchar* bytes = reinterpret_cast<const uchar*>(group->constData());
   const int count = qFromLittleEndian<quint16>(bytes + 4);
-  if (group->size() < GroupHeaderSize + count * GroupEntrySize) return QIcon();
+  if (group->size() < GroupHeaderSize + count * GroupEntrySize) return {};
 
   // Each image becomes an icon file of its own, so a reader takes PNG and bitmap images alike.
-  QIcon icon;
+  QList<QImage> images;
   for (int i = 0; i < count; ++i) {
     const uchar* entry = bytes + GroupHeaderSize + i * GroupEntrySize;
     Platform::TResourceHandle imageHandle;
@@ -60,9 +68,9 @@ QIcon TAppIcon::FromExecutable(const QString& ExePath) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
     const QImage picture = reader.read();
-    if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+    if (!picture.isNull()) images.append(picture);
   }
-  return icon;
+  return images;
 }
 
 }  // namespace Lumetra::Runtime

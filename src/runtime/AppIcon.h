@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QString>
 
 namespace Lumetra::Runtime {
@@ -13,6 +15,11 @@ class TAppIcon {
   // Every image of the group of the executable at `ExePath`; a null icon when the file has no
   // such group or none of its images can be read.
   static QIcon FromExecutable(const QString& ExePath);
+  // The same images, read and decoded; callable from any thread (a start reads them while its
+  // browser starts). None when the file has no such group or none of its images can be read.
+  static QList<QImage> ImagesOf(const QString& ExePath);
+  // An icon of `Images`; a null icon when there are none.
+  static QIcon FromImages(const QList<QImage>& Images);
 };
 
 }  // namespace Lumetra::Runtime

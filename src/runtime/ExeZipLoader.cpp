@@ -10,6 +10,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/webview/WVLoader.h"
+#include "runtime/AppPreload.h"
 #include "runtime/MainForm.h"
 #include "runtime/SecondWindowVerifier.h"
 #include "runtime/StartupDialogs.h"
@@ -133,9 +134,11 @@ void PrepareLocalFolder(TAppState& State) {
     StopWithError(TLocalizedMessageIndex::CannotContinue);
   // The loader comes from the app's own archive; a file that differs from it (left half
   // written, or from an older build of the app) is replaced.
-  QByteArray loader;
-  if (State.AppZip->Extract(QLatin1String(State.Build.LoaderEntryName), loader) !=
-      Browser::TAppArchiveResult::Success)
+  const QString entry = QLatin1String(State.Build.LoaderEntryName);
+  std::optional<QByteArray> early =
+      State.Preload ? State.Preload->TakeLoader(State.ProgramFilePath, entry) : std::nullopt;
+  QByteArray loader = early ? std::move(*early) : QByteArray();
+  if (!early && State.AppZip->Extract(entry, loader) != Browser::TAppArchiveResult::Success)
     StopWithError(TLocalizedMessageIndex::NotValidApplication);
   if (!FileHolds(State.LoaderPath, loader) &&
       !WriteWholeFile(State.LoaderPath, loader,
@@ -220,6 +223,7 @@ void FreeAppState() {
   state.AppZipStream.reset();
   state.InstanceServer.reset();
   state.InstanceLock.reset();
+  state.Preload = nullptr;
   for (QString* text : {&state.AppID, &state.AppName, &state.AppDirName, &state.AppIndexHtml,
                         &state.AppLocalDir, &state.AppDataDir, &state.LoaderPath})
     text->clear();

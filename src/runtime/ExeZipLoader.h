@@ -30,6 +30,7 @@ class TInstanceLock;
 
 namespace Lumetra::Runtime {
 
+class TAppPreload;
 class TSecondWindowVerifier;
 
 // The process-wide state of the start-up, made once by LoadAppFromExe and read by the program
@@ -41,6 +42,9 @@ struct TAppState {
   TRuntimeBuild Build = Win64Build;
   QString ProgramFilePath;
   QStringList Arguments;
+  // The early read of the program file, when the program began one; the start-up takes the
+  // loader from it. Not owned; cleared by FreeAppState.
+  TAppPreload* Preload = nullptr;
 
   std::unique_ptr<Shared::TExeUtils> AppExeUtils;
   // The app's archive, opened with the archive password over AppZipStream's bytes.

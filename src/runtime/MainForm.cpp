@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <future>
 
 #include "browser/AppArchive.h"
 #include "browser/BrowserForm.h"
@@ -87,18 +88,22 @@ void TMainForm::FormCreate() {
 
   setWindowTitle(state.AppName);
   QCoreApplication::setApplicationName(state.AppName);
-  const QIcon icon = TAppIcon::FromExecutable(
+  // The icon's images are read from the program file and decoded while the browser starts.
+  std::future<QList<QImage>> iconImages = std::async(
+      std::launch::async, &TAppIcon::ImagesOf,
       state.AppExeUtils ? state.AppExeUtils->ExePath() : QCoreApplication::applicationFilePath());
-  if (!icon.isNull()) {
-    setWindowIcon(icon);
-    QApplication::setWindowIcon(icon);
-  }
 
   FWindowSettings.Apply(settings);
   FBrowserExternalModule->SetInFullscreen(FWindowSettings.FullScreen());
 
   FBrowserForm->SetStartPageURL(StartPage(state.Arguments, state.AppID, state.AppIndexHtml));
   FBrowserForm->InitializeBrowser();
+
+  const QIcon icon = TAppIcon::FromImages(iconImages.get());
+  if (!icon.isNull()) {
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+  }
 
   FCloseAnswerTimer = new QTimer(this);
   FCloseAnswerTimer->setSingleShot(true);

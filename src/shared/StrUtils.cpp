@@ -113,20 +113,36 @@ void AddMimePair(TMimeTable& table, const QString& extension, const QString& typ
   table.insert(key, type.toLower());
 }
 
+// The next field of `Line` separated by blanks, taken off its front; empty at the end.
+QStringView TakeField(QStringView& Line) {
+  qsizetype start = 0;
+  while (start < Line.size() && Line[start].isSpace()) ++start;
+  qsizetype end = start;
+  while (end < Line.size() && !Line[end].isSpace()) ++end;
+  const QStringView field = Line.sliced(start, end - start);
+  Line = Line.sliced(end);
+  return field;
+}
+
 // Lays the pairs of an extension table file over `table`: each line names a type followed by
-// its extensions, separated by blanks; "#" starts a comment.
+// its extensions, separated by blanks; "#" starts a comment. The file is read at a program's
+// first served request, so it is taken in one read and split by hand.
 void AddMimeTypesFile(TMimeTable& table, const QString& filePath) {
   if (filePath.isEmpty()) return;
   QFile file(filePath);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  while (!file.atEnd()) {
-    QString line = QString::fromUtf8(file.readLine());
-    const qsizetype comment = line.indexOf(QLatin1Char('#'));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QString text = QString::fromUtf8(file.readAll());
+  for (QStringView rest(text); !rest.isEmpty();) {
+    const qsizetype end = rest.indexOf(u'\n');
+    QStringView line = end < 0 ? rest : rest.first(end);
+    rest = end < 0 ? QStringView() : rest.sliced(end + 1);
+    const qsizetype comment = line.indexOf(u'#');
     if (comment >= 0) line.truncate(comment);
-    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
-    if (fields.size() < 2 || !fields.first().contains(QLatin1Char('/'))) continue;
-    for (qsizetype i = 1; i < fields.size(); ++i) AddMimePair(table, fields.at(i), fields.first());
+    const QStringView type = TakeField(line);
+    if (!type.contains(u'/')) continue;
+    const QString typeText = type.toString();
+    for (QStringView extension = TakeField(line); !extension.isEmpty(); extension = TakeField(line))
+      AddMimePair(table, extension.toString(), typeText);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/styles/StyleManager.h"
+#include "runtime/AppPreload.h"
 #include "runtime/ExeZipLoader.h"
 #include "runtime/InstanceServerThread.h"
 #include "runtime/RequirePasswordForm.h"
@@ -249,6 +250,49 @@ TEST_F(ExeZipLoaderTest, TheLoaderIsExtractedWhenMissingOrDifferent) {
   EXPECT_FALSE(QFileInfo(loader).isSymLink());
   EXPECT_EQ(ReadFileBytes(loader), *content.Loader);
   EXPECT_EQ(ReadFileBytes(elsewhere), "someone else's library");
+}
+
+// The program's early read hands over the loader of the file and build it was made for, once;
+// a start of another file or build, or after a read that found nothing, reads its own.
+TEST_F(ExeZipLoaderTest, TheEarlyReadGivesTheLoaderOfItsOwnFileAndBuildOnly) {
+  TScriptedEngineLoader engine({true});
+  TAppArchiveContent own;
+  own.Loader = QByteArray("the app's own loader");
+  own.Extra.emplace_back("WebView2LoaderWin32.dll", QByteArray("the app's 32-bit loader"));
+  TAppArchiveContent other;
+  other.Loader = QByteArray("another app's loader");
+  const QString exe = MakeAppExecutable(MakeArchive(own.Entries()));
+  const QString link = NewTempDir(QStringLiteral("link")) + QStringLiteral("app");
+  ASSERT_TRUE(QFile::link(exe, link));
+  struct TCase {
+    const char* Name;
+    QString ReadFrom;
+    TRuntimeBuild Build;
+    std::optional<QByteArray> Handed;
+  };
+  const TCase cases[] = {
+      {"its own file", exe, Win64Build, own.Loader},
+      {"its own file through a link", link, Win64Build, own.Loader},
+      {"another app's file", MakeAppExecutable(MakeArchive(other.Entries())), Win64Build, {}},
+      {"another build's entry", exe, Win32Build, {}},
+      {"a file without archive", MakeAppExecutable("not a zip"), Win64Build, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      TAppPreload preload(c.Build, c.ReadFrom);
+      EXPECT_EQ(preload.TakeLoader(exe, QLatin1String(LoaderEntry64)), c.Handed);
+      EXPECT_EQ(preload.TakeLoader(exe, QLatin1String(LoaderEntry64)), std::nullopt);
+    }
+    QFile::remove(DataDir() + LoaderEntry64);
+    TAppPreload preload(c.Build, c.ReadFrom);
+    AppState().Preload = &preload;
+    ASSERT_FALSE(Start(exe).Stopped);
+    EXPECT_EQ(ReadFileBytes(DataDir() + LoaderEntry64), *own.Loader);
+    FreeAppState();
+    EXPECT_EQ(AppState().Preload, nullptr);
+  }
+  QDir(LocalDir()).removeRecursively();
 }
 
 TEST_F(ExeZipLoaderTest, AMissingLoaderEntryIsAnOrderlyStop) {

@@ -74,6 +74,10 @@ TEST(RuntimeBuilds, EachUsesTheDataFolderAndLoaderOfItsIdentity) {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // The loader finds no engine resources there: the start stops at its engine check (whose
+    // message waits) with the loader in place, and never starts the engine.
+    environment.insert(QStringLiteral("QTWEBENGINE_RESOURCES_PATH"),
+                       NewTempDir(QStringLiteral("no-engine")));
     app.setProcessEnvironment(environment);
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());

@@ -153,7 +153,9 @@ TEST_F(StrUtilsMime, SystemTableOverridesAndExtends) {
                      "text/first  dup\n"
                      "text/second dup\n"
                      "no-slash-type lonely\n"
-                     "text/no-extensions\n"));
+                     "text/no-extensions\n"
+                     "text/windows-line\twin\r\n"
+                     "text/last-line last"));
   const std::pair<const char*, const char*> cases[] = {
       {"logo.png", "image/png"},                 // the system's word replaces the built-in one
       {"a.cust", "application/x-custom"},        // lower-cased, point put in front
@@ -162,6 +164,8 @@ TEST_F(StrUtilsMime, SystemTableOverridesAndExtends) {
       {"a.xyz", "application/octet-stream"},     // comments are no pairs
       {"a.lonely", "application/octet-stream"},  // a line without a type is skipped
       {"site.css", "text/css"},                  // built-in pairs the file lacks remain
+      {"a.win", "text/windows-line"},            // a line may end with CR LF
+      {"a.last", "text/last-line"},              // the last line needs no line end
   };
   for (const auto& [name, type] : cases)
     EXPECT_EQ(TStrUtils::GetFileMIMEType(QString::fromLatin1(name)), QString::fromLatin1(type))
