@@ -149,14 +149,15 @@ QString Prop(const TPrivateDesktop& Desktop, const QString& Window, const char* 
 }
 
 // Whether the window's _NET_WM_STATE comes to meet `Holds` (the window manager answers a
-// window's requests in its own time).
-bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
-                const std::function<bool(const QString&)>& Holds) {
-  return Holds(Settled([&] { return Prop(Desktop, Window, "_NET_WM_STATE"); }, Holds));
-}
+// window's requests in its own time); `Window` names the window at each look.
 bool Eventually(const TPrivateDesktop& Desktop, const std::function<QString()>& Window,
                 const std::function<bool(const QString&)>& Holds) {
   return Holds(Settled([&] { return Prop(Desktop, Window(), "_NET_WM_STATE"); }, Holds));
+}
+bool Eventually(const TPrivateDesktop& Desktop, const QString& Window,
+                const std::function<bool(const QString&)>& Holds) {
+  return Eventually(
+      Desktop, [&] { return Window; }, Holds);
 }
 
 // The text of a size hint as xprop prints it, such as "minimum size: 640 by 480".

@@ -26,8 +26,8 @@ struct TConnection {
 };
 
 xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) {
-  auto reply = AdoptXcbReply(xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  auto reply = XcbReply(c, xcb_intern_atom_reply,
+                        xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
