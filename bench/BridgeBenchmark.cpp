@@ -197,6 +197,7 @@ class TBenchHost {
       // Only the app's own pages are loaded here; anything else is left without an origin.
       message.SourceOrigin = Message.FromAppFiles ? AppOrigin() : QString();
       message.Document = Message.Document;
+      message.FromEventLoop = true;
       FExternal.BrowserWebMessageReceived(message);
     };
     FView.AddScriptToExecuteOnDocumentCreated(Browser::TBridgeScript::SharedJavascript());

@@ -208,6 +208,8 @@ TBridgeMessage TBrowserForm::ToBridgeMessage(const Platform::TWebMessage& Messag
   message.JsonText = Message.WebMessageAsJson;
   message.FromAppDocument = Message.FromAppFiles;
   message.Document = Message.Document;
+  // The view hands over each message from the event loop.
+  message.FromEventLoop = true;
   // An app page's address is given in its file:/// form; its origin is the app scheme's.
   message.SourceOrigin =
       Message.FromAppFiles

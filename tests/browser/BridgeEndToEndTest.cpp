@@ -163,8 +163,9 @@ TEST_F(BridgeEndToEndTest, APageFromALocalServerGetsNoReplyAndRunsNothing) {
       "window.chrome.webview), typeof window.qt].join()};"
       "document.addEventListener('kvo-webview-message', function (e) { results.reply = e.detail; "
       "}, true);"
-      "function post(v) { document.dispatchEvent(new CustomEvent('kvo-webview-post', "
-      "{detail: 'j' + JSON.stringify(v)})); }"
+      "function post(v) { var t = JSON.stringify(v);"
+      "  document.dispatchEvent(new CustomEvent('kvo-webview-post', "
+      "{detail: 'j' + t.length + ':' + t})); }"
       "post({id: 10001, uuid: 'u1', data: {}});"
       "post({id: 60010, uuid: 'u2', data: {top: 10, left: 20, width: 300, height: 200}});"
       "</script></head><body>remote</body></html>");

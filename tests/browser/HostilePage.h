@@ -76,9 +76,9 @@ const char HostileScript[] = R"JS(
         app.call(c[0], c[1]).then(function (v) { report("bridge", "answered " + v); });
         return;
       }
-      var request = {id: c[0], uuid: tag + i, data: c[1]};
+      var request = JSON.stringify({id: c[0], uuid: tag + i, data: c[1]});
       doc.dispatchEvent(new CustomEvent("kvo-webview-post",
-                                        {detail: "j" + JSON.stringify(request)}));
+                                        {detail: "j" + request.length + ":" + request}));
     });
     report("objects", [typeof app, typeof (top.chrome && top.chrome.webview),
                        typeof top.qt].join());

@@ -473,8 +473,9 @@ TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
   const QByteArray page =
       Page("",
-           "function post(r) { document.dispatchEvent(new CustomEvent('kvo-webview-post',"
-           "  {detail: 'j' + JSON.stringify(r)})); }"
+           "function post(r) { var t = JSON.stringify(r);"
+           "  document.dispatchEvent(new CustomEvent('kvo-webview-post',"
+           "  {detail: 'j' + t.length + ':' + t})); }"
            "document.addEventListener('kvo-webview-message', function () {"
            "  document.title = 'answered'; }, true);"
            "post({id: 10001, uuid: 'h', data: {}}); post({id: 50001, uuid: 'c', data: {}});"

@@ -18,6 +18,10 @@ struct TBridgeMessage {
   // The document that posted it (the browser's identity of that one document): the reply goes
   // to it and to no other.
   QString Document;
+  // True when the message is handed over from the event loop already, one call each, as the
+  // browser layer hands over every message: it is dispatched at once. Otherwise the dispatch
+  // waits for the event loop.
+  bool FromEventLoop = false;
 };
 
 }  // namespace Lumetra::Browser

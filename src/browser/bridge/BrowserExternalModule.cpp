@@ -45,6 +45,11 @@ TBridgeMenus& TBrowserExternalModule::Menus() {
 }
 
 void TBrowserExternalModule::BrowserWebMessageReceived(const TBridgeMessage& Message) {
+  // A handler that runs a nested loop (a modal dialog) still lets the next message in.
+  if (Message.FromEventLoop) {
+    Dispatch(Message);
+    return;
+  }
   // Queued on this object: a module destroyed meanwhile drops the message.
   QMetaObject::invokeMethod(
       this, [this, Message] { Dispatch(Message); }, Qt::QueuedConnection);

@@ -98,7 +98,8 @@ class TBrowserExternalModule : public QObject {
   TBridgeMenus& Menus();
 
   // The web-message handler of the bridge: queues `Message` for dispatch from the event loop
-  // and returns at once.
+  // and returns at once, or dispatches it at once when it comes from the event loop already
+  // (TBridgeMessage::FromEventLoop).
   void BrowserWebMessageReceived(const TBridgeMessage& Message);
 
   // `Path` resolved for the file and folder functions and base64.decodeToFile: a path that

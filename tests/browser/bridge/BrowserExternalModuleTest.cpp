@@ -35,6 +35,12 @@ TEST_F(BrowserExternalModuleTest, DispatchWaitsForTheEventLoop) {
   EXPECT_TRUE(Posted.empty());
   QCoreApplication::processEvents();
   EXPECT_EQ(Posted.size(), 1u);
+
+  // A message the browser hands over from the event loop already is dispatched at once.
+  Lumetra::Browser::TBridgeMessage fromLoop = Message(R"({"id": 10001, "uuid": "a2", "data": {}})");
+  fromLoop.FromEventLoop = true;
+  Module.BrowserWebMessageReceived(fromLoop);
+  EXPECT_EQ(Posted.size(), 2u);
 }
 
 TEST_F(BrowserExternalModuleTest, OnlyTheAppsOwnDocumentsAreServed) {

@@ -268,7 +268,7 @@ TEST_F(WebViewTest, MessageFromAPageNotServedFromTheAppFilesSaysSo) {
   ASSERT_TRUE(Open(QStringLiteral(
       "data:text/html,<script>window.had = typeof (window.chrome && window.chrome.webview) + "
       "typeof window.qt;document.dispatchEvent(new "
-      "CustomEvent('kvo-webview-post', {detail: 'j7'}))</script>")));
+      "CustomEvent('kvo-webview-post', {detail: 'j1:7'}))</script>")));
   ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
   EXPECT_EQ(Evaluate(QStringLiteral("had")), QStringLiteral("\"undefinedundefined\""));
   EXPECT_EQ(FMessages[0].WebMessageAsJson, QStringLiteral("7"));
@@ -339,6 +339,36 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(QStringLiteral("received.length")) == QStringLiteral("4"); }));
   EXPECT_EQ(Evaluate(QStringLiteral("second")), QStringLiteral("1"));
+}
+
+// What a page posts in one go reaches the host message by message and in order, and the
+// replies the host sends to them reach the page's listeners each as its own event, in order.
+TEST_F(WebViewTest, ManyMessagesInOneGoKeepTheirOrderBothWays) {
+  ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
+  ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
+  FView->OnWebMessageReceived = [this](const TWebMessage& Message) {
+    FMessages.push_back(Message);
+    FView->PostWebMessageAsJson(Message.WebMessageAsJson, Message.Document);
+  };
+  FMessages.clear();
+  FView->ExecuteScript(QStringLiteral(
+      "window.echoed = []; chrome.webview.addEventListener('message', function (e) {"
+      "  echoed.push(e.data); });"
+      "chrome.webview.postMessage('s3:x');"
+      "for (var i = 0; i < 40; i++) chrome.webview.postMessage({n: i});"
+      "chrome.webview.postMessage(''); chrome.webview.postMessage('a\\u2028\\n:');"));
+  ASSERT_TRUE(WaitUntil([&] { return FMessages.size() == 43; }));
+  EXPECT_EQ(FMessages[0].WebMessageAsString, QStringLiteral("s3:x"));
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(FMessages[1 + i].WebMessageAsJson, QStringLiteral("{\"n\":%1}").arg(i));
+  EXPECT_EQ(FMessages[41].WebMessageAsString, QString());
+  EXPECT_EQ(FMessages[42].WebMessageAsString, QStringLiteral("a\u2028\n:"));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Evaluate(QStringLiteral("echoed.length")) == QStringLiteral("43"); }));
+  QString expected = QStringLiteral("[\"s3:x\"");
+  for (int i = 0; i < 40; ++i) expected += QStringLiteral(",{\"n\":%1}").arg(i);
+  expected += QStringLiteral(",\"\",\"a\u2028\\n:\"]");
+  EXPECT_EQ(ParseValue(Evaluate(QStringLiteral("JSON.stringify(echoed)"))).toString(), expected);
 }
 
 }  // namespace
