@@ -64,7 +64,8 @@ class TWebMessageBridge : public QObject {
     bool IsString = false;
     QString Text;
   };
-  // The messages of `Items`, one after another; none when any of them is of another form.
+  // The messages of `Items`, one after another; none when there is none or any of them is of
+  // another form.
   static std::optional<std::vector<TPosted>> ReadPosted(QStringView Items);
 
   // The document the main frame shows now, as its relay last greeted; empty before the first.
