@@ -17,6 +17,9 @@
 
 namespace Lumetra::Tests {
 
+// The bridge calls a hostile document at the top makes (below), each of which reaches the host.
+inline constexpr int HostileCalls = 7;
+
 // What a hostile document tries, each result reported to its own server. `top` is the app's
 // page for a frame and the document itself at the top.
 const char HostileScript[] = R"JS(

@@ -115,6 +115,7 @@ class OriginRuleTest : public ::testing::Test {
     FForm->SetWithExternal(true);
     FForm->SetHandleRequests(true);
     FForm->OnWebMessageReceived = [this](const TWebMessage& Message) {
+      if (!Message.FromAppFiles) ++FForeignMessages;
       FForm->ExternalWebMessageReceived(Message);
     };
     FForm->External().OnAppCloseRequest = [this](auto*) { ++FCloseRequests; };
@@ -175,6 +176,8 @@ class OriginRuleTest : public ::testing::Test {
   std::unique_ptr<TFormPage> FPage;
   int FCloseRequests = 0;
   int FReplies = 0;
+  // Messages the host received from documents that are not the app's.
+  int FForeignMessages = 0;
   TRecordingFileDialogs FFileDialogs;
 };
 
@@ -244,8 +247,10 @@ TEST_F(OriginRuleTest, APageOfAnotherOriginAtTheTopReachesNothingAndCannotComeBa
   FPage->Evaluate(QStringLiteral("location.href = '%1'; 0")
                       .arg(FSite.Address(QStringLiteral("/hostile.html"))));
   ExpectNothingReached();
-  // Its calls were posted (the page script is in every document) and never answered.
+  // Its calls were posted (the page script is in every document), reached the host and were
+  // never answered.
   EXPECT_EQ(Report("asked"), QStringLiteral("yes"));
+  EXPECT_TRUE(WaitUntil([&] { return FForeignMessages >= HostileCalls; })) << FForeignMessages;
   const int replies = FReplies;
   // It cannot take the app's origin back by navigating to the app's pages.
   for (const QString& address :
@@ -268,6 +273,7 @@ TEST_F(OriginRuleTest, ALocalFileFromOutsideTheAppReachesNothing) {
   EXPECT_EQ(EngineAddress(), QStringLiteral("kvo-app://local") + FOutsidePage);
   EXPECT_EQ(FForm->Browser()->Address(), QStringLiteral("file://") + FOutsidePage);
   EXPECT_EQ(Report("asked"), QStringLiteral("yes"));
+  EXPECT_TRUE(WaitUntil([&] { return FForeignMessages >= HostileCalls; })) << FForeignMessages;
   // A notification permission is not given to it either.
   FPage->Evaluate(QStringLiteral(
       "Notification.requestPermission().then(function (p) { window.permission = p; }); 0"));
