@@ -343,6 +343,7 @@ TEST_F(WebViewTest, HostJsonArrivesAsMessageEventData) {
 
 // What a page posts in one go reaches the host message by message and in order, and the
 // replies the host sends to them reach the page's listeners each as its own event, in order.
+// Texts that look like the batch's own form, line separators and a lone surrogate included.
 TEST_F(WebViewTest, ManyMessagesInOneGoKeepTheirOrderBothWays) {
   ASSERT_TRUE(Open(QStringLiteral("file:///index.html")));
   ASSERT_TRUE(WaitUntil([&] { return !FMessages.empty(); }));
@@ -356,18 +357,22 @@ TEST_F(WebViewTest, ManyMessagesInOneGoKeepTheirOrderBothWays) {
       "  echoed.push(e.data); });"
       "chrome.webview.postMessage('s3:x');"
       "for (var i = 0; i < 40; i++) chrome.webview.postMessage({n: i});"
-      "chrome.webview.postMessage(''); chrome.webview.postMessage('a\\u2028\\n:');"));
-  ASSERT_TRUE(WaitUntil([&] { return FMessages.size() == 43; }));
+      "chrome.webview.postMessage(''); chrome.webview.postMessage('a\\u2028\\n:');"
+      "chrome.webview.postMessage('lone \\ud800'); chrome.webview.postMessage('after');"));
+  ASSERT_TRUE(WaitUntil([&] { return FMessages.size() == 45; }));
   EXPECT_EQ(FMessages[0].WebMessageAsString, QStringLiteral("s3:x"));
   for (int i = 0; i < 40; ++i)
     EXPECT_EQ(FMessages[1 + i].WebMessageAsJson, QStringLiteral("{\"n\":%1}").arg(i));
   EXPECT_EQ(FMessages[41].WebMessageAsString, QString());
   EXPECT_EQ(FMessages[42].WebMessageAsString, QStringLiteral("a\u2028\n:"));
-  ASSERT_TRUE(WaitUntil(
-      [&] { return Evaluate(QStringLiteral("echoed.length")) == QStringLiteral("43"); }));
+  // A lone surrogate, which a page's string may hold, keeps its place and its neighbours.
+  EXPECT_EQ(FMessages[43].WebMessageAsString, QStringLiteral("lone ") + QChar(0xd800));
+  EXPECT_EQ(FMessages[44].WebMessageAsString, QStringLiteral("after"));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Evaluate(QStringLiteral("echoed.length")) == QStringLiteral("45"); }));
   QString expected = QStringLiteral("[\"s3:x\"");
   for (int i = 0; i < 40; ++i) expected += QStringLiteral(",{\"n\":%1}").arg(i);
-  expected += QStringLiteral(",\"\",\"a\u2028\\n:\"]");
+  expected += QStringLiteral(",\"\",\"a\u2028\\n:\",\"lone \\ud800\",\"after\"]");
   EXPECT_EQ(ParseValue(Evaluate(QStringLiteral("JSON.stringify(echoed)"))).toString(), expected);
 }
 
