@@ -17,6 +17,12 @@ using Platform::TWebMessageBridge;
 
 namespace {
 
+// The units as they are: QString::fromStdU16String would take a leading U+FEFF or U+FFFE for a
+// byte order mark.
+QString Units(const std::u16string& Text) {
+  return QString(reinterpret_cast<const QChar*>(Text.data()), qsizetype(Text.size()));
+}
+
 // The plain reader: kind, a length without leading zeros, ":", that many units; one or more.
 std::optional<std::vector<TWebMessageBridge::TPosted>> PlainRead(const std::u16string& Items) {
   std::vector<TWebMessageBridge::TPosted> posted;
@@ -31,7 +37,7 @@ std::optional<std::vector<TWebMessageBridge::TPosted>> PlainRead(const std::u16s
     if (at >= Items.size() || Items[at++] != u':') return std::nullopt;
     const unsigned long long size = std::stoull(digits);
     if (size > Items.size() - at) return std::nullopt;
-    posted.push_back({kind == u's', QString::fromStdU16String(Items.substr(at, size))});
+    posted.push_back({kind == u's', Units(Items.substr(at, size))});
     at += size;
   }
   if (posted.empty()) return std::nullopt;
@@ -48,8 +54,10 @@ QString Written(const std::vector<TWebMessageBridge::TPosted>& Posted) {
 
 void WriteSeeds(const QDir& Folder) {
   const char16_t* const cases[] = {
-      u"s5:hello", u"j7:{\"a\":1}s0:j4:null",       u"s6:j1:x\n:",    u"s01:a", u"s1:aq", u"j",
-      u"",         u"s10:0123456789s3:\U0001F600x", u"j99999999999:a"};
+      u"s5:hello", u"j7:{\"a\":1}s0:j4:null", u"s6:j1:x\n:", u"s01:a", u"s1:aq", u"j", u"",
+      u"s10:0123456789s3:\U0001F600x", u"j99999999999:a",
+      // Texts that begin with what a decoder might take for a byte order mark.
+      u"j2:\uFFFEx", u"\uFEFFs1:a"};
   int n = 0;
   for (const char16_t* text : cases) {
     const std::u16string units(text);
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::u16string units(Size / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i)
     units[i] = char16_t(Data[2 * i] | (Data[2 * i + 1] << 8));
-  const QString items = QString::fromStdU16String(units);
+  const QString items = Units(units);
 
   const std::optional<std::vector<TWebMessageBridge::TPosted>> read =
       TWebMessageBridge::ReadPosted(items);
