@@ -45,6 +45,7 @@
 #include "BuildSettings.h"
 #include "browser/AppArchive.h"
 #include "browser/AppFileServer.h"
+#include "browser/BrowserForm.h"
 #include "browser/bridge/BridgeScript.h"
 #include "browser/bridge/BrowserExternalModule.h"
 #include "platform/webview/AppScheme.h"
@@ -191,24 +192,14 @@ class TBenchHost {
     FView.OnWebMessageReceived = [this](const Platform::TWebMessage& Message) {
       LastDocument = Message.Document;
       if (Message.WebMessageAsString && OnNotice && OnNotice(*Message.WebMessageAsString)) return;
-      Browser::TBridgeMessage message;
-      message.JsonText = Message.WebMessageAsJson;
-      message.FromAppDocument = Message.FromAppFiles;
-      // Only the app's own pages are loaded here; anything else is left without an origin.
-      message.SourceOrigin = Message.FromAppFiles ? AppOrigin() : QString();
-      message.Document = Message.Document;
-      message.FromEventLoop = true;
-      FExternal.BrowserWebMessageReceived(message);
+      FExternal.BrowserWebMessageReceived(Browser::TBrowserForm::ToBridgeMessage(Message));
     };
     FView.AddScriptToExecuteOnDocumentCreated(Browser::TBridgeScript::SharedJavascript());
     FView.Widget()->resize(1024, 768);
     FView.Widget()->show();
   }
 
-  static QString AppOrigin() {
-    return QLatin1String(Platform::AppSchemeName) + QStringLiteral("://") +
-           QLatin1String(Platform::AppSchemeHost);
-  }
+  static QString AppOrigin() { return Platform::AppOrigin(); }
 
   Platform::TQtWebView& View() { return FView; }
   TRunScript Runner() {
