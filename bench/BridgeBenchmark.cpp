@@ -4,7 +4,9 @@
 // 1. Round trips per second of kvo.hello() (the page script window.kvo, the messaging shim,
 //    the dispatcher and its JSON reply), N calls one after the other and N calls with K in
 //    flight, against a bare web-channel echo in the same engine (a slot that returns its
-//    argument, and a slot that emits it back as a signal), driven by the same page loop.
+//    argument, and a slot that emits it back as a signal), driven by the same page loop. The
+//    same echo reached through a relay in an isolated world shows what that design costs by
+//    itself.
 // 2. The time from Navigate to the moment every image of a page with M small PNGs has
 //    loaded, served from an encrypted archive in memory (as a compiled app serves it) and from
 //    a folder (as the designer's preview serves it), both through the app scheme. Every load
@@ -222,21 +224,30 @@ class TBenchHost {
   QString FAppDirPath;
 };
 
-// The bare echo's page: the web channel's client library and the same page loop.
+// The bare echo's page: the web channel's client library and the same page loop. With
+// `ThroughIsolatedWorld` the channel lives in an isolated world and the page reaches it
+// through a relay there, an event of the document each way, as the bridge does: the relay's
+// design at its cheapest (no document identity, no batches, no dispatcher).
 class TEchoPage {
  public:
-  TEchoPage() : FProfile(std::make_unique<QWebEngineProfile>()) {
+  explicit TEchoPage(bool ThroughIsolatedWorld = false)
+      : FProfile(std::make_unique<QWebEngineProfile>()),
+        FThroughIsolatedWorld(ThroughIsolatedWorld) {
     FView = new QWebEngineView();
     FPage = new QWebEnginePage(FProfile.get(), FView);
     FChannel.registerObject(QStringLiteral("echo"), &FEcho);
-    FPage->setWebChannel(&FChannel, QWebEngineScript::MainWorld);
+    const quint32 world =
+        ThroughIsolatedWorld ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    FPage->setWebChannel(&FChannel, world);
     QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!library.open(QIODevice::ReadOnly)) Fail(QStringLiteral("no web channel client library"));
+    QString source = QString::fromUtf8(library.readAll());
+    if (ThroughIsolatedWorld) source += QLatin1String(RelayScript);
     QWebEngineScript script;
     script.setName(QStringLiteral("qwebchannel"));
-    script.setSourceCode(QString::fromUtf8(library.readAll()));
+    script.setSourceCode(source);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(world);
     FPage->scripts().insert(script);
     FView->setPage(FPage);
     FView->resize(1024, 768);
@@ -247,33 +258,11 @@ class TEchoPage {
   void Open() {
     bool loaded = false;
     QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [&](bool) { loaded = true; });
-    FPage->setHtml(
-        QStringLiteral("<!DOCTYPE html><html><head><title>Echo</title><script>%1"
-                       "var counter = 0, pending = {};"
-                       "new QWebChannel(qt.webChannelTransport, function (channel) {"
-                       "  var echo = channel.objects.echo;"
-                       "  echo.echoed.connect(function (text) {"
-                       "    var resolve = pending[text];"
-                       "    if (resolve) { delete pending[text]; resolve(text); }"
-                       "  });"
-                       "  window.echoCall = function () {"
-                       "    var text = 'echo-' + (++counter);"
-                       "    return new Promise(function (resolve) { echo.echo(text, resolve); });"
-                       "  };"
-                       "  window.echoBackCall = function () {"
-                       "    var text = 'echo-' + (++counter);"
-                       "    return new Promise(function (resolve) {"
-                       "      pending[text] = resolve; echo.echoBack(text); });"
-                       "  };"
-                       "  window.echoBackLaterCall = function () {"
-                       "    var text = 'echo-' + (++counter);"
-                       "    return new Promise(function (resolve) {"
-                       "      pending[text] = resolve; echo.echoBackLater(text); });"
-                       "  };"
-                       "});"
-                       "</script></head><body>echo</body></html>")
-            .arg(QLatin1String(DriverScript)),
-        QUrl(QStringLiteral("https://echo.invalid/")));
+    FPage->setHtml(QStringLiteral("<!DOCTYPE html><html><head><title>Echo</title><script>%1%2"
+                                  "</script></head><body>echo</body></html>")
+                       .arg(QLatin1String(DriverScript),
+                            QLatin1String(FThroughIsolatedWorld ? RelayedPageScript : PageScript)),
+                   QUrl(QStringLiteral("https://echo.invalid/")));
     if (!WaitUntil([&] { return loaded; }, 30000))
       Fail(QStringLiteral("the echo page did not load"));
     if (!WaitUntil(
@@ -294,7 +283,58 @@ class TEchoPage {
   }
 
  private:
+  static constexpr char PageScript[] = R"JS(
+var counter = 0, pending = {};
+new QWebChannel(qt.webChannelTransport, function (channel) {
+  var echo = channel.objects.echo;
+  echo.echoed.connect(function (text) {
+    var resolve = pending[text];
+    if (resolve) { delete pending[text]; resolve(text); }
+  });
+  window.echoCall = function () {
+    var text = 'echo-' + (++counter);
+    return new Promise(function (resolve) { echo.echo(text, resolve); });
+  };
+  window.echoBackCall = function () {
+    var text = 'echo-' + (++counter);
+    return new Promise(function (resolve) { pending[text] = resolve; echo.echoBack(text); });
+  };
+  window.echoBackLaterCall = function () {
+    var text = 'echo-' + (++counter);
+    return new Promise(function (resolve) { pending[text] = resolve; echo.echoBackLater(text); });
+  };
+});
+)JS";
+  // In the isolated world: carries each text to the echo and each echoed text back.
+  static constexpr char RelayScript[] = R"JS(
+new QWebChannel(qt.webChannelTransport, function (channel) {
+  var echo = channel.objects.echo;
+  echo.echoed.connect(function (text) {
+    document.dispatchEvent(new CustomEvent('echo-reply', { detail: text }));
+  });
+  document.addEventListener('echo-post', function (event) { echo.echoBack(event.detail); });
+  document.dispatchEvent(new CustomEvent('echo-ready'));
+});
+)JS";
+  static constexpr char RelayedPageScript[] = R"JS(
+var counter = 0, pending = {};
+document.addEventListener('echo-reply', function (event) {
+  var resolve = pending[event.detail];
+  if (resolve) { delete pending[event.detail]; resolve(event.detail); }
+});
+document.addEventListener('echo-ready', function () {
+  window.echoBackCall = function () {
+    var text = 'echo-' + (++counter);
+    return new Promise(function (resolve) {
+      pending[text] = resolve;
+      document.dispatchEvent(new CustomEvent('echo-post', { detail: text }));
+    });
+  };
+});
+)JS";
+
   std::unique_ptr<QWebEngineProfile> FProfile;
+  bool FThroughIsolatedWorld;
   QWebChannel FChannel;
   Bench::TBareEcho FEcho;
   QWebEngineView* FView = nullptr;
@@ -440,6 +480,8 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
   TEchoPage echo;
   echo.Open();
   const TRunScript bare = echo.Runner();
+  TEchoPage relayedEcho(true);
+  relayedEcho.Open();
 
   // Where a bridge call's time goes: window.kvo against an in-page stand-in of the messaging
   // object (the same JSON and message-event steps, answered from a microtask), and the
@@ -473,6 +515,12 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
        QStringLiteral("window.echoBackCall"),
        {},
        {}},
+      {QStringLiteral("bare echo through a relay in an isolated world, signal back"),
+       TRole::Breakdown,
+       relayedEcho.Runner(),
+       QStringLiteral("window.echoBackCall"),
+       {},
+       {}},
       {QStringLiteral("bare echo, signal back from the event loop"),
        TRole::Breakdown,
        bare,
@@ -488,7 +536,7 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
        QStringLiteral("window.chrome.webview = standIn"),
        QStringLiteral("window.chrome.webview = realWebview")},
   };
-  const size_t SameShapeEcho = 3;
+  const size_t RelayedEcho = 3, SameShapeEcho = 4;
   for (const int inFlight : {1, Options.InFlight}) {
     const QString mode = inFlight == 1 ? QStringLiteral("in sequence")
                                        : QStringLiteral("%1 in flight").arg(inFlight);
@@ -540,6 +588,13 @@ void BenchmarkBridge(const TOptions& Options, const QString& Work) {
               "  bridge / bare echo of the same shape (signal back from the event loop), %1: %2")
               .arg(mode)
               .arg(Median(rates[0]) / Median(rates[SameShapeEcho]), 0, 'f', 2));
+    // What the isolated world's relay costs by itself, and the bridge against it.
+    Print(QStringLiteral("  bare echo through a relay / faster bare echo, %1: %2")
+              .arg(mode)
+              .arg(Median(rates[RelayedEcho]) / bestEcho, 0, 'f', 2));
+    Print(QStringLiteral("  bridge / bare echo through a relay, %1: %2")
+              .arg(mode)
+              .arg(Median(rates[0]) / Median(rates[RelayedEcho]), 0, 'f', 2));
   }
 }
 
