@@ -467,19 +467,21 @@ TEST(RuntimeEndToEnd, AWindowTheUnlockedInstanceStartsSkipsThePassword) {
 
 // A page from outside the app's files, opened by a second-window command line, gets no bridge:
 // it has no window.kvo, and its app.close() and hello() requests, written by hand to the page
-// messaging's document events, close nothing and get no answer.
+// messaging's document events again and again, reach the host and close nothing and get no
+// answer.
 TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  const QByteArray page =
-      Page("",
-           "function post(r) { var t = JSON.stringify(r);"
-           "  document.dispatchEvent(new CustomEvent('kvo-webview-post',"
-           "  {detail: 'j' + t.length + ':' + t})); }"
-           "document.addEventListener('kvo-webview-message', function () {"
-           "  document.title = 'answered'; }, true);"
-           "post({id: 10001, uuid: 'h', data: {}}); post({id: 50001, uuid: 'c', data: {}});"
-           "document.title = 'asked ' + typeof window.kvo;");
+  const QByteArray page = Page("",
+                               "function post(r) { var t = JSON.stringify(r);"
+                               "  document.dispatchEvent(new CustomEvent('kvo-webview-post',"
+                               "  {detail: 'j' + t.length + ':' + t})); }"
+                               "document.addEventListener('kvo-webview-message', function () {"
+                               "  document.title = 'answered'; }, true);"
+                               "function ask() { post({id: 10001, uuid: 'h', data: {}});"
+                               "  post({id: 50001, uuid: 'c', data: {}}); }"
+                               "ask(); setInterval(ask, 100);"
+                               "document.title = 'asked ' + typeof window.kvo;");
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, page] {
@@ -493,12 +495,17 @@ TEST(RuntimeEndToEnd, APageOutsideTheAppsFilesGetsNoBridge) {
   });
   const QString id = DefaultAppSettings().ID;
   TAppProcess app(TestHostApp(TestApp()),
-                  {id, QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())});
+                  {id, QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())},
+                  {{"LUMETRA_TEST_LOG_MESSAGES", "1"}});
   ASSERT_TRUE(app.WaitForEvent("title asked undefined")) << app.Events().join('\n').toStdString();
+  // The forged requests do reach the host, which knows them for another document's.
+  ASSERT_TRUE(app.WaitForEvent("message foreign")) << app.Events().join('\n').toStdString();
   // The bridge would have answered and closed by now; the window is still there.
   WaitUntil([&] { return app.Process().state() != QProcess::Running; }, 2000);
   EXPECT_EQ(app.Process().state(), QProcess::Running);
-  EXPECT_FALSE(app.Events().contains("title answered"));
+  const QStringList events = app.Events();
+  EXPECT_FALSE(events.contains("title answered"));
+  EXPECT_FALSE(events.contains("message app"));
 }
 
 // --- Closing ---------------------------------------------------------------------------------
@@ -569,17 +576,27 @@ TEST(RuntimeEndToEnd, NoDocumentButTheAppsOwnReachesTheBridgeTheDiskOrANewWindow
   const QString exe = TestHostApp(content);
   const QString downloads = QDir::homePath() + QStringLiteral("/Downloads/");
 
-  TAppProcess app(exe, {});
+  // The forged bridge requests of the top page and of the outside file reach the host.
+  const auto forgedArrive = [](const TAppProcess& Process) {
+    return WaitUntil([&] {
+      return Process.Events().filter(QStringLiteral("message foreign")).size() >= HostileCalls;
+    });
+  };
+  const QMap<QString, QString> logMessages = {{"LUMETRA_TEST_LOG_MESSAGES", "1"}};
+  TAppProcess app(exe, {}, logMessages);
   ASSERT_TRUE(app.WaitForEvent("title hello 2026.10")) << app.Events().join('\n').toStdString();
   ExpectHostileReachedNothing(site, QStringLiteral("frame"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("frame.page")), QStringLiteral("blocked"));
   ExpectHostileReachedNothing(site, QStringLiteral("top"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("top.asked")), QStringLiteral("yes"));
+  EXPECT_TRUE(forgedArrive(app)) << app.Events().join('\n').toStdString();
 
   const QString id = DefaultAppSettings().ID;
-  TAppProcess opened(exe, {id, QStringLiteral("file://") + outside});
+  TAppProcess opened(exe, {id, QStringLiteral("file://") + outside}, logMessages);
   ExpectHostileReachedNothing(site, QStringLiteral("outside"), secret);
   EXPECT_EQ(site.Report(QStringLiteral("outside.asked")), QStringLiteral("yes"));
+  EXPECT_TRUE(forgedArrive(opened)) << opened.Events().join('\n').toStdString();
+  EXPECT_TRUE(opened.Events().filter(QStringLiteral("message app")).isEmpty());
 
   for (TAppProcess* process : {&app, &opened}) {
     EXPECT_EQ(process->Process().state(), QProcess::Running) << "closed by a foreign document";
