@@ -317,6 +317,14 @@ TEST_F(DocsDockEngineTest, AForeignPageOrFrameGetsNoAnswerAndMovesNoFocus) {
                   "\"></iframe></body></html>")
                      .toUtf8());
   NewDock<TProgramHelpDockForm>();
+  // Counts the foreign page's messages that reach the dock: its own two and its frame's two,
+  // all posted to the page's document.
+  int foreignMessages = 0;
+  auto& handler = FForm->BrowserForm()->OnWebMessageReceived;
+  handler = [&, own = std::move(handler)](const Lumetra::Platform::TWebMessage& Message) {
+    if (Message.Source == site.Address("/page.html")) ++foreignMessages;
+    own(Message);
+  };
   CreateAndLoad();
   FEdit->setFocus();
 
@@ -338,6 +346,7 @@ TEST_F(DocsDockEngineTest, AForeignPageOrFrameGetsNoAnswerAndMovesNoFocus) {
   EXPECT_EQ(site.Report(QStringLiteral("page.objects")), QStringLiteral("undefinedundefined"));
   EXPECT_TRUE(site.Report(QStringLiteral("page.info")).isEmpty());
   EXPECT_TRUE(site.Report(QStringLiteral("frame.info")).isEmpty());
+  EXPECT_EQ(foreignMessages, 4);
   EXPECT_EQ(FWindow->focusWidget(), FEdit);
 }
 
