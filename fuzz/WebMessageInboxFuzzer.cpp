@@ -1,7 +1,9 @@
 // What a page writes to the host's end of the page messaging, through the relay (any page can
 // write to the relay's events): a batch must read exactly when a plain reader reads it, into the
 // same messages; what reads is written back to the same text; and the host hands on those
-// messages, in order, and nothing for a batch it refuses.
+// messages, in order, and nothing for a batch it refuses. A handler that replies and then frees
+// the host's end (the app closes) at any message of a batch ends the batch there, and nothing
+// touches the freed end (the sanitizer sees to that).
 //
 // Input: the batch as UTF-16 (two bytes a unit, low byte first), so that lone surrogates, which a
 // page's strings may hold, are fed too.
@@ -106,5 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                        : received[i].WebMessageAsJson) == expected.Text,
                 "the host handed on another message");
   }
+
+  // The app closes at one of the batch's messages, after answering it.
+  if (!read) return 0;
+  const size_t closingAt = size_t(units.front()) % read->size();
+  auto* closing = new TWebMessageBridge;
+  size_t handed = 0;
+  closing->OnMessage = [&](const Platform::TWebMessage& Message) {
+    if (handed++ != closingAt) return;
+    closing->Post(QStringLiteral("1"), Message.Document);
+    delete closing;
+  };
+  closing->setInbox(QStringLiteral("hdoc\nkvo-app://app/index.html\n"));
+  closing->setInbox(QStringLiteral("mdoc\nkvo-app://app/index.html\n") + items);
+  Fuzz::ProcessEvents();
+  Fuzz::Check(handed == closingAt + 1, "messages were handed on after the host's end was freed");
   return 0;
 }
