@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include "BuildSettings.h"
@@ -63,7 +64,24 @@ bool ShowsLightBlue(const QImage& Screen) {
 struct TWindowPlace {
   QRect Client;
   QRect Frame;
+  bool operator==(const TWindowPlace&) const = default;
 };
+
+// What `Read` gives once it has given the same for a second; none when it never settles.
+template <typename T>
+std::optional<T> Settled(const std::function<std::optional<T>()>& Read) {
+  std::optional<T> value;
+  int same = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (same < 5 && waited.elapsed() < ReadyTimeoutMs) {
+    WaitForTimerPeriods(200, 1);
+    const std::optional<T> now = Read();
+    same = now && now == value ? same + 1 : 0;
+    value = now;
+  }
+  return same >= 5 ? value : std::nullopt;
+}
 
 QString RunTool(const char* Program, const QStringList& Arguments) {
   QProcess process;
@@ -314,6 +332,89 @@ TEST(DesignerDesktop, OnAScreenSmallerThanTheDesignedWindowTheWindowFitsIt) {
   EXPECT_TRUE(run.Ended()) << run.Output().toStdString();
 }
 
+// The main window's place as the configuration keeps it (Left, Top, Width, Height, State).
+struct TKeptPlace {
+  int Left = 0, Top = 0, Width = 0, Height = 0, State = 0;
+  bool operator==(const TKeptPlace&) const = default;
+};
+
+TKeptPlace KeptMainWindowPlace() {
+  Lumetra::Shared::TProgramConfig config;
+  config.DiscardAtEnd();
+  const Lumetra::Shared::TFormPosition& kept = *config.MainForm->Position;
+  return {kept.Left, kept.Top, kept.Width, kept.Height, kept.State};
+}
+
+void KeepMainWindowPlace(const TKeptPlace& Place) {
+  Lumetra::Shared::TProgramConfig config;
+  Lumetra::Shared::TFormPosition& kept = *config.MainForm->Position;
+  kept.Left = Place.Left;
+  kept.Top = Place.Top;
+  kept.Width = Place.Width;
+  kept.Height = Place.Height;
+  kept.State = Place.State;
+  config.SaveConfig();
+  config.DiscardAtEnd();
+}
+
+std::string Describe(const TKeptPlace& Place) {
+  return QStringLiteral("kept at %1,%2 of %3 x %4, state %5")
+      .arg(Place.Left)
+      .arg(Place.Top)
+      .arg(Place.Width)
+      .arg(Place.Height)
+      .arg(Place.State)
+      .toStdString();
+}
+
+// The window's place once the window manager has framed it and it has stayed so for a second
+// (the window may be placed again once its frame is known).
+std::optional<TWindowPlace> SettledPlace(const TPrivateXServer& Server) {
+  return Settled<TWindowPlace>([&] { return MainWindowPlace(Server); });
+}
+
+// Started and closed four times, the window comes back where it was: its frame where the
+// configuration says, and the configuration unchanged from one run to the next.
+TEST(DesignerDesktop, TheWindowKeepsItsPlaceOverFourRestarts) {
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  std::vector<TKeptPlace> kept;
+  for (int start = 1; start <= 4; ++start) {
+    SCOPED_TRACE(start);
+    TDesignerRun run(server, {});
+    ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+    const std::optional<TWindowPlace> place = SettledPlace(server);
+    ASSERT_TRUE(place) << Describe(MainWindowPlace(server));
+    EXPECT_EQ(place->Frame.topLeft(), QPoint(20, 20)) << Describe(place);
+    EXPECT_EQ(place->Client.size(), QSize(1427, 903)) << Describe(place);
+    run.Command("close");
+    ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+    kept.push_back(KeptMainWindowPlace());
+    EXPECT_EQ(kept.back(), (TKeptPlace{20, 20, 1427, 903, 0})) << Describe(kept.back());
+  }
+}
+
+// A kept place that no longer fits (the frame above and left of the screen, wider than the
+// screen, as a crept or a larger screen's place is): the window comes back fitted to the
+// screen, frame and all, and keeps that place.
+TEST(DesignerDesktop, AKeptPlaceOutsideTheScreenComesBackWithinIt) {
+  TPrivateXServer server(1280, 1024);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QRect screen(0, 0, 1280, 1024);
+  KeepMainWindowPlace({-60, -3, 1644, 903, 0});
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  const std::optional<TWindowPlace> place = SettledPlace(server);
+  ASSERT_TRUE(place) << Describe(MainWindowPlace(server));
+  EXPECT_TRUE(screen.contains(place->Frame)) << Describe(place);
+  EXPECT_EQ(place->Client.height(), 903) << Describe(place);
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  const TKeptPlace kept = KeptMainWindowPlace();
+  EXPECT_EQ(QPoint(kept.Left, kept.Top), place->Frame.topLeft()) << Describe(kept);
+  EXPECT_EQ(QSize(kept.Width, kept.Height), place->Client.size()) << Describe(kept);
+}
+
 // --- The chat panel ---
 
 // A line of the hook's state written back as the text it stands for (see EscapedLine in
@@ -365,17 +466,7 @@ bool HasFocus(const TDesignerRun& Run, const QString& Name) {
 // The value of `Key` once it has stayed the same for a second (a panel just shown may still be
 // laid out); none when it never settles.
 std::optional<QString> SettledValue(const TDesignerRun& Run, const QString& Key) {
-  std::optional<QString> value;
-  int same = 0;
-  QElapsedTimer waited;
-  waited.start();
-  while (same < 5 && waited.elapsed() < ReadyTimeoutMs) {
-    WaitForTimerPeriods(200, 1);
-    const std::optional<QString> now = Run.Value(Key);
-    same = now && now == value ? same + 1 : 0;
-    value = now;
-  }
-  return same >= 5 ? value : std::nullopt;
+  return Settled<QString>([&] { return Run.Value(Key); });
 }
 
 // The answer the chat page shows below `Question`: its text after the question's "Ask again"

@@ -8,14 +8,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QMoveEvent>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -99,7 +96,7 @@ TMainForm::TMainForm(const QStringList& Arguments, QWidget* Parent)
       FMouseWatch(new QTimer(this)) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
-  PlaceAsDesigned();
+  RestoreWindowPosition();
 
   SetUpCompileAppAction();
 
@@ -190,52 +187,10 @@ void TMainForm::SetDesignLayout() {
   DockSite->ApplyDesignLayout();
 }
 
-// --- Place on the screen ---
-
-QRect TMainForm::FitIntoArea(const QRect& Designed, const QRect& Available) {
-  if (Available.isEmpty() || Available.contains(Designed)) return Designed;
-  QRect fitted(Designed.topLeft(), Designed.size().boundedTo(Available.size()));
-  if (fitted.right() > Available.right()) fitted.moveRight(Available.right());
-  if (fitted.bottom() > Available.bottom()) fitted.moveBottom(Available.bottom());
-  if (fitted.left() < Available.left()) fitted.moveLeft(Available.left());
-  if (fitted.top() < Available.top()) fitted.moveTop(Available.top());
-  return fitted;
-}
-
-QMargins TMainForm::FrameMargins() const {
-  return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void TMainForm::PlaceAsDesigned() {
-  FPlacedFrame = FrameMargins();
-  const QRect designed(DesignedPosition, DesignedClientSize.grownBy(FPlacedFrame));
-  QScreen* screen = QGuiApplication::screenAt(DesignedPosition);
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect placed = screen ? FitIntoArea(designed, screen->availableGeometry()) : designed;
-  resize(placed.size().shrunkBy(FPlacedFrame));
-  move(placed.topLeft());
-}
-
-// The frame around the window is known only once the window is on the screen, with some window
-// managers only a moment later: the window is fitted again with it, once.
-void TMainForm::PlaceWithFrame() {
-  if (FPlacedWithFrame || !isVisible() || isMaximized() || isFullScreen() ||
-      FrameMargins() == FPlacedFrame)
-    return;
-  FPlacedWithFrame = true;
-  PlaceAsDesigned();
-}
-
-void TMainForm::moveEvent(QMoveEvent* Event) {
-  QMainWindow::moveEvent(Event);
-  PlaceWithFrame();
-}
-
 // --- First show ---
 
 void TMainForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  PlaceWithFrame();
   if (FShown) return;
   FShown = true;
   FormShow();
@@ -256,7 +211,6 @@ void TMainForm::FormShow() {
   FEndTime = QDateTime::currentDateTime();
   ProgramMessagesDockForm->Info(Translator.T("Program started. Elapsed time: %s"),
                                 {TAppCompileRoad::ElapsedText(FStartTime.msecsTo(FEndTime))});
-  RestoreWindowPosition();
   DockSite->ApplyDesignLayout();
   LoadProgramLayout();
   ApplyWelcomePageRule();
@@ -520,9 +474,10 @@ void TMainForm::ApplyProgramStyle() {
 }
 
 void TMainForm::RestoreWindowPosition() {
-  if (!Shared::ProgramConfig || Shared::ProgramConfig->MainForm->Position->Width == 0) return;
-  // The saved place holds: the designed one is not fitted again once the frame is known.
-  FPlacedWithFrame = true;
+  if (!Shared::ProgramConfig || Shared::ProgramConfig->MainForm->Position->Width == 0) {
+    PlaceForm(*this, DesignedPosition, DesignedClientSize);
+    return;
+  }
   RestoreFormPosition(*this, *Shared::ProgramConfig->MainForm->Position);
 }
 

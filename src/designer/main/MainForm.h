@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QMainWindow>
-#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -72,13 +71,10 @@ class TMainForm : public QMainWindow {
   bool IsCompiling() const { return FIsCompiling; }
   TAppCompileRoad* CompileRoad() const { return FCompileRoad; }
 
-  // The window as designed: its frame's corner at 20,20 and a client area of 1427 x 903.
+  // The window as designed: its frame's corner at 20,20 and a client area of 1427 x 903 (fitted
+  // into the screen's free area, see PlaceForm).
   static constexpr QPoint DesignedPosition{20, 20};
   static constexpr QSize DesignedClientSize{1427, 903};
-  // Where a window frame designed as `Designed` goes on a screen whose free area (without task
-  // bars and panels) is `Available`: where it was designed when it fits there; otherwise made
-  // as small as needed to fit and moved as little as needed to lie inside the area.
-  static QRect FitIntoArea(const QRect& Designed, const QRect& Available);
 
   // The most project files one drop opens; the others of the drop are left alone.
   static constexpr int MaxDroppedApps = 100;
@@ -104,7 +100,6 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* Event) override;
-  void moveEvent(QMoveEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   // Files dropped on the window (it takes drops from its first show on).
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -112,10 +107,6 @@ class TMainForm : public QMainWindow {
 
  private:
   TDockPanel* NewPanel(const char* Name, const QString& Caption, int ImageIndex, bool Document);
-  // Gives the window its designed bounds, fitted to its screen with the frame as known now.
-  void PlaceAsDesigned();
-  void PlaceWithFrame();
-  QMargins FrameMargins() const;
   void SetDesignLayout();
   void FormShow();
   void CreateDockForms();
@@ -139,7 +130,8 @@ class TMainForm : public QMainWindow {
   // --- Start-up and close ---
   // The light or the dark look of the configuration, with its dock lock.
   void ApplyProgramStyle();
-  // The window's saved place and state, when it has one.
+  // The window's saved place and state when it has one, else its designed place; given before
+  // the window exists, so that the window manager puts the frame there at once.
   void RestoreWindowPosition();
   void SaveWindowPosition();
   void ShowRandomGreeting();
@@ -168,10 +160,6 @@ class TMainForm : public QMainWindow {
   bool FShown = false;
   // The welcome page's browser waits for the project named on the command line.
   bool FWelcomeAfterCommandLineApp = false;
-  // The frame the window was placed with; whether it has been placed again with the frame the
-  // window manager put around it.
-  QMargins FPlacedFrame;
-  bool FPlacedWithFrame = false;
   bool FClosed = false;
   QDateTime FStartTime;
   QDateTime FEndTime;

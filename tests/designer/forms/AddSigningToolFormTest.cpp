@@ -214,11 +214,12 @@ TEST_F(AddSigningToolFormTest, TheSavedPlaceIsRestoredOnlyWhenAWidthWasStored) {
     EXPECT_EQ(Position().State, 0);
   }
   {
-    Position().Left = 345;
-    Position().Top = 234;
+    // A place where the dialog lies within the tests' small screen.
+    Position().Left = 45;
+    Position().Top = 34;
     TAddSigningToolForm form;
     RunModal(form, [&] {
-      EXPECT_EQ(form.pos(), QPoint(345, 234));
+      EXPECT_EQ(form.pos(), QPoint(45, 34));
       form.move(100, 120);
       form.CancelButton->click();
     });

@@ -33,6 +33,7 @@
 #include "designer/project/AppModule.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
+#include "designer/widgets/FormPosition.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
@@ -327,7 +328,7 @@ TEST(DesignerMainFormPlace, TheDesignedFrameIsKeptWhereItFitsAndFittedWhereItDoe
       {"no screen area", QRect(), designed},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(TMainForm::FitIntoArea(designed, c.Available), c.Placed) << c.What;
+    EXPECT_EQ(Lumetra::Designer::FitIntoArea(designed, c.Available), c.Placed) << c.What;
 }
 
 // The tests' screen is smaller than the designed window (the desktop test shows a large one).

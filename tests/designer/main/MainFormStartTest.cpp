@@ -147,12 +147,14 @@ TEST_F(MainFormStart, TheWindowsSavedPlaceComesBackAndIsKept) {
     EXPECT_EQ(position.State, 0);
     FForm.reset();
   }
+  // A place within the tests' small screen.
   position.Left = 40;
   position.Top = 30;
-  position.Width = 900;
-  position.Height = 640;
+  position.Width = 600;
+  position.Height = 440;
   TMainForm& placed = Show();
-  EXPECT_EQ(placed.size(), QSize(900, 640));
+  EXPECT_EQ(placed.size(), QSize(600, 440));
+  EXPECT_EQ(placed.pos(), QPoint(40, 30));
   FForm.reset();
   position.State = 2;
   TMainForm& maximized = Show();
