@@ -752,6 +752,48 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
   EXPECT_TRUE(WaitUntil([&] { return ::kill(pid->toInt(), 0) != 0; }));
 }
 
+// Both AI panels shown by their keys next to an open app on a screen narrower than the two panels
+// together: the window stays within the screen (its close box within reach), and so does the place
+// it keeps.
+TEST(DesignerDesktop, F2AndF3WithAnAppOpenKeepTheWindowWithinTheScreen) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1024, 768);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QRect screen(0, 0, 1024, 768);
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  const QString project = work + "HelloLumetra/HelloLumetra.kvo";
+  TDesignerRun run(server, {project});
+  ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F2"}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramAICodGenDockPanel")) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F3"}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramAIChatConvDockPanel")) << run.State().toStdString();
+  const std::optional<TWindowPlace> place = SettledPlace(server);
+  ASSERT_TRUE(place) << Describe(MainWindowPlace(server));
+  EXPECT_TRUE(screen.contains(place->Frame)) << Describe(place);
+  // Both panels lie within the window, side by side.
+  const auto panelPlace = [&](const QString& Name) {
+    const QStringList words = run.Value("panel-place " + Name).value_or(QString()).split(' ');
+    return words.size() == 4
+               ? QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt())
+               : QRect();
+  };
+  const QRect codeGeneration = panelPlace("ProgramAICodGenDockPanel");
+  const QRect chat = panelPlace("ProgramAIChatConvDockPanel");
+  EXPECT_TRUE(place->Client.contains(codeGeneration) && place->Client.contains(chat) &&
+              !codeGeneration.intersects(chat))
+      << Describe(place) << "\n"
+      << run.State().toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  const TKeptPlace kept = KeptMainWindowPlace();
+  EXPECT_TRUE(screen.contains(QRect(kept.Left, kept.Top, kept.Width, kept.Height)))
+      << Describe(kept);
+}
+
 // --- The main window's commands ---
 
 // Presses Return in the modal box or dialog titled `Title`, once it shows and has the keyboard,

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Lumetra::Designer {
@@ -45,6 +47,33 @@ class TDockPanelContent : public QWidget {
   QVBoxLayout* FLayout;
 };
 
+// Around the area of a panel: the area needs at most a third of the screen's free area across
+// and down, so that three panels side by side (or one above the other) always fit the screen;
+// a panel given less room than its form needs scrolls the form instead of overlapping others.
+class TDockPanelScroller : public QScrollArea {
+ public:
+  TDockPanelScroller(QWidget* Parent, QWidget* Area) : QScrollArea(Parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setWidget(Area);
+    Area->installEventFilter(this);
+  }
+
+  QSize minimumSizeHint() const override {
+    QSize need = widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint();
+    if (const QScreen* shown = screen()) need = need.boundedTo(shown->availableSize() / 3);
+    return need.expandedTo(QScrollArea::minimumSizeHint());
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // What the area needs has changed: the panel's layout asks again.
+    if (Watched == widget() && Event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(Watched, Event);
+  }
+};
+
 bool Contains(const QWidget* Outer, const QWidget* Inner) {
   return Inner && (Inner == Outer || Outer->isAncestorOf(Inner));
 }
@@ -54,7 +83,7 @@ bool Contains(const QWidget* Outer, const QWidget* Inner) {
 TDockPanel::TDockPanel(const QString& Name, QWidget* Parent)
     : QDockWidget(Parent), FContent(new TDockPanelContent(this)) {
   setObjectName(Name);
-  setWidget(FContent);
+  setWidget(new TDockPanelScroller(this, FContent));
   UpdateFeatures();
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (OnEnter && Contains(this, Now) && !Contains(this, Old)) OnEnter();
@@ -132,7 +161,7 @@ bool TDockPanel::event(QEvent* Event) {
   if (Event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(Event);
     if (mouse->button() == Qt::LeftButton &&
-        !FContent->geometry().contains(mouse->position().toPoint())) {
+        !widget()->geometry().contains(mouse->position().toPoint())) {
       FDragging = true;
       if (OnStartDock) OnStartDock();
       // A press on the header makes the panel the active one, once the press is handled.

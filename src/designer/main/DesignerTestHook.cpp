@@ -184,6 +184,11 @@ QByteArray StateText(const TMainForm& Form) {
   text += "menus " + menus + "\n";
   for (TDockPanel* panel : Form.ProgramPanels())
     if (panel->IsShowing()) text += "shown " + panel->objectName().toUtf8() + "\n";
+  for (TDockPanel* panel : Form.ProgramPanels())
+    if (panel->isVisible())
+      text += "panel-place " + panel->objectName().toUtf8() + ' ' +
+              ScreenPoint(*panel, QPoint(0, 0)) + ' ' + QByteArray::number(panel->width()) + ' ' +
+              QByteArray::number(panel->height()) + "\n";
   text += ChatStateText();
   text += CodeGenerationStateText();
   text += CompileStateText(Form);

@@ -18,6 +18,9 @@
 //   popup                     while a menu (or another pop-up) is open
 //   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown
+//   panel-place <panel name> <x> <y> <width> <height>
+//                             each program panel visible, where it lies on the screen (a
+//                             tab not selected lies under the selected one)
 //   app <project file path>   each open app, in the order they were opened
 //   preview <title>           the title of the current app's preview page, once it has one
 //   preview-state <state>     the data-state of that page's body, once it has one (read
