@@ -906,6 +906,56 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   EXPECT_EQ(run.ExitCode(), 0);
 }
 
+// With an open app's preview holding the keys, Ctrl+N on another start page makes the new app
+// the current one, its panel in front with the keys: Ctrl+S then asks where to save the new
+// app, and the app that was open before is left as it was.
+TEST(DesignerDesktop, NewMakesTheNewAppCurrentAndCtrlSSavesIt) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "Open"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample + "/app", work + "Fresh"));
+  const QString open = work + "Open/HelloLumetra.kvo";
+  const QByteArray openBytes = ReadFileBytes(open);
+  const QString saved = work + "Fresh/Fresh.kvo";
+
+  TDesignerRun run(server, {open});
+  ASSERT_TRUE(run.WaitFor("app " + open)) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("preview-state ready")) << run.State().toStdString();
+  const std::optional<QString> name = run.Value("current");
+  ASSERT_TRUE(name) << run.State().toStdString();
+  // A click on the preview gives it the keys.
+  const std::optional<TWindowPlace> place = SettledPlace(server);
+  ASSERT_TRUE(place) << Describe(MainWindowPlace(server));
+  const QPoint middle = place->Client.center();
+  ASSERT_TRUE(ClickAt(server, QStringLiteral("%1 %2").arg(middle.x()).arg(middle.y())));
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.State().split('\n').contains("active") &&
+           run.Value("focus").value_or(QString()).endsWith(" QQuickWidget");
+  })) << run.State().toStdString();
+  ASSERT_EQ(run.Value("current"), name);
+
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
+  ASSERT_TRUE(AnswerDialog(run, server, "New app's index.html file", work + "Fresh/index.html"))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
+  EXPECT_TRUE(run.WaitFor("current New App 1")) << run.State().toStdString();
+  // The window has the keys again, and they go to the new app.
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  EXPECT_TRUE(WaitForTimerPeriods(100, 5));
+  EXPECT_EQ(run.Value("current"), QStringLiteral("New App 1")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+s"}));
+  ASSERT_TRUE(AnswerDialog(run, server, "Save app", saved)) << run.State().toStdString();
+  EXPECT_TRUE(run.WaitFor("app " + saved)) << run.State().toStdString();
+  // The new app's start page beside its file (the app open before has its page in app/).
+  EXPECT_TRUE(ReadFileBytes(saved).contains("<IndexHtml>index.html</IndexHtml>"))
+      << ReadFileBytes(saved).toStdString();
+  EXPECT_EQ(ReadFileBytes(open), openBytes) << "the app open before was written";
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+}
+
 // A program in the folder `Bin` that stands in for the desktop's opener (first on PATH): it
 // only records the arguments it is given in `Bin`/opened.txt, one a line.
 QProcessEnvironment WithRecordingOpener(const QString& Bin) {

@@ -197,6 +197,7 @@ QByteArray StateText(const TMainForm& Form) {
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
+  if (current) text += "current " + EscapedLine(current->AppName()) + "\n";
   if (current && current->AppIndexDockForm() && current->AppIndexDockForm()->BrowserForm() &&
       current->AppIndexDockForm()->BrowserForm()->Browser()) {
     const QString title = current->AppIndexDockForm()->BrowserForm()->Browser()->DocumentTitle();

@@ -22,6 +22,8 @@
 //                             each program panel visible, where it lies on the screen (a
 //                             tab not selected lies under the selected one)
 //   app <project file path>   each open app, in the order they were opened
+//   current <name>            the current app's name (written as the text below), while
+//                             there is one
 //   preview <title>           the title of the current app's preview page, once it has one
 //   preview-state <state>     the data-state of that page's body, once it has one (read
 //                             every 20 ms until it has one, and written as soon as read)

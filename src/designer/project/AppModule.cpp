@@ -185,10 +185,16 @@ bool TAppModule::LoadFromFile(const QString& FilePath) {
   StartPreview();
 
   QCoreApplication::processEvents();
+  BringForward();
+  return true;
+}
+
+void TAppModule::BringForward() {
   if (FDockForm) FDockForm->ApplyDesignLayout();
   if (FDockPanel) FDockPanel->ShowPanel();
+  // Given now when the window has the keys, else once it has them again (after the dialog
+  // that asked for the app).
   if (FDockForm) FDockForm->AppIndexDockPanel()->setFocus();
-  return true;
 }
 
 QString TAppModule::GetXml() const {

@@ -91,6 +91,9 @@ class TAppModule : public QObject {
   // the app has a file). A name with a folder separator throws TAppFileError.
   void RenameApp(const QString& NewName);
 
+  // Brings the app's panel to the front, its preview shown, and gives the preview the keys:
+  // what the user types and the window's commands go to this app from now on.
+  void BringForward();
   // Shows the captions of the panel and the dock host's two panels for the current name.
   void UpdateCaptions();
   // Points the preview at the start page's folder and opens the start page.

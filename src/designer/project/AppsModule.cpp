@@ -107,7 +107,7 @@ TAppModule* TAppsModule::CreateApp(const QString& IndexHtmlFilePath) {
   FAppsList.push_back(std::move(created));
   emit AppsListChanged();
   SetCurrentApp(app);
-  if (app->DockForm()) app->DockForm()->ApplyDesignLayout();
+  app->BringForward();
   return app;
 }
 
