@@ -1,6 +1,5 @@
 #include "browser/WebViewHostForm.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QProgressBar>
@@ -92,9 +91,9 @@ void TWebViewHostForm::InitializeBrowser() {
   if (FBrowser) return;
   Platform::TWVLoader& loader = Platform::TWVLoader::Global();
   if (loader.InitializationError()) {
-    Platform::MessageDialogs().ShowMessage(
-        loader.ErrorMessage(), QCoreApplication::applicationName(), Platform::TMessageKind::Custom,
-        Platform::TMessageButton::Ok);
+    Platform::MessageDialogs().ShowMessage(loader.ErrorMessage(), Platform::ProgramTitle(),
+                                           Platform::TMessageKind::Custom,
+                                           Platform::TMessageButton::Ok);
     return;
   }
   if (loader.Initialized()) {

@@ -92,7 +92,7 @@ QString TMessageDialog::Title(TMsgDlgType DlgType) const {
     case TMsgDlgType::Custom:
       break;
   }
-  return QCoreApplication::applicationName();
+  return Platform::ProgramTitle();
 }
 
 std::unique_ptr<QMessageBox> TMessageDialog::CreateDialog(const QString& Msg, TMsgDlgType DlgType,

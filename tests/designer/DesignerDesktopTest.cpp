@@ -190,13 +190,13 @@ class TDesignerRun {
     return WaitUntil([&] { return !QFileInfo::exists(FHook + "command") || !Running(); }) &&
            !QFileInfo::exists(FHook + "command");
   }
-  // The message boxes shown so far, their texts as the hook wrote them.
-  QStringList Messages() const {
+  // The message boxes shown so far, their texts (or their titles) as the hook wrote them.
+  QStringList Messages(const QString& Line = QStringLiteral("message")) const {
     QStringList messages;
     QFile file(FHook + "messages.txt");
     if (!file.open(QIODevice::ReadOnly)) return messages;
     for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
-      if (line.startsWith("message ")) messages << line.mid(8);
+      if (line.startsWith(Line + ' ')) messages << line.mid(Line.size() + 1);
     return messages;
   }
   // A file of the hook's folder (what a command reads).
@@ -725,8 +725,10 @@ TEST(DesignerDesktop, ChoosingTheDarkLookAndRestartingBringsBackOneDarkDesigner)
   ASSERT_TRUE(run.WaitFor("shown ProgramOptionsDockPanel")) << run.State().toStdString();
   run.Command("click DarkThemeRadioButton");
   run.Command("save-options");
-  // The question to restart now; its default answer is Yes.
+  // The question to restart now, titled with the program's name; its default answer is Yes.
   ASSERT_TRUE(run.WaitFor("modal")) << run.State().toStdString();
+  EXPECT_EQ(run.Messages("message-title"), QStringList{"Lumetra"})
+      << run.Messages("message-title").join('\n').toStdString();
   // Return reaches the box once the window manager has given it the keyboard.
   for (int i = 0; i < 20 && run.Running() && run.State().contains("modal\n"); ++i) {
     XdoTool(server, {"key", "Return"});
@@ -1105,6 +1107,9 @@ TEST(DesignerDesktop, AnInstallationMissingAFileIsToldAndTheDesignerEndsBeforeIt
   ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty() || !run.Running(); }))
       << run.Output().toStdString();
   EXPECT_EQ(run.Messages(), QStringList{told}) << run.Output().toStdString();
+  // Titled with the program's name, not its file's.
+  EXPECT_EQ(run.Messages("message-title"), QStringList{"Lumetra"})
+      << run.Messages("message-title").join('\n').toStdString();
   // The box has the keyboard once the window manager has given it.
   for (int i = 0; i < 20 && run.Running(); ++i) {
     XdoTool(server, {"key", "Return"});

@@ -1,6 +1,5 @@
 #include "browser/bridge/BrowserExternalModule.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <exception>
 #include <optional>
@@ -87,9 +86,9 @@ void TBrowserExternalModule::Dispatch(const TBridgeMessage& Message) {
 }
 
 void TBrowserExternalModule::ShowRuntimeOnlyNotice(const TBridgeFunction& Function) {
-  Platform::MessageDialogs().ShowMessage(
-      TBridgeFunctions::RuntimeOnlyNotice(Function), QCoreApplication::applicationName(),
-      Platform::TMessageKind::Custom, Platform::TMessageButton::Ok);
+  Platform::MessageDialogs().ShowMessage(TBridgeFunctions::RuntimeOnlyNotice(Function),
+                                         Platform::ProgramTitle(), Platform::TMessageKind::Custom,
+                                         Platform::TMessageButton::Ok);
 }
 
 TBridgeAnswer TBrowserExternalModule::RunHandler(TBridgeCall& Call) {

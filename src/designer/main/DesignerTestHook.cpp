@@ -356,7 +356,8 @@ class TRecordedMessageDialogs : public Platform::IMessageDialogs {
                                        Platform::TMessageKind Kind,
                                        Platform::TMessageButtons Buttons) override {
     QFile file(FFile);
-    if (file.open(QIODevice::Append)) file.write("message " + EscapedLine(Text) + "\n");
+    if (file.open(QIODevice::Append))
+      file.write("message " + EscapedLine(Text) + "\nmessage-title " + EscapedLine(Caption) + "\n");
     file.close();
     return FShown.ShowMessage(Text, Caption, Kind, Buttons);
   }

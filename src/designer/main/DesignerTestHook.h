@@ -2,10 +2,10 @@
 // seam, active only when the environment variable LUMETRA_TEST_DESIGNER_HOOK names a folder
 // (it is never set outside the tests; nothing a user sets in the program or a page can do turns
 // it on or reaches what it changes). From the start, every message box is recorded in
-// <folder>/messages.txt as it shows, one line "message <text>" each (written as the escaped
-// text below), and shown as ever. Once the main window is shown, the designer keeps
-// <folder>/state.txt (replaced whole at each change, checked every 100 ms) with one line for each
-// of:
+// <folder>/messages.txt as it shows, two lines "message <text>" and "message-title <title>"
+// each (written as the escaped text below), and shown as ever. Once the main window is shown, the
+// designer keeps <folder>/state.txt (replaced whole at each change, checked every 100 ms) with one
+// line for each of:
 //   active                    while the main window is the active window
 //   focus <name> <class>      the widget that keys typed go to, by its object name (empty
 //                             when it has none) and its class

@@ -532,7 +532,7 @@ void TMainForm::OfferRestartForStyle() {
   if (Platform::MessageDialogs().ShowMessage(
           Translator.T("The interface option theme require to restart the program, do you want "
                        "to restart now?"),
-          QCoreApplication::applicationName(), Platform::TMessageKind::Confirmation,
+          Platform::ProgramTitle(), Platform::TMessageKind::Confirmation,
           Platform::TMessageButton::Yes | Platform::TMessageButton::No) !=
       Platform::TMessageButton::Yes)
     return;

@@ -76,7 +76,7 @@ int RunDesigner(TAppInstances& JvAppInstances) {
         translator.T("Ostrand Lumetra detect a problem with the program requisites and cannot "
                      "solve it. Please, reinstall Ostrand Lumetra. The program cannot continue "
                      "and must be terminated now."),
-        QCoreApplication::applicationName(), Lumetra::Platform::TMessageKind::Error,
+        Lumetra::Platform::ProgramTitle(), Lumetra::Platform::TMessageKind::Error,
         Lumetra::Platform::TMessageButton::Ok);
   };
   requisitesModule.CheckRequisites();
@@ -111,6 +111,9 @@ std::vector<TProgramLifetime::TStep> DesignerSteps() {
 int main(int argc, char** argv) {
   Lumetra::Platform::PrepareWebEngine();
   QApplication application(argc, argv);
+  // The boxes are titled with the program's name, not its file's ("Lumetra.exe"); the
+  // application's name stays, as it names the folders of the program's data.
+  Lumetra::Platform::SetProgramTitle(QStringLiteral("Lumetra"));
   TAppInstances instances(QStringLiteral("designer"));
   TProgramLifetime lifetime(DesignerSteps());
   int exitCode = 1;

@@ -40,6 +40,12 @@ class IMessageDialogs {
                                      TMessageButtons Buttons) = 0;
 };
 
+// The program's name as its boxes show it in their titles: what the program set, else the
+// application's name (a compiled app's is its own Name). The executables' file names end in
+// ".exe"; the names shown to the user do not.
+QString ProgramTitle();
+void SetProgramTitle(const QString& Title);
+
 // The service in use: message boxes of the widget toolkit in a program with a graphical
 // interface, lines on standard error otherwise (unless a test has put another in place).
 IMessageDialogs& MessageDialogs();

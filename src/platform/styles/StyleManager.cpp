@@ -230,8 +230,8 @@ bool TStyleManager::TrySetStyle(const QString& Name, bool ShowError) {
   if (!system && !style) {
     if (ShowError)
       MessageDialogs().ShowMessage(
-          QStringLiteral("The visual style \"%1\" is not available.").arg(Name),
-          QCoreApplication::applicationName(), TMessageKind::Error, TMessageButton::Ok);
+          QStringLiteral("The visual style \"%1\" is not available.").arg(Name), ProgramTitle(),
+          TMessageKind::Error, TMessageButton::Ok);
     return false;
   }
   if (style == state.Active) return true;  // already the look in use

@@ -1,11 +1,11 @@
 #include "browser/bridge/functions/SystemFunctions.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 
 #include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/BridgeReply.h"
+#include "platform/dialogs/MessageDialogs.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/system/SessionEnd.h"
 #include "shared/StrUtils.h"
@@ -51,7 +51,7 @@ TBridgeAnswer TSystemFunctions::Notification(TBridgeCall& Call) {
   if (!notifications.Available()) return Call.Succeed(TBridgeReply::BooleanResult(false));
   const QString clickScript = QStringLiteral("kvo.events.onNotificationClick(") +
                               Shared::TStrUtils::StringToJsonString(name) + QStringLiteral(");");
-  const Platform::TNotification notification{QCoreApplication::applicationName(), title, body,
+  const Platform::TNotification notification{Platform::ProgramTitle(), title, body,
                                              QGuiApplication::windowIcon().pixmap(64).toImage()};
   // The click may come after the page's module is gone.
   const bool shown = notifications.Show(notification, Call.DeferredPageScript(clickScript));
