@@ -24,9 +24,11 @@
 #include <optional>
 
 #include "BuildSettings.h"
+#include "browser/SiteServer.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/release/ThrowAwayCertificates.h"
+#include "shared/DefaultBrowserArguments.h"
 #include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
 #include "shared/Translator.h"
@@ -413,6 +415,54 @@ TEST(DesignerDesktop, AKeptPlaceOutsideTheScreenComesBackWithinIt) {
   const TKeptPlace kept = KeptMainWindowPlace();
   EXPECT_EQ(QPoint(kept.Left, kept.Top), place->Frame.topLeft()) << Describe(kept);
   EXPECT_EQ(QSize(kept.Width, kept.Height), place->Client.size()) << Describe(kept);
+}
+
+// --- The browsers' switches ---
+
+// The designer starts its browsers with the one default switch text, less what turns the
+// same-origin rule off: an app's preview that asks a server of another origin (on 127.0.0.1)
+// for a file that server does not share is refused, while it reads the file the server shares
+// with every origin.
+TEST(DesignerDesktop, ThePreviewsBrowserHasTheDefaultSwitchesAndKeepsTheSameOriginRule) {
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  TSiteServer site;
+  site.Add("/secret.txt", "kept to its own origin", "text/plain");
+  site.Add("/open.txt", "open to all", "text/plain", "Access-Control-Allow-Origin: *\r\n");
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  WriteFileBytes(
+      work + "HelloLumetra/app/index.html",
+      QStringLiteral("<!DOCTYPE html><html><head><title>Origins</title></head><body><script>"
+                     "function read(address) {"
+                     "  return fetch(address).then(function (r) { return r.text(); })"
+                     "    .then(function (t) { return 'read ' + t; },"
+                     "          function (e) { return 'refused ' + e.name; });"
+                     "}"
+                     "Promise.all([read('%1/open.txt'), read('%1/secret.txt')])"
+                     ".then(function (r) { document.body.dataset.state = r.join(' | '); });"
+                     "</script></body></html>")
+          .arg(site.Origin())
+          .toUtf8());
+  const QString project = work + "HelloLumetra/HelloLumetra.kvo";
+  TDesignerRun run(server, {project});
+  ASSERT_TRUE(run.WaitFor("preview Origins")) << run.State().toStdString();
+  EXPECT_TRUE(run.WaitFor("preview-state read open to all | refused TypeError"))
+      << run.State().toStdString();
+  EXPECT_TRUE(site.Requested().contains("/secret.txt")) << site.Requested().join(' ').toStdString();
+
+  // The switches as the designer set them for its browsers, and as the engine takes them.
+  const QString defaults = QString(Lumetra::Shared::DefaultBrowserArguments);
+  EXPECT_EQ(run.Value("environment WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS").value_or("none"),
+            defaults)
+      << run.State().toStdString();
+  // Switches given to the engine directly stay in front.
+  const QString engine = run.Value("environment QTWEBENGINE_CHROMIUM_FLAGS").value_or("none");
+  EXPECT_TRUE(engine.endsWith(QString(defaults).remove("--disable-web-security ")))
+      << engine.toStdString();
+  EXPECT_FALSE(engine.contains("web-security")) << engine.toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
 }
 
 // --- The chat panel ---

@@ -169,6 +169,9 @@ QByteArray StateText(const TMainForm& Form) {
   // Which process this is, its look, and whether a modal box waits for an answer.
   text += "pid " + QByteArray::number(QCoreApplication::applicationPid()) + "\n";
   text += "style " + Platform::TStyleManager::ActiveStyleName().toUtf8() + "\n";
+  for (const char* name : {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "QTWEBENGINE_CHROMIUM_FLAGS"})
+    text +=
+        QByteArray("environment ") + name + ' ' + EscapedLine(qEnvironmentVariable(name)) + "\n";
   if (const QWidget* modal = QApplication::activeModalWidget()) {
     text += "modal\n";
     text += "modal-title " + EscapedLine(modal->windowTitle()) + "\n";

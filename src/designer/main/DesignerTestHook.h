@@ -11,6 +11,10 @@
 //                             when it has none) and its class
 //   pid <process id>          the designer's process
 //   style <name>              the look in use
+//   environment <name> <value>
+//                             the browsers' switches as the designer has them:
+//                             WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS, then the engine's own
+//                             QTWEBENGINE_CHROMIUM_FLAGS (written as the text below)
 //   modal                     while a modal box or dialog waits for an answer
 //   modal-title <title>       that box's or dialog's window title
 //   modal-active              while it is the active window (keys typed reach it)

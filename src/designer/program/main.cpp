@@ -21,6 +21,7 @@
 #include "platform/instance/AppInstances.h"
 #include "platform/webview/AppScheme.h"
 #include "platform/webview/WVLoader.h"
+#include "shared/DefaultBrowserArguments.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramLifetime.h"
 #include "shared/ProgramPaths.h"
@@ -33,9 +34,6 @@ namespace {
 using Lumetra::Platform::TAppInstances;
 using Lumetra::Shared::TProgramLifetime;
 using Lumetra::Shared::TProgramPaths;
-
-// The switches of every browser of the designer. Web security stays on in all of them.
-constexpr char BrowserArguments[] = "--disable-logging --autoplay-policy=no-user-gesture-required";
 
 // The single-instance check: false when the running designer took this start's command line.
 bool IsFirstInstance(TAppInstances& Instances, const QStringList& Arguments) {
@@ -58,7 +56,11 @@ int RunDesigner(TAppInstances& JvAppInstances) {
   }
   qputenv("WEBVIEW2_USER_DATA_FOLDER",
           QFile::encodeName(TProgramPaths::GetLocalAppDataDirPathForEdgeWebView()));
-  qputenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", BrowserArguments);
+  // The one default switch text of every browser of the designer; the engine's loader leaves
+  // out the switch that would turn the same-origin rule off.
+  qputenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
+          QByteArray(Lumetra::Shared::DefaultBrowserArguments.data(),
+                     Lumetra::Shared::DefaultBrowserArguments.size()));
   qunsetenv("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
   qunsetenv("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
   Lumetra::Platform::TWVLoader& loader = Lumetra::Platform::TWVLoader::Global();
