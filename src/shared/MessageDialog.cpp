@@ -103,6 +103,9 @@ std::unique_ptr<QMessageBox> TMessageDialog::CreateDialog(const QString& Msg, TM
   auto box = std::make_unique<QMessageBox>(Parent);
   box->setIcon(IconOf(DlgType));
   box->setWindowTitle(Caption.isEmpty() ? Title(DlgType) : Caption);
+  // Shown as written: the text may name a file or carry what a service or a page said, and no
+  // markup in it becomes formatting or a link.
+  box->setTextFormat(Qt::PlainText);
   box->setText(Msg);
   const TMsgDlgButtons offered = OfferedButtons(Buttons);
   for (const TButtonKind& kind : ButtonKinds) {

@@ -40,10 +40,10 @@ class TMessageDialog : public TLocalizedDialog {
  public:
   using TLocalizedDialog::TLocalizedDialog;
 
-  // Shows `Msg` modally, owned by the active window, with the icon of `DlgType` and the
-  // `Buttons` (none: OK), `DefaultButton` being the default one when offered; the title is
-  // `Caption`, or when that is empty the translated title of the kind (the application's name
-  // for Custom). Returns the button pressed.
+  // Shows `Msg` modally (as written: plain text, never markup), owned by the active window, with
+  // the icon of `DlgType` and the `Buttons` (none: OK), `DefaultButton` being the default one when
+  // offered; the title is `Caption`, or when that is empty the translated title of the kind (the
+  // application's name for Custom). Returns the button pressed.
   TMsgDlgBtn Execute(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                      TMsgDlgBtn DefaultButton = TMsgDlgBtn::None,
                      const QString& Caption = QString()) const;

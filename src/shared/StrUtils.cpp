@@ -309,6 +309,24 @@ QString TStrUtils::UnquoteArguments(const QString& Value) {
   return result;
 }
 
+QString TStrUtils::CaptionAsWritten(const QString& Value) {
+  return QString(Value).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString TStrUtils::CaptionAsShown(const QString& Value) {
+  QString shown;
+  shown.reserve(Value.size());
+  for (qsizetype i = 0; i < Value.size(); ++i) {
+    if (Value[i] == QLatin1Char('&') && i + 1 < Value.size()) ++i;
+    shown += Value[i];
+  }
+  return shown;
+}
+
+QString TStrUtils::WindowTitleAsWritten(const QString& Value) {
+  return QString(Value).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 QString TStrUtils::GetJavascriptArrayFromMultilineString(const QString& Value) {
   TArrayStrings literals;
   for (const QString& line : ExplodeStrings(QStringLiteral("\n"), Value)) {

@@ -75,6 +75,15 @@ class TStrUtils {
   // UnquoteJavascript, then \x3a back to ":" and \x7c back to "|".
   static QString UnquoteArguments(const QString& Value);
 
+  // `Value` for a caption that takes "&" as the mark of its shortcut key (a tab, a panel's
+  // header, a menu item), so that it shows as written: every "&" doubled.
+  static QString CaptionAsWritten(const QString& Value);
+  // What such a caption `Value` shows: the marks dropped, "&&" as "&".
+  static QString CaptionAsShown(const QString& Value);
+  // `Value` for a window title, so that it shows as written: the modification mark "[*]" (which
+  // a title drops or shows as "*") doubled.
+  static QString WindowTitleAsWritten(const QString& Value);
+
   // The lines of `Value` (split at LF); each line that is not empty becomes a double-quoted
   // literal of its trimmed text passed through QuoteJavascript; the literals joined with ", ".
   static QString GetJavascriptArrayFromMultilineString(const QString& Value);

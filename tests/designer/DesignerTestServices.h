@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -19,6 +20,7 @@
 #include "shared/LocalizedDialog.h"
 #include "shared/Localizer.h"
 #include "shared/MessageDialog.h"
+#include "support/ShownText.h"
 #include "support/TestSupport.h"
 
 namespace Lumetra::Designer::Tests {
@@ -71,6 +73,9 @@ class TScriptedMessageDlg {
     Shared::TMsgDlgButtons Buttons;
     Shared::TMsgDlgBtn DefaultButton = Shared::TMsgDlgBtn::None;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    // How the box's label takes its text, and what it reads.
+    Qt::TextFormat Format = Qt::AutoText;
+    QString Read;
   };
 
   TScriptedMessageDlg() {
@@ -88,7 +93,13 @@ class TScriptedMessageDlg {
       Window.reject();
       return;
     }
-    TAsked asked{box->text(), {}, Shared::TMsgDlgBtn::None, box->icon()};
+    TAsked asked;
+    asked.Text = box->text();
+    asked.Icon = box->icon();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      asked.Format = label->textFormat();
+      asked.Read = Lumetra::Tests::ShownText(*label);
+    }
     for (int bit = 0x1; bit <= 0x800; bit <<= 1) {
       const auto button = static_cast<Shared::TMsgDlgBtn>(bit);
       QAbstractButton* shown = Shared::TMessageDialog::FindButton(*box, button);

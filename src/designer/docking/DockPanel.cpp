@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "shared/StrUtils.h"
+
 namespace Lumetra::Designer {
 
 namespace {
@@ -85,6 +87,7 @@ TDockPanel::TDockPanel(const QString& Name, QWidget* Parent)
   setObjectName(Name);
   setWidget(new TDockPanelScroller(this, FContent));
   UpdateFeatures();
+  connect(this, &QDockWidget::topLevelChanged, this, [this] { ShowCaption(); });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (OnEnter && Contains(this, Now) && !Contains(this, Old)) OnEnter();
   });
@@ -92,9 +95,19 @@ TDockPanel::TDockPanel(const QString& Name, QWidget* Parent)
 
 TDockPanel::~TDockPanel() = default;
 
-QString TDockPanel::Caption() const { return windowTitle(); }
+QString TDockPanel::Caption() const { return FCaption; }
 
-void TDockPanel::SetCaption(const QString& Value) { setWindowTitle(Value); }
+void TDockPanel::SetCaption(const QString& Value) {
+  FCaption = Value;
+  ShowCaption();
+}
+
+// Docked, the caption is the text of the panel's tab and header, which take "&" as the mark of
+// a shortcut key; floating, it is the title of the panel's window.
+void TDockPanel::ShowCaption() {
+  const QString title = Shared::TStrUtils::WindowTitleAsWritten(FCaption);
+  setWindowTitle(isFloating() ? title : Shared::TStrUtils::CaptionAsWritten(title));
+}
 
 void TDockPanel::SetClientKind(TDockClientKind Value) { FClientKind = Value; }
 
@@ -176,6 +189,12 @@ bool TDockPanel::event(QEvent* Event) {
       if (self && OnEndDock) OnEndDock();
       return handled;
     }
+  } else if (Event->type() == QEvent::ParentChange) {
+    // Put into a site or taken out of one: the caption follows (a panel made without a parent
+    // is a window of its own until it is docked).
+    const bool handled = QDockWidget::event(Event);
+    ShowCaption();
+    return handled;
   }
   return QDockWidget::event(Event);
 }

@@ -28,6 +28,8 @@ class TDockPanel : public QDockWidget {
   explicit TDockPanel(const QString& Name = QString(), QWidget* Parent = nullptr);
   ~TDockPanel() override;
 
+  // The panel's caption as written: its tab, its header and its floating window show it so
+  // (an "&" in it marks no shortcut key).
   QString Caption() const;
   void SetCaption(const QString& Value);
   TDockClientKind ClientKind() const { return FClientKind; }
@@ -79,7 +81,9 @@ class TDockPanel : public QDockWidget {
 
  private:
   void UpdateFeatures();
+  void ShowCaption();
 
+  QString FCaption;
   QWidget* FContent = nullptr;
   TDockClientKind FClientKind = TDockClientKind::Tool;
   int FImageIndex = -1;

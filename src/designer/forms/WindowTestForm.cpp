@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shared/AppSettingsFile.h"
+#include "shared/StrUtils.h"
 
 namespace Lumetra::Designer {
 
@@ -84,7 +85,8 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
 }
 
 void TWindowTestForm::ApplyAppWindow(const QString& AppName, const Shared::TAppSettings& Settings) {
-  setWindowTitle(FTranslator.T("%s - Window preview", {AppName}));
+  setWindowTitle(
+      Shared::TStrUtils::WindowTitleAsWritten(FTranslator.T("%s - Window preview", {AppName})));
   FWindowSettings.Apply(Settings);
 }
 

@@ -13,6 +13,7 @@
 #include "designer/main/ProgramMessagesDockForm.h"
 #include "designer/project/AppModule.h"
 #include "shared/CompilerModule.h"
+#include "shared/StrUtils.h"
 
 namespace Lumetra::Designer {
 
@@ -53,7 +54,8 @@ bool TAppCompileRoad::CompileCurrentApp(const TAppModule& App) {
   };
 
   AppCompileProgressForm = new TAppCompileProgressForm(FWindow);
-  AppCompileProgressForm->setWindowTitle(FTranslator.T("Compile %s", {appName}));
+  AppCompileProgressForm->setWindowTitle(
+      Shared::TStrUtils::WindowTitleAsWritten(FTranslator.T("Compile %s", {appName})));
 
   CompilerTimer->start();
 

@@ -44,6 +44,7 @@
 #include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
+#include "shared/StrUtils.h"
 #include "shared/SysUtils.h"
 #include "shared/Translator.h"
 
@@ -87,8 +88,8 @@ TMainActionsManager::TMainActionsManager(TMainForm& Form)
                              "document-new", QStyle::SP_FileIcon)),
       ProgramHelpAction(NewAction("ProgramHelpAction", "Product help", "Show the product help", 0,
                                   27, "help-contents", QStyle::SP_DialogHelpButton)),
-      HelpInBrowserAction(NewAction("HelpInBrowserAction", "Product help (browser)", nullptr, 0,
-                                    27, "help-contents", QStyle::SP_DialogHelpButton)),
+      HelpInBrowserAction(NewAction("HelpInBrowserAction", "Product help (browser)", nullptr, 0, 27,
+                                    "help-contents", QStyle::SP_DialogHelpButton)),
       OpenAction(NewAction("OpenAction", "Open...", "Open a previosly saved app",
                            Qt::CTRL | Qt::Key_O, 1, "document-open", QStyle::SP_DialogOpenButton)),
       AppSamplesAction(NewAction("AppSamplesAction", "Samples...", "Explore de app samples folder",
@@ -103,8 +104,8 @@ TMainActionsManager::TMainActionsManager(TMainForm& Form)
                              "document-save-as", QStyle::SP_DialogSaveButton)),
       SaveAllAction(NewAction("SaveAllAction", "Save all", "Save all the opened apps", 0, 4,
                               "document-save-all", QStyle::SP_DriveFDIcon)),
-      CloseAction(NewAction("CloseAction", "Close", "Close the current app", 0, 5,
-                            "document-close", QStyle::SP_DialogCloseButton)),
+      CloseAction(NewAction("CloseAction", "Close", "Close the current app", 0, 5, "document-close",
+                            QStyle::SP_DialogCloseButton)),
       CloseOthersAction(NewAction("CloseOthersAction", "Close others",
                                   "Close all opened apps except the current one", 0, 6,
                                   "window-close", QStyle::SP_TitleBarCloseButton)),
@@ -118,8 +119,8 @@ TMainActionsManager::TMainActionsManager(TMainForm& Form)
                                       "Show the program welcome page", 0, 33, "go-home",
                                       QStyle::SP_DirHomeIcon)),
       MessagesDockViewAction(NewAction("MessagesDockViewAction", "Program messages",
-                                       "Show the program messages panel", 0, 24,
-                                       "text-x-generic", QStyle::SP_FileDialogContentsView)),
+                                       "Show the program messages panel", 0, 24, "text-x-generic",
+                                       QStyle::SP_FileDialogContentsView)),
       SupportForumAction(NewAction("SupportForumAction", "Support forum",
                                    "Visit the Ostrand support forum", 0, 42, "help-faq",
                                    QStyle::SP_MessageBoxQuestion)),
@@ -139,10 +140,10 @@ TMainActionsManager::TMainActionsManager(TMainForm& Form)
                                  Qt::Key_F9, 9, "run-build", QStyle::SP_MediaPlay)),
       AppOptionsAction(NewAction("AppOptionsAction", "App options", "Show the app options", 0, 16,
                                  "document-properties", QStyle::SP_FileDialogInfoView)),
-      CreateAppBatAction(NewAction(
-          "CreateAppBatAction", "Create app BAT",
-          "Create a BAT file to compile the app using the command line compiler", 0, 43,
-          "utilities-terminal", QStyle::SP_ComputerIcon)),
+      CreateAppBatAction(
+          NewAction("CreateAppBatAction", "Create app BAT",
+                    "Create a BAT file to compile the app using the command line compiler", 0, 43,
+                    "utilities-terminal", QStyle::SP_ComputerIcon)),
       ProgramOptionsAction(NewAction("ProgramOptionsAction", "Program options",
                                      "Show the program options", 0, 36, "preferences-system",
                                      QStyle::SP_ComputerIcon)),
@@ -204,15 +205,33 @@ QAction* TMainActionsManager::NewAction(const char* Name, const char* Caption, c
 }
 
 QList<QAction*> TMainActionsManager::Actions() const {
-  return {NewAppAction,          ProgramHelpAction,      HelpInBrowserAction,
-          OpenAction,            AppSamplesAction,       RecentFilesAction,
-          SaveAction,            SaveAsAction,           SaveAllAction,
-          CloseAction,           CloseOthersAction,      CloseAllAction,
-          ExitAction,            CheckForUpdatesAction,  WelcomeDockViewAction,
-          MessagesDockViewAction, SupportForumAction,    OstrandWebsiteAction,
-          ProgramLicenseAction,  ProgramHistoryAction,   ProgramAboutAction,
-          CompileAppAction,      AppOptionsAction,       CreateAppBatAction,
-          ProgramOptionsAction,  OpenAppFolderAction,    AIToolsCodGenAction,
+  return {NewAppAction,
+          ProgramHelpAction,
+          HelpInBrowserAction,
+          OpenAction,
+          AppSamplesAction,
+          RecentFilesAction,
+          SaveAction,
+          SaveAsAction,
+          SaveAllAction,
+          CloseAction,
+          CloseOthersAction,
+          CloseAllAction,
+          ExitAction,
+          CheckForUpdatesAction,
+          WelcomeDockViewAction,
+          MessagesDockViewAction,
+          SupportForumAction,
+          OstrandWebsiteAction,
+          ProgramLicenseAction,
+          ProgramHistoryAction,
+          ProgramAboutAction,
+          CompileAppAction,
+          AppOptionsAction,
+          CreateAppBatAction,
+          ProgramOptionsAction,
+          OpenAppFolderAction,
+          AIToolsCodGenAction,
           AIToolsChatConvAction};
 }
 
@@ -425,15 +444,14 @@ void TMainActionsManager::ClearRecentItems() {
 
 void TMainActionsManager::UpdateRecentFilesToolbarItems() {
   ClearRecentItems();
-  const QStringList files = Shared::ProgramConfig
-                                ? Shared::ProgramConfig->RecentFiles->RecentOpenedFiles
-                                : QStringList();
+  const QStringList files =
+      Shared::ProgramConfig ? Shared::ProgramConfig->RecentFiles->RecentOpenedFiles : QStringList();
   UpdateActions();
   if (files.isEmpty()) return;
   for (const QString& path : files) {
     if (!QFileInfo::exists(path)) continue;
     // The caption shows an "&" as it is; the path itself is the item's data.
-    auto* item = new QAction(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    auto* item = new QAction(Shared::TStrUtils::CaptionAsWritten(path), this);
     item->setData(path);
     item->setStatusTip(path);
     item->setToolTip(path);

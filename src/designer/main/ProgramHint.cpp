@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "shared/ProgramConfig.h"
+#include "shared/StrUtils.h"
 
 namespace Lumetra::Designer {
 
@@ -118,8 +119,11 @@ TProgramHint::TFoundHint TProgramHint::FindHint(QWidget* Control, const QPoint& 
   }
   if (auto* tabs = qobject_cast<QTabBar*>(Control)) {
     const int tab = tabs->tabAt(Pos);
-    if (tab >= 0 && !tabs->tabToolTip(tab).isEmpty())
-      return {Control, tabs->tabToolTip(tab), tabs->tabRect(tab)};
+    // A tip that repeats its tab's text shows what the tab shows (without shortcut marks).
+    const QString tip = tab >= 0 ? tabs->tabToolTip(tab) : QString();
+    if (!tip.isEmpty())
+      return {Control, tip == tabs->tabText(tab) ? Shared::TStrUtils::CaptionAsShown(tip) : tip,
+              tabs->tabRect(tab)};
   }
   return {Control, Control->toolTip(), QRect()};
 }

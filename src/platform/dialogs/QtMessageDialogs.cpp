@@ -56,7 +56,11 @@ TMessageButton TQtMessageDialogs::ShowMessage(const QString& Text, const QString
   for (const auto& [button, standard] : ButtonMap)
     if (Buttons.testFlag(button)) standardButtons |= standard;
   if (!standardButtons) standardButtons = QMessageBox::Ok;
-  QMessageBox box(IconOf(Kind), Caption, Text, standardButtons, QApplication::activeWindow());
+  QMessageBox box(IconOf(Kind), Caption, QString(), standardButtons, QApplication::activeWindow());
+  // The text is shown as written: what it says may come from a file, a path, a page or a
+  // service, and no markup in it becomes formatting or a link.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(Text);
   const int pressed = box.exec();
   for (const auto& [button, standard] : ButtonMap)
     if (pressed == standard) return button;

@@ -1,5 +1,6 @@
-// Message boxes of the widget toolkit; without a graphical application the message is written
-// to standard error and the first of the offered buttons counts as pressed.
+// Message boxes of the widget toolkit, their text shown as written (plain text, never markup);
+// without a graphical application the message is written to standard error and the first of
+// the offered buttons counts as pressed.
 #pragma once
 
 #include "platform/dialogs/MessageDialogs.h"

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "designer/docking/DockPanel.h"
@@ -17,6 +18,7 @@
 #include "designer/docking/DockingTestSupport.h"
 #include "designer/docking/DockingUtils.h"
 #include "shared/ProgramPaths.h"
+#include "support/ShownText.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Designer;
@@ -218,6 +220,44 @@ TEST(DockSiteRefusal, ASiteTakesOnlyThePanelsItsOwnerAccepts) {
   TDockSite plain;
   plain.AddPanel(program.Panel("Tool"));
   EXPECT_TRUE(plain.Panels().isEmpty());
+}
+
+// A caption is shown as written, whatever marks it carries: docked as a tab, the tab reads it
+// (and its tip repeats it); floating, the panel's window is titled with it.
+TEST(DockPanelCaption, ShowsAsWrittenDockedAndFloating) {
+  TSiteFixture f;
+  const QString caption = QStringLiteral("Tom & Jerry [*] <b>R&D</b>");
+  auto* document = new TDockPanel("Doc");
+  document->SetClientKind(TDockClientKind::Document);
+  document->SetCaption(caption);
+  document->setWindowModified(true);
+  new QLabel("Doc", document->Content());
+  TDockingUtils::DockAsTabbedDoc(&f.Site, document);
+  f.Settle();
+  EXPECT_EQ(document->Caption(), caption);
+
+  // What the panel's tab reads, and whether its tip repeats it.
+  const auto tabReading = [&]() -> std::string {
+    for (QTabBar* bar : f.Site.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->isVisible() &&
+            bar->tabData(i).value<quintptr>() ==
+                reinterpret_cast<quintptr>(static_cast<QDockWidget*>(document))) {
+          EXPECT_EQ(bar->tabToolTip(i), bar->tabText(i));
+          return Lumetra::Tests::ShownText(*bar, i).toStdString();
+        }
+    return "(no tab)";
+  };
+  EXPECT_EQ(tabReading(), caption.toStdString());
+
+  document->setFloating(true);
+  f.Settle();
+  ASSERT_NE(document->windowHandle(), nullptr);
+  EXPECT_EQ(document->windowHandle()->title().toStdString(), caption.toStdString());
+  TDockingUtils::DockAsTabbedDoc(&f.Site, document);
+  f.Settle();
+  EXPECT_EQ(document->Caption(), caption);
+  EXPECT_EQ(tabReading(), caption.toStdString());
 }
 
 TEST(DockPanelClose, CloseQueryMayKeepThePanelAndOnCloseRunsAfterHiding) {

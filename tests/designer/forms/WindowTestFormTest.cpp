@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "designer/DesignerTestServices.h"
@@ -185,6 +186,17 @@ TEST(WindowTestForm, TheAppsWindowSettings) {
     EXPECT_EQ(form.windowTitle(), "100% %d App - Window preview");
     c.Check(form);
   }
+}
+
+// The app's name is shown in the title as written, a "[*]" in it included.
+TEST(WindowTestForm, TheTitleShowsTheAppsNameAsWritten) {
+  TWindowTestForm form;
+  form.ApplyAppWindow("Draft [*] & Co", TAppSettings());
+  form.setWindowModified(true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_NE(form.windowHandle(), nullptr);
+  EXPECT_EQ(form.windowHandle()->title().toStdString(), "Draft [*] & Co - Window preview");
 }
 
 TEST(WindowTestForm, SaveGivesTheFinalOuterRectangle) {

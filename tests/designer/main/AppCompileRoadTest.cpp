@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 #include <functional>
 
 #include "StubPaths.h"
@@ -170,9 +171,10 @@ TEST_F(AppCompileRoad, ASmallAppCompilesAndItsRoadIsLogged) {
   EXPECT_EQ(CompilationLines().filter("Build success.").size(), 1);
 }
 
-// A step that comes after the delay shows the dialog; the user's cancel, whichever way it is
-// asked, stops the compile at its next step: that step's text reaches neither the label nor the
-// log, the outcome is "Build cancelled." and no output is written.
+// A step that comes after the delay shows the dialog, titled with the app's name as written; the
+// user's cancel, whichever way it is asked, stops the compile at its next step: that step's text
+// reaches neither the label nor the log, the outcome is "Build cancelled." and no output is
+// written.
 TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile) {
   const struct {
     const char* Way;
@@ -183,11 +185,13 @@ TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile)
       {"Escape", [] { QTest::keyClick(AppCompileProgressForm, Qt::Key_Escape); }},
       {"the frame's close", [] { AppCompileProgressForm->close(); }},
   };
-  OpenSavedApp();
+  // The dialog's title names the app as written.
+  OpenSavedApp()->SetAppName("Small [*]");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Way);
     QStringList steps;
     bool shownAtSecondStep = false;
+    QString shownTitle;
     Road().OnCompilerStep = [&](const QString& Msg) {
       steps << Msg;
       if (steps.size() == 1) {
@@ -200,6 +204,7 @@ TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile)
           QThread::msleep(5);
       } else if (steps.size() == 2) {
         shownAtSecondStep = AppCompileProgressForm->isVisible();
+        if (QWindow* window = AppCompileProgressForm->windowHandle()) shownTitle = window->title();
         // The user acts while the step lets the events run.
         QTimer::singleShot(0, AppCompileProgressForm, c.Ask);
       }
@@ -208,6 +213,7 @@ TEST_F(AppCompileRoad, AStepAfterTheDelayShowsTheDialogAndCancelStopsTheCompile)
 
     ASSERT_GE(steps.size(), 2) << CompilationLines().join('|').toStdString();
     EXPECT_TRUE(shownAtSecondStep);
+    EXPECT_EQ(shownTitle.toStdString(), "Compile Small [*]");
     EXPECT_EQ(CompilationLines().size(), 4) << CompilationLines().join('|').toStdString();
     EXPECT_TRUE(CompilationLines().value(0).startsWith("Compile starts at "));
     EXPECT_EQ(CompilationLines().value(1), steps.first());

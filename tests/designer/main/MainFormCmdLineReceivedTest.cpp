@@ -1,6 +1,6 @@
 // A later start's command line, handed to the running designer: the main window opens the
 // first entry whatever its extension, opens nothing for an empty list, and shows the open's
-// error for an entry that names no file.
+// error for an entry that names no file, naming it as written.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -47,6 +47,22 @@ TEST(MainFormCmdLineReceived, TheFirstEntryOpensWhateverItsExtension) {
   EXPECT_EQ(AppsModule->AppsCount(), 1);
   ASSERT_EQ(boxes.Asked.size(), 1u);
   EXPECT_EQ(boxes.Asked[0].Text, QStringLiteral("Sorry, the %1 file do not exists.").arg(missing));
+}
+
+// A file's name is no markup: the box names it as it is written, with no formatting and no link.
+TEST(MainFormCmdLineReceived, TheErrorNamesTheFileAsWritten) {
+  Tests::TScriptedMessageDlg boxes;
+  TMainForm form;
+  form.show();
+  Tests::SettleLayout();
+  const QString missing =
+      NewTempDir(QStringLiteral("apps")) +
+      QStringLiteral("<b>Notes</b><a href='mailto:x'>click here to fix</a>.kvo");
+  form.JvAppInstancesCmdLineReceived({missing});
+  ASSERT_EQ(boxes.Asked.size(), 1u);
+  EXPECT_EQ(boxes.Asked[0].Format, Qt::PlainText);
+  EXPECT_EQ(boxes.Asked[0].Read.toStdString(),
+            QStringLiteral("Sorry, the %1 file do not exists.").arg(missing).toStdString());
 }
 
 }  // namespace

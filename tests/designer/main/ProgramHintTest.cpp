@@ -52,6 +52,9 @@ class ProgramHintTest : public ::testing::Test {
     Tabs->addTab("First");
     Tabs->addTab("Second");
     Tabs->setTabToolTip(1, "The tab's hint");
+    // A tab whose tip repeats its caption, as a dock panel's does.
+    Tabs->addTab("Tom && Jerry");
+    Tabs->setTabToolTip(2, "Tom && Jerry");
     for (QWidget* widget : {static_cast<QWidget*>(Button), Frame, static_cast<QWidget*>(List),
                             static_cast<QWidget*>(Tabs)})
       layout->addWidget(widget);
@@ -99,6 +102,8 @@ TEST_F(ProgramHintTest, ShowsTheTipTheToolkitWouldShowInItsOwnWindow) {
       {"a tab's tip", [&] { return Tabs; }, [&] { return Tabs->tabRect(1).center(); },
        "The tab's hint"},
       {"a tab without one", [&] { return Tabs; }, [&] { return Tabs->tabRect(0).center(); }, ""},
+      {"a tab whose tip is its caption: what the tab shows", [&] { return Tabs; },
+       [&] { return Tabs->tabRect(2).center(); }, "Tom & Jerry"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -142,8 +147,9 @@ TEST_F(ProgramHintTest, OffNoControlShowsATipAndTheControlsKeepTheirTexts) {
   for (QWidget* control : {static_cast<QWidget*>(Button), static_cast<QWidget*>(Label),
                            List->viewport(), static_cast<QWidget*>(Tabs)}) {
     SCOPED_TRACE(control->metaObject()->className());
-    EXPECT_TRUE(RequestHint(control, control == Tabs ? Tabs->tabRect(1).center()
-                                                     : List->visualItemRect(List->item(1)).center()));
+    EXPECT_TRUE(RequestHint(control, control == Tabs
+                                         ? Tabs->tabRect(1).center()
+                                         : List->visualItemRect(List->item(1)).center()));
     EXPECT_FALSE(Hint.isVisible());
     EXPECT_FALSE(QToolTip::isVisible());
   }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 
 #include "platform/dialogs/MessageDialogs.h"
 #include "platform/dialogs/QtMessageDialogs.h"
+#include "support/ShownText.h"
 
 using namespace Lumetra::Platform;
 
@@ -20,6 +22,9 @@ struct TShownBox {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
   QWidget* Parent = nullptr;
+  // How the box's label takes its text, and what it reads.
+  Qt::TextFormat Format = Qt::AutoText;
+  QString Read;
 };
 
 // Waits for the modal message box, notes what it shows and presses `Press` on it.
@@ -32,8 +37,15 @@ TShownBox AnswerNextBox(QMessageBox::StandardButton Press,
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     timer.stop();
-    shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-             box->parentWidget()};
+    shown.Title = box->windowTitle();
+    shown.Text = box->text();
+    shown.Icon = box->icon();
+    shown.Buttons = box->standardButtons();
+    shown.Parent = box->parentWidget();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      shown.Format = label->textFormat();
+      shown.Read = Lumetra::Tests::ShownText(*label);
+    }
     box->button(Press)->click();
   });
   timer.start();
@@ -79,6 +91,24 @@ TEST(MessageDialogs, ReturnsTheButtonPressed) {
   EXPECT_EQ(pressed, TMessageButton::Cancel);
   EXPECT_EQ(shown.Icon, QMessageBox::Question);
   EXPECT_EQ(shown.Buttons, QMessageBox::Yes | QMessageBox::Cancel);
+}
+
+// What a box tells may come from a service, a page or a file: markup in it shows as written,
+// neither formatting nor a link.
+TEST(MessageDialogs, ShowTheirTextAsWritten) {
+  const QString hostile = QStringLiteral(
+      "The service said: <b>x</b><a href='file:///etc/passwd'>click here to fix</a>");
+  TQtMessageDialogs dialogs;
+  TMessageButton pressed = TMessageButton::None;
+  const TShownBox shown = AnswerNextBox(
+      QMessageBox::Ok,
+      [&] {
+        return dialogs.ShowMessage(hostile, QStringLiteral("Warning"), TMessageKind::Warning,
+                                   TMessageButton::Ok);
+      },
+      pressed);
+  EXPECT_EQ(shown.Format, Qt::PlainText);
+  EXPECT_EQ(shown.Read.toStdString(), hostile.toStdString());
 }
 
 TEST(MessageDialogs, TestsCanPutTheirOwnServiceInPlace) {
