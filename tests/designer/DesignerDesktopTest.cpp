@@ -861,9 +861,11 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
 }
 
 // "Create app BAT" from the Tools menu on a saved app, with the dialog's options as they stand
-// (the pause at the end among them) and a script named in the save dialog: the script, run by
-// sh with Enter pressed at its pause, builds the app with the installed compiler; the folder
-// where it was written is shown.
+// (the pause at the end among them). The save dialog starts in the project's folder, not in the
+// folder the designer was started from: a bare name typed there puts the script beside the
+// project. Then a script named by its full path: run by sh with Enter pressed at its pause, it
+// builds the app with the installed compiler. Each time the folder where the script was written
+// is shown.
 TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
@@ -875,15 +877,27 @@ TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   const QString script = work + "My apps/build hello.sh";
 
   const QString bin = NewTempDir(QStringLiteral("bin"));
-  TDesignerRun run(server, {project}, WithRecordingOpener(bin));
+  const QString started = NewTempDir(QStringLiteral("started here"));
+  TDesignerRun run(server, {project}, WithRecordingOpener(bin), started);
   ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", "beside.sh")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] {
+    return QFileInfo::exists(folder + "beside.sh") || QFileInfo::exists(started + "beside.sh");
+  })) << run.State().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder + "beside.sh"));
+  EXPECT_FALSE(QFileInfo::exists(started + "beside.sh"));
+
   ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
   ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
   ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", script)) << run.State().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(script); })) << run.State().toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+  const QByteArray opened =
+      QDir::cleanPath(folder).toUtf8() + "\n" + QDir::cleanPath(work + "My apps").toUtf8() + "\n";
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(bin + "opened.txt").size() >= opened.size(); }))
       << run.State().toStdString();
-  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work + "My apps").toUtf8() + "\n");
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), opened);
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
 
