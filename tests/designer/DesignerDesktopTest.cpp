@@ -25,12 +25,14 @@
 #include "BuildSettings.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
+#include "designer/release/HostileHttpsServer.h"
 #include "designer/release/ThrowAwayCertificates.h"
 #include "shared/ProgramConfig.h"
 #include "shared/SysUtils.h"
 #include "shared/Translator.h"
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Tests;
@@ -117,8 +119,8 @@ class TDesignerRun {
                const QString& Program = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     // The run asks no update server on the network for new releases (what the test configured
-    // besides stays).
-    {
+    // besides stays), unless the test names one of its own for it.
+    if (!Environment.contains(QStringLiteral("LUMETRA_TEST_RELEASE_SERVER"))) {
       Lumetra::Shared::TProgramConfig config;
       if (config.Behaviour->CheckForNewReleasesAtStart) {
         config.Behaviour->CheckForNewReleasesAtStart = false;
@@ -858,6 +860,124 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(ran)) << "the downloaded file was run";
+}
+
+// The file of the update server that the designer asks from the start (its hook reads the file
+// named by LUMETRA_TEST_RELEASE_SERVER): `Address` (empty: none), with an access value, the
+// authority `Authority` trusted for it and, when given, the longest each request may take.
+QProcessEnvironment WithReleaseServer(const QString& File, const QString& Address,
+                                      const QString& Authority = {}, int DeadlineMs = 0) {
+  WriteFileBytes(File, (Address + "\nK7Wq2Zr9Tb4Yn6\n" + Authority + "\n" +
+                        (DeadlineMs > 0 ? QString::number(DeadlineMs) : QString()) + "\n")
+                           .toUtf8());
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("LUMETRA_TEST_RELEASE_SERVER"), File);
+  return environment;
+}
+
+// The start-up release check made as configured, and not cancelled: the mouse pointer lies
+// outside the window, so the window's own moves as it is placed do not pass for the user's.
+bool CheckForNewReleasesAtStart(const TPrivateXServer& Server) {
+  Lumetra::Shared::TProgramConfig config;
+  config.Behaviour->CheckForNewReleasesAtStart = true;
+  config.SaveConfig();
+  config.DiscardAtEnd();
+  return XdoTool(Server, {"mousemove", "--sync", "0", "0"});
+}
+
+// A designer built without an update server asks none at start, and its Check for updates
+// says that it has none.
+TEST(DesignerDesktop, WithoutAnUpdateServerTheDesignerAsksNoneAndSaysSo) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  ASSERT_TRUE(CheckForNewReleasesAtStart(server));
+  TDesignerRun run(server, {},
+                   WithReleaseServer(NewTempDir(QStringLiteral("release")) + "none.txt", {}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  // The start-up check is due 3 s after the first show.
+  ASSERT_TRUE(WaitForTimerPeriods(3000, 2));
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty(); })) << run.State().toStdString();
+  EXPECT_EQ(run.Messages(), QStringList{"This build of the program has no update server: it "
+                                        "cannot search for new releases."});
+  ASSERT_TRUE(ConfirmDialog(run, server, "Information")) << run.State().toStdString();
+  // By now the window has gone on for longer than the check would have waited to begin.
+  EXPECT_FALSE(PanelMessages(run).contains("Searching for new releases..."))
+      << PanelMessages(run).join('\n').toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// An update server that means harm cannot hold the designer. At start, one that sends a byte
+// now and then, never silent for long: while the check waits, the window takes the keys typed
+// (Alt+H opens the Help menu), and once the server goes the check writes its failure, its two
+// lines as ever, without a box. Then Check for updates against one that sends without end: the
+// designer reads a bounded part of the answer and says the answer is too long.
+TEST(DesignerDesktop, AHostileUpdateServerNeitherHoldsTheWindowNorFillsTheMemory) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("release"));
+  using Lumetra::Designer::Tests::THostileHttpsServer;
+  using Lumetra::Designer::Tests::TThrowAwayCertificates;
+  const TThrowAwayCertificates certificates;
+  ASSERT_TRUE(certificates.IsReady());
+  const QString authority = work + "authority.pem";
+  WriteFileBytes(authority, certificates.Authority().toPem());
+  THostileHttpsServer drip(THostileHttpsServer::TMode::Drip,
+                           certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  ASSERT_TRUE(drip.IsListening());
+  drip.DripMs = 500;
+
+  ASSERT_TRUE(CheckForNewReleasesAtStart(server));
+  // The request may last as long as the test needs: the server's going ends it here.
+  TDesignerRun run(server, {},
+                   WithReleaseServer(work + "drip.txt", drip.Url(), authority, 10 * 60 * 1000));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return drip.OpenConnections() == 1; })) << run.State().toStdString();
+  const QString searching = QStringLiteral("Searching for new releases...");
+  const QString failed = QStringLiteral("The program could not search for new releases.");
+  ASSERT_TRUE(WaitUntil([&] { return PanelMessages(run).contains(searching); }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "alt+h"}));
+  ASSERT_TRUE(run.WaitFor("popup")) << run.State().toStdString();
+  EXPECT_EQ(drip.OpenConnections(), 1) << "the check no longer waits";
+  EXPECT_FALSE(PanelMessages(run).contains(failed));
+  ASSERT_TRUE(XdoTool(server, {"key", "Escape"}));
+  ASSERT_TRUE(WaitUntil([&] { return !run.State().split('\n').contains("popup"); }));
+  drip.DropConnections();
+  QStringList lines;
+  ASSERT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return lines.contains(failed);
+  })) << run.State().toStdString();
+  EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({searching, failed}))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(run.Messages().isEmpty()) << run.Messages().join('\n').toStdString();
+
+  THostileHttpsServer flood(THostileHttpsServer::TMode::Flood,
+                            certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  ASSERT_TRUE(flood.IsListening());
+  WithReleaseServer(run.HookFile("release-server.txt"), flood.Url(), authority);
+  run.Command("release-server");
+  ASSERT_TRUE(run.WaitFor("release-server " + flood.Url())) << run.State().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty(); })) << run.State().toStdString();
+  const QString box = run.Messages().front();
+  EXPECT_TRUE(box.contains("Sorry, an error occurs and the program cannot search for new "
+                           "releases.") &&
+              box.contains("The server's answer is longer than 16 KiB."))
+      << box.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return flood.OpenConnections() == 0; }));
+  // Far more would have gone out in the time a designer reading on takes to its deadline.
+  EXPECT_LT(flood.BodyBytesSent(), 64 * 1024 * 1024);
+  ASSERT_TRUE(ConfirmDialog(run, server, "Error")) << run.State().toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
 }
 
 // "Create app BAT" from the Tools menu on a saved app, with the dialog's options as they stand

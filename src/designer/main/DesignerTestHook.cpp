@@ -274,7 +274,7 @@ void WriteState(bool Always) {
     hook.Written = text;
 }
 
-void UseReleaseServer();
+void UseReleaseServer(const QString& Path);
 
 void RunCommands() {
   THook& hook = Hook();
@@ -309,21 +309,32 @@ void RunCommands() {
       hook.HoldCompile = false;
       if (hook.HeldCompile) hook.HeldCompile->quit();
     }
-    if (command == "release-server") UseReleaseServer();
+    if (command == "release-server")
+      UseReleaseServer(hook.Folder + QStringLiteral("/release-server.txt"));
   }
 }
 
-// The server of <folder>/release-server.txt put in place of the built-in one.
-void UseReleaseServer() {
-  THook& hook = Hook();
-  QFile file(hook.Folder + QStringLiteral("/release-server.txt"));
+// The server of the file `Path` (see release-server in the header) put in place of the
+// built-in one.
+void UseReleaseServer(const QString& Path) {
+  QFile file(Path);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  if (lines.size() < 3) return;
-  const QList<QSslCertificate> authority = QSslCertificate::fromPath(lines[2].trimmed(), QSsl::Pem);
-  if (authority.isEmpty()) return;
-  TReleaseServer::Use({lines[0].trimmed(), lines[1].trimmed(), authority});
-  hook.ReleaseServer = lines[0].trimmed();
+  TReleaseServer server;
+  server.BaseAddress = lines.value(0).trimmed();
+  server.AccessValue = lines.value(1).trimmed();
+  if (server.IsSet()) {
+    server.ExtraCaCertificates = QSslCertificate::fromPath(lines.value(2).trimmed(), QSsl::Pem);
+    if (server.ExtraCaCertificates.isEmpty()) return;
+  }
+  bool given = false;
+  const int deadline = lines.value(3).trimmed().toInt(&given);
+  if (given && deadline > 0)
+    for (TTransferLimits* limits :
+         {&server.VersionLimits, &server.HistoryLimits, &server.InstallerLimits})
+      limits->DeadlineMs = deadline;
+  TReleaseServer::Use(server);
+  Hook().ReleaseServer = server.BaseAddress;
 }
 
 // Holds the compile at its step when hold-compile asked for it: the window's events run, as
@@ -377,6 +388,9 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   THook& hook = Hook();
   hook.Folder = folder;
   hook.Form = Form;
+  // Before the start-up release check can be due.
+  if (const QString server = qEnvironmentVariable("LUMETRA_TEST_RELEASE_SERVER"); !server.isEmpty())
+    UseReleaseServer(server);
   if (Form->CompileRoad())
     Form->CompileRoad()->OnCompilerStep = [](const QString&) { HoldCompileStep(); };
   hook.Timer = new QTimer(Form);

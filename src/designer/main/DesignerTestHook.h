@@ -56,9 +56,12 @@
 //   release-compile     lets the held compile go on
 //   release-server      asks for new releases at the server of <folder>/release-server.txt
 //                       instead of the built-in one: its lines are the base address
-//                       ("https://127.0.0.1:<port>"), the download's access value and the
-//                       file of the certificate authority (PEM) trusted for it besides the
-//                       system's
+//                       ("https://127.0.0.1:<port>"; an empty line: no update server), the
+//                       download's access value, the file of the certificate authority (PEM)
+//                       trusted for it besides the system's and, when there is a fourth, the
+//                       longest each release request may take, in milliseconds
+// A file of that form named by the variable LUMETRA_TEST_RELEASE_SERVER is put in place as the
+// window shows, before the start-up release check is due.
 #pragma once
 
 namespace Lumetra::Designer {

@@ -131,7 +131,8 @@ void TNewVersionInfoForm::DownloadHistoryTimerTimer() {
 void TNewVersionInfoForm::LoadReleaseHistory() {
   SetBusyCursor(true);
   HistoryHttpWorkBegin();
-  HistoryHttp->Start(TReleaseServer::Current().HistoryUrl());
+  const TReleaseServer& server = TReleaseServer::Current();
+  HistoryHttp->Start(server.HistoryUrl(), server.HistoryLimits);
 }
 
 void TNewVersionInfoForm::HistoryFinished() {
@@ -170,7 +171,8 @@ void TNewVersionInfoForm::OkButtonClick() {
   FIsDownloading = true;
   FCancelDownload = false;
   HistoryHttpWorkBegin();
-  ReleaseHttp->Start(TReleaseServer::Current().DownloadUrl(), FDownloadedReleasePath);
+  const TReleaseServer& server = TReleaseServer::Current();
+  ReleaseHttp->Start(server.DownloadUrl(), server.InstallerLimits, FDownloadedReleasePath);
 }
 
 void TNewVersionInfoForm::ReleaseFinished() {

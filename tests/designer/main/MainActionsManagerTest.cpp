@@ -44,12 +44,14 @@ using Lumetra::Tests::WaitUntil;
 
 namespace {
 
-// A window shown with a configuration of its own (no recent files to start with).
+// A window shown with a configuration of its own (no recent files to start with, no release
+// check of its own at start to ask the update checks' servers).
 class MainActions : public ::testing::Test {
  protected:
   void SetUp() override {
     FConfig = std::make_unique<Lumetra::Shared::TProgramConfig>();
     FConfig->RecentFiles->Clear();
+    FConfig->Behaviour->CheckForNewReleasesAtStart = false;
     Lumetra::Shared::ProgramConfig = FConfig.get();
     FForm = std::make_unique<TMainForm>();
     FForm->show();
@@ -401,7 +403,9 @@ TEST_F(MainActions, TheMakerPagesCarryTheTheme) {
 }
 
 // The update check against the local update server: the latest release gives its greeting; a
-// check that cannot be made gives the composed error box (in English) and nothing else.
+// check that cannot be made gives the composed error box (in English) and nothing else. The
+// command returns at once: the box comes once the server has answered, and the window goes on
+// with its events meanwhile.
 TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
   using Lumetra::Platform::TMessageKind;
   struct TCase {
@@ -420,13 +424,23 @@ TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
        "\nSorry, an error occurs and the program cannot search for new releases.\n\nPlease, "
        "check if your computer is connected to Internet.\n\nError message:\n\n"},
   };
-  for (const TCase& c : cases) {
+  for (TCase c : cases) {
     SCOPED_TRACE(c.What);
     Lumetra::Tests::TRecordingMessageDialogs boxes;
     Tests::TLocalReleaseServer server;
+    // The answer waits until the test has seen the window go on without it.
+    c.Answer.Writes.front().DelayMs = 1000;
     server.Http.AddScript(c.Answer);
     Actions().CheckForUpdatesAction->trigger();
+    EXPECT_TRUE(boxes.Shown.empty()) << "the command waited for the server";
+    // A second command while the first waits is that one.
+    Actions().CheckForUpdatesAction->trigger();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.empty(); }));
+    EXPECT_TRUE(Lumetra::Tests::WaitForTimerPeriods(100, 3));
     ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_EQ(server.Http.Requests().size(), 1u);
     EXPECT_EQ(boxes.Shown[0].Kind, c.Kind);
     EXPECT_TRUE(boxes.Shown[0].Text.startsWith(c.Text)) << boxes.Shown[0].Text.toStdString();
     if (c.Kind == TMessageKind::Error) {
@@ -434,6 +448,23 @@ TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// A build without an update server says so, and asks no one.
+TEST_F(MainActions, CheckForUpdatesWithoutAnUpdateServerSaysSo) {
+  Lumetra::Tests::TRecordingMessageDialogs boxes;
+  Tests::TLocalReleaseServer server;
+  server.Http.AddScript(
+      Lumetra::Ai::Tests::FakeAnswer(200, "OK", "text/plain", "Lumetra 2026.11 (9/13/2026)"));
+  TReleaseServer::Use({});
+  Actions().CheckForUpdatesAction->trigger();
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Kind, Lumetra::Platform::TMessageKind::Information);
+  EXPECT_EQ(boxes.Shown[0].Text,
+            "This build of the program has no update server: it cannot search for new releases.");
+  EXPECT_TRUE(Lumetra::Tests::WaitForTimerPeriods(100, 3));
+  EXPECT_TRUE(server.Http.Requests().empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A newer release on the server opens the new-release dialog; cancelled, nothing follows.
@@ -454,7 +485,7 @@ TEST_F(MainActions, CheckForUpdatesOffersANewerRelease) {
   });
   poll.start();
   Actions().CheckForUpdatesAction->trigger();
-  EXPECT_TRUE(offered);
+  EXPECT_TRUE(WaitUntil([&] { return offered; }));
   EXPECT_TRUE(boxes.Shown.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
