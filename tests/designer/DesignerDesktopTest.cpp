@@ -798,8 +798,9 @@ bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QStr
 
 // "Check for updates" from the Help menu, against a local HTTPS server whose certificate an
 // authority of the test's own signed: the newer release found is offered, its download saved
-// to the file the user names, and the designer says where it is and shows its folder; nothing
-// runs the downloaded file (a script that would leave a mark), and it is not made executable.
+// to the file the user names (the save dialog opens in the home folder, there being no desktop
+// folder), and the designer says where it is and shows its folder; nothing runs the downloaded
+// file (a script that would leave a mark), and it is not made executable.
 TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownload) {
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
@@ -820,6 +821,8 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   https.AddScript(FakeAnswer(200, "OK", "application/octet-stream", installer));
 
   const QString bin = NewTempDir(QStringLiteral("bin"));
+  ASSERT_TRUE(QDir(Lumetra::Shared::TSysUtils::GetUserDesktopDirPath()).removeRecursively());
+  ASSERT_NE(QDir::currentPath(), QDir::homePath());
   TDesignerRun run(server, {}, WithRecordingOpener(bin));
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
   const QString authority = work + "authority.pem";
@@ -837,6 +840,11 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   ASSERT_TRUE(run.WaitFor("modal-button OkButton")) << run.State().toStdString();
   EXPECT_EQ(https.Requests().size(), 2u);
   ASSERT_TRUE(ConfirmDialog(run, server, "New release found!")) << run.State().toStdString();
+  // With no desktop folder, the save dialog opens in the home folder (not wherever the designer
+  // was started).
+  ASSERT_TRUE(run.WaitFor("modal-title Save the new release")) << run.State().toStdString();
+  EXPECT_EQ(Unescaped(run.Value("modal-folder").value_or(QString())), QDir::homePath())
+      << run.State().toStdString();
   ASSERT_TRUE(AnswerDialog(run, server, "Save the new release", saved))
       << run.State().toStdString();
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -173,6 +174,8 @@ QByteArray StateText(const TMainForm& Form) {
     text += "modal\n";
     text += "modal-title " + EscapedLine(modal->windowTitle()) + "\n";
     if (modal->isActiveWindow()) text += "modal-active\n";
+    if (const auto* files = qobject_cast<const QFileDialog*>(modal))
+      text += "modal-folder " + EscapedLine(files->directory().absolutePath()) + "\n";
     for (const QPushButton* button : modal->findChildren<QPushButton*>())
       if (button->isEnabled() && button->isVisible() && !button->objectName().isEmpty())
         text += "modal-button " + button->objectName().toUtf8() + "\n";

@@ -15,6 +15,8 @@
 //   modal-title <title>       that box's or dialog's window title
 //   modal-active              while it is the active window (keys typed reach it)
 //   modal-button <name>       each enabled button of it shown, by its object name
+//   modal-folder <path>       the folder a file dialog shows, when the modal is one (written
+//                             as the text below)
 //   popup                     while a menu (or another pop-up) is open
 //   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown

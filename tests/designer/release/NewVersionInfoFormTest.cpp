@@ -4,7 +4,8 @@
 // temporary file, the dialog cannot be closed while the installer downloads, a failed download
 // says so, and the dialog's outcome shows the downloaded file instead of running it. A server
 // that means harm (an answer without end, one that claims to be too long, a byte now and then)
-// ends the history's and the installer's transfers within their limits.
+// ends the history's and the installer's transfers within their limits. The save dialog starts
+// in the desktop folder, or in the home folder when there is no desktop folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -204,7 +205,6 @@ TEST_F(NewVersionInfoFormTest, TheDownloadWritesTheServedBytes) {
   EXPECT_EQ(asked.FileName, "Lumetra64.exe");
   EXPECT_EQ(asked.DefaultExtension, "exe");
   EXPECT_TRUE(asked.OverwritePrompt);
-  EXPECT_EQ(asked.Folder, Lumetra::Shared::TSysUtils::GetUserDesktopDirPath());
   ASSERT_EQ(asked.FileTypes.size(), 1);
   EXPECT_EQ(asked.FileTypes.front().DisplayName, "Executable files");
   EXPECT_EQ(asked.FileTypes.front().Mask, "*.exe");
@@ -331,6 +331,32 @@ TEST_F(NewVersionInfoFormTest, TheOutcomeShowsTheDownloadedFileWithoutRunningIt)
   EXPECT_EQ(ShowNewReleaseDialog(), QString());
   EXPECT_EQ(FShell.Explored.size(), 1);
   EXPECT_EQ(FDialogs.Shown.size(), 1u);
+}
+
+// The save dialog starts in the user's desktop folder; without one, in the home folder (a
+// dialog told a folder that does not exist opens wherever the designer was started).
+TEST_F(NewVersionInfoFormTest, TheSaveDialogStartsOnTheDesktopOrElseAtHome) {
+  const QString desktop = Lumetra::Shared::TSysUtils::GetUserDesktopDirPath();
+  ASSERT_FALSE(desktop.isEmpty());
+  ASSERT_NE(QDir::cleanPath(desktop), QDir::cleanPath(QDir::homePath()));
+  FFileDialogs.Answer.reset();  // the dialog is cancelled: nothing is downloaded
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "a desktop folder" : "no desktop folder");
+    if (exists)
+      ASSERT_TRUE(QDir().mkpath(desktop));
+    else
+      ASSERT_TRUE(QDir(desktop).removeRecursively());
+    FServer.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
+    FFileDialogs.Asked.clear();
+    TNewVersionInfoForm form;
+    RunModal(form, [&] {
+      ASSERT_TRUE(WaitForHistory(form));
+      form.OkButton->click();
+      form.CancelButton->click();
+    });
+    ASSERT_EQ(FFileDialogs.Asked.size(), 1u);
+    EXPECT_EQ(FFileDialogs.Asked.front().Folder, exists ? desktop : QDir::homePath());
+  }
 }
 
 // A server that means harm cannot hold the dialog's transfers nor fill the memory: each of
