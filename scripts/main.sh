@@ -4,7 +4,8 @@
 # command-line compiler of that tree. The sample is compiled from a copy in a fresh temporary
 # folder, so the repository stays as it is; the compiled executables are written beside the
 # copy's start page. Then it starts the compiled app (on a private X server when there is no
-# display) and saves a screenshot of its window.
+# display) and saves a screenshot of its window. What the app writes is kept in the temporary
+# folder and shown when the job fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -109,7 +110,9 @@ find_window() {
 WINDOW=""
 for _ in $(seq 1 120); do
   if ! kill -0 "$APP_PID" 2>/dev/null; then
-    echo "main: the app ended before its window showed" >&2
+    app_status=0
+    wait "$APP_PID" || app_status=$?
+    echo "main: the app ended (exit status $app_status) before its window showed" >&2
     exit 1
   fi
   if WINDOW=$(find_window); then break; fi
