@@ -11,8 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,7 +170,8 @@ TEST_F(AppOptionsDockFormTest, EachControlStoresItsOwnValue) {
     return std::pair{std::function<void(F&)>([Combo](F& f) { (f.*Combo)->setCurrentIndex(1); }),
                      std::function<void(D&)>([Value](D& d) { d.*Value = 1; })};
   };
-  const std::vector<std::pair<const char*, std::pair<std::function<void(F&)>, std::function<void(D&)>>>>
+  const std::vector<
+      std::pair<const char*, std::pair<std::function<void(F&)>, std::function<void(D&)>>>>
       edits = {
           {"name", text(&F::AppNameEdit, &D::AppName)},
           {"company", text(&F::AppCompanyNameEdit, &D::CompanyName)},
@@ -197,9 +198,10 @@ TEST_F(AppOptionsDockFormTest, EachControlStoresItsOwnValue) {
           {"border", choice(&F::AppWindowBorderComboBox, &D::WindowBorder)},
           {"order", choice(&F::AppWindowOrderComboBox, &D::WindowOrder)},
           {"state", choice(&F::AppWindowStateComboBox, &D::WindowState)},
-          {"indicator colour", choice(&F::InstallIndicatorColorComboBox,
-                                      &D::EdgeInstallIndicatorColor)},
-          {"indicator type", choice(&F::InstallIndicatorTypeComboBox, &D::EdgeInstallIndicatorType)},
+          {"indicator colour",
+           choice(&F::InstallIndicatorColorComboBox, &D::EdgeInstallIndicatorColor)},
+          {"indicator type",
+           choice(&F::InstallIndicatorTypeComboBox, &D::EdgeInstallIndicatorType)},
           {"progress bar", flag(&F::ShowProgressBarCheckBox, &D::ShowBrowserProgressBar)},
           {"64 bits", flag(&F::OutputWin64CheckBox, &D::OutputWin64)},
           {"32 bits", flag(&F::OutputWin32CheckBox, &D::OutputWin32)},
@@ -260,7 +262,54 @@ TEST_F(AppOptionsDockFormTest, TheFormIsFilledOnceAtItsFirstShow) {
   ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
   ShowOptions();
   EXPECT_EQ(form.AppNameEdit->text(), "Edited");
+}
 
+// A new app's panels are laid out before it has a project file; its options show and keep its
+// start page and icon once it is saved, and so do those of an app whose project file has gone
+// from the disk. Controls that were never filled store nothing over the app.
+TEST_F(AppOptionsDockFormTest, TheStartPageAndTheIconShowAndStayWhateverTheProjectFile) {
+  const QString index = Dir + QStringLiteral("/site/index.html");
+  const QString icon = Dir + QStringLiteral("/art/app.ico");
+  App = Apps->CreateApp(index);
+  QCoreApplication::processEvents();
+  FileDialogs.Answer = Dir + QStringLiteral("/Rep.kvo");
+  ASSERT_TRUE(App->Save());
+  // Something of the app changes before its options first show.
+  TProjectFileData data = App->Data();
+  data.IcoPath = QStringLiteral("art/app.ico");
+  App->SetData(data);
+  ASSERT_TRUE(Lumetra::Tests::ReadFileBytes(App->FilePath())
+                  .contains("<IndexHtml>site\\index.html</IndexHtml>"));
+
+  TAppOptionsDockForm& form = ShowOptions();
+  EXPECT_EQ(form.AppIndexEdit->text(), index);
+  EXPECT_EQ(form.AppIconEdit->text(), icon);
+  const TProjectFileData before = App->Data();
+  EXPECT_EQ(Stored(form), before);
+  App->SaveToFile(App->FilePath());
+  const QByteArray saved = Lumetra::Tests::ReadFileBytes(App->FilePath());
+  EXPECT_TRUE(saved.contains("<IndexHtml>site\\index.html</IndexHtml>")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("<IcoPath>art\\app.ico</IcoPath>")) << saved.toStdString();
+  App->Close();
+
+  // The project file removed while the app is open.
+  data = TProjectFileData();
+  data.IndexHtmlFilePath = Dir + QStringLiteral("/gone/web/start.html");
+  data.IcoPath = QStringLiteral("img/a.ico");
+  App = Apps->OpenApp(WriteProject(QStringLiteral("gone/App.kvo"), data));
+  ASSERT_TRUE(QFile::remove(App->FilePath()));
+  TAppOptionsDockForm& orphan = ShowOptions();
+  EXPECT_EQ(orphan.AppIndexEdit->text(), data.IndexHtmlFilePath);
+  EXPECT_EQ(orphan.AppIconEdit->text(), Dir + QStringLiteral("/gone/img/a.ico"));
+  const TProjectFileData opened = App->Data();
+  EXPECT_EQ(Stored(orphan), opened);
+  App->Close();
+
+  // Never shown.
+  App = Apps->OpenApp(WriteProject(QStringLiteral("hidden/App.kvo"), data));
+  const TProjectFileData unseen = App->Data();
+  App->AppOptionsDockForm()->SaveOptionsToApp();
+  EXPECT_EQ(App->Data(), unseen);
 }
 
 TEST_F(AppOptionsDockFormTest, TheAppOwnsItsOptionsForm) {
@@ -276,9 +325,9 @@ TEST_F(AppOptionsDockFormTest, TheAppOwnsItsOptionsForm) {
 
 TEST_F(AppOptionsDockFormTest, TheTreeShowsThePagesAndTheirTexts) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
-  const char* const captions[] = {"Interface", "Information",    "Contents", "Window",
+  const char* const captions[] = {"Interface",   "Information",  "Contents",       "Window",
                                   "Compilation", "Signing tool", "Edge installer", "Security",
-                                  "Javascript", "Arguments"};
+                                  "Javascript",  "Arguments"};
   for (int page = 0; page < TAppOptionsDockForm::PageCount; ++page) {
     SCOPED_TRACE(page);
     EXPECT_EQ(form.TreeView->topLevelItem(page)->text(0), captions[page]);
@@ -493,8 +542,9 @@ TEST_F(AppOptionsDockFormTest, Themes) {
   // The list is sorted; "Windows" shows the built-in picture, another style its drawing.
   TAppOptionsDockForm& form = *App->AppOptionsDockForm();
   QStringList sorted = Items(*form.AppThemesListBox);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+  std::sort(sorted.begin(), sorted.end(), [](const QString& A, const QString& B) {
+    return A.compare(B, Qt::CaseInsensitive) < 0;
+  });
   EXPECT_EQ(Items(*form.AppThemesListBox), sorted);
   const QImage windows(TAppOptionsDockForm::WindowsPreviewResource);
   ASSERT_FALSE(windows.isNull());
@@ -570,7 +620,8 @@ TEST_F(AppOptionsDockFormTest, TheInstallerPage) {
   using Lumetra::Shared::TActivityIndicatorColor;
   using Lumetra::Shared::TActivityIndicatorType;
   EXPECT_EQ(form.InstallerActivityIndicator->IndicatorColor(), TActivityIndicatorColor::Black);
-  EXPECT_EQ(form.InstallerActivityIndicator->IndicatorType(), TActivityIndicatorType::RotatingSector);
+  EXPECT_EQ(form.InstallerActivityIndicator->IndicatorType(),
+            TActivityIndicatorType::RotatingSector);
   EXPECT_TRUE(form.InstallerActivityIndicator->Animate());
 
   form.IncludeEdgeInstallerCheckBox->click();
@@ -633,11 +684,11 @@ TEST_F(AppOptionsDockFormTest, F1OpensThePagesHelpAnchor) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
   QStringList shown;
   form.OnHelp = [&](const QString& Topic, const QString& Anchor) { shown << Topic + Anchor; };
-  const char* const anchors[] = {"#interface-options",   "#information-options",
-                                 "#contents-options",    "#window-options",
-                                 "#compilation-options", "#signing-options",
+  const char* const anchors[] = {"#interface-options",      "#information-options",
+                                 "#contents-options",       "#window-options",
+                                 "#compilation-options",    "#signing-options",
                                  "#edge-installer-options", "#security-options",
-                                 "#javascript-options",  "#arguments-options"};
+                                 "#javascript-options",     "#arguments-options"};
   for (int page = 0; page < TAppOptionsDockForm::PageCount; ++page) {
     SCOPED_TRACE(page);
     SelectPage(form, page);
