@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -35,6 +34,7 @@
 
 #include "browser/BrowserForm.h"
 #include "designer/docking/DockPanel.h"
+#include "designer/editor/TokenStyles.h"
 #include "designer/forms/WindowTestForm.h"
 #include "designer/help/ProgramHelpDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
@@ -98,6 +98,8 @@ constexpr TSizePreset SizePresets[] = {{360, 640}, {640, 480}, {800, 600}, {1024
 
 // The colours of the script editor, as TColor numbers 0x00BBGGRR.
 constexpr Shared::TColor ScriptOperatorColor = 20123;
+// The height of the script editor's font.
+constexpr int ScriptFontPixels = 13;
 
 QColor EditorColor(Shared::TColor Value) { return Shared::ColorToQColor(Value); }
 
@@ -652,9 +654,8 @@ void TAppOptionsDockForm::BuildJavascriptPage() {
 
 void TAppOptionsDockForm::SetUpJavascriptEditor() {
   JavascriptEditor->setObjectName(QStringLiteral("JavascriptEditor"));
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setFamilies({QStringLiteral("Courier New"), font.family()});
-  font.setPixelSize(13);
+  const QFont font =
+      FixedFontOfPixels({QStringLiteral("Courier New")}, ScriptFontPixels, *JavascriptEditor);
 
   // Comments grey, identifiers navy, keywords blue (not bold), numbers purple, strings green,
   // operators 20123 (stored colours, 0x00BBGGRR).

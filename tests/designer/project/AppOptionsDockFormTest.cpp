@@ -664,7 +664,10 @@ TEST_F(AppOptionsDockFormTest, TheScriptEditorAndTheArguments) {
   EXPECT_FALSE(lexer->font(QsciLexerJavaScript::Keyword).bold());
   EXPECT_EQ(lexer->color(QsciLexerJavaScript::Number), QColor(0x80, 0x00, 0x80));
   EXPECT_EQ(lexer->color(QsciLexerJavaScript::DoubleQuotedString), QColor(0x00, 0x80, 0x00));
-  EXPECT_EQ(lexer->font(QsciLexerJavaScript::Default).pixelSize(), 13);
+  // 13 pixels, in points for the editor.
+  EXPECT_NEAR(lexer->font(QsciLexerJavaScript::Default).pointSizeF() *
+                  form.JavascriptEditor->logicalDpiY() / 72.0,
+              13.0, 0.01);
   EXPECT_EQ(form.JavascriptEditor->marginWidth(0), 0);
   EXPECT_EQ(form.JavascriptEditor->marginWidth(1), 0);
   EXPECT_EQ(form.JavascriptEditor->folding(), QsciScintilla::NoFoldStyle);
