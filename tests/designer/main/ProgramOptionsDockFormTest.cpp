@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -370,10 +371,11 @@ TEST_F(ProgramOptionsDockFormTest, TheNoticeShowsAfterASaveUntilThePageChangesOr
   EXPECT_TRUE(form.OptionsSavedPanel->isVisible());
   EXPECT_EQ(form.OptionsSavedPanel->parentWidget(), form.BehaviourTab);
   EXPECT_GT(form.OptionsSavedPanel->x(), form.BehaviourTab->width() / 2);
-  EXPECT_TRUE(form.OptionsSavedTimer->isActive());
-  // A page change at once: hidden, its timer stopped, waiting on the new page.
+  EXPECT_EQ(form.OptionsSavedPanel->Slide->state(), QAbstractAnimation::Running);
+  // A page change at once: hidden, its slide and its timer stopped, waiting on the new page.
   Select(5);
   EXPECT_FALSE(form.OptionsSavedPanel->isVisible());
+  EXPECT_EQ(form.OptionsSavedPanel->Slide->state(), QAbstractAnimation::Stopped);
   EXPECT_FALSE(form.OptionsSavedTimer->isActive());
   EXPECT_EQ(form.OptionsSavedPanel->parentWidget(), form.OllamaAITab);
 

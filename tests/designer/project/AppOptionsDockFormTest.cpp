@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -719,13 +720,22 @@ TEST_F(AppOptionsDockFormTest, F1OpensThePagesHelpAnchor) {
 
 TEST_F(AppOptionsDockFormTest, TheOptionsSavedNotice) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
+  // As it stands once it has slid open.
+  QImage painted;
+  QString caption;
+  bool timed = false;
+  QObject::connect(form.OptionsSavedPanel->Slide, &QPropertyAnimation::finished, [&] {
+    painted = form.OptionsSavedPanel->grab().toImage();
+    caption = form.OptionsSavedPanel->text();
+    timed = form.OptionsSavedTimer->isActive();
+  });
   form.SaveOptionsFromMainForm();
   EXPECT_TRUE(App->IsModified());
   EXPECT_TRUE(form.OptionsSavedPanel->isVisible());
-  EXPECT_EQ(form.OptionsSavedPanel->text(), "Options saved");
-  EXPECT_EQ(form.OptionsSavedPanel->grab().toImage().pixelColor(1, 1),
-            form.palette().color(QPalette::Active, QPalette::Highlight));
-  EXPECT_TRUE(form.OptionsSavedTimer->isActive());
+  ASSERT_TRUE(WaitUntil([&] { return !painted.isNull(); }));
+  EXPECT_EQ(caption, "Options saved");
+  EXPECT_EQ(painted.pixelColor(1, 1), form.palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_TRUE(timed);
   EXPECT_EQ(form.OptionsSavedTimer->interval(), 1000);
 
   // A change of page takes the notice along, hidden, its timer stopped.
