@@ -30,6 +30,7 @@
 
 #include "ai/FakeHttpServer.h"
 #include "ai/tools/AITools.h"
+#include "designer/DesignerTestServices.h"
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
@@ -261,6 +262,7 @@ TEST_F(ProgramOptionsDockFormTest, EveryControlLoadsItsValueAndStoresItsEdit) {
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 
+// ...and the field shows what was stored.
 TEST_F(ProgramOptionsDockFormTest, TheOllamaAddressIsStoredEndingInASlash) {
   const struct {
     QString Typed, Stored;
@@ -271,6 +273,7 @@ TEST_F(ProgramOptionsDockFormTest, TheOllamaAddressIsStoredEndingInASlash) {
     form.OllamaAIToolApiUrlEdit->setText(c.Typed);
     ASSERT_TRUE(form.SaveOptionsFromMainForm());
     EXPECT_EQ(Config->OllamaAIToolConfig->ApiUrl, c.Stored) << c.Typed.toStdString();
+    EXPECT_EQ(form.OllamaAIToolApiUrlEdit->text(), c.Stored) << c.Typed.toStdString();
   }
 }
 
@@ -520,4 +523,15 @@ TEST_F(ProgramOptionsDockFormTest, TheLanguageChoiceIsStoredForTheNextStart) {
   EXPECT_EQ(form.ShowHintsCheckBox->text(), "Hinweise zeigen");
   Lumetra::Shared::I18nModule = nullptr;
   Lumetra::Shared::TProgramPaths::SetProgramDirPath(QString());
+}
+
+// The hint duration is told in English whatever the language; the page around it is translated.
+TEST_F(ProgramOptionsDockFormTest, TheHintDurationIsToldInEnglishInEveryLanguage) {
+  const Lumetra::Designer::Tests::TTranslatedTexts spanish(
+      "[es-ES]\nShow hints = Mostrar sugerencias\n%d seconds = %d segundos\n", "es-ES");
+  TProgramOptionsDockForm& form = Shown();
+  EXPECT_EQ(form.ShowHintsCheckBox->text(), "Mostrar sugerencias");
+  form.HintDurationTrackback->setValue(form.HintDurationTrackback->value() == 13 ? 14 : 13);
+  EXPECT_EQ(form.HintDurationLabel->text(),
+            QString::number(form.HintDurationTrackback->value()) + " seconds");
 }
