@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +30,7 @@
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ReleaseSupport.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/styles/StyleManager.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProjectFile.h"
 #include "support/EventLoopWait.h"
@@ -100,7 +101,8 @@ TEST_F(MainActions, TheAppCommandsAreEnabledAsTheSituationAllows) {
        {"RecentFilesAction", "SaveAction", "SaveAsAction", "SaveAllAction", "CloseAction",
         "CloseAllAction", "CompileAppAction", "AppOptionsAction", "CreateAppBatAction",
         "OpenAppFolderAction"}},
-      {"two saved apps", openTwo,
+      {"two saved apps",
+       openTwo,
        {"RecentFilesAction", "SaveAction", "SaveAsAction", "SaveAllAction", "CloseAction",
         "CloseOthersAction", "CloseAllAction", "CompileAppAction", "AppOptionsAction",
         "CreateAppBatAction", "OpenAppFolderAction"}},
@@ -118,13 +120,15 @@ TEST_F(MainActions, TheAppCommandsAreEnabledAsTheSituationAllows) {
        {"RecentFilesAction", "SaveAction", "CloseAllAction"}},
   };
   // The commands that are enabled in every situation.
-  const QStringList always = {
-      "NewAppAction",          "ProgramHelpAction",     "HelpInBrowserAction",
-      "OpenAction",            "AppSamplesAction",      "ExitAction",
-      "CheckForUpdatesAction", "WelcomeDockViewAction", "MessagesDockViewAction",
-      "SupportForumAction",    "OstrandWebsiteAction",  "ProgramLicenseAction",
-      "ProgramHistoryAction",  "ProgramAboutAction",    "ProgramOptionsAction",
-      "AIToolsCodGenAction",   "AIToolsChatConvAction"};
+  const QStringList always = {"NewAppAction",           "ProgramHelpAction",
+                              "HelpInBrowserAction",    "OpenAction",
+                              "AppSamplesAction",       "ExitAction",
+                              "CheckForUpdatesAction",  "WelcomeDockViewAction",
+                              "MessagesDockViewAction", "SupportForumAction",
+                              "OstrandWebsiteAction",   "ProgramLicenseAction",
+                              "ProgramHistoryAction",   "ProgramAboutAction",
+                              "ProgramOptionsAction",   "AIToolsCodGenAction",
+                              "AIToolsChatConvAction"};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TearDown();
@@ -158,8 +162,7 @@ TEST_F(MainActions, TheMenusToolBarAndPopUpPlaceTheActions) {
       {"&App", {"&App options", "-", "&Open app folder"}},
       {"&Run", {"&Compile"}},
       {"&Tools",
-       {"&Program options", "-", "C&reate app BAT", "-", "Co&de generation",
-        "C&hat conversation"}},
+       {"&Program options", "-", "C&reate app BAT", "-", "Co&de generation", "C&hat conversation"}},
       {"&Help",
        {"&Product help", "Produ&ct help (browser)", "-", "P&roduct history", "Pr&oduct license",
         "-", "&Ostrand website", "-", "C&heck for updates", "-", "&About this product"}},
@@ -175,8 +178,8 @@ TEST_F(MainActions, TheMenusToolBarAndPopUpPlaceTheActions) {
   // A menu item runs its action and follows its enabling; the shortcut is shown beside it.
   QMenu* file = bar[0]->menu();
   QAction* saveItem = file->actions()[6];
-  EXPECT_EQ(saveItem->text(), "&Save\t" + QKeySequence(Qt::CTRL | Qt::Key_S).toString(
-                                              QKeySequence::NativeText));
+  EXPECT_EQ(saveItem->text(),
+            "&Save\t" + QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText));
   EXPECT_FALSE(saveItem->isEnabled());
   Actions().ProgramOptionsAction->trigger();
   SettleLayout();
@@ -488,6 +491,56 @@ TEST_F(MainActions, CheckForUpdatesOffersANewerRelease) {
   EXPECT_TRUE(WaitUntil([&] { return offered; }));
   EXPECT_TRUE(boxes.Shown.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// How a tool button paints its image: the sum over its pixels of their difference in luminance
+// from the button's background, and how far the most coloured of them is from grey beyond the
+// background's own tint.
+struct TPaintedImage {
+  double Contrast = 0;
+  int Colour = 0;
+};
+
+TPaintedImage Painted(QWidget& Button) {
+  const auto luminance = [](const QColor& C) {
+    return 0.2126 * C.redF() + 0.7152 * C.greenF() + 0.0722 * C.blueF();
+  };
+  const auto colour = [](const QColor& C) {
+    return std::max({C.red(), C.green(), C.blue()}) - std::min({C.red(), C.green(), C.blue()});
+  };
+  const QImage image = Button.grab().toImage();
+  const QColor background = image.pixelColor(1, 1);
+  TPaintedImage painted;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      painted.Contrast += std::abs(luminance(pixel) - luminance(background));
+      painted.Colour = std::max(painted.Colour, colour(pixel) - colour(background));
+    }
+  return painted;
+}
+
+// A disabled command's tool button shows its image grey and faded, in the light look and in
+// the dark one alike (the toolkit's own disabled images stay bright on a dark look).
+TEST_F(MainActions, ADisabledCommandsButtonIsGreyAndFadedInBothLooks) {
+  for (const char* look : {"Windows", "Windows10 SlateGray"}) {
+    ASSERT_TRUE(Lumetra::Platform::TStyleManager::TrySetStyle(QString::fromLatin1(look)));
+    SettleLayout();
+    for (QAction* action : Actions().MainActionsToolbar->actions()) {
+      if (action->isSeparator()) continue;
+      SCOPED_TRACE(std::string(look) + " " + action->objectName().toStdString());
+      QWidget& button = *Actions().MainActionsToolbar->widgetForAction(action);
+      const bool enabled = action->isEnabled();
+      action->setEnabled(true);
+      const TPaintedImage on = Painted(button);
+      action->setEnabled(false);
+      const TPaintedImage off = Painted(button);
+      action->setEnabled(enabled);
+      EXPECT_LE(off.Colour, 4);
+      EXPECT_LT(off.Contrast, 0.6 * on.Contrast) << on.Contrast << " enabled, " << off.Contrast;
+    }
+  }
+  Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace
