@@ -4,8 +4,9 @@
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
 // service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
-// by F9 while the window refuses to close, the update check against a local HTTPS server, the
-// script that builds the current app. A broken installation is told before any window.
+// by F9 while the window refuses to close, a new app's options that keep its start page through
+// a save, the update check against a local HTTPS server, the script that builds the current app.
+// A broken installation is told before any window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -710,6 +711,19 @@ QStringList PanelMessages(const TDesignerRun& Run) {
   return lines;
 }
 
+// A copy of the sample in a folder of the test's own: the copy's folder, ending in "/".
+QString SampleCopy() {
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  EXPECT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  return work + "HelloLumetra/";
+}
+
+// File > New by its key, on the start page `Index`: whether the new app (no file yet) came.
+bool NewApp(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Index) {
+  return Run.WaitFor("active") && XdoTool(Server, {"key", "ctrl+n"}) &&
+         AnswerDialog(Run, Server, "New app's index.html file", Index) && Run.WaitFor("app ");
+}
+
 // "New" on the sample's start page makes an app that was never saved; F9 asks where to save it
 // first, then compiles it. While the compile runs (held at a step, as a slow one is), closing
 // the window is refused and brings the progress dialog forward; once it goes on, the messages
@@ -718,20 +732,14 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
-  const QString work = NewTempDir(QStringLiteral("sample"));
-  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
-  const QString index = work + "HelloLumetra/app/index.html";
+  const QString sample = SampleCopy();
+  const QString index = sample + "app/index.html";
   ASSERT_TRUE(QFileInfo(index).isFile());
-  const QString project = work + "HelloLumetra/Fresh.kvo";
+  const QString project = sample + "Fresh.kvo";
 
   TDesignerRun run(server, {});
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
-  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
-  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
-  ASSERT_TRUE(AnswerDialog(run, server, "New app's index.html file", index))
-      << run.State().toStdString();
-  // The new app has no file yet.
-  ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
+  ASSERT_TRUE(NewApp(run, server, index)) << run.State().toStdString();
 
   run.Command("hold-compile");
   ASSERT_TRUE(run.CommandTaken());
@@ -766,7 +774,7 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   EXPECT_EQ(lines.filter(QRegularExpression("^Compile starts at ")).size(), 1)
       << lines.join('\n').toStdString();
   EXPECT_FALSE(run.State().contains("progress\n")) << "the dialog outlived its compile";
-  const QStringList built = QDir(work + "HelloLumetra/app").entryList({"*_Win64.exe"}, QDir::Files);
+  const QStringList built = QDir(sample + "app").entryList({"*_Win64.exe"}, QDir::Files);
   EXPECT_EQ(built.size(), 1) << built.join(' ').toStdString();
 
   // The compile over, the window closes.
@@ -794,6 +802,55 @@ bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QStr
                     const QString& Item) {
   return Run.WaitFor("active") && XdoTool(Server, {"key", "alt+" + Menu}) && Run.WaitFor("popup") &&
          XdoTool(Server, {"key", Item});
+}
+
+// A new app saved with Ctrl+S, then its options opened from the App menu: they show its start
+// page, and Ctrl+S there keeps it in the file, so that F9 builds the app.
+TEST(DesignerDesktop, ANewAppsOptionsKeepItsStartPageThroughASave) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString sample = SampleCopy();
+  const QString index = sample + "app/index.html";
+  const QString project = sample + "Rep.kvo";
+  const QByteArray startPage = "<IndexHtml>app\\index.html</IndexHtml>";
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(NewApp(run, server, index)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+s"}));
+  ASSERT_TRUE(AnswerDialog(run, server, "Save app", project)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("app " + project)) << run.State().toStdString();
+  ASSERT_TRUE(ReadFileBytes(project).contains(startPage)) << ReadFileBytes(project).toStdString();
+
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.State().contains("tool-button AppOptionsAction enabled ");
+  })) << run.State().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "a", "a")) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return run.Value("options-index") == index; }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  const QDateTime written = QFileInfo(project).lastModified();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+s"}));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(project).lastModified() != written; }))
+      << "the options were not saved";
+  // The save is over once the designer takes a command (it takes them between events).
+  run.Command("");
+  ASSERT_TRUE(run.CommandTaken());
+  const QByteArray saved = ReadFileBytes(project);
+  EXPECT_TRUE(saved.contains(startPage)) << saved.toStdString();
+  EXPECT_EQ(run.Value("options-index"), index) << run.State().toStdString();
+
+  ASSERT_TRUE(XdoTool(server, {"key", "F9"}));
+  QStringList lines;
+  EXPECT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return !lines.isEmpty() && lines.last().startsWith("Elapsed time: ");
+  })) << run.State().toStdString();
+  EXPECT_TRUE(lines.contains("Build success.")) << lines.join('\n').toStdString();
+  EXPECT_FALSE(run.Messages().contains("This app do not have any existing index.html file."))
+      << run.Messages().join('\n').toStdString();
 }
 
 // "Check for updates" from the Help menu, against a local HTTPS server whose certificate an

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidgetItemIterator>
 #include <optional>
 
@@ -36,6 +38,7 @@
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppModule.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "designer/release/ReleaseServer.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -161,6 +164,31 @@ QByteArray CompileStateText(const TMainForm& Form) {
   return text;
 }
 
+// Each button of the main tool bar: its action, whether that is enabled, and its place on the
+// screen.
+QByteArray ToolBarStateText(const TMainForm& Form) {
+  QByteArray text;
+  const QToolBar& bar = *Form.MainActionsManager->MainActionsToolbar;
+  for (QAction* action : bar.actions()) {
+    const QWidget* button = bar.widgetForAction(action);
+    if (action->isSeparator() || !button || !button->isVisible()) continue;
+    const QPoint place = button->mapToGlobal(QPoint(0, 0));
+    text += "tool-button " + action->objectName().toUtf8() +
+            (action->isEnabled() ? " enabled " : " disabled ") + QByteArray::number(place.x()) +
+            ' ' + QByteArray::number(place.y()) + ' ' + QByteArray::number(button->width()) + ' ' +
+            QByteArray::number(button->height()) + "\n";
+  }
+  return text;
+}
+
+// The current app's options, once they were filled: the start page and icon fields.
+QByteArray AppOptionsStateText(const TAppModule& App) {
+  const TAppOptionsDockForm* options = App.AppOptionsDockForm();
+  if (!options || !options->isVisible()) return {};
+  return "options-index " + EscapedLine(options->AppIndexEdit->text()) + "\noptions-icon " +
+         EscapedLine(options->AppIconEdit->text()) + "\n";
+}
+
 QByteArray StateText(const TMainForm& Form) {
   // Keys typed on the desktop reach the window once it is the active one.
   QByteArray text = Form.isActiveWindow() ? "active\n" : "";
@@ -190,11 +218,13 @@ QByteArray StateText(const TMainForm& Form) {
   text += ChatStateText();
   text += CodeGenerationStateText();
   text += CompileStateText(Form);
+  text += ToolBarStateText(Form);
   if (!Hook().ReleaseServer.isEmpty())
     text += "release-server " + Hook().ReleaseServer.toUtf8() + "\n";
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
+  if (current) text += AppOptionsStateText(*current);
   if (current && current->AppIndexDockForm() && current->AppIndexDockForm()->BrowserForm() &&
       current->AppIndexDockForm()->BrowserForm()->Browser()) {
     const QString title = current->AppIndexDockForm()->BrowserForm()->Browser()->DocumentTitle();

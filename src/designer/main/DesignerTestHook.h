@@ -46,6 +46,11 @@
 //   progress-active           while that dialog is the active window
 //   message <text>            each line of the messages panel (written as the text above)
 //   release-server <address>  once release-server has put a server in place
+//   tool-button <action> <enabled|disabled> <x> <y> <width> <height>
+//                             each button of the main tool bar shown: its action's object
+//                             name, whether the action is enabled, its place on the screen
+//   options-index <text>      while the current app's Options panel shows: its start page
+//   options-icon <text>       field and its icon field (written as the text above)
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does
