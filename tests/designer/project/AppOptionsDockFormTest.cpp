@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -26,13 +28,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "designer/docking/DockPanel.h"
 #include "designer/forms/WindowTestForm.h"
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsTestSupport.h"
 #include "designer/widgets/ColorButton.h"
+#include "platform/styles/StyleManager.h"
 #include "shared/ActivityIndicator.h"
+#include "shared/AppSettingsFile.h"
 #include "shared/FullProjectData.h"
 #include "support/EventLoopWait.h"
 
@@ -847,6 +853,94 @@ TEST_F(AppOptionsDockFormTest, TheOptionsSurviveSavingClosingAndReopeningTheProj
   EXPECT_EQ(Selected(*reopened.AppThemesListBox), QStringList{"Birch"});
   reopened.SaveOptionsToApp();
   EXPECT_EQ(App->Data(), saved);
+}
+
+// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
+double ContrastRatio(const QColor& A, const QColor& B) {
+  const auto luminance = [](const QColor& C) {
+    const auto channel = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+  };
+  const double a = luminance(A), b = luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// What of a control is to be seen: its check or radio indicator, its frame, or its text.
+enum class TPart { Indicator, Frame, Text };
+
+// The strongest contrast between a pixel of `Part` of `Control`, as `Window` paints it, and
+// the background: just left of an indicator or a frame, in the corner of a text's control.
+double ShownContrast(QWidget& Window, QWidget& Control, TPart Part) {
+  const QImage image = Window.grab().toImage();
+  QRect part = Control.rect();
+  if (Part == TPart::Indicator) {
+    QStyleOptionButton option;
+    option.initFrom(&Control);
+    part = Control.style()->subElementRect(qobject_cast<QRadioButton*>(&Control)
+                                               ? QStyle::SE_RadioButtonIndicator
+                                               : QStyle::SE_CheckBoxIndicator,
+                                           &option, &Control);
+  }
+  part.moveTopLeft(Control.mapTo(&Window, part.topLeft()));
+  const QColor background = Part == TPart::Text
+                                ? image.pixelColor(part.topLeft() + QPoint(1, 1))
+                                : image.pixelColor(part.left() - 2, part.center().y());
+  double strongest = 1;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) {
+      // A frame is its edge, not what it holds.
+      if (Part == TPart::Frame && part.adjusted(2, 2, -2, -2).contains(x, y)) continue;
+      strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), background));
+    }
+  return strongest;
+}
+
+// In the dark look the radio buttons, check boxes, edit and list frames of the options and the
+// window test's texts stand out from what is behind them.
+TEST_F(AppOptionsDockFormTest, InTheDarkLookEveryControlShows) {
+  ASSERT_TRUE(Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows10 SlateGray")));
+  TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
+  Site->resize(1000, 700);
+  Lumetra::Shared::TAppSettings settings;
+  settings.Width = 640;
+  settings.Height = 480;
+  settings.WindowBorder = 2;  // sizeable: the text on resizing shows
+  TWindowTestForm test;
+  test.ApplyAppWindow(QStringLiteral("Dark"), settings);
+  test.show();
+
+  constexpr double Seen = 3.0;  // a control's edge
+  constexpr double Read = 4.5;  // text
+  const struct {
+    const char* Name;
+    int Page;  // -1: the window test
+    QWidget* Control;
+    TPart Part;
+    double Least;
+  } cases[] = {
+      {"360 x 640", TAppOptionsDockForm::WindowPage, form.Size360x640Radio, TPart::Indicator, Seen},
+      {"Custom size", TAppOptionsDockForm::WindowPage, form.CustomSizeRadio, TPart::Indicator,
+       Seen},
+      {"Show browser progress bar", TAppOptionsDockForm::WindowPage, form.ShowProgressBarCheckBox,
+       TPart::Indicator, Seen},
+      {"Min. width", TAppOptionsDockForm::WindowPage, form.AppMinWidthEdit, TPart::Frame, Seen},
+      {"App index.html", TAppOptionsDockForm::ContentsPage, form.AppIndexEdit, TPart::Frame, Seen},
+      {"Exclude masks list", TAppOptionsDockForm::ContentsPage, form.ExcludeMasksListBox,
+       TPart::Frame, Seen},
+      {"mask", TAppOptionsDockForm::ContentsPage, form.ExcludeMaskEdit, TPart::Frame, Seen},
+      {"window test's tip", -1, test.InfoTextLabel, TPart::Text, Read},
+      {"current size", -1, test.StatusBar, TPart::Text, Read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Page >= 0) SelectPage(form, c.Page);
+    ASSERT_TRUE(WaitUntil([&] { return c.Control->isVisible(); }));
+    QWidget& window = c.Page >= 0 ? static_cast<QWidget&>(form) : test;
+    EXPECT_GE(ShownContrast(window, *c.Control, c.Part), c.Least);
+  }
+  Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace
