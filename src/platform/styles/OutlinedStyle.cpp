@@ -1,7 +1,11 @@
 #include "platform/styles/OutlinedStyle.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace Lumetra::Platform {
 
@@ -41,6 +45,30 @@ bool DrawOutlined(const QStyleOption* Option, const TDraw& Draw) {
   return true;
 }
 
+// Whether every visible pixel of `Image` is a dark grey: a glyph drawn for a light window.
+bool IsDarkGlyph(const QImage& Image) {
+  bool seen = false;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      const QColor pixel = Image.pixelColor(x, y);
+      if (pixel.alpha() < 64) continue;
+      if (pixel.lightnessF() > 0.35 || pixel.hsvSaturation() > 40) return false;
+      seen = true;
+    }
+  return seen;
+}
+
+// `Image` in `Colour`, each pixel keeping its opacity.
+QImage Tinted(QImage Image, const QColor& Colour) {
+  Image = Image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < Image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
+    for (int x = 0; x < Image.width(); ++x)
+      line[x] = qRgba(Colour.red(), Colour.green(), Colour.blue(), qAlpha(line[x]));
+  }
+  return Image;
+}
+
 }  // namespace
 
 TOutlinedStyle::TOutlinedStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -70,6 +98,22 @@ void TOutlinedStyle::drawComplexControl(ComplexControl Control, const QStyleOpti
       DrawOutlined<QStyleOptionSpinBox>(Option, draw))
     return;
   QProxyStyle::drawComplexControl(Control, Option, Painter, Widget);
+}
+
+QIcon TOutlinedStyle::standardIcon(StandardPixmap Icon, const QStyleOption* Option,
+                                   const QWidget* Widget) const {
+  const QIcon icon = QProxyStyle::standardIcon(Icon, Option, Widget);
+  const QPalette palette =
+      Option ? Option->palette : (Widget ? Widget->palette() : QApplication::palette());
+  if (!IsDark(palette) || icon.availableSizes().isEmpty()) return icon;
+  QIcon readable;
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage image = icon.pixmap(size).toImage();
+    if (!IsDarkGlyph(image)) return icon;
+    readable.addPixmap(
+        QPixmap::fromImage(Tinted(image, palette.color(QPalette::Active, QPalette::WindowText))));
+  }
+  return readable;
 }
 
 }  // namespace Lumetra::Platform

@@ -4,6 +4,8 @@
 // update check.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -494,11 +496,12 @@ TEST_F(MainActions, CheckForUpdatesOffersANewerRelease) {
 }
 
 // How a tool button paints its image: the sum over its pixels of their difference in luminance
-// from the button's background, and how far the most coloured of them is from grey beyond the
-// background's own tint.
+// from the button's background, how far the most coloured of them is from grey beyond the
+// background's own tint, and the strongest contrast ratio of one of them with the background.
 struct TPaintedImage {
   double Contrast = 0;
   int Colour = 0;
+  double Strongest = 1;
 };
 
 TPaintedImage Painted(QWidget& Button) {
@@ -508,6 +511,13 @@ TPaintedImage Painted(QWidget& Button) {
   const auto colour = [](const QColor& C) {
     return std::max({C.red(), C.green(), C.blue()}) - std::min({C.red(), C.green(), C.blue()});
   };
+  // The luminance the contrast ratio takes, of linear light.
+  const auto relative = [](const QColor& C) {
+    const auto channel = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+  };
   const QImage image = Button.grab().toImage();
   const QColor background = image.pixelColor(1, 1);
   TPaintedImage painted;
@@ -516,13 +526,18 @@ TPaintedImage Painted(QWidget& Button) {
       const QColor pixel = image.pixelColor(x, y);
       painted.Contrast += std::abs(luminance(pixel) - luminance(background));
       painted.Colour = std::max(painted.Colour, colour(pixel) - colour(background));
+      painted.Strongest =
+          std::max(painted.Strongest, (std::max(relative(pixel), relative(background)) + 0.05) /
+                                          (std::min(relative(pixel), relative(background)) + 0.05));
     }
   return painted;
 }
 
-// A disabled command's tool button shows its image grey and faded, in the light look and in
-// the dark one alike (the toolkit's own disabled images stay bright on a dark look).
-TEST_F(MainActions, ADisabledCommandsButtonIsGreyAndFadedInBothLooks) {
+// A command's tool button shows its image so that it stands out while the command is enabled,
+// and grey and faded while it is disabled, in the light look and in the dark one alike (the
+// toolkit's own disabled images stay bright on a dark look, and its black glyphs are all but
+// lost there).
+TEST_F(MainActions, ACommandsButtonShowsWhetherItIsEnabledInBothLooks) {
   for (const char* look : {"Windows", "Windows10 SlateGray"}) {
     ASSERT_TRUE(Lumetra::Platform::TStyleManager::TrySetStyle(QString::fromLatin1(look)));
     SettleLayout();
@@ -536,6 +551,10 @@ TEST_F(MainActions, ADisabledCommandsButtonIsGreyAndFadedInBothLooks) {
       action->setEnabled(false);
       const TPaintedImage off = Painted(button);
       action->setEnabled(enabled);
+      // (The system's own look draws the toolkit's images as they are.)
+      if (look != std::string("Windows")) {
+        EXPECT_GE(on.Strongest, 3.0);
+      }
       EXPECT_LE(off.Colour, 4);
       EXPECT_LT(off.Contrast, 0.6 * on.Contrast) << on.Contrast << " enabled, " << off.Contrast;
     }
