@@ -4,7 +4,8 @@
 # command-line compiler of that tree. The sample is compiled from a copy in a fresh temporary
 # folder, so the repository stays as it is; the compiled executables are written beside the
 # copy's start page. Then it starts the compiled app (on a private X server when there is no
-# display) and saves a screenshot of its window.
+# display) and saves a screenshot of its window. What the app writes is kept in the temporary
+# folder and shown when the job fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -50,12 +51,19 @@ done
 # manager; its window is saved as a screenshot and the app is ended. On a desktop it stays open.
 APP="$WORK/HelloLumetra/app/Hello Lumetra_Win64.exe"
 SHOT="$WORK/HelloLumetra-window.png"
-APP_TITLE="Hello Lumetra"
+# What the app writes, kept for a look and shown when the job fails.
+APP_LOG="$WORK/app-output.log"
+APP_NAME="Hello Lumetra"
 HEADLESS=0
 XVFB_PID=""
 WM_PID=""
 APP_PID=""
 cleanup() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -n "$APP_PID" ]; then
+    echo "main: what the app wrote ($APP_LOG):" >&2
+    sed 's/^/  | /' "$APP_LOG" >&2 || true
+  fi
   if [ "$HEADLESS" -eq 1 ]; then
     for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
       [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
@@ -79,14 +87,20 @@ export QT_QPA_PLATFORM=xcb
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 echo "main: starting $APP"
-"$APP" >/dev/null 2>&1 &
+"$APP" >"$APP_LOG" 2>&1 &
 APP_PID=$!
 
-# The app's window: the managed window with the app's name.
+# The title of a window (its _NET_WM_NAME), or nothing when it has none.
+window_title() {
+  xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'
+}
+# The app's window: the managed window of the app's process whose title begins with the app's
+# name (the page may add to the title as soon as it has loaded).
 find_window() {
   local id
   for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-    if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "= \"$APP_TITLE\""; then
+    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $APP_PID" &&
+       [[ "$(window_title "$id")" == "$APP_NAME"* ]]; then
       echo "$id"
       return 0
     fi
@@ -96,7 +110,9 @@ find_window() {
 WINDOW=""
 for _ in $(seq 1 120); do
   if ! kill -0 "$APP_PID" 2>/dev/null; then
-    echo "main: the app ended before its window showed" >&2
+    app_status=0
+    wait "$APP_PID" || app_status=$?
+    echo "main: the app ended (exit status $app_status) before its window showed" >&2
     exit 1
   fi
   if WINDOW=$(find_window); then break; fi
@@ -108,12 +124,16 @@ if [ -z "$WINDOW" ]; then
 fi
 # Time for the start page to load and paint.
 sleep 4
+if ! kill -0 "$APP_PID" 2>/dev/null; then
+  echo "main: the app ended after its window showed" >&2
+  exit 1
+fi
 if [ "$HEADLESS" -eq 1 ]; then
   import -window root "$SHOT"
 else
-  import -window "$(find_window)" "$SHOT"
+  import -window "$WINDOW" "$SHOT"
 fi
-echo "main: the app's window \"$APP_TITLE\" is shown; screenshot: $SHOT"
+echo "main: the app's window \"$(window_title "$WINDOW")\" is shown; screenshot: $SHOT"
 if [ "$HEADLESS" -eq 1 ]; then
   echo "main: ending the app"
 else

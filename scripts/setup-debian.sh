@@ -14,8 +14,11 @@ PACKAGES=(
   libqscintilla2-qt6-dev
   # X11 client libraries for the window list
   libx11-dev libxcb1-dev
-  # archives, crypto, tests
-  libzip-dev zlib1g-dev libssl-dev libgtest-dev googletest zip unzip
+  # archives, crypto, tests (GoogleTest and GoogleMock with their CMake targets)
+  libzip-dev zlib1g-dev libssl-dev libgtest-dev libgmock-dev googletest zip unzip
+  # the fuzz targets: clang with the sanitizers' and libFuzzer's runtime libraries, and
+  # llvm-symbolizer (llvm), which names the functions and source lines in a finding's stack
+  clang libclang-rt-dev llvm
   # the release tests make their HTTPS server's certificates at test time
   openssl
   # PE executables for the tests: mingw-w64 compilers and binutils, icon tools, signing

@@ -161,8 +161,12 @@ void TCompilerModule::LoadProject() {
   // The compiler's properties stand for the two settings a project does not give.
   FXMLDoc.AllowDebug = FAllowDebug;
   FXMLDoc.AllowZoom = FAllowZoom;
-  if (!TProjectFile().LoadFromBytes(bytes, FAppFilePath, FXMLDoc))
-    ProjectError(MissingAppNodeError);
+  // A document that does not parse has no App element either; the reader's reason (with the
+  // line and column of the fault) follows the error.
+  TProjectFile codec;
+  if (!codec.LoadFromBytes(bytes, FAppFilePath, FXMLDoc))
+    ProjectError(MissingAppNodeError,
+                 codec.Error() == TProjectFileError::NotWellFormed ? codec.ErrorText() : QString());
 }
 
 void TCompilerModule::ReadProjectValues() {
@@ -258,7 +262,7 @@ void TCompilerModule::PrepareOutput(bool Win64) {
   // runtime host that cannot be copied stops the compile here as a failed append.
   QString error;
   if (!Platform::StartStagedCopy(stub, Win64 ? FOutputWin64FilePath : FOutputWin32FilePath, error))
-    AppendFailure(Win64);
+    AppendFailure(Win64, error);
   if (Win64) CheckCancelled();
 
   DoCompilerStatus(Win64 ? Translator.T("Adding author information for Windows 64 bits")
@@ -436,18 +440,20 @@ void TCompilerModule::DoCompilerError(const QString& ErrorMsg) {
   if (OnCompilerError) OnCompilerError(this, ErrorMsg);
 }
 
-void TCompilerModule::ProjectError(const char* ErrorMsg) {
+void TCompilerModule::ProjectError(const char* ErrorMsg, const QString& Reason) {
   DeleteUserTempDir();
   DoCompilerError(QString::fromUtf8(ErrorMsg));
+  if (!Reason.isEmpty()) DoCompilerError(Reason);
   throw TCompileStop();
 }
 
-void TCompilerModule::AppendFailure(bool Win64) {
+void TCompilerModule::AppendFailure(bool Win64, const QString& Reason) {
   DoCompilerStatus(
       Win64 ? QStringLiteral(
                   "Sorry, an error occur and the 64 bits compilation fails, please, try again")
             : QStringLiteral(
                   "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+  DoCompilerStatus(Translator.T("Reason: %s", {Reason}));
   FSuccess = false;
   DiscardOutputs();
   throw TCompileStop();
@@ -487,9 +493,10 @@ void TCompilerModule::DiscardOutputs() {
 // single step. One that cannot be put in place fails the compile as a failed append.
 void TCompilerModule::PutOutputsInPlace() {
   QString error;
-  if (FOutputWin64 && !Platform::CommitStagedFile(FOutputWin64FilePath, error)) AppendFailure(true);
+  if (FOutputWin64 && !Platform::CommitStagedFile(FOutputWin64FilePath, error))
+    AppendFailure(true, error);
   if (FOutputWin32 && !Platform::CommitStagedFile(FOutputWin32FilePath, error))
-    AppendFailure(false);
+    AppendFailure(false, error);
 }
 
 void TCompilerModule::ReleaseArchives() {

@@ -24,7 +24,8 @@
 //   packed.
 // - The project file being compiled is never packed, whatever its name, nor are the program's
 //   own user folders (Temp and Config) where they lie inside the app folder.
-// - A runtime host program that cannot be copied stops the compile like a failed append.
+// - A runtime host program that cannot be copied stops the compile like a failed append. A
+//   failed append's status is followed by a status with the system's reason ("Reason: ...").
 // - The icon changer and the signing tool run with argument vectors, never through a shell;
 //   an icon changer that cannot be started counts as a failed icon, and a signing tool that
 //   cannot be started or ends with an exit code other than 0 shows a status line. So does an
@@ -47,7 +48,8 @@ namespace Lumetra::Shared {
 class TCompilerModule;
 class TCompilerArchive;
 
-// Fired with the text of a project error that stops the compile.
+// Fired with the text of a project error that stops the compile; for a project file that is not
+// well-formed XML, fired once more with the reader's reason (its line and column).
 using TOnCompilerError = std::function<void(TCompilerModule* Sender, const QString& ErrorMsg)>;
 // Fired for every step. `Cancel` is the module's own Cancelled flag: setting it cancels the
 // compile at its next check.
@@ -131,10 +133,10 @@ class TCompilerModule : public QObject {
   void ArchiveItemProgress(const QString& EntryName);
   void DoCompilerStatus(const QString& Msg);
   void DoCompilerError(const QString& ErrorMsg);
-  // Stops the compile with a project error.
-  [[noreturn]] void ProjectError(const char* ErrorMsg);
-  // Stops the compile with the append failure of the output.
-  [[noreturn]] void AppendFailure(bool Win64);
+  // Stops the compile with a project error, followed by its reason when there is one.
+  [[noreturn]] void ProjectError(const char* ErrorMsg, const QString& Reason = QString());
+  // Stops the compile with the append failure of the output, followed by its reason.
+  [[noreturn]] void AppendFailure(bool Win64, const QString& Reason);
   // The signing tool's program and arguments for the executable; empty for none.
   QStringList GetSigningCommand(const QString& ExePath) const;
   void CheckCancelled();

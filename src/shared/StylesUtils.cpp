@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
+#include "platform/styles/OutlinedStyle.h"
 #include "platform/styles/StyleManager.h"
 
 namespace Lumetra::Shared {
@@ -108,7 +108,7 @@ QImage TStylesUtils::ThemePreview(const QString& ThemeName, const QSize& Size) {
 
   // The sample is drawn in the style's own look whatever look is in use: its own style object
   // for every control, its palette and style sheet.
-  const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+  const std::unique_ptr<QStyle> style = std::make_unique<Platform::TOutlinedStyle>();
   const std::unique_ptr<QWidget> window = SampleWindow(ThemeName);
   window->setAttribute(Qt::WA_DontShowOnScreen);
   window->setPalette(look.Palette);

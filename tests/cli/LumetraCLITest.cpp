@@ -233,15 +233,107 @@ TEST(LumetraCLI, WithoutAUserFolderItStopsWithExitCodeOne) {
   EXPECT_EQ(entries(work + "/app"), appBefore);
 }
 
+// A project without an App element, and one that is not well-formed XML: the error line, then
+// for the latter the reader's reason with the line and column of the fault.
 TEST(LumetraCLI, ProjectErrorsFailWithExitCodeOne) {
-  const QString project = NewTempDir(QStringLiteral("bad")) + QStringLiteral("broken.kvo");
-  WriteFileBytes(project, "<Lumetra><NoApp/></Lumetra>");
-  const TCliRun run = RunCli({project});
-  EXPECT_EQ(run.ExitCode, 1);
-  const QStringList texts = LogTexts(run.Lines);
-  EXPECT_TRUE(texts.contains(QStringLiteral("Missing \"App\" node in the app project file")))
-      << texts.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(texts.last(), QStringLiteral("Failed."));
+  const struct {
+    const char* Case;
+    QByteArray Bytes;
+    QString Reason;  // how the line after the error starts and ends; empty: no such line
+    QString FaultAt;
+  } cases[] = {
+      {"no App element", "<Lumetra><NoApp/></Lumetra>", QString(), QString()},
+      {"not well-formed",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Lumetra>\r\n  <App>\r\n"
+       "    <ID>demo.app</ID>\r\n    <Name>Demo</Name>\r\n    "
+       "<IndexHtml>app\\index.html</IndexHtml>\r\n"
+       "    <Top 50</Top>\r\n  </App>\r\n</Lumetra>\r\n",
+       QStringLiteral("The project file is not well-formed XML: "),
+       QStringLiteral("(line 7, column 10)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString project = NewTempDir(QStringLiteral("bad")) + QStringLiteral("broken.kvo");
+    WriteFileBytes(project, c.Bytes);
+    const TCliRun run = RunCli({project});
+    EXPECT_EQ(run.ExitCode, 1);
+    const QStringList texts = LogTexts(run.Lines);
+    const qsizetype error =
+        texts.indexOf(QStringLiteral("Missing \"App\" node in the app project file"));
+    ASSERT_GE(error, 0) << texts.join(QLatin1Char('|')).toStdString();
+    if (c.Reason.isEmpty()) {
+      EXPECT_EQ(texts.value(error + 1), QStringLiteral("Failed."));
+    } else {
+      EXPECT_TRUE(texts.value(error + 1).startsWith(c.Reason) &&
+                  texts.value(error + 1).endsWith(c.FaultAt))
+          << texts.value(error + 1).toStdString();
+      EXPECT_EQ(texts.value(error + 2), QStringLiteral("Failed."));
+    }
+    EXPECT_EQ(texts.last(), QStringLiteral("Failed."));
+  }
+}
+
+// A compile that cannot write its output says which build failed and why: an output name that
+// a folder holds (the 64 bits and the 32 bits one) and an app folder that is read-only (for root
+// too: the compiler runs without the power to write past the permission bits).
+TEST(LumetraCLI, AFailedOutputSaysWhy) {
+  const auto sorry = [](bool Win64) {
+    return Win64
+               ? QStringLiteral(
+                     "Sorry, an error occur and the 64 bits compilation fails, please, try again")
+               : QStringLiteral(
+                     "Sorry, an error occur and the 32 bits compilation fails, please, try again");
+  };
+  const QStringList withoutOverride = {
+      QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
+      QStringLiteral("--inh-caps=-all")};
+  const struct {
+    const char* Case;
+    bool Win64;
+    std::function<void(const QString& AppDir)> Setup;
+    std::function<QString(const QString& AppDir)> Reason;
+  } cases[] = {
+      {"the 64 bits output is a folder", true,
+       [](const QString& AppDir) {
+         QDir().mkpath(AppDir + QStringLiteral("Hello Lumetra_Win64.exe"));
+       },
+       [](const QString& AppDir) {
+         return QStringLiteral("\"%1Hello Lumetra_Win64.exe\" is a folder").arg(AppDir);
+       }},
+      {"the 32 bits output is a folder", false,
+       [](const QString& AppDir) {
+         QDir().mkpath(AppDir + QStringLiteral("Hello Lumetra_Win32.exe"));
+       },
+       [](const QString& AppDir) {
+         return QStringLiteral("\"%1Hello Lumetra_Win32.exe\" is a folder").arg(AppDir);
+       }},
+      {"a read-only app folder", true,
+       [](const QString& AppDir) {
+         ASSERT_EQ(::chmod(QFile::encodeName(AppDir).constData(), 0555), 0);
+       },
+       [](const QString& AppDir) {
+         return QStringLiteral("cannot create a file in the folder \"%1\": Permission denied")
+             .arg(QDir::cleanPath(AppDir));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString project = SampleProject();
+    const QString appDir = QFileInfo(project).absolutePath() + QStringLiteral("/app/");
+    c.Setup(appDir);
+    const TCliRun run = ::geteuid() == 0 ? RunCli(withoutOverride + QStringList{Cli, project},
+                                                  QStringLiteral("setpriv"))
+                                         : RunCli({project});
+    ::chmod(QFile::encodeName(appDir).constData(), 0755);
+    EXPECT_EQ(run.ExitCode, 1) << run.Errors.toStdString();
+    const QStringList texts = LogTexts(run.Lines);
+    const qsizetype failure = texts.indexOf(sorry(c.Win64));
+    ASSERT_GE(failure, 0) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts.value(failure + 1), QStringLiteral("Reason: ") + c.Reason(appDir));
+    EXPECT_EQ(texts.last(), QStringLiteral("Failed."));
+    EXPECT_FALSE(QFileInfo(appDir + QStringLiteral("Hello Lumetra_Win64.exe")).isFile());
+    EXPECT_FALSE(QFileInfo(appDir + QStringLiteral("Hello Lumetra_Win32.exe")).isFile());
+  }
 }
 
 // An incomplete installation stops before the banner with exit code 1; the configuration is

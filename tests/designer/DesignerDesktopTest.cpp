@@ -4,8 +4,9 @@
 // it; its window keeps its designed place on a large screen and is fitted to a small one. Its
 // chat and code generation panels, driven by keys and clicks, talk with a scripted Ollama
 // service on 127.0.0.1. Its commands, from the keys and the menus: a new app saved and compiled
-// by F9 while the window refuses to close, the update check against a local HTTPS server, the
-// script that builds the current app. A broken installation is told before any window.
+// by F9 while the window refuses to close, a new app's options that keep its start page through
+// a save, the update check against a local HTTPS server, the script that builds the current app.
+// A broken installation is told before any window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -27,6 +28,7 @@
 #include "browser/SiteServer.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
+#include "designer/release/HostileHttpsServer.h"
 #include "designer/release/ThrowAwayCertificates.h"
 #include "shared/DefaultBrowserArguments.h"
 #include "shared/ProgramConfig.h"
@@ -34,6 +36,7 @@
 #include "shared/Translator.h"
 #include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 using namespace Lumetra::Tests;
@@ -137,8 +140,8 @@ class TDesignerRun {
                const QString& Program = {})
       : FHook(NewTempDir(QStringLiteral("hook"))) {
     // The run asks no update server on the network for new releases (what the test configured
-    // besides stays).
-    {
+    // besides stays), unless the test names one of its own for it.
+    if (!Environment.contains(QStringLiteral("LUMETRA_TEST_RELEASE_SERVER"))) {
       Lumetra::Shared::TProgramConfig config;
       if (config.Behaviour->CheckForNewReleasesAtStart) {
         config.Behaviour->CheckForNewReleasesAtStart = false;
@@ -893,6 +896,19 @@ QStringList PanelMessages(const TDesignerRun& Run) {
   return lines;
 }
 
+// A copy of the sample in a folder of the test's own: the copy's folder, ending in "/".
+QString SampleCopy() {
+  const QString work = NewTempDir(QStringLiteral("sample"));
+  EXPECT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
+  return work + "HelloLumetra/";
+}
+
+// File > New by its key, on the start page `Index`: whether the new app (no file yet) came.
+bool NewApp(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Index) {
+  return Run.WaitFor("active") && XdoTool(Server, {"key", "ctrl+n"}) &&
+         AnswerDialog(Run, Server, "New app's index.html file", Index) && Run.WaitFor("app ");
+}
+
 // "New" on the sample's start page makes an app that was never saved; F9 asks where to save it
 // first, then compiles it. While the compile runs (held at a step, as a slow one is), closing
 // the window is refused and brings the progress dialog forward; once it goes on, the messages
@@ -901,20 +917,14 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
   ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
-  const QString work = NewTempDir(QStringLiteral("sample"));
-  ASSERT_TRUE(Lumetra::Shared::TSysUtils::CopyDirectory(Sample, work + "HelloLumetra"));
-  const QString index = work + "HelloLumetra/app/index.html";
+  const QString sample = SampleCopy();
+  const QString index = sample + "app/index.html";
   ASSERT_TRUE(QFileInfo(index).isFile());
-  const QString project = work + "HelloLumetra/Fresh.kvo";
+  const QString project = sample + "Fresh.kvo";
 
   TDesignerRun run(server, {});
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
-  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
-  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+n"}));
-  ASSERT_TRUE(AnswerDialog(run, server, "New app's index.html file", index))
-      << run.State().toStdString();
-  // The new app has no file yet.
-  ASSERT_TRUE(run.WaitFor("app ")) << run.State().toStdString();
+  ASSERT_TRUE(NewApp(run, server, index)) << run.State().toStdString();
 
   run.Command("hold-compile");
   ASSERT_TRUE(run.CommandTaken());
@@ -949,7 +959,7 @@ TEST(DesignerDesktop, NewOnTheSamplesPageThenF9SavesBuildsAndKeepsTheWindowOpenM
   EXPECT_EQ(lines.filter(QRegularExpression("^Compile starts at ")).size(), 1)
       << lines.join('\n').toStdString();
   EXPECT_FALSE(run.State().contains("progress\n")) << "the dialog outlived its compile";
-  const QStringList built = QDir(work + "HelloLumetra/app").entryList({"*_Win64.exe"}, QDir::Files);
+  const QStringList built = QDir(sample + "app").entryList({"*_Win64.exe"}, QDir::Files);
   EXPECT_EQ(built.size(), 1) << built.join(' ').toStdString();
 
   // The compile over, the window closes.
@@ -1029,10 +1039,60 @@ bool ChooseMenuItem(TDesignerRun& Run, const TPrivateXServer& Server, const QStr
          XdoTool(Server, {"key", Item});
 }
 
+// A new app saved with Ctrl+S, then its options opened from the App menu: they show its start
+// page, and Ctrl+S there keeps it in the file, so that F9 builds the app.
+TEST(DesignerDesktop, ANewAppsOptionsKeepItsStartPageThroughASave) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString sample = SampleCopy();
+  const QString index = sample + "app/index.html";
+  const QString project = sample + "Rep.kvo";
+  const QByteArray startPage = "<IndexHtml>app\\index.html</IndexHtml>";
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(NewApp(run, server, index)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+s"}));
+  ASSERT_TRUE(AnswerDialog(run, server, "Save app", project)) << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("app " + project)) << run.State().toStdString();
+  ASSERT_TRUE(ReadFileBytes(project).contains(startPage)) << ReadFileBytes(project).toStdString();
+
+  ASSERT_TRUE(WaitUntil([&] {
+    return run.State().contains("tool-button AppOptionsAction enabled ");
+  })) << run.State().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "a", "a")) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return run.Value("options-index") == index; }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  const QDateTime written = QFileInfo(project).lastModified();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+s"}));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(project).lastModified() != written; }))
+      << "the options were not saved";
+  // The save is over once the designer takes a command (it takes them between events).
+  run.Command("");
+  ASSERT_TRUE(run.CommandTaken());
+  const QByteArray saved = ReadFileBytes(project);
+  EXPECT_TRUE(saved.contains(startPage)) << saved.toStdString();
+  EXPECT_EQ(run.Value("options-index"), index) << run.State().toStdString();
+
+  ASSERT_TRUE(XdoTool(server, {"key", "F9"}));
+  QStringList lines;
+  EXPECT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return !lines.isEmpty() && lines.last().startsWith("Elapsed time: ");
+  })) << run.State().toStdString();
+  EXPECT_TRUE(lines.contains("Build success.")) << lines.join('\n').toStdString();
+  EXPECT_FALSE(run.Messages().contains("This app do not have any existing index.html file."))
+      << run.Messages().join('\n').toStdString();
+}
+
 // "Check for updates" from the Help menu, against a local HTTPS server whose certificate an
 // authority of the test's own signed: the newer release found is offered, its download saved
-// to the file the user names, and the designer says where it is and shows its folder; nothing
-// runs the downloaded file (a script that would leave a mark), and it is not made executable.
+// to the file the user names (the save dialog opens in the home folder, there being no desktop
+// folder), and the designer says where it is and shows its folder; nothing runs the downloaded
+// file (a script that would leave a mark), and it is not made executable.
 TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownload) {
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
@@ -1053,6 +1113,8 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   https.AddScript(FakeAnswer(200, "OK", "application/octet-stream", installer));
 
   const QString bin = NewTempDir(QStringLiteral("bin"));
+  ASSERT_TRUE(QDir(Lumetra::Shared::TSysUtils::GetUserDesktopDirPath()).removeRecursively());
+  ASSERT_NE(QDir::currentPath(), QDir::homePath());
   TDesignerRun run(server, {}, WithRecordingOpener(bin));
   ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
   const QString authority = work + "authority.pem";
@@ -1070,6 +1132,11 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   ASSERT_TRUE(run.WaitFor("modal-button OkButton")) << run.State().toStdString();
   EXPECT_EQ(https.Requests().size(), 2u);
   ASSERT_TRUE(ConfirmDialog(run, server, "New release found!")) << run.State().toStdString();
+  // With no desktop folder, the save dialog opens in the home folder (not wherever the designer
+  // was started).
+  ASSERT_TRUE(run.WaitFor("modal-title Save the new release")) << run.State().toStdString();
+  EXPECT_EQ(Unescaped(run.Value("modal-folder").value_or(QString())), QDir::homePath())
+      << run.State().toStdString();
   ASSERT_TRUE(AnswerDialog(run, server, "Save the new release", saved))
       << run.State().toStdString();
 
@@ -1095,10 +1162,130 @@ TEST(DesignerDesktop, CheckForUpdatesOffersTheNewReleaseAndNothingRunsTheDownloa
   EXPECT_FALSE(QFileInfo::exists(ran)) << "the downloaded file was run";
 }
 
+// The file of the update server that the designer asks from the start (its hook reads the file
+// named by LUMETRA_TEST_RELEASE_SERVER): `Address` (empty: none), with an access value, the
+// authority `Authority` trusted for it and, when given, the longest each request may take.
+QProcessEnvironment WithReleaseServer(const QString& File, const QString& Address,
+                                      const QString& Authority = {}, int DeadlineMs = 0) {
+  WriteFileBytes(File, (Address + "\nK7Wq2Zr9Tb4Yn6\n" + Authority + "\n" +
+                        (DeadlineMs > 0 ? QString::number(DeadlineMs) : QString()) + "\n")
+                           .toUtf8());
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("LUMETRA_TEST_RELEASE_SERVER"), File);
+  return environment;
+}
+
+// The start-up release check made as configured, and not cancelled: the mouse pointer lies
+// outside the window, so the window's own moves as it is placed do not pass for the user's.
+bool CheckForNewReleasesAtStart(const TPrivateXServer& Server) {
+  Lumetra::Shared::TProgramConfig config;
+  config.Behaviour->CheckForNewReleasesAtStart = true;
+  config.SaveConfig();
+  config.DiscardAtEnd();
+  return XdoTool(Server, {"mousemove", "--sync", "0", "0"});
+}
+
+// A designer built without an update server asks none at start, and its Check for updates
+// says that it has none.
+TEST(DesignerDesktop, WithoutAnUpdateServerTheDesignerAsksNoneAndSaysSo) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  ASSERT_TRUE(CheckForNewReleasesAtStart(server));
+  TDesignerRun run(server, {},
+                   WithReleaseServer(NewTempDir(QStringLiteral("release")) + "none.txt", {}));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  // The start-up check is due 3 s after the first show.
+  ASSERT_TRUE(WaitForTimerPeriods(3000, 2));
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty(); })) << run.State().toStdString();
+  EXPECT_EQ(run.Messages(), QStringList{"This build of the program has no update server: it "
+                                        "cannot search for new releases."});
+  ASSERT_TRUE(ConfirmDialog(run, server, "Information")) << run.State().toStdString();
+  // By now the window has gone on for longer than the check would have waited to begin.
+  EXPECT_FALSE(PanelMessages(run).contains("Searching for new releases..."))
+      << PanelMessages(run).join('\n').toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// An update server that means harm cannot hold the designer. At start, one that sends a byte
+// now and then, never silent for long: while the check waits, the window takes the keys typed
+// (Alt+H opens the Help menu), and once the server goes the check writes its failure, its two
+// lines as ever, without a box. Then Check for updates against one that sends without end: the
+// designer reads a bounded part of the answer and says the answer is too long.
+TEST(DesignerDesktop, AHostileUpdateServerNeitherHoldsTheWindowNorFillsTheMemory) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+  const QString work = NewTempDir(QStringLiteral("release"));
+  using Lumetra::Designer::Tests::THostileHttpsServer;
+  using Lumetra::Designer::Tests::TThrowAwayCertificates;
+  const TThrowAwayCertificates certificates;
+  ASSERT_TRUE(certificates.IsReady());
+  const QString authority = work + "authority.pem";
+  WriteFileBytes(authority, certificates.Authority().toPem());
+  THostileHttpsServer drip(THostileHttpsServer::TMode::Drip,
+                           certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  ASSERT_TRUE(drip.IsListening());
+  drip.DripMs = 500;
+
+  ASSERT_TRUE(CheckForNewReleasesAtStart(server));
+  // The request may last as long as the test needs: the server's going ends it here.
+  TDesignerRun run(server, {},
+                   WithReleaseServer(work + "drip.txt", drip.Url(), authority, 10 * 60 * 1000));
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return drip.OpenConnections() == 1; })) << run.State().toStdString();
+  const QString searching = QStringLiteral("Searching for new releases...");
+  const QString failed = QStringLiteral("The program could not search for new releases.");
+  ASSERT_TRUE(WaitUntil([&] { return PanelMessages(run).contains(searching); }))
+      << run.State().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "alt+h"}));
+  ASSERT_TRUE(run.WaitFor("popup")) << run.State().toStdString();
+  EXPECT_EQ(drip.OpenConnections(), 1) << "the check no longer waits";
+  EXPECT_FALSE(PanelMessages(run).contains(failed));
+  ASSERT_TRUE(XdoTool(server, {"key", "Escape"}));
+  ASSERT_TRUE(WaitUntil([&] { return !run.State().split('\n').contains("popup"); }));
+  drip.DropConnections();
+  QStringList lines;
+  ASSERT_TRUE(WaitUntil([&] {
+    lines = PanelMessages(run);
+    return lines.contains(failed);
+  })) << run.State().toStdString();
+  EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({searching, failed}))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(run.Messages().isEmpty()) << run.Messages().join('\n').toStdString();
+
+  THostileHttpsServer flood(THostileHttpsServer::TMode::Flood,
+                            certificates.ServerTls(TThrowAwayCertificates::TLeaf::Trusted));
+  ASSERT_TRUE(flood.IsListening());
+  WithReleaseServer(run.HookFile("release-server.txt"), flood.Url(), authority);
+  run.Command("release-server");
+  ASSERT_TRUE(run.WaitFor("release-server " + flood.Url())) << run.State().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "h", "h")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !run.Messages().isEmpty(); })) << run.State().toStdString();
+  const QString box = run.Messages().front();
+  EXPECT_TRUE(box.contains("Sorry, an error occurs and the program cannot search for new "
+                           "releases.") &&
+              box.contains("The server's answer is longer than 16 KiB."))
+      << box.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return flood.OpenConnections() == 0; }));
+  // Far more would have gone out in the time a designer reading on takes to its deadline.
+  EXPECT_LT(flood.BodyBytesSent(), 64 * 1024 * 1024);
+  ASSERT_TRUE(ConfirmDialog(run, server, "Error")) << run.State().toStdString();
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
 // "Create app BAT" from the Tools menu on a saved app, with the dialog's options as they stand
-// (the pause at the end among them) and a script named in the save dialog: the script, run by
-// sh with Enter pressed at its pause, builds the app with the installed compiler; the folder
-// where it was written is shown.
+// (the pause at the end among them). The save dialog starts in the project's folder, not in the
+// folder the designer was started from: a bare name typed there puts the script beside the
+// project. Then a script named by its full path: run by sh with Enter pressed at its pause, it
+// builds the app with the installed compiler. Each time the folder where the script was written
+// is shown.
 TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
   TPrivateXServer server(1600, 1000);
@@ -1110,15 +1297,27 @@ TEST(DesignerDesktop, CreateAppBatWritesAScriptThatShRunsToABuiltApp) {
   const QString script = work + "My apps/build hello.sh";
 
   const QString bin = NewTempDir(QStringLiteral("bin"));
-  TDesignerRun run(server, {project}, WithRecordingOpener(bin));
+  const QString started = NewTempDir(QStringLiteral("started here"));
+  TDesignerRun run(server, {project}, WithRecordingOpener(bin), started);
   ASSERT_TRUE(run.WaitFor("app " + project)) << run.Output().toStdString();
+  ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
+  ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
+  ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", "beside.sh")) << run.State().toStdString();
+  ASSERT_TRUE(WaitUntil([&] {
+    return QFileInfo::exists(folder + "beside.sh") || QFileInfo::exists(started + "beside.sh");
+  })) << run.State().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder + "beside.sh"));
+  EXPECT_FALSE(QFileInfo::exists(started + "beside.sh"));
+
   ASSERT_TRUE(ChooseMenuItem(run, server, "t", "r")) << run.State().toStdString();
   ASSERT_TRUE(ConfirmDialog(run, server, "Batch compiler")) << run.State().toStdString();
   ASSERT_TRUE(AnswerDialog(run, server, "Save BAT file", script)) << run.State().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(script); })) << run.State().toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bin + "opened.txt"); }))
+  const QByteArray opened =
+      QDir::cleanPath(folder).toUtf8() + "\n" + QDir::cleanPath(work + "My apps").toUtf8() + "\n";
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(bin + "opened.txt").size() >= opened.size(); }))
       << run.State().toStdString();
-  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), QDir::cleanPath(work + "My apps").toUtf8() + "\n");
+  EXPECT_EQ(ReadFileBytes(bin + "opened.txt"), opened);
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
 

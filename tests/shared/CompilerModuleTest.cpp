@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "StubPaths.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/folders/XdgSpecialFolders.h"
 #include "platform/resources/ElfResourceSection.h"
@@ -319,6 +320,16 @@ QList<quint16> IconIds(const QString& Exe) {
   return ids;
 }
 
+// The last two statuses of a failed append of the output of that build: the failure, then the
+// system's reason.
+QStringList AppendFailure(bool Win64, const QString& Reason) {
+  return {Win64 ? QStringLiteral(
+                      "Sorry, an error occur and the 64 bits compilation fails, please, try again")
+                : QStringLiteral(
+                      "Sorry, an error occur and the 32 bits compilation fails, please, try again"),
+          QStringLiteral("Reason: ") + Reason};
+}
+
 // Statuses with the output paths (which differ between app folders) left out.
 QStringList Masked(QStringList Statuses) {
   return Statuses.replaceInStrings(QRegularExpression(QStringLiteral("^Output at: .*")),
@@ -551,13 +562,22 @@ TEST_F(CompilerModuleTest, ProjectErrorsStopTheCompileBeforeAnythingIsWritten) {
     const char* What;
     std::function<void(TApp&)> Change;
     QString Error;
+    // Where the reader found the fault of a file that is not well-formed XML: its reason, with
+    // that place, follows the error.
+    QString FaultAt = QString();
   };
   const auto writeRaw = [](const QByteArray& Bytes) {
     return [Bytes](TApp& App) { WriteFileBytes(App.ProjectPath, Bytes); };
   };
   const QList<TCase> cases = {
       {"not XML", writeRaw("<App><ID>x</App"),
-       QStringLiteral("Missing \"App\" node in the app project file")},
+       QStringLiteral("Missing \"App\" node in the app project file"),
+       QStringLiteral("(line 1, column 15)")},
+      {"not XML, the fault further down",
+       writeRaw("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Lumetra>\r\n  <App>\r\n    <ID>x</ID>\r\n"
+                "    <Name>A & B</Name>\r\n  </App>\r\n</Lumetra>\r\n"),
+       QStringLiteral("Missing \"App\" node in the app project file"),
+       QStringLiteral("(line 5, column 14)")},
       {"no App", writeRaw("<Lumetra><Other/></Lumetra>"),
        QStringLiteral("Missing \"App\" node in the app project file")},
       {"empty ID",
@@ -612,7 +632,15 @@ TEST_F(CompilerModuleTest, ProjectErrorsStopTheCompileBeforeAnythingIsWritten) {
     TRun run;
     run.Compile(app.ProjectPath);
     EXPECT_FALSE(run.Success);
-    EXPECT_EQ(run.Errors, QStringList{c.Error});
+    if (c.FaultAt.isEmpty()) {
+      EXPECT_EQ(run.Errors, QStringList{c.Error});
+    } else {
+      ASSERT_EQ(run.Errors.size(), 2) << run.Errors.join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(run.Errors.at(0), c.Error);
+      EXPECT_TRUE(
+          run.Errors.at(1).startsWith(QStringLiteral("The project file is not well-formed XML: ")));
+      EXPECT_TRUE(run.Errors.at(1).endsWith(c.FaultAt)) << run.Errors.at(1).toStdString();
+    }
     EXPECT_EQ(run.Statuses, QStringList{QStringLiteral("Loading app project file")});
     EXPECT_EQ(QDir(app.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_FALSE(QFileInfo::exists(app.AppDir + QStringLiteral("up_Win64.exe")));
@@ -854,9 +882,9 @@ TEST_F(CompilerModuleTest, AFailedCompileKeepsTheEarlierOutputs) {
     };
   });
   EXPECT_FALSE(run.Success);
-  EXPECT_EQ(
-      run.Statuses.last(),
-      QStringLiteral("Sorry, an error occur and the 64 bits compilation fails, please, try again"));
+  EXPECT_EQ(run.Statuses.mid(run.Statuses.size() - 2),
+            AppendFailure(true, QStringLiteral("cannot put \"%1\" in place: Is a directory")
+                                    .arg(Lumetra::Platform::StagingPathOf(app.Output(true)))));
   EXPECT_EQ(ReadFileBytes(app.Output(true) + QStringLiteral("/inside.txt")), "a folder now");
   EXPECT_EQ(ReadFileBytes(app.Output(false)), earlier.Win32);
   EXPECT_TRUE(StagedFilesIn(app.AppDir).isEmpty());
@@ -1096,11 +1124,10 @@ TEST_F(CompilerModuleTest, ARuntimeThatCannotBeCopiedStopsAsAFailedAppend) {
     EXPECT_FALSE(run.Success);
     EXPECT_FALSE(run.Cancelled);
     EXPECT_EQ(
-        run.Statuses.last(),
-        win64 ? QStringLiteral(
-                    "Sorry, an error occur and the 64 bits compilation fails, please, try again")
-              : QStringLiteral(
-                    "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+        run.Statuses.mid(run.Statuses.size() - 2),
+        AppendFailure(win64, QStringLiteral("cannot read \"%1\": No such file or directory")
+                                 .arg(win64 ? TProgramPaths::GetLumetraRuntimeDllWin64Path()
+                                            : TProgramPaths::GetLumetraRuntimeDllWin32Path())));
     earlier.ExpectKept(app);
     EXPECT_TRUE(TempEntries().isEmpty());
   }
@@ -1116,12 +1143,8 @@ TEST_F(CompilerModuleTest, AnOutputPathThatIsAFolderStopsAsAFailedAppend) {
     TRun run;
     run.Compile(app.ProjectPath);
     EXPECT_FALSE(run.Success);
-    EXPECT_EQ(
-        run.Statuses.last(),
-        win64 ? QStringLiteral(
-                    "Sorry, an error occur and the 64 bits compilation fails, please, try again")
-              : QStringLiteral(
-                    "Sorry, an error occur and the 32 bits compilation fails, please, try again"));
+    EXPECT_EQ(run.Statuses.mid(run.Statuses.size() - 2),
+              AppendFailure(win64, QStringLiteral("\"%1\" is a folder").arg(app.Output(win64))));
     EXPECT_TRUE(QFileInfo(app.Output(win64)).isDir());
     EXPECT_TRUE(
         QDir(app.Output(win64)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));

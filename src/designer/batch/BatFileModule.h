@@ -42,14 +42,19 @@ class TBatFileModule : public QObject {
   // and the batch file type, and the prompt before a file is replaced.
   const Platform::TFileDialogOptions& SaveDialog() const { return FSaveDialog; }
 
-  // Asks for the target file, the current app's project file name with the first type's
-  // extension suggested, and writes it (replacing an existing one), then shows it in the file
-  // manager. Cancelling writes nothing. Without a current app that has a project file nothing
-  // happens. A file that cannot be written throws TBatFileError (nothing is shown then).
+  // Asks for the target file, starting in the project file's folder with the project file's
+  // name and the first type's extension suggested, and writes it (replacing an existing one),
+  // then shows it in the file manager. Cancelling writes nothing. Without a current app that
+  // has a project file nothing happens. A project file that is not there (nothing is asked
+  // then), a path that the chosen format cannot carry and a file that cannot be written throw
+  // TBatFileError (nothing is shown then).
   void SaveBatFile();
 
   // The contents written for the project file `AppFilePath` and the compiler at
-  // TProgramPaths::GetProgramCLIPath, with the current Debug and Pause.
+  // TProgramPaths::GetProgramCLIPath, with the current Debug and Pause. The shell script holds
+  // each path's bytes as they are, in single quotes, and ends with the compiler's exit status.
+  // The batch file doubles each "%" of a path; a path holding a double quote or a control
+  // character (a line break) cannot stand in a batch line and throws TBatFileError.
   QByteArray BatFileBytes(const QString& AppFilePath) const;
   QByteArray ShellScriptBytes(const QString& AppFilePath) const;
   // Whether `FilePath` gets a batch file (its name ends with ".bat", any letter case) rather

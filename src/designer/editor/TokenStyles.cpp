@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPaintDevice>
 #include <QPalette>
 
 namespace Lumetra::Designer {
@@ -32,7 +33,8 @@ const std::vector<TTokenStyle> JavaScriptStyles = {
     {"comment",
      {Cpp::Comment, Cpp::CommentLine, Cpp::CommentDoc, Cpp::CommentLineDoc, Cpp::CommentDocKeyword,
       Cpp::CommentDocKeywordError},
-     0x808080, 0xE0E0E0},
+     0x808080,
+     0xE0E0E0},
     {"identifier", {Cpp::Identifier}, 0x000080, 0xFFFBF0},
     {"keyword", {Cpp::Keyword}, 0x0000FF, 0x9797FF, TFont::Plain},
     {"non-reserved keyword", {Cpp::KeywordSet2, Cpp::GlobalClass}, 0x0000FF, 0xB66CFF},
@@ -42,7 +44,8 @@ const std::vector<TTokenStyle> JavaScriptStyles = {
     {"string",
      {Cpp::DoubleQuotedString, Cpp::SingleQuotedString, Cpp::UnclosedString, Cpp::RawString,
       Cpp::EscapeSequence},
-     0x008000, 0xFFFF93},
+     0x008000,
+     0xFFFF93},
     {"symbol", {Cpp::Operator}, 0x9B4E00, 0xE3F0E3},
 };
 
@@ -53,27 +56,36 @@ const std::vector<TTokenStyle> HtmlStyles = {
     {"keyword", {Html::Tag, Html::Script}, 0x0000FF, 0x9797FF, TFont::Plain},
     // White space is part of the text around it.
     {"space", {}, 0x808000, 0xFFFFE8},
-    {"symbol", {Html::XMLTagEnd, Html::OtherInTag, Html::XMLStart, Html::XMLEnd}, 0x008000,
-     0xD5FFD5, TFont::Plain},
+    {"symbol",
+     {Html::XMLTagEnd, Html::OtherInTag, Html::XMLStart, Html::XMLEnd},
+     0x008000,
+     0xD5FFD5,
+     TFont::Plain},
     {"text", {Html::Default}, 0x000000, 0xF5F5F5},
     {"undefined keyword", {Html::UnknownTag}, 0x000080, 0xF0F0FF, TFont::Plain},
-    {"value", {Html::HTMLDoubleQuotedString, Html::HTMLSingleQuotedString, Html::HTMLValue,
-               Html::HTMLNumber},
-     0x800000, 0xFFE8E8},
+    {"value",
+     {Html::HTMLDoubleQuotedString, Html::HTMLSingleQuotedString, Html::HTMLValue,
+      Html::HTMLNumber},
+     0x800000,
+     0xFFE8E8},
 };
 
 const std::vector<TTokenStyle> CssStyles = {
     {"comment", {Css::Comment}, 0x808080, 0xEBEBEB, TFont::Italic},
-    {"property", {Css::CSS1Property, Css::CSS2Property, Css::CSS3Property,
-                  Css::ExtendedCSSProperty},
-     0x800080, 0xFFA8FF, TFont::Plain},
+    {"property",
+     {Css::CSS1Property, Css::CSS2Property, Css::CSS3Property, Css::ExtendedCSSProperty},
+     0x800080,
+     0xFFA8FF,
+     TFont::Plain},
     // Colours and numbers are part of the value to the lexer.
     {"colour", {}, 0x008000, 0xCAFFCA},
     {"number", {}, 0x008000, 0x80FF80},
     {"selector",
      {Css::Tag, Css::ClassSelector, Css::IDSelector, Css::PseudoClass, Css::UnknownPseudoClass,
       Css::PseudoElement, Css::ExtendedPseudoClass, Css::ExtendedPseudoElement},
-     0x000080, 0xD2D2FF, TFont::Plain},
+     0x000080,
+     0xD2D2FF,
+     TFont::Plain},
     {"attribute", {Css::Attribute}, 0x800000, 0xFFA6A6},
     {"space", {}, 0x800000, 0xFFCCCC},
     {"string", {Css::DoubleQuotedString, Css::SingleQuotedString}, 0xFF00FF, 0xFFCCFF},
@@ -95,9 +107,11 @@ const std::vector<TTokenStyle> JsonStyles = {
 // XML (the HTML lexer in its XML mode).
 const std::vector<TTokenStyle> XmlStyles = {
     {"element", {Html::Tag, Html::UnknownTag}, 0x000080, 0xC6C6FF, TFont::Plain},
-    {"attribute value", {Html::HTMLDoubleQuotedString, Html::HTMLSingleQuotedString,
-                         Html::HTMLValue},
-     0x008000, 0xD2FFD2, TFont::Plain},
+    {"attribute value",
+     {Html::HTMLDoubleQuotedString, Html::HTMLSingleQuotedString, Html::HTMLValue},
+     0x008000,
+     0xD2FFD2,
+     TFont::Plain},
     // The lexer does not tell namespace attributes from other attributes.
     {"namespace attribute value", {}, 0x008080, 0xD2FFFF, TFont::Plain},
     {"text", {Html::Default}, 0x000080, 0xF0F0FF, TFont::Plain},
@@ -106,7 +120,9 @@ const std::vector<TTokenStyle> XmlStyles = {
     {"document type",
      {Html::SGMLDefault, Html::SGMLCommand, Html::SGMLParameter, Html::SGMLDoubleQuotedString,
       Html::SGMLSingleQuotedString, Html::SGMLBlockDefault},
-     0xFF00FF, 0xFFDDFF, TFont::Plain},
+     0xFF00FF,
+     0xFFDDFF,
+     TFont::Plain},
     {"space", {}, 0x800000, 0xFFD5D5},
     {"symbol", {Html::XMLTagEnd, Html::OtherInTag}, 0x000080, 0xD5D5FF},
     {"attribute", {Html::Attribute, Html::UnknownAttribute}, OwnColour, 0xFFB3B3},
@@ -123,8 +139,10 @@ const std::vector<TTokenStyle> UnixShellScriptStyles = {
     {"second keyword", {}, 0x800000, 0xFFD9D9},
     {"number", {Bash::Number}, 0x008000, 0xBBFFBB},
     {"space", {}, 0xFF00FF, 0xFFDDFF},
-    {"string", {Bash::DoubleQuotedString, Bash::SingleQuotedString, Bash::SingleQuotedHereDocument},
-     0x008080, 0xD5FFFF},
+    {"string",
+     {Bash::DoubleQuotedString, Bash::SingleQuotedString, Bash::SingleQuotedHereDocument},
+     0x008080,
+     0xD5FFFF},
     {"symbol", {Bash::Operator}, 0x000000, 0xF4F4F4},
     {"variable", {Bash::Scalar, Bash::ParameterExpansion}, OwnColour, 0xFFE1FF},
 };
@@ -197,16 +215,31 @@ QFont FixedFont(int PointSize) {
   return font;
 }
 
+QFont FixedFontOfPixels(const QStringList& Families, int Pixels, const QPaintDevice& Device) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setFamilies(Families + QStringList{font.family()});
+  font.setPointSizeF(Pixels * 72.0 / Device.logicalDpiY());
+  return font;
+}
+
 const std::vector<TTokenStyle>& TokenStyles(THighlighterLanguage Language) {
   switch (Language) {
-    case THighlighterLanguage::JavaScript: return JavaScriptStyles;
-    case THighlighterLanguage::HTML: return HtmlStyles;
-    case THighlighterLanguage::CSS: return CssStyles;
-    case THighlighterLanguage::JSON: return JsonStyles;
-    case THighlighterLanguage::XML: return XmlStyles;
-    case THighlighterLanguage::UnixShellScript: return UnixShellScriptStyles;
-    case THighlighterLanguage::Batch: return BatchStyles;
-    case THighlighterLanguage::PHP: return PhpStyles;
+    case THighlighterLanguage::JavaScript:
+      return JavaScriptStyles;
+    case THighlighterLanguage::HTML:
+      return HtmlStyles;
+    case THighlighterLanguage::CSS:
+      return CssStyles;
+    case THighlighterLanguage::JSON:
+      return JsonStyles;
+    case THighlighterLanguage::XML:
+      return XmlStyles;
+    case THighlighterLanguage::UnixShellScript:
+      return UnixShellScriptStyles;
+    case THighlighterLanguage::Batch:
+      return BatchStyles;
+    case THighlighterLanguage::PHP:
+      return PhpStyles;
   }
   return JavaScriptStyles;
 }

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 #include <QtGlobal>
 #include <vector>
 
+class QPaintDevice;
 class QsciLexer;
 
 namespace Lumetra::Designer {
@@ -50,5 +52,10 @@ void ApplyTokenStyles(QsciLexer& Lexer, THighlighterLanguage Language, bool Dark
 
 // The system's fixed font at `PointSize`.
 QFont FixedFont(int PointSize);
+
+// The first of `Families` that the system has (else its fixed font), sized so that an editor
+// on `Device` draws it `Pixels` pixels high. An editor's styles take their sizes in points: a
+// font sized in pixels has no point size, and the editor draws it a few pixels high.
+QFont FixedFontOfPixels(const QStringList& Families, int Pixels, const QPaintDevice& Device);
 
 }  // namespace Lumetra::Designer

@@ -21,6 +21,12 @@ constexpr int EditWidth = 460;
 
 bool IsBlank(const QLineEdit& Edit) { return Edit.text().trimmed().isEmpty(); }
 
+// The two checks' messages are in English whatever the interface language (the box around
+// them is localised).
+constexpr const char* DuplicateNameText = "The signing tool name you type already exists.";
+constexpr const char* NoPlaceholderText =
+    "You did not use the %EXE% variable in the signing tool command line.";
+
 }  // namespace
 
 TAddSigningToolForm::TAddSigningToolForm(QWidget* Parent)
@@ -110,7 +116,7 @@ void TAddSigningToolForm::OkButtonActionExecute() {
     return;
   }
   if (NameExists(name)) {
-    Refuse(FTranslator.T("The signing tool name you type already exists."), SigningToolNameEdit);
+    Refuse(QString::fromLatin1(DuplicateNameText), SigningToolNameEdit);
     return;
   }
   if (commandLine.contains(separator)) {
@@ -120,8 +126,7 @@ void TAddSigningToolForm::OkButtonActionExecute() {
     return;
   }
   if (!Shared::TSigningTools::HasExePlaceholder(commandLine)) {
-    Refuse(FTranslator.T("You did not use the %EXE% variable in the signing tool command line."),
-           SigningToolCmdEdit);
+    Refuse(QString::fromLatin1(NoPlaceholderText), SigningToolCmdEdit);
     return;
   }
   SetModalResult(Shared::TModalResult::Ok);

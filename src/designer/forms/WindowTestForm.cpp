@@ -28,9 +28,14 @@ TWindowTestForm::TWindowTestForm(QWidget* Parent)
       StatusBar(new QStatusBar(this)) {
   setObjectName(QStringLiteral("WindowTestForm"));
   setWindowTitle(FTranslator.T("[App name] - Window preview"));
+  // White, with black text on it whatever the look (a dark look's light text would not show).
+  // The texts get it too: under an application style sheet a child keeps the application's
+  // palette.
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  white.setColor(QPalette::WindowText, Qt::black);
+  for (QWidget* widget : std::initializer_list<QWidget*>{this, InfoTextLabel, StatusBar})
+    widget->setPalette(white);
   setAutoFillBackground(true);
 
   InfoTextLabel->setObjectName(QStringLiteral("InfoTextLabel"));

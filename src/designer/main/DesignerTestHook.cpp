@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidgetItemIterator>
 #include <optional>
 
@@ -35,6 +38,7 @@
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
 #include "designer/project/AppModule.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsModule.h"
 #include "designer/release/ReleaseServer.h"
 #include "platform/dialogs/MessageDialogs.h"
@@ -160,6 +164,31 @@ QByteArray CompileStateText(const TMainForm& Form) {
   return text;
 }
 
+// Each button of the main tool bar: its action, whether that is enabled, and its place on the
+// screen.
+QByteArray ToolBarStateText(const TMainForm& Form) {
+  QByteArray text;
+  const QToolBar& bar = *Form.MainActionsManager->MainActionsToolbar;
+  for (QAction* action : bar.actions()) {
+    const QWidget* button = bar.widgetForAction(action);
+    if (action->isSeparator() || !button || !button->isVisible()) continue;
+    const QPoint place = button->mapToGlobal(QPoint(0, 0));
+    text += "tool-button " + action->objectName().toUtf8() +
+            (action->isEnabled() ? " enabled " : " disabled ") + QByteArray::number(place.x()) +
+            ' ' + QByteArray::number(place.y()) + ' ' + QByteArray::number(button->width()) + ' ' +
+            QByteArray::number(button->height()) + "\n";
+  }
+  return text;
+}
+
+// The current app's options, once they were filled: the start page and icon fields.
+QByteArray AppOptionsStateText(const TAppModule& App) {
+  const TAppOptionsDockForm* options = App.AppOptionsDockForm();
+  if (!options || !options->isVisible()) return {};
+  return "options-index " + EscapedLine(options->AppIndexEdit->text()) + "\noptions-icon " +
+         EscapedLine(options->AppIconEdit->text()) + "\n";
+}
+
 QByteArray StateText(const TMainForm& Form) {
   // Keys typed on the desktop reach the window once it is the active one.
   QByteArray text = Form.isActiveWindow() ? "active\n" : "";
@@ -176,6 +205,8 @@ QByteArray StateText(const TMainForm& Form) {
     text += "modal\n";
     text += "modal-title " + EscapedLine(modal->windowTitle()) + "\n";
     if (modal->isActiveWindow()) text += "modal-active\n";
+    if (const auto* files = qobject_cast<const QFileDialog*>(modal))
+      text += "modal-folder " + EscapedLine(files->directory().absolutePath()) + "\n";
     for (const QPushButton* button : modal->findChildren<QPushButton*>())
       if (button->isEnabled() && button->isVisible() && !button->objectName().isEmpty())
         text += "modal-button " + button->objectName().toUtf8() + "\n";
@@ -195,12 +226,14 @@ QByteArray StateText(const TMainForm& Form) {
   text += ChatStateText();
   text += CodeGenerationStateText();
   text += CompileStateText(Form);
+  text += ToolBarStateText(Form);
   if (!Hook().ReleaseServer.isEmpty())
     text += "release-server " + Hook().ReleaseServer.toUtf8() + "\n";
   if (!AppsModule) return text;
   for (TAppModule* app : AppsModule->AppsList()) text += "app " + app->FilePath().toUtf8() + "\n";
   TAppModule* current = AppsModule->CurrentApp();
   if (current) text += "current " + EscapedLine(current->AppName()) + "\n";
+  if (current) text += AppOptionsStateText(*current);
   if (current && current->AppIndexDockForm() && current->AppIndexDockForm()->BrowserForm() &&
       current->AppIndexDockForm()->BrowserForm()->Browser()) {
     const QString title = current->AppIndexDockForm()->BrowserForm()->Browser()->DocumentTitle();
@@ -283,7 +316,7 @@ void WriteState(bool Always) {
     hook.Written = text;
 }
 
-void UseReleaseServer();
+void UseReleaseServer(const QString& Path);
 
 void RunCommands() {
   THook& hook = Hook();
@@ -318,21 +351,32 @@ void RunCommands() {
       hook.HoldCompile = false;
       if (hook.HeldCompile) hook.HeldCompile->quit();
     }
-    if (command == "release-server") UseReleaseServer();
+    if (command == "release-server")
+      UseReleaseServer(hook.Folder + QStringLiteral("/release-server.txt"));
   }
 }
 
-// The server of <folder>/release-server.txt put in place of the built-in one.
-void UseReleaseServer() {
-  THook& hook = Hook();
-  QFile file(hook.Folder + QStringLiteral("/release-server.txt"));
+// The server of the file `Path` (see release-server in the header) put in place of the
+// built-in one.
+void UseReleaseServer(const QString& Path) {
+  QFile file(Path);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  if (lines.size() < 3) return;
-  const QList<QSslCertificate> authority = QSslCertificate::fromPath(lines[2].trimmed(), QSsl::Pem);
-  if (authority.isEmpty()) return;
-  TReleaseServer::Use({lines[0].trimmed(), lines[1].trimmed(), authority});
-  hook.ReleaseServer = lines[0].trimmed();
+  TReleaseServer server;
+  server.BaseAddress = lines.value(0).trimmed();
+  server.AccessValue = lines.value(1).trimmed();
+  if (server.IsSet()) {
+    server.ExtraCaCertificates = QSslCertificate::fromPath(lines.value(2).trimmed(), QSsl::Pem);
+    if (server.ExtraCaCertificates.isEmpty()) return;
+  }
+  bool given = false;
+  const int deadline = lines.value(3).trimmed().toInt(&given);
+  if (given && deadline > 0)
+    for (TTransferLimits* limits :
+         {&server.VersionLimits, &server.HistoryLimits, &server.InstallerLimits})
+      limits->DeadlineMs = deadline;
+  TReleaseServer::Use(server);
+  Hook().ReleaseServer = server.BaseAddress;
 }
 
 // Holds the compile at its step when hold-compile asked for it: the window's events run, as
@@ -387,6 +431,9 @@ void TDesignerTestHook::Start(TMainForm* Form) {
   THook& hook = Hook();
   hook.Folder = folder;
   hook.Form = Form;
+  // Before the start-up release check can be due.
+  if (const QString server = qEnvironmentVariable("LUMETRA_TEST_RELEASE_SERVER"); !server.isEmpty())
+    UseReleaseServer(server);
   if (Form->CompileRoad())
     Form->CompileRoad()->OnCompilerStep = [](const QString&) { HoldCompileStep(); };
   hook.Timer = new QTimer(Form);

@@ -19,6 +19,8 @@
 //   modal-title <title>       that box's or dialog's window title
 //   modal-active              while it is the active window (keys typed reach it)
 //   modal-button <name>       each enabled button of it shown, by its object name
+//   modal-folder <path>       the folder a file dialog shows, when the modal is one (written
+//                             as the text below)
 //   popup                     while a menu (or another pop-up) is open
 //   menus <titles>            the menu bar's menus, their titles separated by blanks
 //   shown <panel name>        each program panel shown
@@ -53,6 +55,11 @@
 //   progress-active           while that dialog is the active window
 //   message <text>            each line of the messages panel (written as the text above)
 //   release-server <address>  once release-server has put a server in place
+//   tool-button <action> <enabled|disabled> <x> <y> <width> <height>
+//                             each button of the main tool bar shown: its action's object
+//                             name, whether the action is enabled, its place on the screen
+//   options-index <text>      while the current app's Options panel shows: its start page
+//   options-icon <text>       field and its icon field (written as the text above)
 // and runs the commands written to <folder>/command (removed once read), one a line:
 //   show <panel name>   shows the program panel
 //   hide <panel name>   closes the program panel as its close button does
@@ -65,9 +72,12 @@
 //   release-compile     lets the held compile go on
 //   release-server      asks for new releases at the server of <folder>/release-server.txt
 //                       instead of the built-in one: its lines are the base address
-//                       ("https://127.0.0.1:<port>"), the download's access value and the
-//                       file of the certificate authority (PEM) trusted for it besides the
-//                       system's
+//                       ("https://127.0.0.1:<port>"; an empty line: no update server), the
+//                       download's access value, the file of the certificate authority (PEM)
+//                       trusted for it besides the system's and, when there is a fourth, the
+//                       longest each release request may take, in milliseconds
+// A file of that form named by the variable LUMETRA_TEST_RELEASE_SERVER is put in place as the
+// window shows, before the start-up release check is due.
 #pragma once
 
 namespace Lumetra::Designer {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
@@ -38,10 +39,11 @@
 #include "designer/project/AppsModule.h"
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ProgramServerUtils.h"
+#include "designer/release/ReleaseCheck.h"
+#include "designer/release/ReleaseServer.h"
 #include "designer/widgets/ActionIcon.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/MessageDialog.h"
-#include "shared/MessageError.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProgramPaths.h"
 #include "shared/StrUtils.h"
@@ -183,7 +185,9 @@ TMainActionsManager::TMainActionsManager(TMainForm& Form)
     bar->installEventFilter(this);
 }
 
-TMainActionsManager::~TMainActionsManager() = default;
+TMainActionsManager::~TMainActionsManager() {
+  if (FReleaseCheck) QApplication::restoreOverrideCursor();
+}
 
 QAction* TMainActionsManager::NewAction(const char* Name, const char* Caption, const char* Hint,
                                         int Key, int ImageIndex, const char* ThemeIcon,
@@ -566,19 +570,40 @@ void TMainActionsManager::ExitActionExecute() { FForm.close(); }
 // --- Tools ---
 
 void TMainActionsManager::CheckForUpdatesActionExecute() {
-  bool newer = false;
-  try {
-    WithWaitCursor([&newer] { newer = TProgramServerUtils::NewProgramVersionExists(); });
-  } catch (const Shared::TMessageError& Error) {
-    ShowBox(TProgramServerUtils::FailureText(QLatin1String(UpdateCheckFailure), Error.Message()),
-            Platform::TMessageKind::Error);
+  if (!TReleaseServer::Current().IsSet()) {
+    ShowBox(Translator.T("This build of the program has no update server: it cannot search for "
+                         "new releases."),
+            Platform::TMessageKind::Information);
     return;
   }
-  if (newer)
-    ShowNewReleaseDialog(&FForm);
-  else
-    ShowBox(Translator.T("Congratulations! You are using the latest version of the product."),
-            Platform::TMessageKind::Information);
+  if (FReleaseCheck) return;
+  FReleaseCheck = new TReleaseCheck(this);
+  connect(FReleaseCheck, &TReleaseCheck::Finished, this,
+          &TMainActionsManager::ReleaseCheckFinished);
+  // The window answers meanwhile: the cursor says that work goes on, not that it is held.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  FReleaseCheck->Start();
+}
+
+void TMainActionsManager::ReleaseCheckFinished() {
+  TReleaseCheck* check = std::exchange(FReleaseCheck, nullptr);
+  if (!check) return;
+  check->deleteLater();
+  QApplication::restoreOverrideCursor();
+  switch (check->Outcome()) {
+    case TReleaseCheck::TOutcome::NewerRelease:
+      ShowNewReleaseDialog(&FForm);
+      return;
+    case TReleaseCheck::TOutcome::LatestRelease:
+      ShowBox(Translator.T("Congratulations! You are using the latest version of the product."),
+              Platform::TMessageKind::Information);
+      return;
+    default:
+      ShowBox(
+          TProgramServerUtils::FailureText(QLatin1String(UpdateCheckFailure), check->ErrorText()),
+          Platform::TMessageKind::Error);
+      return;
+  }
 }
 
 void TMainActionsManager::CreateAppBatActionExecute() {

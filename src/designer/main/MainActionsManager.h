@@ -24,6 +24,7 @@ namespace Lumetra::Designer {
 
 class TAppsModule;
 class TMainForm;
+class TReleaseCheck;
 
 class TMainActionsManager : public QObject {
   Q_OBJECT
@@ -106,6 +107,9 @@ class TMainActionsManager : public QObject {
   void CloseOthersActionExecute();
   void CloseAllActionExecute();
   void ExitActionExecute();
+  // Asks the update server with the busy cursor showing and returns at once: the window goes on
+  // answering, and the outcome's box or the new-release dialog follows the server's answer. A
+  // check asked for while one runs is that one. A build without an update server says so.
   void CheckForUpdatesActionExecute();
   void WelcomeDockViewActionExecute();
   void MessagesDockViewActionExecute();
@@ -147,6 +151,7 @@ class TMainActionsManager : public QObject {
   void ShowMakerPage(const QString& Path);
   // The hourglass while `Work` runs, gone again however it ends.
   static void WithWaitCursor(const std::function<void()>& Work);
+  void ReleaseCheckFinished();
 
   TMainForm& FForm;
   QToolButton* FRecentFilesButton = nullptr;
@@ -154,6 +159,8 @@ class TMainActionsManager : public QObject {
   QList<QAction*> FRecentItems;
   // The program options panel is in front among its tabs (or alone), as it last told.
   bool FProgramOptionsShowing = false;
+  // The update check of Check for updates while it runs.
+  TReleaseCheck* FReleaseCheck = nullptr;
 };
 
 }  // namespace Lumetra::Designer

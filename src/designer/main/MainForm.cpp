@@ -514,6 +514,7 @@ void TMainForm::VersionTimerTimer() {
   FMouseWatch->stop();
   if (!ProgramMessagesDockForm) return;
   TProgramServerUtils::CheckAtStart(
+      this,
       [](const QString& Line) {
         if (ProgramMessagesDockForm) ProgramMessagesDockForm->Info(Line);
       },

@@ -28,8 +28,8 @@
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/MainForm.h"
 #include "designer/main/SigningToolsPage.h"
-#include "designer/widgets/OptionsSavedNotice.h"
 #include "designer/widgets/ActionButton.h"
+#include "designer/widgets/OptionsSavedNotice.h"
 #include "platform/dialogs/MessageDialogs.h"
 #include "shared/I18nModule.h"
 #include "shared/MessageDialog.h"
@@ -189,9 +189,8 @@ TProgramOptionsDockForm::TProgramOptionsDockForm(QWidget* Parent)
       OpenAIToolChatConvModelEdit(Named(new QLineEdit, "OpenAIToolChatConvModelEdit")),
       OpenAIToolDefaultModelsLabel(Named(new QLabel, "OpenAIToolDefaultModelsLabel")),
       OpenAIStaticText(Named(new QLabel, "OpenAIStaticText")),
-      OptionsSavedPanel(new TOptionsSavedNotice(Translator.T("Options saved"),
-                                                TOptionsSavedNotice::TPlacement::TopRight,
-                                                InterfaceTab)),
+      OptionsSavedPanel(new TOptionsSavedNotice(
+          Translator.T("Options saved"), TOptionsSavedNotice::TPlacement::TopRight, InterfaceTab)),
       OptionsSavedTimer(OptionsSavedPanel->Timer),
       OnHelp([](const QString& Topic, const QString& Anchor) {
         if (ProgramHelpDockForm) ProgramHelpDockForm->ShowHelpTopic(Topic, Anchor);
@@ -532,8 +531,9 @@ void TProgramOptionsDockForm::HelpKey() {
 }
 
 void TProgramOptionsDockForm::UpdateHintDurationLabel() {
-  HintDurationLabel->setText(
-      Translator.T("%d seconds", {QString::number(HintDurationTrackback->value())}));
+  // In English whatever the interface language.
+  HintDurationLabel->setText(Shared::TTranslator::FormatText(
+      QStringLiteral("%d seconds"), {QString::number(HintDurationTrackback->value())}));
 }
 
 // --- Save ---
@@ -580,6 +580,8 @@ void TProgramOptionsDockForm::StoreControls() {
   StoreSelectedText(AIToolsChatConvComboBox, config.AITools->ChatConversationAITool);
   config.OllamaAIToolConfig->ApiUrl =
       Shared::TStrUtils::AddTrailingUrlSlash(OllamaAIToolApiUrlEdit->text());
+  // The field shows the address as stored, its "/" added.
+  OllamaAIToolApiUrlEdit->setText(config.OllamaAIToolConfig->ApiUrl);
   config.OllamaAIToolConfig->CodeGenerationModel = OllamaAIToolCodeGenModelEdit->text();
   config.OllamaAIToolConfig->ChatConversationModel = OllamaAIToolChatConvModelEdit->text();
   config.OpenAIToolConfig->ApiKey = OpenAIApiKeyEdit->text();

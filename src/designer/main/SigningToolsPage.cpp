@@ -26,6 +26,10 @@ namespace {
 constexpr int NameColumn = 0;
 constexpr int CommandLineColumn = 1;
 
+// The removal's question is in English whatever the interface language (the box around it is
+// localised).
+constexpr const char* RemoveQuestion = "Confirm you want to delete the selected signing tool?";
+
 // The dialog's Help button shows its topic in the designer's help panel.
 void ShowHelpTopic(const QString& Topic, const QString& Anchor) {
   if (ProgramHelpDockForm) ProgramHelpDockForm->ShowHelpTopic(Topic, Anchor);
@@ -74,11 +78,11 @@ TSigningToolsPage::TSigningToolsPage(QWidget* Parent)
           &TSigningToolsPage::SigningToolsListViewDblClick);
 
   InitAction(*AddToolAction, "AddToolAction", FTranslator.T("Add tool"),
-              FTranslator.T("Press here to add a new signing tool"));
+             FTranslator.T("Press here to add a new signing tool"));
   InitAction(*EditToolAction, "EditToolAction", FTranslator.T("Edit tool"),
-              FTranslator.T("Press here to edit the selected signing tool"));
+             FTranslator.T("Press here to edit the selected signing tool"));
   InitAction(*RemoveToolAction, "RemoveToolAction", FTranslator.T("Remove"),
-              FTranslator.T("Press here to remove the selected signing tool"));
+             FTranslator.T("Press here to remove the selected signing tool"));
   connect(AddToolAction, &QAction::triggered, this, &TSigningToolsPage::AddToolActionExecute);
   connect(EditToolAction, &QAction::triggered, this, &TSigningToolsPage::EditToolActionExecute);
   connect(RemoveToolAction, &QAction::triggered, this, &TSigningToolsPage::RemoveToolActionExecute);
@@ -162,7 +166,7 @@ void TSigningToolsPage::RemoveToolActionExecute() {
   QTreeWidgetItem* item = SelectedItem();
   if (!item) return;
   if (Platform::MessageDialogs().ShowMessage(
-          FTranslator.T("Confirm you want to delete the selected signing tool?"),
+          QString::fromLatin1(RemoveQuestion),
           Shared::TMessageDialog(FTranslator).Title(Shared::TMsgDlgType::Confirmation),
           Platform::TMessageKind::Confirmation,
           Platform::TMessageButton::Yes | Platform::TMessageButton::No) !=

@@ -1,7 +1,7 @@
 #include "designer/project/AppOptionsDockForm.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -35,6 +34,7 @@
 
 #include "browser/BrowserForm.h"
 #include "designer/docking/DockPanel.h"
+#include "designer/editor/TokenStyles.h"
 #include "designer/forms/WindowTestForm.h"
 #include "designer/help/ProgramHelpDockForm.h"
 #include "designer/preview/AppIndexDockForm.h"
@@ -98,6 +98,8 @@ constexpr TSizePreset SizePresets[] = {{360, 640}, {640, 480}, {800, 600}, {1024
 
 // The colours of the script editor, as TColor numbers 0x00BBGGRR.
 constexpr Shared::TColor ScriptOperatorColor = 20123;
+// The height of the script editor's font.
+constexpr int ScriptFontPixels = 13;
 
 QColor EditorColor(Shared::TColor Value) { return Shared::ColorToQColor(Value); }
 
@@ -198,8 +200,8 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
       UnselectSigningToolAction(new QAction(this)),
       AppIconLabel(new QLabel(this)),
       AppIconEdit(NewEdit(this, "AppIconEdit", 0)),
-      AppIconBrowseButton(NewBrowseButton(this, "AppIconBrowseButton",
-                                          FTranslator.T("Choose an ICO file"))),
+      AppIconBrowseButton(
+          NewBrowseButton(this, "AppIconBrowseButton", FTranslator.T("Choose an ICO file"))),
       AppThemesListBox(new QListWidget(this)),
       ThemePreview(new QLabel(this)),
       AppNameEdit(NewEdit(this, "AppNameEdit", MaxInfoLength)),
@@ -214,8 +216,8 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
       AppProductVersionEdit(NewEdit(this, "AppProductVersionEdit", MaxVersionLength)),
       AppCommentsEdit(NewEdit(this, "AppCommentsEdit", MaxInfoLength)),
       AppIndexEdit(NewEdit(this, "AppIndexEdit", 0)),
-      AppIndexBrowseButton(NewBrowseButton(this, "AppIndexBrowseButton",
-                                           FTranslator.T("Choose index.html"))),
+      AppIndexBrowseButton(
+          NewBrowseButton(this, "AppIndexBrowseButton", FTranslator.T("Choose index.html"))),
       ExcludeMasksListBox(new QListWidget(this)),
       ExcludeMaskEdit(NewEdit(this, "ExcludeMaskEdit", 0)),
       RemoveMaskButton(new QPushButton(this)),
@@ -231,9 +233,9 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
       AppMinHeightEdit(NewSpinEdit(this, "AppMinHeightEdit")),
       AppMaxWidthEdit(NewSpinEdit(this, "AppMaxWidthEdit")),
       AppMaxHeightEdit(NewSpinEdit(this, "AppMaxHeightEdit")),
-      AppWindowPosComboBox(NewComboBox(this, "AppWindowPosComboBox",
-                                       {FTranslator.T("Desktop center"),
-                                        FTranslator.T("As designed")})),
+      AppWindowPosComboBox(
+          NewComboBox(this, "AppWindowPosComboBox",
+                      {FTranslator.T("Desktop center"), FTranslator.T("As designed")})),
       AppTopEdit(NewSpinEdit(this, "AppTopEdit")),
       AppLeftEdit(NewSpinEdit(this, "AppLeftEdit")),
       WindowPreviewButton(new QPushButton(this)),
@@ -257,30 +259,30 @@ TAppOptionsDockForm::TAppOptionsDockForm(QWidget* Parent)
       AllowZoomCheckBox(NewCheckBox(this, "AllowZoomCheckBox")),
       SigningToolsListBox(new QListWidget(this)),
       UnselectSigningToolButton(new QPushButton(this)),
-      ManageSigningToolsLink(
-          NewLink(this, "ManageSigningToolsLink",
-                  FTranslator.T("Manage signing tools from the program options"),
-                  FTranslator.T("Press here to open the program options at the signing tools tab"))),
+      ManageSigningToolsLink(NewLink(
+          this, "ManageSigningToolsLink",
+          FTranslator.T("Manage signing tools from the program options"),
+          FTranslator.T("Press here to open the program options at the signing tools tab"))),
       IncludeEdgeInstallerCheckBox(NewCheckBox(this, "IncludeEdgeInstallerCheckBox")),
       InstallFormColorButton(new TColorButton(this)),
       InstallIndicatorColorComboBox(NewComboBox(this, "InstallIndicatorColorComboBox",
                                                 {FTranslator.T("Black"), FTranslator.T("White")})),
-      InstallIndicatorTypeComboBox(NewComboBox(
-          this, "InstallIndicatorTypeComboBox",
-          {FTranslator.T("Momentum Dots"), FTranslator.T("Rotating Sector"),
-           FTranslator.T("Sector Ring")})),
+      InstallIndicatorTypeComboBox(
+          NewComboBox(this, "InstallIndicatorTypeComboBox",
+                      {FTranslator.T("Momentum Dots"), FTranslator.T("Rotating Sector"),
+                       FTranslator.T("Sector Ring")})),
       InstallerPreviewPanel(new QFrame(this)),
       InstallerActivityIndicator(new Shared::TActivityIndicator(InstallerPreviewPanel)),
-      MoreInformationLink(NewLink(
-          this, "MoreInformationLink", FTranslator.T("More information"),
-          FTranslator.T("Press here for more information about the optional Edge Runtime "
-                        "installer"))),
+      MoreInformationLink(
+          NewLink(this, "MoreInformationLink", FTranslator.T("More information"),
+                  FTranslator.T("Press here for more information about the optional Edge Runtime "
+                                "installer"))),
       RequiredPasswordEdit(NewEdit(this, "RequiredPasswordEdit", 0)),
       JavascriptEditor(new QsciScintilla(this)),
       ArgumentsEdit(new QPlainTextEdit(this)),
-      SetDefaultArgumentsLink(NewLink(
-          this, "SetDefaultArgumentsLink", FTranslator.T("Set default arguments"),
-          FTranslator.T("Press here to establish the default value for this app option"))) {
+      SetDefaultArgumentsLink(
+          NewLink(this, "SetDefaultArgumentsLink", FTranslator.T("Set default arguments"),
+                  FTranslator.T("Press here to establish the default value for this app option"))) {
   setObjectName(QStringLiteral("AppOptionsDockForm"));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Base);
@@ -438,8 +440,7 @@ void TAppOptionsDockForm::BuildContentsPage() {
   indexLayout->addWidget(indexLabel);
   indexLayout->addWidget(AppIndexEdit, 1);
   indexLayout->addWidget(AppIndexBrowseButton);
-  connect(AppIndexBrowseButton, &QToolButton::clicked, this,
-          &TAppOptionsDockForm::ChooseIndexFile);
+  connect(AppIndexBrowseButton, &QToolButton::clicked, this, &TAppOptionsDockForm::ChooseIndexFile);
 
   QGroupBox* masksGroup = AddGroup(page, "Exclude masks");
   auto* masksLayout = new QGridLayout(masksGroup);
@@ -449,9 +450,9 @@ void TAppOptionsDockForm::BuildContentsPage() {
   ExcludeMasksListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ExcludeMaskEdit->setPlaceholderText(FTranslator.T("Type your file mask here"));
   InitAction(*AddMaskAction, "AddMaskAction", FTranslator.T("Add"),
-              FTranslator.T("Press here to add the typed file mask to the list"));
+             FTranslator.T("Press here to add the typed file mask to the list"));
   InitAction(*RemoveMaskAction, "RemoveMaskAction", FTranslator.T("Remove"),
-              FTranslator.T("Press here to remove the selected file masks from the list"));
+             FTranslator.T("Press here to remove the selected file masks from the list"));
   InitActionButton(*AddMaskButton, "AddMaskButton", *AddMaskAction);
   InitActionButton(*RemoveMaskButton, "RemoveMaskButton", *RemoveMaskAction);
   masksLayout->addWidget(masksLabel, 0, 0, 1, 3);
@@ -564,8 +565,9 @@ void TAppOptionsDockForm::BuildSigningToolPage() {
   SigningToolsListBox->setObjectName(QStringLiteral("SigningToolsListBox"));
   SigningToolsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   InitAction(*UnselectSigningToolAction, "UnselectSigningToolAction", FTranslator.T("Unselect"),
-              FTranslator.T("Press here to unselect the selected signing tool"));
-  InitActionButton(*UnselectSigningToolButton, "UnselectSigningToolButton", *UnselectSigningToolAction);
+             FTranslator.T("Press here to unselect the selected signing tool"));
+  InitActionButton(*UnselectSigningToolButton, "UnselectSigningToolButton",
+                   *UnselectSigningToolAction);
   grid->addWidget(label, 0, 0, 1, 2);
   grid->addWidget(SigningToolsListBox, 1, 0, 1, 2);
   grid->addWidget(ManageSigningToolsLink, 2, 0);
@@ -652,9 +654,8 @@ void TAppOptionsDockForm::BuildJavascriptPage() {
 
 void TAppOptionsDockForm::SetUpJavascriptEditor() {
   JavascriptEditor->setObjectName(QStringLiteral("JavascriptEditor"));
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setFamilies({QStringLiteral("Courier New"), font.family()});
-  font.setPixelSize(13);
+  const QFont font =
+      FixedFontOfPixels({QStringLiteral("Courier New")}, ScriptFontPixels, *JavascriptEditor);
 
   // Comments grey, identifiers navy, keywords blue (not bold), numbers purple, strings green,
   // operators 20123 (stored colours, 0x00BBGGRR).
@@ -713,9 +714,8 @@ void TAppOptionsDockForm::BuildArgumentsPage() {
   ArgumentsEdit->setObjectName(QStringLiteral("ArgumentsEdit"));
   layout->addWidget(ArgumentsEdit);
   layout->addWidget(SetDefaultArgumentsLink, 0, Qt::AlignRight);
-  connect(SetDefaultArgumentsLink, &QLabel::linkActivated, this, [this] {
-    ArgumentsEdit->setPlainText(QString(Shared::DefaultBrowserArguments));
-  });
+  connect(SetDefaultArgumentsLink, &QLabel::linkActivated, this,
+          [this] { ArgumentsEdit->setPlainText(QString(Shared::DefaultBrowserArguments)); });
   AddTip(page, FTranslator.T("The program sets here certain flags of the browser that runs your "
                              "app; you can change them or add others. This option is meant for "
                              "advanced users: unless you know exactly what you are doing, leave "
@@ -727,13 +727,16 @@ void TAppOptionsDockForm::BuildArgumentsPage() {
 
 void TAppOptionsDockForm::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  // The Options panel is offered only for an app that has a project file: a show before that
+  // is the dock host laying out a new app's panels, and filling the controls then would keep
+  // what the app held before its first save.
+  if (!FLoaded && FAppModuleRef && !FAppModuleRef->FilePath().isEmpty()) LoadOptionsFromApp();
   if (FShown) return;
   FShown = true;
   FormShow();
 }
 
 void TAppOptionsDockForm::FormShow() {
-  LoadOptionsFromApp();
   HidePageTabs();
   SelectFirstOption();
 }
@@ -791,21 +794,25 @@ void TAppOptionsDockForm::SetOptionTab() {
 
 // --- Loading ---
 
-QString TAppOptionsDockForm::GetIconDisplayPath() const {
+QString TAppOptionsDockForm::DisplayPath(const QString& StoredPath) const {
+  // The path is shown whether or not the project file is (still) on disk: a field shown empty
+  // would store the path away at the next save.
   const QString& filePath = FAppModuleRef->FilePath();
-  if (filePath.isEmpty() || !QFileInfo::exists(filePath)) return {};
-  return TProjectFile::ResolveIcoPath(FAppModuleRef->Data().IcoPath, filePath);
+  if (StoredPath.isEmpty() || filePath.isEmpty()) return StoredPath;
+  return TProjectFile::ResolvePath(StoredPath, filePath);
+}
+
+QString TAppOptionsDockForm::GetIconDisplayPath() const {
+  return DisplayPath(FAppModuleRef->Data().IcoPath);
 }
 
 QString TAppOptionsDockForm::GetIndexDisplayPath() const {
-  const QString& filePath = FAppModuleRef->FilePath();
-  const QString& index = FAppModuleRef->IndexHtmlFilePath();
-  if (filePath.isEmpty() || !QFileInfo::exists(filePath) || index.isEmpty()) return {};
-  return TProjectFile::ResolvePath(index, filePath);
+  return DisplayPath(FAppModuleRef->IndexHtmlFilePath());
 }
 
 void TAppOptionsDockForm::LoadOptionsFromApp() {
   if (!FAppModuleRef) return;
+  FLoaded = true;
   const TProjectFileData& d = FAppModuleRef->Data();
   AppIconEdit->setText(GetIconDisplayPath());
   AppIndexEdit->setText(GetIndexDisplayPath());
@@ -915,8 +922,7 @@ void TAppOptionsDockForm::UpdateThemePreview() {
 void TAppOptionsDockForm::UpdateInstallingControls() {
   QPalette colours = InstallerPreviewPanel->palette();
   const QColor colour = Shared::ColorToQColor(InstallFormColorButton->Value());
-  colours.setColor(QPalette::Window,
-                   colour.isValid() ? colour : palette().color(QPalette::Window));
+  colours.setColor(QPalette::Window, colour.isValid() ? colour : palette().color(QPalette::Window));
   InstallerPreviewPanel->setPalette(colours);
   InstallerActivityIndicator->SetStoredColor(InstallIndicatorColorComboBox->currentIndex());
   InstallerActivityIndicator->SetStoredType(InstallIndicatorTypeComboBox->currentIndex());
@@ -933,9 +939,12 @@ void TAppOptionsDockForm::IncludeEdgeInstallerChanged() {
 
 void TAppOptionsDockForm::SaveOptionsToApp() {
   if (!FAppModuleRef) return;
+  // Never-filled controls would store blanks over the app.
+  if (!FLoaded) LoadOptionsFromApp();
   TProjectFileData d = FAppModuleRef->Data();
   const QString icon = AppIconEdit->text();
-  d.IcoPath = icon.isEmpty() ? QString() : TProjectFile::ToStoredPath(icon, FAppModuleRef->FilePath());
+  d.IcoPath =
+      icon.isEmpty() ? QString() : TProjectFile::ToStoredPath(icon, FAppModuleRef->FilePath());
 
   d.AppName = AppNameEdit->text();
   if (d.AppName.isEmpty()) d.AppName = FTranslator.T("New app");
@@ -1000,8 +1009,8 @@ void TAppOptionsDockForm::SaveOptionsToApp() {
   d.EdgeInstallIndicatorType = IndexOf(*InstallIndicatorTypeComboBox, d.EdgeInstallIndicatorType);
 
   const QList<QListWidgetItem*> theme = AppThemesListBox->selectedItems();
-  d.Theme = theme.isEmpty() ? QString::fromLatin1(TProjectFileData::DefaultTheme)
-                            : theme.first()->text();
+  d.Theme =
+      theme.isEmpty() ? QString::fromLatin1(TProjectFileData::DefaultTheme) : theme.first()->text();
 
   d.WebviewJavascript = JavascriptEditor->text();
   d.WebviewArguments = ArgumentsEdit->toPlainText();

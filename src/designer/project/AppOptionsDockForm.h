@@ -2,7 +2,8 @@
 // contents, window, compilation, signing tool, engine installer, security, script, browser
 // arguments) chosen from a tree on the left, the pages' own tabs hidden.
 //
-// The controls are filled from the app's project model when the panel first shows, and stay as
+// The controls are filled from the app's project model when the panel first shows for an app
+// that has a project file (or before a store, should none have filled them), and stay as
 // edited until the main window's Save stores them back (SaveOptionsFromMainForm), which marks
 // the app modified and shows the "Options saved" notice. The form never writes the project file.
 #pragma once
@@ -81,7 +82,8 @@ class TAppOptionsDockForm : public QWidget {
 
   // Stores the controls into the app (SaveOptionsToApp) and shows the "Options saved" notice.
   void SaveOptionsFromMainForm();
-  // Fills every control from the app's model (done once, at the first show).
+  // Fills every control from the app's model (done once: at the first show once the app has a
+  // project file, or before the first store).
   void LoadOptionsFromApp();
   // Stores every control into the app's model and marks the app modified.
   void SaveOptionsToApp();
@@ -220,6 +222,9 @@ class TAppOptionsDockForm : public QWidget {
   void ShowOptionsPanel();
 
   // The parts of the load and the store.
+  // A stored path as its field shows it: resolved against the project's folder; as the app
+  // holds it while the app has no project file (a new app holds its start page in full).
+  QString DisplayPath(const QString& StoredPath) const;
   QString GetIconDisplayPath() const;
   QString GetIndexDisplayPath() const;
   void LoadSigningTools();
@@ -252,6 +257,8 @@ class TAppOptionsDockForm : public QWidget {
   TAppModule* FAppModuleRef = nullptr;
   QButtonGroup* FSizeRadios = nullptr;
   bool FShown = false;
+  // Whether the controls were filled from the app.
+  bool FLoaded = false;
 };
 
 }  // namespace Lumetra::Designer

@@ -1,6 +1,8 @@
 #include "designer/release/NewVersionInfoForm.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,7 +133,8 @@ void TNewVersionInfoForm::DownloadHistoryTimerTimer() {
 void TNewVersionInfoForm::LoadReleaseHistory() {
   SetBusyCursor(true);
   HistoryHttpWorkBegin();
-  HistoryHttp->Start(TReleaseServer::Current().HistoryUrl());
+  const TReleaseServer& server = TReleaseServer::Current();
+  HistoryHttp->Start(server.HistoryUrl(), server.HistoryLimits);
 }
 
 void TNewVersionInfoForm::HistoryFinished() {
@@ -161,7 +164,9 @@ void TNewVersionInfoForm::OkButtonClick() {
   options.FileTypes = {{FTranslator.T("Executable files"), QStringLiteral("*.exe")}};
   options.OverwritePrompt = true;
   options.FileName = QLatin1String(TReleaseServer::InstallerName);
-  options.Folder = Shared::TSysUtils::GetUserDesktopDirPath();
+  // A dialog told a folder that does not exist would open wherever the designer was started.
+  const QString desktop = Shared::TSysUtils::GetUserDesktopDirPath();
+  options.Folder = !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
   const std::optional<QString> path =
       Platform::FileDialogs().Show(Platform::TFileDialogKind::Save, options);
   if (!path) return;
@@ -170,7 +175,8 @@ void TNewVersionInfoForm::OkButtonClick() {
   FIsDownloading = true;
   FCancelDownload = false;
   HistoryHttpWorkBegin();
-  ReleaseHttp->Start(TReleaseServer::Current().DownloadUrl(), FDownloadedReleasePath);
+  const TReleaseServer& server = TReleaseServer::Current();
+  ReleaseHttp->Start(server.DownloadUrl(), server.InstallerLimits, FDownloadedReleasePath);
 }
 
 void TNewVersionInfoForm::ReleaseFinished() {

@@ -5,9 +5,12 @@
 // it has arrived, and a history that cannot be loaded is reported and closes the dialog. The
 // transfers run in the dialog's own event loop, so Cancel stays live: during the download it
 // stops the transfer and the dialog stays open; otherwise it closes the dialog. The dialog
-// cannot be closed while the installer downloads. The installer arrives in a temporary file
-// beside the chosen one, which takes its place only when complete, so a cancelled or failed
-// download leaves a file already there as it was. A failed download says so.
+// cannot be closed while the installer downloads. Each transfer keeps to the server's limits
+// for it (TReleaseServer): an answer too long or too slow fails it. The file to save the
+// installer to is asked for in the desktop folder, or in the home folder when there is none.
+// The installer arrives in a temporary file beside the chosen one, which takes its place only
+// when complete, so a cancelled or failed download leaves a file already there as it was. A
+// failed download says so.
 //
 // The dialog keeps its place in the configuration (NewVersionInfoForm.Position).
 #pragma once

@@ -1,12 +1,12 @@
 #include "designer/release/ProgramServerUtils.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <optional>
 
 #include "BuildSettings.h"
-#include "designer/release/ReleaseCheckError.h"
+#include "designer/release/ReleaseCheck.h"
 #include "designer/release/ReleaseServer.h"
-#include "designer/release/ReleaseTransfer.h"
 #include "shared/Translator.h"
 
 namespace Lumetra::Designer {
@@ -45,52 +45,44 @@ QDate TProgramServerUtils::ParseReleaseDate(const QString& Text) {
   return QDate(*year, *month, *day);  // invalid when the three form no date
 }
 
-QDate TProgramServerUtils::FetchLatestReleaseDate() {
-  const Shared::TTranslator translator;
-  TReleaseTransfer transfer;
-  transfer.Start(TReleaseServer::Current().VersionUrl());
-  transfer.WaitForFinished();
-  if (transfer.State() != TReleaseTransfer::TState::Succeeded)
-    throw TReleaseCheckError(transfer.ErrorText());
-  const QDate date = ParseReleaseDate(QString::fromUtf8(transfer.Data()));
-  if (!date.isValid())
-    throw TReleaseCheckError(translator.T("The server's release information holds no date."));
-  return date;
-}
-
-bool TProgramServerUtils::NewProgramVersionExists() {
-  return FetchLatestReleaseDate() > BuiltInReleaseDate();
-}
-
 QString TProgramServerUtils::FailureText(const QString& Headline, const QString& ErrorMessage) {
   // The advice and the label stay in English, as the boxes that use them do.
   return QLatin1String("\n") + Headline +
-         QLatin1String("\n\nPlease, check if your computer is connected to Internet.\n\n"
-                       "Error message:\n\n") +
+         QLatin1String(
+             "\n\nPlease, check if your computer is connected to Internet.\n\n"
+             "Error message:\n\n") +
          ErrorMessage;
 }
 
-void TProgramServerUtils::CheckAtStart(const std::function<void(const QString& Line)>& Info,
+void TProgramServerUtils::CheckAtStart(QObject* Owner,
+                                       const std::function<void(const QString& Line)>& Info,
                                        const std::function<void()>& ShowNewRelease) {
+  if (!TReleaseServer::Current().IsSet()) return;
   const Shared::TTranslator translator;
   Info(translator.T("Searching for new releases..."));
-  bool newer = false;
-  try {
-    newer = NewProgramVersionExists();
-  } catch (const TReleaseCheckError&) {
-    Info(translator.T("The program could not search for new releases."));
-    return;
-  }
-  if (!newer) {
-    Info(translator.T("Congrats! You are using the latest release!"));
-    return;
-  }
-  Info(translator.T("A new product release has been found!"));
-  try {
-    if (ShowNewRelease) ShowNewRelease();
-  } catch (const std::exception&) {
-    // The start-up check never stops the program: the dialog reports its own failures.
-  }
+  auto* check = new TReleaseCheck(Owner);
+  QObject::connect(check, &TReleaseCheck::Finished, check, [check, Info, ShowNewRelease] {
+    const Shared::TTranslator translator;
+    // Freed once the dialog, if any, has closed.
+    const auto freed = qScopeGuard([check] { check->deleteLater(); });
+    switch (check->Outcome()) {
+      case TReleaseCheck::TOutcome::NewerRelease:
+        break;
+      case TReleaseCheck::TOutcome::LatestRelease:
+        Info(translator.T("Congrats! You are using the latest release!"));
+        return;
+      default:
+        Info(translator.T("The program could not search for new releases."));
+        return;
+    }
+    Info(translator.T("A new product release has been found!"));
+    try {
+      if (ShowNewRelease) ShowNewRelease();
+    } catch (const std::exception&) {
+      // The start-up check never stops the program: the dialog reports its own failures.
+    }
+  });
+  check->Start();
 }
 
 }  // namespace Lumetra::Designer

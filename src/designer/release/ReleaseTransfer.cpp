@@ -1,6 +1,6 @@
 #include "designer/release/ReleaseTransfer.h"
 
-#include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,12 +9,17 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+#include <utility>
 
 #include "designer/release/ReleaseServer.h"
 
 namespace Lumetra::Designer {
 
 namespace {
+
+// What the reply itself may hold of the answer before it is read: beyond that the server is
+// made to wait, so an answer that is too long never piles up in memory unread.
+constexpr qint64 ReplyBufferBytes = 256 * 1024;
 
 QNetworkRequest ReleaseRequest(const QUrl& Url) {
   QNetworkRequest request(Url);
@@ -34,20 +39,24 @@ QNetworkRequest ReleaseRequest(const QUrl& Url) {
 }  // namespace
 
 TReleaseTransfer::TReleaseTransfer(QObject* Parent)
-    : QObject(Parent), FManager(new QNetworkAccessManager(this)) {}
+    : QObject(Parent), FManager(new QNetworkAccessManager(this)), FDeadline(new QTimer(this)) {
+  FDeadline->setSingleShot(true);
+  connect(FDeadline, &QTimer::timeout, this, [this] {
+    if (IsRunning() && FReply)
+      DropAndFail(FTranslator.T("The server took too long to send its answer."));
+  });
+}
 
 TReleaseTransfer::~TReleaseTransfer() {
-  if (FReply) {
-    FReply->disconnect(this);
-    FReply->abort();
-    FReply->deleteLater();
-  }
+  DropReply();
   if (FTarget) FTarget->cancelWriting();
 }
 
-void TReleaseTransfer::Start(const QUrl& Url, const QString& TargetPath) {
+void TReleaseTransfer::Start(const QUrl& Url, const TTransferLimits& Limits,
+                             const QString& TargetPath) {
   if (IsRunning()) return;
   FState = TState::Running;
+  FLimits = Limits;
   FAbortRequested = false;
   FData.clear();
   FReceived = 0;
@@ -66,8 +75,11 @@ void TReleaseTransfer::Start(const QUrl& Url, const QString& TargetPath) {
     }
   }
   FReply = FManager->get(ReleaseRequest(Url));
+  FReply->setReadBufferSize(ReplyBufferBytes);
+  connect(FReply, &QNetworkReply::metaDataChanged, this, &TReleaseTransfer::CheckAnnouncedLength);
   connect(FReply, &QIODevice::readyRead, this, &TReleaseTransfer::ReadAvailable);
   connect(FReply, &QNetworkReply::finished, this, &TReleaseTransfer::ReplyFinished);
+  FDeadline->start(FLimits.DeadlineMs);
 }
 
 void TReleaseTransfer::Abort() {
@@ -78,33 +90,25 @@ void TReleaseTransfer::Abort() {
   if (IsRunning() && !FReply) End(TState::Cancelled);
 }
 
-void TReleaseTransfer::WaitForFinished() {
-  if (!IsRunning()) return;
-  QEventLoop loop;
-  connect(this, &TReleaseTransfer::Finished, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+void TReleaseTransfer::CheckAnnouncedLength() {
+  if (!FReply) return;
+  const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
+  if (length.isValid() && length.toLongLong() > FLimits.MaxBytes) DropAndFail(TooLongText());
 }
 
 void TReleaseTransfer::ReadAvailable() {
   if (!FReply || !FReply->isOpen()) return;  // an aborted reply has nothing more to read
-  const QByteArray bytes = FReply->readAll();
+  // One byte past the limit shows that the answer is too long; the rest is never read.
+  const qint64 room = FLimits.MaxBytes - FReceived + 1;
+  const QByteArray bytes = FReply->read(qMin(FReply->bytesAvailable(), room));
   if (bytes.isEmpty()) return;
-  if (!FTarget) {
-    FData += bytes;
-    Received(bytes.size());
+  if (FTarget && FTarget->write(bytes) != bytes.size()) {
+    DropAndFail(FTranslator.T("The file cannot be written: %s", {FTarget->errorString()}));
     return;
   }
-  if (FTarget->write(bytes) == bytes.size()) {
-    Received(bytes.size());
-  } else {
-    const QString reason = FTarget->errorString();
-    QNetworkReply* reply = FReply;
-    FReply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-    Fail(FTranslator.T("The file cannot be written: %s", {reason}));
-  }
+  if (!FTarget) FData += bytes;
+  Received(bytes.size());
+  if (FReceived > FLimits.MaxBytes && FReply) DropAndFail(TooLongText());
 }
 
 void TReleaseTransfer::Received(qint64 Count) {
@@ -137,12 +141,26 @@ void TReleaseTransfer::ReplyFinished() {
   }
 }
 
+void TReleaseTransfer::DropReply() {
+  QNetworkReply* reply = std::exchange(FReply, nullptr);
+  if (!reply) return;
+  reply->disconnect(this);
+  reply->abort();
+  reply->deleteLater();
+}
+
+void TReleaseTransfer::DropAndFail(const QString& Text) {
+  DropReply();
+  Fail(Text);
+}
+
 void TReleaseTransfer::Fail(const QString& Text) {
   FErrorText = Text;
   End(TState::Failed);
 }
 
 void TReleaseTransfer::End(TState State) {
+  FDeadline->stop();
   // A file not committed is discarded with its temporary file; the target is untouched.
   if (FTarget) FTarget->cancelWriting();
   FTarget.reset();
@@ -162,6 +180,11 @@ QString TReleaseTransfer::CleanErrorText(const QString& Text) const {
   text = text.replace(blanks, QStringLiteral(" ")).trimmed();
   if (text.isEmpty()) return FTranslator.T("The server could not be reached.");
   return text;
+}
+
+QString TReleaseTransfer::TooLongText() const {
+  return FTranslator.T("The server's answer is longer than %s.",
+                       {QLocale().formattedDataSize(FLimits.MaxBytes, 0)});
 }
 
 }  // namespace Lumetra::Designer

@@ -1,6 +1,7 @@
 #include "designer/widgets/OptionsSavedNotice.h"
 
 #include <QPalette>
+#include <QPropertyAnimation>
 #include <QTimer>
 
 namespace Lumetra::Designer {
@@ -15,7 +16,11 @@ constexpr int Margin = 8;
 
 TOptionsSavedNotice::TOptionsSavedNotice(const QString& Caption, TPlacement Placement,
                                          QWidget* Page)
-    : QLabel(Caption, Page), Timer(new QTimer(this)), FCaption(Caption), FPlacement(Placement) {
+    : QLabel(Caption, Page),
+      Timer(new QTimer(this)),
+      Slide(new QPropertyAnimation(this, "geometry", this)),
+      FCaption(Caption),
+      FPlacement(Placement) {
   setObjectName(QStringLiteral("OptionsSavedPanel"));
   setAlignment(Qt::AlignCenter);
   setMargin(Margin);
@@ -31,29 +36,39 @@ TOptionsSavedNotice::TOptionsSavedNotice(const QString& Caption, TPlacement Plac
   Timer->setInterval(ShowTime);
   Timer->setSingleShot(true);
   connect(Timer, &QTimer::timeout, this, &TOptionsSavedNotice::HideNotice);
+  Slide->setObjectName(QStringLiteral("OptionsSavedSlide"));
+  connect(Slide, &QPropertyAnimation::finished, this, &TOptionsSavedNotice::SlideFinished);
 }
 
 void TOptionsSavedNotice::ShowNotice() {
+  Timer->stop();
+  Slide->stop();
+  // Its full size with its caption (a slide cut short leaves it smaller and blank).
+  setText(FCaption);
+  QRect place(pos(), sizeHint());
   if (QWidget* page = parentWidget()) {
-    const QSize size = sizeHint().expandedTo(this->size());
-    resize(size);
     if (FPlacement == TPlacement::TopRight)
-      move(page->width() - width() - Margin, Margin);
+      place.moveTopLeft(QPoint(page->width() - place.width() - Margin, Margin));
     else
-      move((page->width() - width()) / 2, (page->height() - height()) / 2);
+      place.moveTopLeft(
+          QPoint((page->width() - place.width()) / 2, (page->height() - place.height()) / 2));
   }
   raise();
-  SetShown(true);
-  Timer->start();
+  StartSlide(QRect(place.center(), QSize(0, 0)), place, SlideInTime, true);
+  show();
 }
 
 void TOptionsSavedNotice::HideNotice() {
   Timer->stop();
-  if (isVisible()) SetShown(false);
+  if (!isVisible() || (Slide->state() == QAbstractAnimation::Running && !FOpening)) return;
+  Slide->stop();
+  StartSlide(geometry(), QRect(geometry().center(), QSize(0, 0)), SlideOutTime, false);
 }
 
 void TOptionsSavedNotice::MoveToPage(QWidget* Page) {
+  Slide->stop();
   hide();
+  setText(FCaption);
   Timer->stop();
   if (Page != parentWidget()) setParent(Page);
 }
@@ -63,9 +78,25 @@ void TOptionsSavedNotice::enterEvent(QEnterEvent* Event) {
   HideNotice();
 }
 
-void TOptionsSavedNotice::SetShown(bool Shown) {
+void TOptionsSavedNotice::StartSlide(const QRect& From, const QRect& To, int Duration,
+                                     bool Opening) {
+  FOpening = Opening;
   setText(QString());
-  setVisible(Shown);
+  setGeometry(From);
+  Slide->setDuration(Duration);
+  Slide->setStartValue(From);
+  Slide->setEndValue(To);
+  Slide->start();
+}
+
+void TOptionsSavedNotice::SlideFinished() {
+  if (FOpening) {
+    // Open for its time; then it slides closed.
+    setText(FCaption);
+    Timer->start();
+    return;
+  }
+  hide();
   setText(FCaption);
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/dialogs/MessageDialogs.h"
+#include "platform/styles/OutlinedStyle.h"
 
 namespace Lumetra::Platform {
 
@@ -238,7 +239,7 @@ bool TStyleManager::TrySetStyle(const QString& Name, bool ShowError) {
   if (!qApp) return false;
   CaptureSystemLook();
   if (style) {
-    if (!state.Active) QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!state.Active) QApplication::setStyle(new TOutlinedStyle);
     QApplication::setPalette(PaletteOf(*style));
     const QString own = StyleSheetOf(*style);
     qApp->setStyleSheet(state.System.StyleSheet.isEmpty() ? own

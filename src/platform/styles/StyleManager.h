@@ -1,5 +1,6 @@
 // The visual styles every program carries: 39 named looks, light and dark, each a palette
-// (and for some a style sheet) over the Fusion style. "Windows" is the system's own look and
+// (and for some a style sheet) over the Fusion style (TOutlinedStyle, whose outlines show on
+// the dark looks). "Windows" is the system's own look and
 // not one of them. Activating a style restyles every window of the program at once.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstdio>
 
 #include "BuildSettings.h"
 #include "designer/batch/BatFileModule.h"
@@ -94,9 +95,8 @@ TEST_F(BatFileModuleTest, TheFilesForEachPairOfOptions) {
 }
 
 TEST_F(BatFileModuleTest, TheScriptGivesTheCompilerThePathsAsTheyAre) {
-  // A stand-in compiler that writes each argument it gets on a line of its own.
-  const QByteArray compiler =
-      "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$ARGS_FILE\"\n";
+  // A stand-in compiler that writes each argument it gets, each followed by a NUL byte.
+  const QByteArray compiler = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$ARGS_FILE\"\n";
   const struct {
     const char* Case;
     QString Folder;
@@ -106,8 +106,10 @@ TEST_F(BatFileModuleTest, TheScriptGivesTheCompilerThePathsAsTheyAre) {
       {"a single quote", "Bob's apps", true, false},
       {"a dollar sign", "$HOME and ${PATH}", false, true},
       {"a backtick", "`touch pwned` $(touch pwned)", true, true},
+      {"a double quote", "say \"hi\" & touch pwned", false, true},
+      {"a line break", "first\n$(touch pwned)\r\n'; touch pwned; '", true, true},
       {"letters beyond ASCII", QString::fromUtf8("Grüße Åsa 日本"), false, false},
-      {"all of them", QString::fromUtf8("it's $x `y` \"z\" ä \\ *"), true, true},
+      {"all of them", QString::fromUtf8("it's $x `y` \"z\" ä \\ * %TEMP%\n;"), true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -146,12 +148,144 @@ TEST_F(BatFileModuleTest, TheScriptGivesTheCompilerThePathsAsTheyAre) {
     ASSERT_TRUE(run.waitForFinished(Lumetra::Tests::ReadyTimeoutMs));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
-    QStringList expected{appPath};
-    if (c.Debug) expected << "/debug";
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(argsFile)).split('\n', Qt::SkipEmptyParts), expected);
+    QByteArray expected = QFile::encodeName(appPath) + '\0';
+    if (c.Debug) expected += QByteArray("/debug") + '\0';
+    EXPECT_EQ(ReadFileBytes(argsFile), expected);
     EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"args.txt"});
     const QByteArray out = run.readAllStandardOutput();
     EXPECT_EQ(out.contains("Press Enter to continue..."), c.Pause) << out.toStdString();
+  }
+}
+
+// The script ends with the compiler's exit status, with or without the pause, whether the pause
+// reads a line or meets the end of its input: a failed compile fails the script that ran it,
+// and a good one does not.
+TEST_F(BatFileModuleTest, TheScriptEndsWithTheCompilersExitStatus) {
+  const QString bin = Lumetra::Tests::NewTempDir(QStringLiteral("bin"));
+  TProgramPaths::SetProgramDirPath(bin);
+  const QString compilerPath = TProgramPaths::GetProgramCLIPath();
+  OpenCurrentApp("apps", "demo");
+  const struct {
+    const char* Case;
+    int CompilerExit;
+    bool Pause;
+    const char* Input;  // nullptr: standard input is /dev/null
+  } cases[] = {
+      {"a failed compile, Enter at the pause", 3, true, "\n"},
+      {"a failed compile, no input at the pause", 3, true, nullptr},
+      {"a good compile, no input at the pause", 0, true, nullptr},
+      {"a good compile, Enter at the pause", 0, true, "\n"},
+      {"a failed compile without the pause", 3, false, nullptr},
+      {"a good compile without the pause", 0, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Lumetra::Tests::WriteFileBytes(compilerPath,
+                                   "#!/bin/sh\nexit " + QByteArray::number(c.CompilerExit) + "\n");
+    QFile::setPermissions(compilerPath, QFile::permissions(compilerPath) | QFile::ExeOwner);
+    FileDialogs.Answer = Lumetra::Tests::NewTempDir(QStringLiteral("out")) + "build.sh";
+    TBatFileModule module;
+    module.SetPause(c.Pause);
+    module.SaveBatFile();
+
+    QProcess run;
+    if (!c.Input) run.setStandardInputFile(QStringLiteral("/dev/null"));
+    run.start("sh", {*FileDialogs.Answer});
+    ASSERT_TRUE(run.waitForStarted(Lumetra::Tests::ReadyTimeoutMs));
+    if (c.Input) {
+      run.write(c.Input);
+      run.closeWriteChannel();
+    }
+    ASSERT_TRUE(run.waitForFinished(Lumetra::Tests::ReadyTimeoutMs));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), c.CompilerExit) << run.readAllStandardError().toStdString();
+  }
+}
+
+// A path that a batch line cannot carry is refused for a batch file, and nothing is written;
+// the shell script still takes it. A percent sign is doubled so that it stays one.
+TEST_F(BatFileModuleTest, ABatFileRefusesAPathItCannotCarry) {
+  const QString out = Lumetra::Tests::NewTempDir(QStringLiteral("out"));
+  const struct {
+    const char* Case;
+    QString Folder;
+  } refused[] = {
+      {"a double quote", "x\" & touch PWN & \"y"},
+      {"a line feed", "x\ntouch PWN"},
+      {"a carriage return", "x\rtouch PWN"},
+      {"an end-of-file mark", QStringLiteral("x") + QChar(0x1A) + "touch PWN"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Case);
+    const QString appPath = OpenCurrentApp(c.Folder, "demo");
+    FileDialogs.Answer = out + "demo.bat";
+    TBatFileModule module;
+    try {
+      module.SaveBatFile();
+      ADD_FAILURE() << "no error";
+    } catch (const TBatFileError& Error) {
+      EXPECT_EQ(Error.Message(), "The path \"" + appPath +
+                                     "\" cannot be written into a BAT file: it holds a double "
+                                     "quote, a line break or another control character. Save a "
+                                     "shell script instead.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + "demo.bat"));
+    EXPECT_TRUE(Shell.Explored.isEmpty());
+    FileDialogs.Answer = out + "demo.sh";
+    module.SaveBatFile();
+    EXPECT_TRUE(ReadFileBytes(out + "demo.sh").contains(QFile::encodeName(appPath)));
+    QFile::remove(out + "demo.sh");
+    Shell.Explored.clear();
+  }
+  // The compiler's own path is held to the same rule.
+  TProgramPaths::SetProgramDirPath(Dir + "/bin\"&touch PWN&\"/");
+  EXPECT_THROW(TBatFileModule().BatFileBytes(Dir + "/apps/demo.kvo"), TBatFileError);
+
+  TProgramPaths::SetProgramDirPath(Dir + "/100% tools/");
+  const QStringList lines =
+      QString::fromUtf8(TBatFileModule().BatFileBytes(Dir + "/50%PATH%/demo.kvo")).split("\r\n");
+  EXPECT_EQ(lines.at(8), "SET APP=\"" + Dir + "/50%%PATH%%/demo.kvo\"");
+  EXPECT_EQ(lines.at(11), "SET COMPILER=\"" + Dir + "/100%% tools/LumetraCLI.exe\"");
+}
+
+// A folder whose name is no UTF-8 cannot be named by the text paths of the program: decoded,
+// its bytes become U+FFFD and the path names nothing. A script of that path would hand the
+// compiler a file that is not there, so none is written, and the reason is told before the save
+// dialog is shown.
+TEST_F(BatFileModuleTest, NoScriptNamesAProjectFileThatIsNotThere) {
+  TAppModule* app = Apps->OpenApp(WriteNamedProject("apps/demo.kvo", "Demo"));
+  Apps->SetCurrentApp(app);
+  const QByteArray rawFolder = QFile::encodeName(Dir) + "/caf\xE9 \xFF";
+  ASSERT_EQ(::mkdir(rawFolder.constData(), 0700), 0);
+  const QByteArray project = ReadFileBytes(app->FilePath());
+  FILE* copy = std::fopen((rawFolder + "/demo.kvo").constData(), "wb");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::fwrite(project.constData(), 1, size_t(project.size()), copy),
+            size_t(project.size()));
+  std::fclose(copy);
+  const QString decoded = QFile::decodeName(rawFolder + "/demo.kvo");
+  ASSERT_TRUE(decoded.contains(QChar(0xFFFD)));
+  ASSERT_FALSE(QFileInfo::exists(decoded));
+  const struct {
+    const char* Case;
+    QString Path;
+  } cases[] = {
+      {"a folder whose name is no UTF-8", decoded},
+      {"a project file removed since it was opened", Dir + "/gone/demo.kvo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    app->SetFilePath(c.Path);
+    FileDialogs.Answer = Dir + "/build.sh";
+    try {
+      TBatFileModule().SaveBatFile();
+      ADD_FAILURE() << "no error";
+    } catch (const TBatFileError& Error) {
+      EXPECT_EQ(Error.Message(), "The app project file \"" + c.Path +
+                                     "\" cannot be found, so no script can compile it.");
+    }
+    EXPECT_TRUE(FileDialogs.Asked.empty());
+    EXPECT_FALSE(QFileInfo::exists(Dir + "/build.sh"));
   }
 }
 
@@ -195,6 +329,8 @@ TEST_F(BatFileModuleTest, TheSaveDialogOffersTheShellScriptFirst) {
   EXPECT_EQ(asked.DefaultExtension, "sh");
   EXPECT_TRUE(asked.OverwritePrompt);
   EXPECT_EQ(asked.FileName, "demo.sh");
+  // It starts in the project's folder, wherever the designer was started.
+  EXPECT_EQ(asked.Folder, QFileInfo(appPath).absolutePath());
   // Cancelled: nothing written, nothing shown.
   EXPECT_EQ(QDir(QFileInfo(appPath).path()).entryList(QDir::Files), QStringList{"demo.kvo"});
   EXPECT_TRUE(Shell.Explored.isEmpty());

@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
 
 #include "designer/editor/CodeEditorForm.h"
+#include "designer/editor/HighlightersModule.h"
+#include "designer/project/AppOptionsDockForm.h"
 #include "shared/ProgramConfig.h"
 #include "support/QtPrinters.h"
 
@@ -26,6 +29,25 @@ long Send(QsciScintilla& Editor, unsigned int Message, unsigned long Argument = 
 QColor StyleColour(QsciScintilla& Editor, unsigned int Message, int Style) {
   const long bgr = Send(Editor, Message, static_cast<unsigned long>(Style));
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// How high the ink of `Text` stands on the first line of `Editor` as painted: the rows of its
+// viewport that hold a pixel other than the paper's.
+int InkHeight(QsciScintilla& Editor, const QString& Text) {
+  Editor.setText(Text);
+  Editor.resize(400, 120);
+  const QImage image = Editor.viewport()->grab().toImage();
+  const QColor paper = image.pixelColor(image.width() - 1, image.height() - 1);
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width() / 2; ++x)
+      if (image.pixelColor(x, y) != paper) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
 }
 
 // A program configuration for the test's lifetime.
@@ -169,6 +191,40 @@ TEST(CodeEditorForm, LoadEditorConfigColoursEditorAndGutterByTheLook) {
       }
     EXPECT_GT(numberPixels, 0);
   }
+}
+
+// Every code editor of the designer draws its text at a readable size, whatever the styles the
+// highlighter gives: the app options' script editor (13 pixels) and the code editor of the code
+// generation panel in each highlighter's two schemes.
+TEST(CodeEditorForm, EveryEditorOfTheDesignerDrawsReadableText) {
+  constexpr int Readable = 10;
+  const QString text = QStringLiteral("Wg| x = 1; // Wg");
+  {
+    TAppOptionsDockForm options;
+    options.resize(800, 600);
+    options.show();
+    options.TreeView->setCurrentItem(
+        options.TreeView->topLevelItem(TAppOptionsDockForm::JavascriptPage));
+    QsciScintilla& editor = *options.JavascriptEditor;
+    EXPECT_GE(InkHeight(editor, text), Readable);
+    // The line as high as the font's 13 pixels, or a little more.
+    const long line = Send(editor, QsciScintilla::SCI_TEXTHEIGHT, 0);
+    EXPECT_GE(line, 13);
+    EXPECT_LE(line, 20);
+  }
+  THighlightersModule highlighters;
+  for (const THighlighterLanguage language :
+       {THighlighterLanguage::JavaScript, THighlighterLanguage::HTML, THighlighterLanguage::CSS,
+        THighlighterLanguage::JSON, THighlighterLanguage::XML,
+        THighlighterLanguage::UnixShellScript, THighlighterLanguage::Batch,
+        THighlighterLanguage::PHP})
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(language) << (dark ? " dark" : " light"));
+      TCodeEditorForm form;
+      form.Editor->setLexer(highlighters.Highlighter(language, dark));
+      EXPECT_GE(InkHeight(*form.Editor, text), Readable);
+      form.Editor->setLexer(nullptr);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "designer/DesignerTestServices.h"
 #include "designer/RunModal.h"
 #include "designer/forms/AddSigningToolForm.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
@@ -142,6 +143,30 @@ TEST_F(AddSigningToolFormTest, OkChecksTheNameAgainstTheListAndThePlaceholder) {
       EXPECT_EQ(FDialogs.Shown[0].Kind, TMessageKind::Custom);
       EXPECT_EQ(FDialogs.Shown[0].Buttons, TMessageButton::Ok);
     }
+  }
+}
+
+// The two checks are told in English whatever the language; the dialog is translated.
+TEST_F(AddSigningToolFormTest, TheChecksAreToldInEnglishInEveryLanguage) {
+  const Lumetra::Designer::Tests::TTranslatedTexts spanish(
+      "[es-ES]\nAdd signing tool = A\u00F1adir herramienta de firma\n"
+      "The signing tool name you type already exists. = Ese nombre ya existe.\n"
+      "You did not use the %EXE% variable in the signing tool command line. = "
+      "Falta la variable %EXE%.\n",
+      "es-ES");
+  const struct {
+    QString Name, CommandLine, Refusal;
+  } cases[] = {{"Sign", "tool %EXE%", Duplicate}, {"New", "tool --in file", NoPlaceholder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Refusal.toStdString());
+    FDialogs.Shown.clear();
+    TAddSigningToolForm form;
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("A\u00F1adir herramienta de firma"));
+    form.SetSigningToolNames({"Sign"}, -1);
+    form.SigningToolNameEdit->setText(c.Name);
+    form.SigningToolCmdEdit->setText(c.CommandLine);
+    form.OkButtonAction->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{c.Refusal});
   }
 }
 

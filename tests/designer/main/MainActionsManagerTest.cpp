@@ -4,12 +4,14 @@
 // update check.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +32,7 @@
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ReleaseSupport.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/styles/StyleManager.h"
 #include "shared/ProgramConfig.h"
 #include "shared/ProjectFile.h"
 #include "support/EventLoopWait.h"
@@ -44,12 +47,14 @@ using Lumetra::Tests::WaitUntil;
 
 namespace {
 
-// A window shown with a configuration of its own (no recent files to start with).
+// A window shown with a configuration of its own (no recent files to start with, no release
+// check of its own at start to ask the update checks' servers).
 class MainActions : public ::testing::Test {
  protected:
   void SetUp() override {
     FConfig = std::make_unique<Lumetra::Shared::TProgramConfig>();
     FConfig->RecentFiles->Clear();
+    FConfig->Behaviour->CheckForNewReleasesAtStart = false;
     Lumetra::Shared::ProgramConfig = FConfig.get();
     FForm = std::make_unique<TMainForm>();
     FForm->show();
@@ -98,7 +103,8 @@ TEST_F(MainActions, TheAppCommandsAreEnabledAsTheSituationAllows) {
        {"RecentFilesAction", "SaveAction", "SaveAsAction", "SaveAllAction", "CloseAction",
         "CloseAllAction", "CompileAppAction", "AppOptionsAction", "CreateAppBatAction",
         "OpenAppFolderAction"}},
-      {"two saved apps", openTwo,
+      {"two saved apps",
+       openTwo,
        {"RecentFilesAction", "SaveAction", "SaveAsAction", "SaveAllAction", "CloseAction",
         "CloseOthersAction", "CloseAllAction", "CompileAppAction", "AppOptionsAction",
         "CreateAppBatAction", "OpenAppFolderAction"}},
@@ -116,13 +122,15 @@ TEST_F(MainActions, TheAppCommandsAreEnabledAsTheSituationAllows) {
        {"RecentFilesAction", "SaveAction", "CloseAllAction"}},
   };
   // The commands that are enabled in every situation.
-  const QStringList always = {
-      "NewAppAction",          "ProgramHelpAction",     "HelpInBrowserAction",
-      "OpenAction",            "AppSamplesAction",      "ExitAction",
-      "CheckForUpdatesAction", "WelcomeDockViewAction", "MessagesDockViewAction",
-      "SupportForumAction",    "OstrandWebsiteAction",  "ProgramLicenseAction",
-      "ProgramHistoryAction",  "ProgramAboutAction",    "ProgramOptionsAction",
-      "AIToolsCodGenAction",   "AIToolsChatConvAction"};
+  const QStringList always = {"NewAppAction",           "ProgramHelpAction",
+                              "HelpInBrowserAction",    "OpenAction",
+                              "AppSamplesAction",       "ExitAction",
+                              "CheckForUpdatesAction",  "WelcomeDockViewAction",
+                              "MessagesDockViewAction", "SupportForumAction",
+                              "OstrandWebsiteAction",   "ProgramLicenseAction",
+                              "ProgramHistoryAction",   "ProgramAboutAction",
+                              "ProgramOptionsAction",   "AIToolsCodGenAction",
+                              "AIToolsChatConvAction"};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TearDown();
@@ -156,8 +164,7 @@ TEST_F(MainActions, TheMenusToolBarAndPopUpPlaceTheActions) {
       {"&App", {"&App options", "-", "&Open app folder"}},
       {"&Run", {"&Compile"}},
       {"&Tools",
-       {"&Program options", "-", "C&reate app BAT", "-", "Co&de generation",
-        "C&hat conversation"}},
+       {"&Program options", "-", "C&reate app BAT", "-", "Co&de generation", "C&hat conversation"}},
       {"&Help",
        {"&Product help", "Produ&ct help (browser)", "-", "P&roduct history", "Pr&oduct license",
         "-", "&Ostrand website", "-", "C&heck for updates", "-", "&About this product"}},
@@ -173,8 +180,8 @@ TEST_F(MainActions, TheMenusToolBarAndPopUpPlaceTheActions) {
   // A menu item runs its action and follows its enabling; the shortcut is shown beside it.
   QMenu* file = bar[0]->menu();
   QAction* saveItem = file->actions()[6];
-  EXPECT_EQ(saveItem->text(), "&Save\t" + QKeySequence(Qt::CTRL | Qt::Key_S).toString(
-                                              QKeySequence::NativeText));
+  EXPECT_EQ(saveItem->text(),
+            "&Save\t" + QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText));
   EXPECT_FALSE(saveItem->isEnabled());
   Actions().ProgramOptionsAction->trigger();
   SettleLayout();
@@ -401,7 +408,9 @@ TEST_F(MainActions, TheMakerPagesCarryTheTheme) {
 }
 
 // The update check against the local update server: the latest release gives its greeting; a
-// check that cannot be made gives the composed error box (in English) and nothing else.
+// check that cannot be made gives the composed error box (in English) and nothing else. The
+// command returns at once: the box comes once the server has answered, and the window goes on
+// with its events meanwhile.
 TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
   using Lumetra::Platform::TMessageKind;
   struct TCase {
@@ -420,13 +429,23 @@ TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
        "\nSorry, an error occurs and the program cannot search for new releases.\n\nPlease, "
        "check if your computer is connected to Internet.\n\nError message:\n\n"},
   };
-  for (const TCase& c : cases) {
+  for (TCase c : cases) {
     SCOPED_TRACE(c.What);
     Lumetra::Tests::TRecordingMessageDialogs boxes;
     Tests::TLocalReleaseServer server;
+    // The answer waits until the test has seen the window go on without it.
+    c.Answer.Writes.front().DelayMs = 1000;
     server.Http.AddScript(c.Answer);
     Actions().CheckForUpdatesAction->trigger();
+    EXPECT_TRUE(boxes.Shown.empty()) << "the command waited for the server";
+    // A second command while the first waits is that one.
+    Actions().CheckForUpdatesAction->trigger();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.empty(); }));
+    EXPECT_TRUE(Lumetra::Tests::WaitForTimerPeriods(100, 3));
     ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_EQ(server.Http.Requests().size(), 1u);
     EXPECT_EQ(boxes.Shown[0].Kind, c.Kind);
     EXPECT_TRUE(boxes.Shown[0].Text.startsWith(c.Text)) << boxes.Shown[0].Text.toStdString();
     if (c.Kind == TMessageKind::Error) {
@@ -434,6 +453,23 @@ TEST_F(MainActions, CheckForUpdatesTellsTheOutcome) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// A build without an update server says so, and asks no one.
+TEST_F(MainActions, CheckForUpdatesWithoutAnUpdateServerSaysSo) {
+  Lumetra::Tests::TRecordingMessageDialogs boxes;
+  Tests::TLocalReleaseServer server;
+  server.Http.AddScript(
+      Lumetra::Ai::Tests::FakeAnswer(200, "OK", "text/plain", "Lumetra 2026.11 (9/13/2026)"));
+  TReleaseServer::Use({});
+  Actions().CheckForUpdatesAction->trigger();
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Kind, Lumetra::Platform::TMessageKind::Information);
+  EXPECT_EQ(boxes.Shown[0].Text,
+            "This build of the program has no update server: it cannot search for new releases.");
+  EXPECT_TRUE(Lumetra::Tests::WaitForTimerPeriods(100, 3));
+  EXPECT_TRUE(server.Http.Requests().empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A newer release on the server opens the new-release dialog; cancelled, nothing follows.
@@ -454,9 +490,76 @@ TEST_F(MainActions, CheckForUpdatesOffersANewerRelease) {
   });
   poll.start();
   Actions().CheckForUpdatesAction->trigger();
-  EXPECT_TRUE(offered);
+  EXPECT_TRUE(WaitUntil([&] { return offered; }));
   EXPECT_TRUE(boxes.Shown.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// How a tool button paints its image: the sum over its pixels of their difference in luminance
+// from the button's background, how far the most coloured of them is from grey beyond the
+// background's own tint, and the strongest contrast ratio of one of them with the background.
+struct TPaintedImage {
+  double Contrast = 0;
+  int Colour = 0;
+  double Strongest = 1;
+};
+
+TPaintedImage Painted(QWidget& Button) {
+  const auto luminance = [](const QColor& C) {
+    return 0.2126 * C.redF() + 0.7152 * C.greenF() + 0.0722 * C.blueF();
+  };
+  const auto colour = [](const QColor& C) {
+    return std::max({C.red(), C.green(), C.blue()}) - std::min({C.red(), C.green(), C.blue()});
+  };
+  // The luminance the contrast ratio takes, of linear light.
+  const auto relative = [](const QColor& C) {
+    const auto channel = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+  };
+  const QImage image = Button.grab().toImage();
+  const QColor background = image.pixelColor(1, 1);
+  TPaintedImage painted;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      painted.Contrast += std::abs(luminance(pixel) - luminance(background));
+      painted.Colour = std::max(painted.Colour, colour(pixel) - colour(background));
+      painted.Strongest =
+          std::max(painted.Strongest, (std::max(relative(pixel), relative(background)) + 0.05) /
+                                          (std::min(relative(pixel), relative(background)) + 0.05));
+    }
+  return painted;
+}
+
+// A command's tool button shows its image so that it stands out while the command is enabled,
+// and grey and faded while it is disabled, in the light look and in the dark one alike (the
+// toolkit's own disabled images stay bright on a dark look, and its black glyphs are all but
+// lost there).
+TEST_F(MainActions, ACommandsButtonShowsWhetherItIsEnabledInBothLooks) {
+  for (const char* look : {"Windows", "Windows10 SlateGray"}) {
+    ASSERT_TRUE(Lumetra::Platform::TStyleManager::TrySetStyle(QString::fromLatin1(look)));
+    SettleLayout();
+    for (QAction* action : Actions().MainActionsToolbar->actions()) {
+      if (action->isSeparator()) continue;
+      SCOPED_TRACE(std::string(look) + " " + action->objectName().toStdString());
+      QWidget& button = *Actions().MainActionsToolbar->widgetForAction(action);
+      const bool enabled = action->isEnabled();
+      action->setEnabled(true);
+      const TPaintedImage on = Painted(button);
+      action->setEnabled(false);
+      const TPaintedImage off = Painted(button);
+      action->setEnabled(enabled);
+      // (The system's own look draws the toolkit's images as they are.)
+      if (look != std::string("Windows")) {
+        EXPECT_GE(on.Strongest, 3.0);
+      }
+      EXPECT_LE(off.Colour, 4);
+      EXPECT_LT(off.Contrast, 0.6 * on.Contrast) << on.Contrast << " enabled, " << off.Contrast;
+    }
+  }
+  Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace

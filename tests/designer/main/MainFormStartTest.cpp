@@ -16,6 +16,7 @@
 #include "designer/main/MainFormTestSupport.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "designer/release/ReleaseServer.h"
+#include "designer/release/ReleaseSupport.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
 #include "support/EventLoopWait.h"
@@ -88,14 +89,16 @@ TEST_F(MainFormStart, TheStartUpLinesComeInTheirOrderAndTheReleaseCheckLast) {
   EXPECT_TRUE(FDialogs.Shown.empty()) << "the start-up check shows no box";
 }
 
-// The check is asked for only as configured, and not in a run that opens a project named on
-// its command line (an upper-case extension names none).
+// The check is asked for only as configured, not in a run that opens a project named on its
+// command line (an upper-case extension names none), and not by a build without an update
+// server.
 TEST_F(MainFormStart, TheReleaseCheckRunsAsConfiguredAndNotWithAProject) {
   struct TCase {
     const char* Name;
     bool Configured;
     QStringList Arguments;
     bool Checked;
+    bool Server = true;
   };
   const QString missing = Lumetra::Tests::NewTempDir(QStringLiteral("args")) + "App";
   const TCase cases[] = {
@@ -104,9 +107,11 @@ TEST_F(MainFormStart, TheReleaseCheckRunsAsConfiguredAndNotWithAProject) {
       {"a project named", true, {missing + ".kvo"}, false},
       {"an upper-case extension", true, {missing + ".KVO"}, true},
       {"another file", true, {missing + ".txt"}, true},
+      {"no update server", true, {}, false, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (!c.Server) TReleaseServer::Use({});
     FConfig->Behaviour->CheckForNewReleasesAtStart = c.Configured;
     Show(c.Arguments);
     // However slow the machine, a timer of the check's period that started with the window has
@@ -119,6 +124,29 @@ TEST_F(MainFormStart, TheReleaseCheckRunsAsConfiguredAndNotWithAProject) {
         << MessageLines().join('\n').toStdString();
     FForm.reset();
   }
+}
+
+// A server that sends a byte now and then holds the start-up check no longer than its deadline,
+// and the window's loop goes on meanwhile: the check's first line shows alone while the server
+// holds its connection, and the failure's line follows, the two lines as ever.
+TEST_F(MainFormStart, AServerThatDripsHoldsTheStartUpCheckNoLongerThanItsDeadline) {
+  Tests::THostileReleaseServer server(
+      Tests::THostileHttpsServer::TMode::Drip,
+      [](TReleaseServer& Server) { Server.VersionLimits.DeadlineMs = 4000; });
+  server.Https.DripMs = 200;
+  Show();
+  // Seen from the window's own loop: the first line alone, then the server holding the
+  // connection, still without an outcome.
+  ASSERT_TRUE(WaitUntil([] { return MessageLines().contains(Searching); }));
+  EXPECT_FALSE(MessageLines().contains(CouldNotSearch)) << "the check held the window's loop";
+  ASSERT_TRUE(WaitUntil([&] {
+    return server.Https.OpenConnections() == 1 || MessageLines().contains(CouldNotSearch);
+  }));
+  EXPECT_FALSE(MessageLines().contains(CouldNotSearch)) << "the check held the window's loop";
+  ASSERT_TRUE(WaitUntil([] { return MessageLines().contains(CouldNotSearch); }));
+  const QStringList lines = MessageLines();
+  EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({Searching, CouldNotSearch}));
+  EXPECT_TRUE(FDialogs.Shown.empty()) << "the start-up check shows no box";
 }
 
 // Moving the mouse sideways over the dock site before the check is due cancels it for this

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 
 #include "ai/FakeHttpServer.h"
 #include "ai/tools/AITools.h"
+#include "designer/DesignerTestServices.h"
 #include "designer/main/ExtensionAssociation.h"
 #include "designer/main/ProgramOptionsDockForm.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
@@ -260,6 +262,7 @@ TEST_F(ProgramOptionsDockFormTest, EveryControlLoadsItsValueAndStoresItsEdit) {
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 
+// ...and the field shows what was stored.
 TEST_F(ProgramOptionsDockFormTest, TheOllamaAddressIsStoredEndingInASlash) {
   const struct {
     QString Typed, Stored;
@@ -270,6 +273,7 @@ TEST_F(ProgramOptionsDockFormTest, TheOllamaAddressIsStoredEndingInASlash) {
     form.OllamaAIToolApiUrlEdit->setText(c.Typed);
     ASSERT_TRUE(form.SaveOptionsFromMainForm());
     EXPECT_EQ(Config->OllamaAIToolConfig->ApiUrl, c.Stored) << c.Typed.toStdString();
+    EXPECT_EQ(form.OllamaAIToolApiUrlEdit->text(), c.Stored) << c.Typed.toStdString();
   }
 }
 
@@ -370,10 +374,11 @@ TEST_F(ProgramOptionsDockFormTest, TheNoticeShowsAfterASaveUntilThePageChangesOr
   EXPECT_TRUE(form.OptionsSavedPanel->isVisible());
   EXPECT_EQ(form.OptionsSavedPanel->parentWidget(), form.BehaviourTab);
   EXPECT_GT(form.OptionsSavedPanel->x(), form.BehaviourTab->width() / 2);
-  EXPECT_TRUE(form.OptionsSavedTimer->isActive());
-  // A page change at once: hidden, its timer stopped, waiting on the new page.
+  EXPECT_EQ(form.OptionsSavedPanel->Slide->state(), QAbstractAnimation::Running);
+  // A page change at once: hidden, its slide and its timer stopped, waiting on the new page.
   Select(5);
   EXPECT_FALSE(form.OptionsSavedPanel->isVisible());
+  EXPECT_EQ(form.OptionsSavedPanel->Slide->state(), QAbstractAnimation::Stopped);
   EXPECT_FALSE(form.OptionsSavedTimer->isActive());
   EXPECT_EQ(form.OptionsSavedPanel->parentWidget(), form.OllamaAITab);
 
@@ -518,4 +523,15 @@ TEST_F(ProgramOptionsDockFormTest, TheLanguageChoiceIsStoredForTheNextStart) {
   EXPECT_EQ(form.ShowHintsCheckBox->text(), "Hinweise zeigen");
   Lumetra::Shared::I18nModule = nullptr;
   Lumetra::Shared::TProgramPaths::SetProgramDirPath(QString());
+}
+
+// The hint duration is told in English whatever the language; the page around it is translated.
+TEST_F(ProgramOptionsDockFormTest, TheHintDurationIsToldInEnglishInEveryLanguage) {
+  const Lumetra::Designer::Tests::TTranslatedTexts spanish(
+      "[es-ES]\nShow hints = Mostrar sugerencias\n%d seconds = %d segundos\n", "es-ES");
+  TProgramOptionsDockForm& form = Shown();
+  EXPECT_EQ(form.ShowHintsCheckBox->text(), "Mostrar sugerencias");
+  form.HintDurationTrackback->setValue(form.HintDurationTrackback->value() == 13 ? 14 : 13);
+  EXPECT_EQ(form.HintDurationLabel->text(),
+            QString::number(form.HintDurationTrackback->value()) + " seconds");
 }

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "designer/DesignerTestServices.h"
 #include "designer/forms/AddSigningToolForm.h"
 #include "designer/main/SigningToolsPage.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
@@ -221,6 +222,21 @@ TEST_F(SigningToolsPageTest, RemoveAsksFirst) {
   Dialogs.Answer = TMessageButton::None;
   Page.RemoveToolAction->trigger();
   EXPECT_EQ(Stored().size(), 2);
+}
+
+// The question is asked in English whatever the language; its box is translated.
+TEST_F(SigningToolsPageTest, TheRemovalIsAskedInEnglishInEveryLanguage) {
+  const Lumetra::Designer::Tests::TTranslatedTexts spanish(
+      "[es-ES]\nConfirmation = Confirmaci\u00F3n\n"
+      "Confirm you want to delete the selected signing tool? = \u00BFBorrar la herramienta?\n",
+      "es-ES");
+  Load({"A" + Sep + "a %EXE%"});
+  Select(0);
+  Dialogs.Answer = TMessageButton::No;
+  Page.RemoveToolAction->trigger();
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0].Text, "Confirm you want to delete the selected signing tool?");
+  EXPECT_EQ(Dialogs.Shown[0].Caption, QString::fromUtf8("Confirmaci\u00F3n"));
 }
 
 TEST_F(SigningToolsPageTest, RemovingTheOnlyToolDisablesEditAndRemove) {

@@ -11,13 +11,16 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -25,13 +28,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "designer/docking/DockPanel.h"
 #include "designer/forms/WindowTestForm.h"
 #include "designer/project/AppMainDockForm.h"
 #include "designer/project/AppOptionsDockForm.h"
 #include "designer/project/AppsTestSupport.h"
 #include "designer/widgets/ColorButton.h"
+#include "platform/styles/StyleManager.h"
 #include "shared/ActivityIndicator.h"
+#include "shared/AppSettingsFile.h"
 #include "shared/FullProjectData.h"
 #include "support/EventLoopWait.h"
 
@@ -170,7 +177,8 @@ TEST_F(AppOptionsDockFormTest, EachControlStoresItsOwnValue) {
     return std::pair{std::function<void(F&)>([Combo](F& f) { (f.*Combo)->setCurrentIndex(1); }),
                      std::function<void(D&)>([Value](D& d) { d.*Value = 1; })};
   };
-  const std::vector<std::pair<const char*, std::pair<std::function<void(F&)>, std::function<void(D&)>>>>
+  const std::vector<
+      std::pair<const char*, std::pair<std::function<void(F&)>, std::function<void(D&)>>>>
       edits = {
           {"name", text(&F::AppNameEdit, &D::AppName)},
           {"company", text(&F::AppCompanyNameEdit, &D::CompanyName)},
@@ -197,9 +205,10 @@ TEST_F(AppOptionsDockFormTest, EachControlStoresItsOwnValue) {
           {"border", choice(&F::AppWindowBorderComboBox, &D::WindowBorder)},
           {"order", choice(&F::AppWindowOrderComboBox, &D::WindowOrder)},
           {"state", choice(&F::AppWindowStateComboBox, &D::WindowState)},
-          {"indicator colour", choice(&F::InstallIndicatorColorComboBox,
-                                      &D::EdgeInstallIndicatorColor)},
-          {"indicator type", choice(&F::InstallIndicatorTypeComboBox, &D::EdgeInstallIndicatorType)},
+          {"indicator colour",
+           choice(&F::InstallIndicatorColorComboBox, &D::EdgeInstallIndicatorColor)},
+          {"indicator type",
+           choice(&F::InstallIndicatorTypeComboBox, &D::EdgeInstallIndicatorType)},
           {"progress bar", flag(&F::ShowProgressBarCheckBox, &D::ShowBrowserProgressBar)},
           {"64 bits", flag(&F::OutputWin64CheckBox, &D::OutputWin64)},
           {"32 bits", flag(&F::OutputWin32CheckBox, &D::OutputWin32)},
@@ -260,7 +269,54 @@ TEST_F(AppOptionsDockFormTest, TheFormIsFilledOnceAtItsFirstShow) {
   ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
   ShowOptions();
   EXPECT_EQ(form.AppNameEdit->text(), "Edited");
+}
 
+// A new app's panels are laid out before it has a project file; its options show and keep its
+// start page and icon once it is saved, and so do those of an app whose project file has gone
+// from the disk. Controls that were never filled store nothing over the app.
+TEST_F(AppOptionsDockFormTest, TheStartPageAndTheIconShowAndStayWhateverTheProjectFile) {
+  const QString index = Dir + QStringLiteral("/site/index.html");
+  const QString icon = Dir + QStringLiteral("/art/app.ico");
+  App = Apps->CreateApp(index);
+  QCoreApplication::processEvents();
+  FileDialogs.Answer = Dir + QStringLiteral("/Rep.kvo");
+  ASSERT_TRUE(App->Save());
+  // Something of the app changes before its options first show.
+  TProjectFileData data = App->Data();
+  data.IcoPath = QStringLiteral("art/app.ico");
+  App->SetData(data);
+  ASSERT_TRUE(Lumetra::Tests::ReadFileBytes(App->FilePath())
+                  .contains("<IndexHtml>site\\index.html</IndexHtml>"));
+
+  TAppOptionsDockForm& form = ShowOptions();
+  EXPECT_EQ(form.AppIndexEdit->text(), index);
+  EXPECT_EQ(form.AppIconEdit->text(), icon);
+  const TProjectFileData before = App->Data();
+  EXPECT_EQ(Stored(form), before);
+  App->SaveToFile(App->FilePath());
+  const QByteArray saved = Lumetra::Tests::ReadFileBytes(App->FilePath());
+  EXPECT_TRUE(saved.contains("<IndexHtml>site\\index.html</IndexHtml>")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("<IcoPath>art\\app.ico</IcoPath>")) << saved.toStdString();
+  App->Close();
+
+  // The project file removed while the app is open.
+  data = TProjectFileData();
+  data.IndexHtmlFilePath = Dir + QStringLiteral("/gone/web/start.html");
+  data.IcoPath = QStringLiteral("img/a.ico");
+  App = Apps->OpenApp(WriteProject(QStringLiteral("gone/App.kvo"), data));
+  ASSERT_TRUE(QFile::remove(App->FilePath()));
+  TAppOptionsDockForm& orphan = ShowOptions();
+  EXPECT_EQ(orphan.AppIndexEdit->text(), data.IndexHtmlFilePath);
+  EXPECT_EQ(orphan.AppIconEdit->text(), Dir + QStringLiteral("/gone/img/a.ico"));
+  const TProjectFileData opened = App->Data();
+  EXPECT_EQ(Stored(orphan), opened);
+  App->Close();
+
+  // Never shown.
+  App = Apps->OpenApp(WriteProject(QStringLiteral("hidden/App.kvo"), data));
+  const TProjectFileData unseen = App->Data();
+  App->AppOptionsDockForm()->SaveOptionsToApp();
+  EXPECT_EQ(App->Data(), unseen);
 }
 
 TEST_F(AppOptionsDockFormTest, TheAppOwnsItsOptionsForm) {
@@ -276,9 +332,9 @@ TEST_F(AppOptionsDockFormTest, TheAppOwnsItsOptionsForm) {
 
 TEST_F(AppOptionsDockFormTest, TheTreeShowsThePagesAndTheirTexts) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
-  const char* const captions[] = {"Interface", "Information",    "Contents", "Window",
+  const char* const captions[] = {"Interface",   "Information",  "Contents",       "Window",
                                   "Compilation", "Signing tool", "Edge installer", "Security",
-                                  "Javascript", "Arguments"};
+                                  "Javascript",  "Arguments"};
   for (int page = 0; page < TAppOptionsDockForm::PageCount; ++page) {
     SCOPED_TRACE(page);
     EXPECT_EQ(form.TreeView->topLevelItem(page)->text(0), captions[page]);
@@ -493,8 +549,9 @@ TEST_F(AppOptionsDockFormTest, Themes) {
   // The list is sorted; "Windows" shows the built-in picture, another style its drawing.
   TAppOptionsDockForm& form = *App->AppOptionsDockForm();
   QStringList sorted = Items(*form.AppThemesListBox);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+  std::sort(sorted.begin(), sorted.end(), [](const QString& A, const QString& B) {
+    return A.compare(B, Qt::CaseInsensitive) < 0;
+  });
   EXPECT_EQ(Items(*form.AppThemesListBox), sorted);
   const QImage windows(TAppOptionsDockForm::WindowsPreviewResource);
   ASSERT_FALSE(windows.isNull());
@@ -570,7 +627,8 @@ TEST_F(AppOptionsDockFormTest, TheInstallerPage) {
   using Lumetra::Shared::TActivityIndicatorColor;
   using Lumetra::Shared::TActivityIndicatorType;
   EXPECT_EQ(form.InstallerActivityIndicator->IndicatorColor(), TActivityIndicatorColor::Black);
-  EXPECT_EQ(form.InstallerActivityIndicator->IndicatorType(), TActivityIndicatorType::RotatingSector);
+  EXPECT_EQ(form.InstallerActivityIndicator->IndicatorType(),
+            TActivityIndicatorType::RotatingSector);
   EXPECT_TRUE(form.InstallerActivityIndicator->Animate());
 
   form.IncludeEdgeInstallerCheckBox->click();
@@ -613,7 +671,10 @@ TEST_F(AppOptionsDockFormTest, TheScriptEditorAndTheArguments) {
   EXPECT_FALSE(lexer->font(QsciLexerJavaScript::Keyword).bold());
   EXPECT_EQ(lexer->color(QsciLexerJavaScript::Number), QColor(0x80, 0x00, 0x80));
   EXPECT_EQ(lexer->color(QsciLexerJavaScript::DoubleQuotedString), QColor(0x00, 0x80, 0x00));
-  EXPECT_EQ(lexer->font(QsciLexerJavaScript::Default).pixelSize(), 13);
+  // 13 pixels, in points for the editor.
+  EXPECT_NEAR(lexer->font(QsciLexerJavaScript::Default).pointSizeF() *
+                  form.JavascriptEditor->logicalDpiY() / 72.0,
+              13.0, 0.01);
   EXPECT_EQ(form.JavascriptEditor->marginWidth(0), 0);
   EXPECT_EQ(form.JavascriptEditor->marginWidth(1), 0);
   EXPECT_EQ(form.JavascriptEditor->folding(), QsciScintilla::NoFoldStyle);
@@ -633,11 +694,11 @@ TEST_F(AppOptionsDockFormTest, F1OpensThePagesHelpAnchor) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
   QStringList shown;
   form.OnHelp = [&](const QString& Topic, const QString& Anchor) { shown << Topic + Anchor; };
-  const char* const anchors[] = {"#interface-options",   "#information-options",
-                                 "#contents-options",    "#window-options",
-                                 "#compilation-options", "#signing-options",
+  const char* const anchors[] = {"#interface-options",      "#information-options",
+                                 "#contents-options",       "#window-options",
+                                 "#compilation-options",    "#signing-options",
                                  "#edge-installer-options", "#security-options",
-                                 "#javascript-options",  "#arguments-options"};
+                                 "#javascript-options",     "#arguments-options"};
   for (int page = 0; page < TAppOptionsDockForm::PageCount; ++page) {
     SCOPED_TRACE(page);
     SelectPage(form, page);
@@ -665,13 +726,22 @@ TEST_F(AppOptionsDockFormTest, F1OpensThePagesHelpAnchor) {
 
 TEST_F(AppOptionsDockFormTest, TheOptionsSavedNotice) {
   TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
+  // As it stands once it has slid open.
+  QImage painted;
+  QString caption;
+  bool timed = false;
+  QObject::connect(form.OptionsSavedPanel->Slide, &QPropertyAnimation::finished, [&] {
+    painted = form.OptionsSavedPanel->grab().toImage();
+    caption = form.OptionsSavedPanel->text();
+    timed = form.OptionsSavedTimer->isActive();
+  });
   form.SaveOptionsFromMainForm();
   EXPECT_TRUE(App->IsModified());
   EXPECT_TRUE(form.OptionsSavedPanel->isVisible());
-  EXPECT_EQ(form.OptionsSavedPanel->text(), "Options saved");
-  EXPECT_EQ(form.OptionsSavedPanel->grab().toImage().pixelColor(1, 1),
-            form.palette().color(QPalette::Active, QPalette::Highlight));
-  EXPECT_TRUE(form.OptionsSavedTimer->isActive());
+  ASSERT_TRUE(WaitUntil([&] { return !painted.isNull(); }));
+  EXPECT_EQ(caption, "Options saved");
+  EXPECT_EQ(painted.pixelColor(1, 1), form.palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_TRUE(timed);
   EXPECT_EQ(form.OptionsSavedTimer->interval(), 1000);
 
   // A change of page takes the notice along, hidden, its timer stopped.
@@ -783,6 +853,94 @@ TEST_F(AppOptionsDockFormTest, TheOptionsSurviveSavingClosingAndReopeningTheProj
   EXPECT_EQ(Selected(*reopened.AppThemesListBox), QStringList{"Birch"});
   reopened.SaveOptionsToApp();
   EXPECT_EQ(App->Data(), saved);
+}
+
+// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
+double ContrastRatio(const QColor& A, const QColor& B) {
+  const auto luminance = [](const QColor& C) {
+    const auto channel = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+  };
+  const double a = luminance(A), b = luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// What of a control is to be seen: its check or radio indicator, its frame, or its text.
+enum class TPart { Indicator, Frame, Text };
+
+// The strongest contrast between a pixel of `Part` of `Control`, as `Window` paints it, and
+// the background: just left of an indicator or a frame, in the corner of a text's control.
+double ShownContrast(QWidget& Window, QWidget& Control, TPart Part) {
+  const QImage image = Window.grab().toImage();
+  QRect part = Control.rect();
+  if (Part == TPart::Indicator) {
+    QStyleOptionButton option;
+    option.initFrom(&Control);
+    part = Control.style()->subElementRect(qobject_cast<QRadioButton*>(&Control)
+                                               ? QStyle::SE_RadioButtonIndicator
+                                               : QStyle::SE_CheckBoxIndicator,
+                                           &option, &Control);
+  }
+  part.moveTopLeft(Control.mapTo(&Window, part.topLeft()));
+  const QColor background = Part == TPart::Text
+                                ? image.pixelColor(part.topLeft() + QPoint(1, 1))
+                                : image.pixelColor(part.left() - 2, part.center().y());
+  double strongest = 1;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) {
+      // A frame is its edge, not what it holds.
+      if (Part == TPart::Frame && part.adjusted(2, 2, -2, -2).contains(x, y)) continue;
+      strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), background));
+    }
+  return strongest;
+}
+
+// In the dark look the radio buttons, check boxes, edit and list frames of the options and the
+// window test's texts stand out from what is behind them.
+TEST_F(AppOptionsDockFormTest, InTheDarkLookEveryControlShows) {
+  ASSERT_TRUE(Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows10 SlateGray")));
+  TAppOptionsDockForm& form = OpenOptions(TProjectFileData());
+  Site->resize(1000, 700);
+  Lumetra::Shared::TAppSettings settings;
+  settings.Width = 640;
+  settings.Height = 480;
+  settings.WindowBorder = 2;  // sizeable: the text on resizing shows
+  TWindowTestForm test;
+  test.ApplyAppWindow(QStringLiteral("Dark"), settings);
+  test.show();
+
+  constexpr double Seen = 3.0;  // a control's edge
+  constexpr double Read = 4.5;  // text
+  const struct {
+    const char* Name;
+    int Page;  // -1: the window test
+    QWidget* Control;
+    TPart Part;
+    double Least;
+  } cases[] = {
+      {"360 x 640", TAppOptionsDockForm::WindowPage, form.Size360x640Radio, TPart::Indicator, Seen},
+      {"Custom size", TAppOptionsDockForm::WindowPage, form.CustomSizeRadio, TPart::Indicator,
+       Seen},
+      {"Show browser progress bar", TAppOptionsDockForm::WindowPage, form.ShowProgressBarCheckBox,
+       TPart::Indicator, Seen},
+      {"Min. width", TAppOptionsDockForm::WindowPage, form.AppMinWidthEdit, TPart::Frame, Seen},
+      {"App index.html", TAppOptionsDockForm::ContentsPage, form.AppIndexEdit, TPart::Frame, Seen},
+      {"Exclude masks list", TAppOptionsDockForm::ContentsPage, form.ExcludeMasksListBox,
+       TPart::Frame, Seen},
+      {"mask", TAppOptionsDockForm::ContentsPage, form.ExcludeMaskEdit, TPart::Frame, Seen},
+      {"window test's tip", -1, test.InfoTextLabel, TPart::Text, Read},
+      {"current size", -1, test.StatusBar, TPart::Text, Read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Page >= 0) SelectPage(form, c.Page);
+    ASSERT_TRUE(WaitUntil([&] { return c.Control->isVisible(); }));
+    QWidget& window = c.Page >= 0 ? static_cast<QWidget&>(form) : test;
+    EXPECT_GE(ShownContrast(window, *c.Control, c.Part), c.Least);
+  }
+  Lumetra::Platform::TStyleManager::TrySetStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // enables the download, a history that cannot be loaded closes the dialog, the download writes
 // exactly the served bytes, Cancel in the middle keeps a file already there and leaves no
 // temporary file, the dialog cannot be closed while the installer downloads, a failed download
-// says so, and the dialog's outcome shows the downloaded file instead of running it.
+// says so, and the dialog's outcome shows the downloaded file instead of running it. A server
+// that means harm (an answer without end, one that claims to be too long, a byte now and then)
+// ends the history's and the installer's transfers within their limits. The save dialog starts
+// in the desktop folder, or in the home folder when there is no desktop folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include "designer/release/NewVersionInfoForm.h"
 #include "designer/release/ReleaseServer.h"
 #include "designer/release/ReleaseSupport.h"
+#include "designer/release/ReleaseTransfer.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "platform/shell/RecordingShell.h"
 #include "shared/ProgramConfig.h"
@@ -38,8 +42,10 @@ using Lumetra::Ai::Tests::TFakeEnding;
 using Lumetra::Ai::Tests::TFakeFraming;
 using Lumetra::Ai::Tests::TFakeHttpScript;
 using Lumetra::Designer::Tests::TestAccessValue;
+using Lumetra::Designer::Tests::THostileReleaseServer;
 using Lumetra::Designer::Tests::TLocalReleaseServer;
 using Lumetra::Designer::Tests::TScriptedFileDialogs;
+using Lumetra::Designer::Tests::UseTestReleaseServer;
 using Lumetra::Platform::TMessageKind;
 using Lumetra::Shared::TModalResult;
 using Lumetra::Tests::TRecordingMessageDialogs;
@@ -106,6 +112,12 @@ class NewVersionInfoFormTest : public ::testing::Test {
 
   static bool WaitForHistory(TNewVersionInfoForm& Form) {
     return WaitUntil([&Form] { return Form.OkButton->isEnabled(); }, GenerousMs);
+  }
+
+  // A file the user chose to replace: `Bytes` at the chosen path.
+  bool WriteTarget(const QByteArray& Bytes) const {
+    QFile file(FTarget);
+    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
   }
 
   // The files of the download's folder.
@@ -193,7 +205,6 @@ TEST_F(NewVersionInfoFormTest, TheDownloadWritesTheServedBytes) {
   EXPECT_EQ(asked.FileName, "Lumetra64.exe");
   EXPECT_EQ(asked.DefaultExtension, "exe");
   EXPECT_TRUE(asked.OverwritePrompt);
-  EXPECT_EQ(asked.Folder, Lumetra::Shared::TSysUtils::GetUserDesktopDirPath());
   ASSERT_EQ(asked.FileTypes.size(), 1);
   EXPECT_EQ(asked.FileTypes.front().DisplayName, "Executable files");
   EXPECT_EQ(asked.FileTypes.front().Mask, "*.exe");
@@ -208,11 +219,7 @@ TEST_F(NewVersionInfoFormTest, TheDownloadWritesTheServedBytes) {
 // after it, and the file the user chose to replace is as it was, with nothing beside it.
 TEST_F(NewVersionInfoFormTest, CancelInTheMiddleKeepsTheFileThatWasThere) {
   const QByteArray before = "the installer downloaded last month";
-  {
-    QFile file(FTarget);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(before);
-  }
+  ASSERT_TRUE(WriteTarget(before));
   const QByteArray installer = Installer(512 * 1024);
   FServer.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
   FServer.Http.AddScript(InPieces(installer, TFakeEnding::Stall, 128 * 1024));
@@ -252,11 +259,7 @@ TEST_F(NewVersionInfoFormTest, CancelInTheMiddleKeepsTheFileThatWasThere) {
 // that cannot be written.
 TEST_F(NewVersionInfoFormTest, AFailedDownloadSaysSo) {
   const QByteArray before = "kept";
-  {
-    QFile file(FTarget);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(before);
-  }
+  ASSERT_TRUE(WriteTarget(before));
   const struct {
     const char* Name;
     bool Unwritable;
@@ -328,6 +331,86 @@ TEST_F(NewVersionInfoFormTest, TheOutcomeShowsTheDownloadedFileWithoutRunningIt)
   EXPECT_EQ(ShowNewReleaseDialog(), QString());
   EXPECT_EQ(FShell.Explored.size(), 1);
   EXPECT_EQ(FDialogs.Shown.size(), 1u);
+}
+
+// The save dialog starts in the user's desktop folder; without one, in the home folder (a
+// dialog told a folder that does not exist opens wherever the designer was started).
+TEST_F(NewVersionInfoFormTest, TheSaveDialogStartsOnTheDesktopOrElseAtHome) {
+  const QString desktop = Lumetra::Shared::TSysUtils::GetUserDesktopDirPath();
+  ASSERT_FALSE(desktop.isEmpty());
+  ASSERT_NE(QDir::cleanPath(desktop), QDir::cleanPath(QDir::homePath()));
+  FFileDialogs.Answer.reset();  // the dialog is cancelled: nothing is downloaded
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "a desktop folder" : "no desktop folder");
+    if (exists)
+      ASSERT_TRUE(QDir().mkpath(desktop));
+    else
+      ASSERT_TRUE(QDir(desktop).removeRecursively());
+    FServer.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
+    FFileDialogs.Asked.clear();
+    TNewVersionInfoForm form;
+    RunModal(form, [&] {
+      ASSERT_TRUE(WaitForHistory(form));
+      form.OkButton->click();
+      form.CancelButton->click();
+    });
+    ASSERT_EQ(FFileDialogs.Asked.size(), 1u);
+    EXPECT_EQ(FFileDialogs.Asked.front().Folder, exists ? desktop : QDir::homePath());
+  }
+}
+
+// A server that means harm cannot hold the dialog's transfers nor fill the memory: each of
+// them ends within its limits, having read no more than they allow. The history's failure
+// closes the dialog after its error box; the installer's leaves the dialog open, says so, and
+// leaves the file that was there as it was, with nothing beside it.
+TEST_F(NewVersionInfoFormTest, AHostileServerEndsTheTransfersWithinTheirLimits) {
+  const QByteArray before = "kept";
+  ASSERT_TRUE(WriteTarget(before));
+  // The installer's bound is made small: an endless answer is cut at it all the same.
+  const TTransferLimits installerLimits{1024 * 1024, 3000};
+  const qint64 historyBound = TReleaseServer().HistoryLimits.MaxBytes;
+  for (const bool installer : {false, true}) {
+    for (const Tests::THostileAnswer& c : Tests::HostileAnswers) {
+      SCOPED_TRACE(std::string(installer ? "the installer: " : "the history: ") + c.Name);
+      FDialogs.Shown.clear();
+      // Short deadlines keep the test short; a drip would go on for ever.
+      const auto limited = [&installerLimits](TReleaseServer& Server) {
+        Server.HistoryLimits.DeadlineMs = 3000;
+        Server.InstallerLimits = installerLimits;
+      };
+      THostileReleaseServer hostile(c.Mode, limited);
+      hostile.Https.ClaimedLength = c.ClaimedLength;
+      hostile.Https.DripMs = 200;
+      TNewVersionInfoForm form;
+      bool stayedOpen = false;
+      const TModalResult result = RunModal(form, [&] {
+        if (!installer) return;  // the history's failure closes the dialog
+        // A history that arrived, from a server of its own.
+        TLocalReleaseServer history;
+        history.Http.AddScript(FakeAnswer(200, "OK", "text/plain", "history"));
+        ASSERT_TRUE(WaitForHistory(form));
+        UseTestReleaseServer(hostile.Https.Url(), limited);
+        form.OkButton->click();
+        ASSERT_TRUE(WaitUntil([&] { return !form.IsDownloading(); }, GenerousMs));
+        stayedOpen = form.isVisible() && form.OkButton->isEnabled();
+        form.CancelButton->click();
+      });
+      EXPECT_EQ(result, TModalResult::Cancel);
+      EXPECT_EQ(stayedOpen, installer);
+      ASSERT_EQ(FDialogs.Shown.size(), 1u);
+      const QString text = FDialogs.Shown.front().Text;
+      EXPECT_EQ(FDialogs.Shown.front().Kind, TMessageKind::Error);
+      EXPECT_TRUE(text.contains(installer ? "the program cannot download the new release"
+                                          : "the program cannot retrieve the latest changes"))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(c.Error)) << text.toStdString();
+      const TReleaseTransfer& transfer = installer ? *form.ReleaseHttp : *form.HistoryHttp;
+      EXPECT_LE(transfer.Received(), (installer ? installerLimits.MaxBytes : historyBound) + 1);
+      EXPECT_EQ(ReadFile(FTarget), before);
+      EXPECT_EQ(FolderEntries(), QStringList({"Lumetra64.exe"}));
+      EXPECT_TRUE(WaitUntil([&] { return hostile.Https.OpenConnections() == 0; }, GenerousMs));
+    }
+  }
 }
 
 // The dialog keeps its place in the configuration.

@@ -1,28 +1,43 @@
 // The release check against a real HTTPS server on 127.0.0.1: the server's release date
 // against the built-in one, and every way the check cannot be made (a text without a readable
 // date, an error status, a redirect to plain http, a certificate of another authority or for
-// another host, a server that never answers) raising its error instead of passing for "up to
-// date". The start-up check's lines for each outcome.
+// another host, a server that never answers) ending as failed instead of passing for "up to
+// date". A server that means harm (an answer without end, one that claims to be huge, a byte now
+// and then) ends the check within its limits, having read no more than they allow. The start-up
+// check's lines for each outcome, and none without an update server.
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <memory>
 
 #include "ai/FakeHttpServer.h"
 #include "designer/release/ProgramServerUtils.h"
-#include "designer/release/ReleaseCheckError.h"
+#include "designer/release/ReleaseCheck.h"
 #include "designer/release/ReleaseServer.h"
 #include "designer/release/ReleaseSupport.h"
 #include "designer/release/ReleaseTransfer.h"
+#include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 
 using namespace Lumetra::Designer;
 using Lumetra::Ai::Tests::FakeAnswer;
 using Lumetra::Ai::Tests::TFakeHttpScript;
 using Lumetra::Designer::Tests::TestAccessValue;
+using Lumetra::Designer::Tests::THostileHttpsServer;
+using Lumetra::Designer::Tests::THostileReleaseServer;
 using Lumetra::Designer::Tests::TLocalReleaseServer;
 using Lumetra::Designer::Tests::TThrowAwayCertificates;
+using Lumetra::Tests::WaitUntil;
 
 namespace {
+
+constexpr int GenerousMs = 60000;
+
+// Runs `Check` to its end; whether it ended.
+bool RunCheck(TReleaseCheck& Check) {
+  Check.Start();
+  return WaitUntil([&Check] { return !Check.IsRunning(); }, GenerousMs);
+}
 
 enum class TOutcome { Newer, NotNewer, Failed };
 
@@ -106,15 +121,15 @@ TEST(ReleaseCheck, TheServersDateAgainstTheBuiltInOne) {
     }
     for (const TFakeHttpScript& answer : check.Answers) server.Http.AddScript(answer);
 
-    TOutcome outcome = TOutcome::Failed;
-    QString error;
-    try {
-      outcome =
-          TProgramServerUtils::NewProgramVersionExists() ? TOutcome::Newer : TOutcome::NotNewer;
-    } catch (const TReleaseCheckError& Error) {
-      error = Error.Message();
-    }
+    TReleaseCheck releaseCheck;
+    ASSERT_TRUE(RunCheck(releaseCheck));
+    const TOutcome outcome =
+        releaseCheck.Outcome() == TReleaseCheck::TOutcome::NewerRelease    ? TOutcome::Newer
+        : releaseCheck.Outcome() == TReleaseCheck::TOutcome::LatestRelease ? TOutcome::NotNewer
+                                                                           : TOutcome::Failed;
+    const QString error = releaseCheck.ErrorText();
     EXPECT_EQ(outcome, check.Expected) << error.toStdString();
+    EXPECT_EQ(releaseCheck.NewProgramVersionExists(), outcome == TOutcome::Newer);
     if (outcome == TOutcome::Failed) {
       EXPECT_FALSE(error.trimmed().isEmpty());
       // The address asked for is never part of the message.
@@ -152,6 +167,33 @@ TEST(ReleaseCheck, ReadsTheDateInParentheses) {
   EXPECT_EQ(TProgramServerUtils::BuiltInReleaseDate(), QDate(2026, 9, 12));
 }
 
+// A server that means harm cannot hold the check nor fill the memory: an answer without end,
+// one that claims to be far longer than a release date and one that sends a byte now and then
+// (never silent long enough for the time-out) each end the check as failed within its limits,
+// having read no more of the answer than the limits allow.
+TEST(ReleaseCheck, AHostileServerEndsTheCheckWithinItsLimits) {
+  for (const Lumetra::Designer::Tests::THostileAnswer& c :
+       Lumetra::Designer::Tests::HostileAnswers) {
+    SCOPED_TRACE(c.Name);
+    // A short deadline keeps the test short; the drip would go on for ever.
+    THostileReleaseServer server(
+        c.Mode, [](TReleaseServer& Server) { Server.VersionLimits.DeadlineMs = 3000; });
+    server.Https.ClaimedLength = c.ClaimedLength;
+    server.Https.DripMs = 200;
+    TReleaseCheck check;
+    ASSERT_TRUE(RunCheck(check));
+    EXPECT_EQ(check.Outcome(), TReleaseCheck::TOutcome::Failed);
+    EXPECT_TRUE(check.ErrorText().startsWith(c.Error)) << check.ErrorText().toStdString();
+    if (c.Mode == THostileHttpsServer::TMode::Flood) {
+      EXPECT_EQ(check.ErrorText(), "The server's answer is longer than 16 KiB.");
+    }
+    EXPECT_LE(check.Received(), TReleaseServer::Current().VersionLimits.MaxBytes + 1);
+    EXPECT_EQ(server.Https.Targets(), QList<QByteArray>{TReleaseServer::VersionPath});
+    // The check has left the connection.
+    EXPECT_TRUE(WaitUntil([&] { return server.Https.OpenConnections() == 0; }, GenerousMs));
+  }
+}
+
 TEST(ReleaseCheck, TheStartUpCheckWritesTwoLinesInEveryOutcome) {
   struct TCase {
     const char* Name;
@@ -170,24 +212,58 @@ TEST(ReleaseCheck, TheStartUpCheckWritesTwoLinesInEveryOutcome) {
     SCOPED_TRACE(c.Name);
     TLocalReleaseServer server;
     server.Http.AddScript(c.Answer);
+    QObject owner;
     QStringList lines;
     bool shown = false;
-    TProgramServerUtils::CheckAtStart([&lines](const QString& Line) { lines << Line; },
-                                      [&shown] { shown = true; });
+    TProgramServerUtils::CheckAtStart(
+        &owner, [&lines](const QString& Line) { lines << Line; }, [&shown] { shown = true; });
+    // The first line at once, the outcome once the server has answered.
+    EXPECT_EQ(lines, QStringList{"Searching for new releases..."});
+    ASSERT_TRUE(
+        WaitUntil([&] { return owner.findChildren<TReleaseCheck*>().isEmpty(); }, GenerousMs));
     EXPECT_EQ(lines, QStringList({"Searching for new releases...", c.Outcome}));
     EXPECT_EQ(shown, c.Shown);
   }
 }
 
-// A failure of the dialog shown for a newer release does not escape the start-up check.
-TEST(ReleaseCheck, TheStartUpCheckOutlivesAFailingDialog) {
+// A build without an update server makes no start-up check: no line, no request.
+TEST(ReleaseCheck, WithoutAnUpdateServerTheStartUpCheckAsksNothing) {
   TLocalReleaseServer server;
   server.Http.AddScript(VersionText("(9/13/2026)"));
+  TReleaseServer::Use({});
+  QObject owner;
   QStringList lines;
-  EXPECT_NO_THROW(
-      TProgramServerUtils::CheckAtStart([&lines](const QString& Line) { lines << Line; },
-                                        [] { throw std::runtime_error("the dialog failed"); }));
-  EXPECT_EQ(lines.size(), 2);
+  TProgramServerUtils::CheckAtStart(
+      &owner, [&lines](const QString& Line) { lines << Line; }, [] {});
+  EXPECT_EQ(lines, QStringList());
+  EXPECT_TRUE(owner.findChildren<TReleaseCheck*>().isEmpty()) << "a check was started";
+}
+
+// A failure of the dialog shown for a newer release does not escape the start-up check; a
+// check whose owner goes while it waits writes nothing more.
+TEST(ReleaseCheck, TheStartUpCheckOutlivesAFailingDialogAndEndsWithItsOwner) {
+  {
+    TLocalReleaseServer server;
+    server.Http.AddScript(VersionText("(9/13/2026)"));
+    QObject owner;
+    QStringList lines;
+    TProgramServerUtils::CheckAtStart(
+        &owner, [&lines](const QString& Line) { lines << Line; },
+        [] { throw std::runtime_error("the dialog failed"); });
+    EXPECT_TRUE(WaitUntil([&] { return lines.size() == 2; }, GenerousMs));
+  }
+  TLocalReleaseServer server;
+  server.Http.AddScript(NeverAnswers());
+  QStringList lines;
+  {
+    QObject owner;
+    TProgramServerUtils::CheckAtStart(
+        &owner, [&lines](const QString& Line) { lines << Line; }, [] {});
+    ASSERT_TRUE(WaitUntil([&] { return !server.Http.Requests().empty(); }, GenerousMs));
+  }
+  // The server's silence would end the check after its time-out, which has passed by now.
+  EXPECT_TRUE(Lumetra::Tests::WaitForTimerPeriods(TReleaseTransfer::TimeoutMs, 2));
+  EXPECT_EQ(lines, QStringList{"Searching for new releases..."});
 }
 
 // The download's access value goes to the server and nowhere else: an error that names the
@@ -198,8 +274,9 @@ TEST(ReleaseCheck, TheErrorTextHoldsNoAddressAndNoAccessValue) {
                                      .arg(server.Http.Port())
                                      .arg(TestAccessValue)));
   TReleaseTransfer transfer;
-  transfer.Start(TReleaseServer::Current().DownloadUrl());
-  transfer.WaitForFinished();
+  transfer.Start(TReleaseServer::Current().DownloadUrl(),
+                 TReleaseServer::Current().InstallerLimits);
+  ASSERT_TRUE(WaitUntil([&] { return !transfer.IsRunning(); }, GenerousMs));
   ASSERT_EQ(transfer.State(), TReleaseTransfer::TState::Failed);
   ASSERT_EQ(server.Http.Requests().size(), 1u);
   EXPECT_EQ(server.Http.Requests().front().Target,

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/dialogs/RecordingMessageDialogs.h"
+#include "platform/styles/OutlinedStyle.h"
 #include "platform/styles/StyleManager.h"
 #include "support/QtPrinters.h"
 
@@ -115,7 +116,10 @@ TEST(StyleManager, ActivationIgnoresLetterCaseAndRestylesEveryWindow) {
   ASSERT_TRUE(TStyleManager::TrySetStyle(light, true));
   EXPECT_EQ(TStyleManager::ActiveStyleName(), light);
   EXPECT_EQ(window.palette().color(QPalette::Window), PaletteOf(light).color(QPalette::Window));
-  EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+  // Fusion, under the outlines of the dark looks.
+  const auto* outlined = dynamic_cast<const TOutlinedStyle*>(QApplication::style());
+  ASSERT_NE(outlined, nullptr);
+  EXPECT_EQ(outlined->baseStyle()->name().toLower(), QStringLiteral("fusion"));
   EXPECT_TRUE(dialogs.Shown.empty());
 }
 
