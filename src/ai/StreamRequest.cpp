@@ -1,5 +1,6 @@
 #include "ai/StreamRequest.h"
 
+#include <QMetaObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <utility>
@@ -8,7 +9,13 @@ namespace Lumetra::Ai {
 
 TStreamRequest::TStreamRequest(QNetworkReply& Reply, int SendTimeoutMs,
                                std::optional<int> ResponseTimeoutMs)
-    : FReply(Reply), FSendTimeoutMs(SendTimeoutMs), FResponseTimeoutMs(ResponseTimeoutMs) {}
+    : FReply(Reply), FSendTimeoutMs(SendTimeoutMs), FResponseTimeoutMs(ResponseTimeoutMs) {
+  LimitReadBuffer();
+  // The reply starts its transfer from a call it has queued when it was posted; this one,
+  // queued after it, passes the size on before any of the answer can have come.
+  QMetaObject::invokeMethod(
+      &FLoop, [this] { LimitReadBuffer(); }, Qt::QueuedConnection);
+}
 
 TStreamRequest::~TStreamRequest() = default;
 
@@ -37,6 +44,7 @@ void TStreamRequest::Connect() {
     Stop();
   });
   QObject::connect(&FReply, &QNetworkReply::requestSent, &FLoop, [this] {
+    LimitReadBuffer();
     FSendTimer.stop();
     RestartResponseTimer();
   });
@@ -74,6 +82,14 @@ void TStreamRequest::Deliver() {
     Stop();
   }
   FDelivering = false;
+}
+
+void TStreamRequest::LimitReadBuffer() {
+  // The transport reads no more from the connection while this much waits in the reply. It
+  // learns the size only once its transfer has started (a size set before is not passed on):
+  // it is told again from the event loop, right after that start, and once the request has
+  // gone, in case the start came later.
+  FReply.setReadBufferSize(MaxReadBytes);
 }
 
 void TStreamRequest::RestartResponseTimer() {

@@ -7,6 +7,11 @@
 // returned, in order. An exception raised in HeadReceived or Receive ends the transfer and
 // leaves Run after the clean-up, as it is.
 //
+// However fast the service sends, the reply holds about MaxReadBytes at most that were not
+// handed over yet: past that the transport stops reading from the connection until the
+// subclass has taken them, so a service faster than its reader fills no memory (and a reader
+// that stops leaves little unread behind).
+//
 // Two waits are bounded. The send time-out runs from Run until the request has been sent (or
 // the answer's head has come); the response time-out, when the client gives one, from then on
 // until the next data, and again after each read. Either one ending stops the transfer and is
@@ -45,6 +50,9 @@ class TStreamRequest {
     bool& FRunning;
   };
 
+  // About the most bytes the reply holds that were not handed over yet.
+  static constexpr qint64 MaxReadBytes = 256 * 1024;
+
   // `Reply` is the posted request, which outlives this object. The time-outs are in
   // milliseconds; no response time-out leaves that wait to the request.
   TStreamRequest(QNetworkReply& Reply, int SendTimeoutMs, std::optional<int> ResponseTimeoutMs);
@@ -81,6 +89,7 @@ class TStreamRequest {
   // the stack already; an exception ends the transfer.
   void Deliver();
   void RestartResponseTimer();
+  void LimitReadBuffer();
 
   QNetworkReply& FReply;
   const int FSendTimeoutMs;

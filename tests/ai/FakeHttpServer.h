@@ -4,7 +4,10 @@
 // a list of writes, each sent after its own delay, framed as chunks, by Content-Length or by
 // closing the connection. A script may stall (send nothing more and keep the connection) or
 // close early (end the connection in the middle of the body). Every request is recorded, and
-// so is a client that goes away before its answer has all gone out.
+// so is a client that goes away before its answer has all gone out. A script may also flood:
+// after its writes it sends the same bytes again and again, as fast as the client takes them,
+// until the client goes (or a cap is reached, so that a client that never stops cannot keep a
+// test running for ever).
 // The server lives on the event loop of its thread, so a client that waits in a local event
 // loop of the same thread is served while it waits. With UseTls it speaks HTTPS: each
 // connection is a TLS server socket with the given certificate and key.
@@ -67,6 +70,10 @@ struct TFakeHttpScript {
   TFakeEnding Ending = TFakeEnding::Finish;
   // Not even the head is sent: the server reads the request and then says nothing.
   bool StallBeforeHead = false;
+  // After the writes, these bytes are written again and again (one write each) while the
+  // client reads, until FloodCapBytes of them have gone out; the ending follows then.
+  QByteArray Flood;
+  qsizetype FloodCapBytes = qsizetype(256) * 1024 * 1024;
 };
 
 // A script whose body is `Body` in one write, framed by Content-Length.
@@ -156,6 +163,8 @@ class TFakeHttpServer {
   int FinishedAnswers() const { return FFinished; }
   // Answers whose client closed the connection while writes of them were still to come.
   int DroppedAnswers() const { return FDropped; }
+  // The bytes of floods written so far (over all answers), framing not counted.
+  qsizetype FloodedBytes() const { return FFlooded; }
 
  private:
   struct TConnection {
@@ -235,6 +244,10 @@ class TFakeHttpServer {
     QTcpSocket* socket = Connection->Socket;
     if (!socket) return;
     if (Index == int(Script->Writes.size())) {
+      if (!Script->Flood.isEmpty()) {
+        Flood(Connection, Script, 0);
+        return;
+      }
       Connection->Ended = true;
       End(socket, *Script);
       return;
@@ -242,17 +255,43 @@ class TFakeHttpServer {
     QTimer::singleShot(Script->Writes[Index].DelayMs, socket, [this, Connection, Script, Index] {
       QTcpSocket* current = Connection->Socket;
       if (!current) return;
-      const QByteArray& bytes = Script->Writes[Index].Bytes;
-      if (Script->Framing == TFakeFraming::Chunked) {
-        if (!bytes.isEmpty())
-          current->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
-      } else {
-        current->write(bytes);
-      }
+      WriteBody(*current, *Script, Script->Writes[Index].Bytes);
       current->flush();
       if (OnWritten) OnWritten(Index);
       SendWrite(Connection, Script, Index + 1);
     });
+  }
+
+  // Writes the flood while the socket has little left to send, and goes on as it is sent.
+  void Flood(const std::shared_ptr<TConnection>& Connection,
+             const std::shared_ptr<TFakeHttpScript>& Script, qsizetype Sent) {
+    QTcpSocket* socket = Connection->Socket;
+    if (!socket) return;
+    constexpr qint64 Queued = 256 * 1024;
+    while (Sent < Script->FloodCapBytes && socket->bytesToWrite() < Queued) {
+      WriteBody(*socket, *Script, Script->Flood);
+      Sent += Script->Flood.size();
+      FFlooded += Script->Flood.size();
+    }
+    if (Sent >= Script->FloodCapBytes) {
+      Connection->Ended = true;
+      End(socket, *Script);
+      return;
+    }
+    QObject::connect(
+        socket, &QTcpSocket::bytesWritten, socket,
+        [this, Connection, Script, Sent] { Flood(Connection, Script, Sent); },
+        Qt::SingleShotConnection);
+  }
+
+  static void WriteBody(QTcpSocket& Socket, const TFakeHttpScript& Script,
+                        const QByteArray& Bytes) {
+    if (Script.Framing == TFakeFraming::Chunked) {
+      if (!Bytes.isEmpty())
+        Socket.write(QByteArray::number(Bytes.size(), 16) + "\r\n" + Bytes + "\r\n");
+    } else {
+      Socket.write(Bytes);
+    }
   }
 
   void End(QTcpSocket* Socket, const TFakeHttpScript& Script) {
@@ -302,6 +341,7 @@ class TFakeHttpServer {
   int FConnections = 0;
   int FFinished = 0;
   int FDropped = 0;
+  qsizetype FFlooded = 0;
 };
 
 }  // namespace Lumetra::Ai::Tests

@@ -145,5 +145,33 @@ TEST(StreamRequest, TheResponseTimeOutBoundsTheWaitBetweenReads) {
   EXPECT_EQ(stalled.Stream->Seen, (QStringList{"head", "a"}));
 }
 
+// A service that sends faster than its reader takes: what waits in the reply stays near
+// MaxReadBytes, and the transport reads no further from the connection meanwhile, so that what
+// the service got rid of is about what was handed over (the rest sits in the system's socket
+// buffers, a few MiB at most). Without that bound the reply keeps all that comes while the reader
+// is busy, hundreds of MiB in a few seconds.
+TEST(StreamRequest, AServiceFasterThanItsReaderFillsNoMemory) {
+  constexpr qsizetype MiB = 1024 * 1024;
+  TFakeHttpScript script = Script({});
+  script.Flood = QByteArray(4096, 'f');
+  TStreamCall call(script);
+  qsizetype handed = 0;
+  qsizetype most = 0;
+  call.Stream->OnReceive = [&](TRecordingStream& Stream) {
+    handed += Stream.Seen.last().size();
+    most = qMax(most, Stream.Seen.last().size());
+    // A reader slower than the service.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 2) {
+    }
+    if (handed > 64 * MiB) Stream.Stop();
+  };
+  call.Stream->Run();
+  EXPECT_GT(handed, 64 * MiB);
+  EXPECT_LE(most, 4 * TStreamRequest::MaxReadBytes);
+  EXPECT_LT(call.Server.FloodedBytes() - handed, 32 * MiB);
+}
+
 }  // namespace
 }  // namespace Lumetra::Ai
