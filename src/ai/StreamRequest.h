@@ -18,8 +18,9 @@
 // told by SendTimedOut and ResponseTimedOut. A client may also bound the waits through the
 // request itself (QNetworkRequest::setTransferTimeout); the reply's error then tells.
 //
-// How a subclass frames the bytes is its own (lines of JSON, server-sent events); the bound on
-// one streamed line that both clients apply is TStreamLineLimit (StreamLineLimit.h).
+// How a subclass frames the bytes is its own (lines of JSON, server-sent events); the bounds
+// that both clients apply are TStreamLineLimit on one streamed line (StreamLineLimit.h) and
+// TStreamAnswerLimit on the text of the whole answer (StreamAnswerLimit.h).
 #pragma once
 
 #include <QByteArray>

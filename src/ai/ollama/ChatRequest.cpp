@@ -1,5 +1,6 @@
 #include "ai/ollama/ChatRequest.h"
 
+#include "ai/StreamAnswerLimit.h"
 #include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
 
@@ -59,6 +60,7 @@ void TChatRequest::Run(const TChatParamsProc& ChatParamsProc,
   FChatResponseProc = ChatPartialResponseProc;
   const QByteArray body = FChatParams.ToString().toUtf8();
   FDoneReceived = false;
+  FAnswerLimit = {};
   const bool answered =
       ExecuteRequest(ApiUrl() + QStringLiteral("chat"), body,
                      [this](bool BodyEnded, bool& Abort) { ReceiveChatData(BodyEnded, Abort); });
@@ -77,38 +79,40 @@ void TChatRequest::ReceiveChatData(bool BodyEnded, bool& Abort) {
   Abort = Stopped();
   // The service writes one JSON object per line; a read may end anywhere in a line or hold
   // several lines, and the last line of a whole (unstreamed) answer may lack its line end.
-  for (;;) {
+  // `from` is where the lines not handled yet begin; what lies before it goes once they are.
+  qsizetype from = 0;
+  while (!Abort) {
     // The final chunk makes the answer whole: whatever follows it is dropped unread, and the
-    // transfer ends.
-    if (FDoneReceived) {
-      FPartialResponse.clear();
+    // transfer ends. A stop (a callback's, or one asked for by an event handled meanwhile)
+    // ends it too: no further chunk is handed out, however many have come.
+    if (FDoneReceived || Stopped()) {
+      if (FDoneReceived) from = FPartialResponse.size();
       Abort = true;
-      return;
+      break;
     }
-    const qsizetype end = FPartialResponse.indexOf('\n');
+    const qsizetype end = FPartialResponse.indexOf('\n', from);
+    const qsizetype next = end < 0 ? FPartialResponse.size() : end + 1;
+    const qsizetype length = (end < 0 ? FPartialResponse.size() : end) - from;
     // A line, whole or still arriving, past the bound ends the request.
-    if (TStreamLineLimit::Exceeded(end < 0 ? FPartialResponse.size() : end))
-      throw TOllamaError(TStreamLineLimit::FailureText());
-    if (end < 0 && !BodyEnded) return;
-    const QByteArray line = end < 0 ? FPartialResponse : FPartialResponse.left(end);
-    if (line.trimmed().isEmpty()) {
-      FPartialResponse.remove(0, end < 0 ? FPartialResponse.size() : end + 1);
-      if (end < 0) return;
-      continue;
+    if (TStreamLineLimit::Exceeded(length)) throw TOllamaError(TStreamLineLimit::FailureText());
+    if (end < 0 && !BodyEnded) break;
+    const QByteArray line = FPartialResponse.mid(from, length);
+    if (!line.trimmed().isEmpty()) {
+      const std::optional<TJsonValue> chunk = TJsonValue::Parse(QString::fromUtf8(line));
+      if (!chunk)
+        throw TOllamaError(QStringLiteral("The service sent an answer that is not JSON: %1")
+                               .arg(QString::fromUtf8(line.left(200))));
+      if (!HandleChunk(*chunk)) {
+        // The service's error stays as the whole remaining answer, which reports it.
+        FPartialResponse = line;
+        Abort = true;
+        return;
+      }
     }
-    const std::optional<TJsonValue> chunk = TJsonValue::Parse(QString::fromUtf8(line));
-    if (!chunk)
-      throw TOllamaError(QStringLiteral("The service sent an answer that is not JSON: %1")
-                             .arg(QString::fromUtf8(line.left(200))));
-    if (!HandleChunk(*chunk)) {
-      // The service's error stays as the whole remaining answer, which reports it.
-      FPartialResponse = line;
-      Abort = true;
-      return;
-    }
-    FPartialResponse.remove(0, end < 0 ? FPartialResponse.size() : end + 1);
-    if (end < 0) return;
+    from = next;
+    if (end < 0) break;
   }
+  FPartialResponse.remove(0, from);
 }
 
 bool TChatRequest::HandleChunk(const TJsonValue& Chunk) {
@@ -140,12 +144,15 @@ bool TChatRequest::HandleChunk(const TJsonValue& Chunk) {
       result.ToolCalls.push_back(std::move(toolCall));
     }
   }
+  // An answer past its bound: the piece that passes it is handed out cut, and the request
+  // fails (unless it was stopped meanwhile); no final chunk follows.
+  const bool cut = FAnswerLimit.Take(result.Message.Content);
   FCompleteResponse += result.Message.Content;
-  if (result.Done) FDoneReceived = true;
-  if (!FChatResponseProc) return true;
-  if (FStreamed && !result.Done) {
+  if (result.Done && !cut) FDoneReceived = true;
+  if (FChatResponseProc && FStreamed && !result.Done &&
+      !(cut && result.Message.Content.isEmpty())) {
     FChatResponseProc(result, StoppedFlag());
-  } else if (result.Done) {
+  } else if (FChatResponseProc && result.Done && !cut) {
     result.Message.Content = FCompleteResponse;
     result.TotalDuration = Statistic(Chunk, u"total_duration");
     result.LoadDuration = Statistic(Chunk, u"load_duration");
@@ -156,6 +163,7 @@ bool TChatRequest::HandleChunk(const TJsonValue& Chunk) {
     result.PromptEvalDuration = Statistic(Chunk, u"prompt_eval_duration");
     FChatResponseProc(result, StoppedFlag());
   }
+  if (cut && !Stopped()) throw TOllamaError(TStreamAnswerLimit::FailureText());
   return true;
 }
 

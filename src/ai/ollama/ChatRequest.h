@@ -2,6 +2,7 @@
 // chunk of the answer parsed into a TChatResponseResult and handed to the caller.
 #pragma once
 
+#include "ai/StreamAnswerLimit.h"
 #include "ai/ollama/ChatTypes.h"
 #include "ai/ollama/OllamaRequest.h"
 
@@ -20,7 +21,11 @@ class TChatRequest : public TOllamaRequest {
   // answer before it was complete." goes to `ResponseErrorProc`, or is raised without one.
   // The final chunk ends the transfer: whatever the service sends after it is not read, so the
   // final answer reaches the callback once. A line longer than TStreamLineLimit::MaxBytes
-  // (whole or still arriving) raises TStreamLineLimit::FailureText() and ends the transfer.
+  // (whole or still arriving) raises TStreamLineLimit::FailureText() and ends the transfer;
+  // an answer whose text passes TStreamAnswerLimit::MaxCharacters reaches the callback up to
+  // the bound (the piece that passes it cut), then raises TStreamAnswerLimit::FailureText()
+  // and ends the transfer. After a stop (Stop, or a callback's stop flag) no further chunk is
+  // handed out, also of those already received.
   // Each callback may be empty; they are held until the next Run.
   void Run(const TChatParamsProc& ChatParamsProc, const TChatResponseProc& ChatPartialResponseProc,
            const TResponseErrorProc& ResponseErrorProc);
@@ -39,6 +44,8 @@ class TChatRequest : public TOllamaRequest {
   TChatResponseProc FChatResponseProc;
   // The final chunk (done) of the current answer has come.
   bool FDoneReceived = false;
+  // The text of the current answer handed out so far, against its bound.
+  TStreamAnswerLimit FAnswerLimit;
 };
 
 }  // namespace Lumetra::Ai::Ollama

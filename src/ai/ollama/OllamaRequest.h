@@ -45,7 +45,8 @@ class TOllamaRequest {
   bool Stopped() const { return FStopped; }
   bool IsRunning() const { return FIsRunning; }
   // Ends the running request at once, also when the service has gone quiet: its transfer
-  // stops, a block being handled is handled to its end, and no further block is read.
+  // stops and no further block is read (the receive handler may end the block it is handling
+  // where it stands, as the chat request does).
   void Stop();
 
  protected:

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "ai/OrderedJsonWriter.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/StreamLineLimit.h"
 #include "ai/StreamRequest.h"
 #include "ai/openai/OpenAIError.h"
@@ -66,6 +67,7 @@ class TChatStream final : public TStreamRequest {
   const int FResponseTimeout;
   TSseParser FParser;
   QByteArray FErrorBody;
+  TStreamAnswerLimit FAnswerLimit;
 };
 
 void TChatStream::Execute() {
@@ -106,10 +108,14 @@ void TChatStream::HandleData(const QByteArray& Data) {
     const QString message = ErrorValueMessage(object.value(QLatin1String("error")));
     Fail(message.isEmpty() ? QStringLiteral("The service reported an error.") : message);
   }
-  const TOpenAIChatChunk chunk = TOpenAIChatChunk::FromJson(object);
+  TOpenAIChatChunk chunk = TOpenAIChatChunk::FromJson(object);
+  // An answer past its bound: the piece that passes it is handed out cut, and the call fails
+  // (unless it was cancelled meanwhile).
+  const bool cut = FAnswerLimit.Take(chunk.Content);
   bool cancel = false;
-  FEventProc(&chunk, false, cancel);
+  if (!(cut && chunk.Content.isEmpty())) FEventProc(&chunk, false, cancel);
   if (cancel) Stop();
+  if (cut && !Stopped()) Fail(TStreamAnswerLimit::FailureText());
 }
 
 void TChatStream::Done() {

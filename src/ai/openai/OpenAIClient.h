@@ -17,9 +17,11 @@
 // "HTTP <code> <reason>"; an error object inside the stream its message; a transport failure
 // the transport's reason; time-outs say which wait ran out; an event longer than
 // TStreamLineLimit::MaxBytes, finished or not, its failure text (the transfer ends at once,
-// nothing more is read). Redirections are not followed (they would carry the key elsewhere)
-// and fail with their status. Exceptions raised by the callbacks reach the caller as they are,
-// after the same clean-up.
+// nothing more is read); an answer whose text passes TStreamAnswerLimit::MaxCharacters
+// TStreamAnswerLimit::FailureText(), after the pieces up to the bound (the piece that passes it
+// cut) have reached the event callback. Redirections are not followed (they would carry the key
+// elsewhere) and fail with their status. Exceptions raised by the callbacks reach the caller as
+// they are, after the same clean-up.
 //
 // The key never appears in a text this client makes: every occurrence of it (the key of the
 // running call and the current one) is replaced by "***", also inside a message the service

@@ -9,7 +9,9 @@
 
 #include <stdexcept>
 
+#include "ai/AnswerBoundCases.h"
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/StreamLineLimit.h"
 #include "ai/ollama/OllamaError.h"
 #include "support/EventLoopWait.h"
@@ -17,6 +19,7 @@
 namespace Lumetra::Ai::Ollama {
 namespace {
 
+using Tests::AnswerBoundCases;
 using Tests::FakePieces;
 using Tests::TFakeHttpScript;
 using Tests::TFakeHttpServer;
@@ -253,11 +256,15 @@ TEST(ChatRequest, NothingAfterTheFinalChunkIsRead) {
 }
 
 // A line may hold TStreamLineLimit::MaxBytes: one at the bound is read, one a byte longer
-// fails the request, both arriving in pieces.
+// fails the request, both arriving in pieces. (The line's bulk is its thinking, which no
+// answer's text counts.)
 TEST(ChatRequest, ALineIsReadUpToTheBound) {
-  // A partial chunk whose line, its line end not counted, is `Size` bytes long.
-  const auto lineOf = [](qsizetype Size) {
-    return Partial(QByteArray(Size - (Partial("").size() - 1), 'x'));
+  // A partial chunk with the text "b" whose line, its line end not counted, is `Size` bytes.
+  const QByteArray thinking = R"("content":"b","thinking":")";
+  const QByteArray unthinking = Partial("b").replace(R"("content":"b")", thinking + '"');
+  const auto padding = [&](qsizetype Size) { return Size - (unthinking.size() - 1); };
+  const auto lineOf = [&](qsizetype Size) {
+    return QByteArray(unthinking).replace(thinking, thinking + QByteArray(padding(Size), 'x'));
   };
   for (const qsizetype size : {TStreamLineLimit::MaxBytes, TStreamLineLimit::MaxBytes + 1}) {
     SCOPED_TRACE(size);
@@ -271,9 +278,10 @@ TEST(ChatRequest, ALineIsReadUpToTheBound) {
       EXPECT_TRUE(past) << error.what();
       EXPECT_EQ(error.Message(), TStreamLineLimit::FailureText());
     }
-    ASSERT_EQ(chat.Texts().size(), past ? 1 : 3);
+    EXPECT_EQ(chat.Texts(), past ? QStringList{"a"} : (QStringList{"a", "b", "ab"}));
     if (!past) {
-      EXPECT_EQ(chat.Texts()[2].size(), 1 + chat.Texts()[1].size());
+      EXPECT_EQ(lineOf(size).size() - 1, size);
+      EXPECT_EQ(chat.Seen.Results[1].Message.Thinking.size(), padding(size));
     }
     EXPECT_FALSE(chat.Request.IsRunning());
   }
@@ -363,6 +371,50 @@ TEST(ChatRequest, AChunkWithoutARequiredMemberEndsTheRequestNamingIt) {
   }
 }
 
+// The text of one answer is bounded: an answer of exactly TStreamAnswerLimit::MaxCharacters is
+// whole; a longer one reaches the callback up to the bound (the piece that passes it cut), then
+// fails naming the bound, with no final. A service that floods for ever (as fast as it is read)
+// sees the client go at the bound, long before the flood's cap.
+TEST(ChatRequest, AnAnswerIsCutAtItsBoundAndAFloodEndsThere) {
+  constexpr qsizetype Max = TStreamAnswerLimit::MaxCharacters;
+  for (const auto& c :
+       AnswerBoundCases([](const QByteArray& Text) { return Partial(Text); }, Final)) {
+    SCOPED_TRACE(c.Name);
+    TChat chat;
+    TFakeHttpScript script = Stream(FakePieces(c.Body, 64 * 1024));
+    script.Flood = c.Flood;
+    chat.Server.AddScript(script);
+    try {
+      chat.Run();
+      EXPECT_FALSE(c.Cut) << "no error";
+    } catch (const TOllamaError& error) {
+      EXPECT_TRUE(c.Cut) << error.what();
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("The answer was cut at 1000000 characters: the service sent more."));
+    }
+    qsizetype handed = 0;
+    for (const TChatResponseResult& result : chat.Seen.Results)
+      if (!result.Done) handed += result.Message.Content.size();
+    EXPECT_EQ(handed, Max);
+    ASSERT_FALSE(chat.Seen.Results.empty());
+    EXPECT_EQ(chat.Seen.Results.back().Done, !c.Cut);
+    if (!c.Cut) {
+      EXPECT_EQ(chat.Seen.Results.back().Message.Content.size(), Max);
+    }
+    if (c.Flood.isEmpty()) continue;
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return chat.Server.DroppedAnswers() == 1; }));
+    EXPECT_EQ(chat.Server.FinishedAnswers(), 0);
+  }
+  // An unstreamed answer past the bound: nothing reaches the callback.
+  TChat chat;
+  chat.Params = [](TChatParams& P) { P.Stream = false; };
+  const QByteArray final = QByteArray(Final).replace(
+      R"("content":"")", R"("content":")" + QByteArray(Max + 1, 'x') + '"');
+  chat.Server.AddScript(Stream(FakePieces(final, 64 * 1024)));
+  EXPECT_THROW(chat.Run(), TOllamaError);
+  EXPECT_TRUE(chat.Seen.Results.empty());
+}
+
 // A stop ends the transfer at once, also while the service has gone quiet: nothing after the
 // block being handled is read, and no final piece is waited for.
 TEST(ChatRequest, StopEndsTheTransferAtOnceWithoutAFinal) {
@@ -381,6 +433,30 @@ TEST(ChatRequest, StopEndsTheTransferAtOnceWithoutAFinal) {
     EXPECT_TRUE(chat.Request.Stopped());
     EXPECT_FALSE(chat.Request.IsRunning());
     EXPECT_TRUE(chat.Seen.Errors.isEmpty());
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return chat.Server.DroppedAnswers() == 1; }));
+  }
+}
+
+// A stop while many chunks have come in one read: the chunk being handed out is the last one,
+// whether the callback stops by its flag or an event it processes calls Stop.
+TEST(ChatRequest, AStopAmongChunksThatCameTogetherHandsOutNoFurtherChunk) {
+  QByteArray together;
+  for (int i = 0; i < 100; ++i) together += Partial("x");
+  for (const bool byEvent : {false, true}) {
+    SCOPED_TRACE(byEvent);
+    TChat chat;
+    chat.Server.AddScript(Stream({{together, 0}, {Final, 600000}}));
+    chat.OnResult = [&](const TChatResponseResult&, bool& Stop) {
+      if (!byEvent) {
+        Stop = true;
+        return;
+      }
+      QTimer::singleShot(0, [&] { chat.Request.Stop(); });
+      QCoreApplication::processEvents();
+    };
+    chat.Run();
+    EXPECT_EQ(chat.Texts(), QStringList{"x"});
+    EXPECT_TRUE(chat.Request.Stopped());
     EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return chat.Server.DroppedAnswers() == 1; }));
   }
 }

@@ -7,7 +7,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "ai/AnswerBoundCases.h"
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/StreamLineLimit.h"
 #include "ai/openai/OpenAIError.h"
 #include "support/EventLoopWait.h"
@@ -15,6 +17,7 @@
 namespace Lumetra::Ai::OpenAI {
 namespace {
 
+using Lumetra::Ai::Tests::AnswerBoundCases;
 using Lumetra::Ai::Tests::TFakeEnding;
 using Lumetra::Ai::Tests::TFakeFraming;
 using Lumetra::Ai::Tests::TFakeHttpScript;
@@ -175,11 +178,13 @@ TEST_F(OpenAIClientTest, ReadsEveryShapeOfStreamToTheSamePieces) {
 }
 
 // An event may hold TStreamLineLimit::MaxBytes: one at the bound is read, one a byte longer
-// fails the call, both arriving in pieces.
+// fails the call, both arriving in pieces. (The event's bulk is its id, which no answer's text
+// counts.)
 TEST_F(OpenAIClientTest, AnEventIsReadUpToTheBound) {
-  // A piece whose data line, its line end not counted, is `Size` bytes long.
+  // A piece with the text "x" whose data line, its line end not counted, is `Size` bytes long.
   const auto pieceOf = [](qsizetype Size) {
-    return Piece(QByteArray(Size - (Piece("").size() - 2), 'x'));
+    return Piece("x").replace("chatcmpl-1",
+                              "chatcmpl-1" + QByteArray(Size - (Piece("x").size() - 2), 'x'));
   };
   for (const qsizetype size : {TStreamLineLimit::MaxBytes, TStreamLineLimit::MaxBytes + 1}) {
     SCOPED_TRACE(size);
@@ -191,6 +196,33 @@ TEST_F(OpenAIClientTest, AnEventIsReadUpToTheBound) {
     EXPECT_EQ(run.Error, past ? TStreamLineLimit::FailureText() : QString());
     ASSERT_EQ(run.Pieces.size(), past ? 1 : 2);
     EXPECT_EQ(run.Dones, past ? 0 : 1);
+  }
+}
+
+// The text of one answer is bounded: an answer of exactly TStreamAnswerLimit::MaxCharacters is
+// whole; a longer one reaches the callback up to the bound (the piece that passes it cut), then
+// fails naming the bound, with no end. A service that floods for ever sees the client go at the
+// bound, long before the flood's cap.
+TEST_F(OpenAIClientTest, AnAnswerIsCutAtItsBoundAndAFloodEndsThere) {
+  constexpr qsizetype Max = TStreamAnswerLimit::MaxCharacters;
+  for (const auto& c :
+       AnswerBoundCases([](const QByteArray& Text) { return Piece(Text); }, "data: [DONE]\n\n")) {
+    SCOPED_TRACE(c.Name);
+    TFakeHttpServer server;
+    TFakeHttpScript script = SseScript(Tests::FakePieces(c.Body, 64 * 1024));
+    script.Flood = c.Flood;
+    server.AddScript(script);
+    Client.SetBaseUrl(QUrl(server.Url("/v1/")));
+    const TStreamRun run = RunChat(Client);
+    EXPECT_EQ(run.Failed, c.Cut);
+    EXPECT_EQ(run.Error, c.Cut ? QStringLiteral("The answer was cut at 1000000 characters: the "
+                                                "service sent more.")
+                               : QString());
+    EXPECT_EQ(run.Pieces.join(QString()).size(), Max);
+    EXPECT_EQ(run.Dones, c.Cut ? 0 : 1);
+    if (c.Flood.isEmpty()) continue;
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return server.DroppedAnswers() == 1; }));
+    EXPECT_EQ(server.FinishedAnswers(), 0);
   }
 }
 
