@@ -5,11 +5,16 @@
 // Every text the dock hands over is shown as text, never read as markup: the answer's fenced
 // code becomes code blocks and its http and https addresses become links, all built here as
 // elements whose content is set as text.
+//
+// An answer grows as its pieces come, and what is shown of it stays: each piece is added to the
+// end (a line once it has ended, the line still arriving as it comes), so that a long answer
+// costs as much to show as its text, not its text once per piece.
 (function () {
   "use strict";
 
   var conversation = document.getElementById("conversation");
-  var current = null; // the answer being received: {element, text}
+  // The answer being received (see newAnswer), or null.
+  var current = null;
 
   function call(id, args) {
     if (window.kvo && typeof window.kvo.call === "function") return window.kvo.call(id, args);
@@ -69,27 +74,106 @@
     if (from < text.length) parent.appendChild(document.createTextNode(text.slice(from)));
   }
 
-  // The answer's text: the parts between fences of three backquotes as code blocks (a fence
-  // still open shows as a block too), the rest as text with links.
-  function renderAnswer(element, text) {
+  // --- An answer, line by line ---
+  //
+  // A line that begins with three backquotes is a fence: it opens a code block or closes the
+  // open one, and is not shown itself. The text between two fences is the code block's, without
+  // the line end before the closing fence (a fence still open at the end shows as a block
+  // too); the rest is text with links.
+
+  // The state of an answer that `element` shows:
+  //   body      its .text element, which holds its spans of text and its code blocks
+  //   span      the span the next text goes into, or null before it is needed
+  //   code      the open code block's code element, or null
+  //   codeLines whether a line of the open code block has ended (the next one follows a line end)
+  //   line      the text of the line still arriving
+  //   lineNode  the text node that shows it, or null while it is not shown (it may be a fence)
+  function newAnswer(element) {
     var body = document.createElement("div");
     body.className = "text";
-    var parts = text.split(/^```[^\n]*\n?/m);
-    for (var i = 0; i < parts.length; i++) {
-      if (i % 2 === 1) {
-        var pre = document.createElement("pre");
-        pre.className = "code";
-        var code = document.createElement("code");
-        code.textContent = parts[i].replace(/\n$/, "");
-        pre.appendChild(code);
-        body.appendChild(pre);
-      } else if (parts[i].length > 0) {
-        var span = document.createElement("span");
-        appendTextWithLinks(span, parts[i]);
-        body.appendChild(span);
-      }
+    element.appendChild(body);
+    return {element: element, body: body, span: null, code: null, codeLines: false, line: "",
+            lineNode: null};
+  }
+
+  // Whether a line that begins with `line` may be a fence.
+  function mayBeFence(line) {
+    return line.length < 3 ? "```".indexOf(line) === 0 : line.indexOf("```") === 0;
+  }
+
+  // Where text of the answer goes now: the open code block, or the span of text.
+  function blockOf(answer) {
+    if (answer.code) return answer.code;
+    if (!answer.span) {
+      answer.span = document.createElement("span");
+      answer.body.appendChild(answer.span);
     }
-    element.replaceChildren(body);
+    return answer.span;
+  }
+
+  // The text of a code line, after the line end of the one before it.
+  function codeText(answer, text) {
+    return (answer.codeLines ? "\n" : "") + text;
+  }
+
+  // More of the line still arriving: shown at once, unless it may still be a fence.
+  function addToLine(answer, text) {
+    if (!text) return;
+    answer.line += text;
+    if (answer.lineNode) {
+      answer.lineNode.appendData(text);
+    } else if (!mayBeFence(answer.line)) {
+      var shown = answer.code ? codeText(answer, answer.line) : answer.line;
+      answer.lineNode = document.createTextNode(shown);
+      blockOf(answer).appendChild(answer.lineNode);
+    }
+  }
+
+  function toggleFence(answer) {
+    answer.span = null;
+    if (answer.code) {
+      answer.code = null;
+      return;
+    }
+    var pre = document.createElement("pre");
+    pre.className = "code";
+    answer.code = document.createElement("code");
+    pre.appendChild(answer.code);
+    answer.body.appendChild(pre);
+    answer.codeLines = false;
+  }
+
+  // Ends the line still arriving, followed by `end` (a line end, or nothing at the answer's
+  // end): a fence, a line of code, or text whose web addresses become links.
+  function endLine(answer, end) {
+    var line = answer.line;
+    var node = answer.lineNode;
+    answer.line = "";
+    answer.lineNode = null;
+    if (!node && line.indexOf("```") === 0) {
+      toggleFence(answer);
+    } else if (answer.code) {
+      if (!node && (line || end)) answer.code.appendChild(document.createTextNode(codeText(answer, line)));
+      if (end) answer.codeLines = true;
+    } else if (node && line.search(addressStart) < 0) {
+      if (end) node.appendData(end);
+    } else {
+      if (node) node.remove();
+      if (line || end) appendTextWithLinks(blockOf(answer), line + end);
+    }
+  }
+  var addressStart = /https?:\/\//i;
+
+  // Adds `text` to the answer, line by line.
+  function addToAnswer(answer, text) {
+    var from = 0;
+    var end;
+    while ((end = text.indexOf("\n", from)) >= 0) {
+      addToLine(answer, text.slice(from, end));
+      endLine(answer, "\n");
+      from = end + 1;
+    }
+    addToLine(answer, text.slice(from));
   }
 
   function askAgainButton(question) {
@@ -118,20 +202,20 @@
 
   window.startAIContent = function () {
     window.endAIContent();
-    current = {element: newMessage("answer streaming"), text: ""};
+    current = newAnswer(newMessage("answer streaming"));
     scrollToEnd();
   };
 
   window.addAIContent = function (text) {
     // After a reload in the middle of an answer, the rest of it starts an answer of its own.
     if (!current) window.startAIContent();
-    current.text += String(text);
-    renderAnswer(current.element, current.text);
+    addToAnswer(current, String(text));
     scrollToEnd();
   };
 
   window.endAIContent = function () {
     if (!current) return;
+    endLine(current, "");
     current.element.classList.remove("streaming");
     current = null;
   };

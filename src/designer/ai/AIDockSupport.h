@@ -1,9 +1,10 @@
 // What the designer's AI docks have in common: the names of the two AI tools as their lists and
 // the configuration spell them, the texts of their warnings (shown as they are written, not
-// translated), the warning box itself, the tool list filled from the configuration, the form's
-// arrangement (a top panel with the heading, the prompt line, the tool list, the button and the
-// prompt box, over a bottom panel that holds the dock's output), the Ctrl+Return that runs a
-// dock's action from its prompt box, and the text of a failure that a request raised.
+// translated, as the buttons' captions are), the warning box itself, the tool list filled from the
+// configuration, the form's arrangement (a top panel with the heading, the prompt line, the tool
+// list, the button and the prompt box, over a bottom panel that holds the dock's output), the
+// Ctrl+Return that runs a dock's action from its prompt box, and the text of a failure that a
+// request raised.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,10 @@ namespace Lumetra::Designer {
 // name them.
 inline constexpr const char* OllamaToolName = "Ollama AI";
 inline constexpr const char* OpenAIToolName = "Open AI";
+
+// The caption of a dock's button while its request runs, shown as it is written (the docks'
+// own captions are not translated).
+inline constexpr const char* CancelCaption = "Cancel";
 
 // The warnings, with the service's or the failure's text in place of %s.
 inline constexpr const char* OllamaErrorText =

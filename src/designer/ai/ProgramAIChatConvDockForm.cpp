@@ -47,6 +47,9 @@ class TWaitCursor {
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
+// The idle caption of the button, used as it is written.
+constexpr const char* ChatCaption = "Chat";
+
 }  // namespace
 
 TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
@@ -58,7 +61,10 @@ TProgramAIChatConvDockForm::TProgramAIChatConvDockForm(QWidget* Parent)
       ChatConversationButton(new QPushButton(ChatConversationTopPanel)),
       ChatConversationPromptMemo(new QPlainTextEdit(ChatConversationTopPanel)),
       ChatConversationBottomPanel(new QWidget(this)),
-      ChatConversationAction(new QAction(this)) {
+      ChatConversationAction(new QAction(this)),
+      FAnswerPieces([this](const QString& Text) {
+        ExecutePageScript(TChatPageProtocol::AddAIContentScript(Text));
+      }) {
   setObjectName(QStringLiteral("ProgramAIChatConvDockForm"));
   if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
   resize(546, 636);
@@ -190,7 +196,7 @@ void TProgramAIChatConvDockForm::LoadChatBrowser() {
 }
 
 void TProgramAIChatConvDockForm::ShowRunning(bool Running) {
-  ChatConversationButton->setText(Running ? FTranslator.T("Cancel") : FTranslator.T("Chat"));
+  ChatConversationButton->setText(QLatin1String(Running ? CancelCaption : ChatCaption));
   ChatConversationButton->setIcon(Running
                                       ? ActionIcon(*this, "cross", QStyle::SP_DialogCancelButton)
                                       : ChatConversationAction->icon());
@@ -199,6 +205,16 @@ void TProgramAIChatConvDockForm::ShowRunning(bool Running) {
 }
 
 void TProgramAIChatConvDockForm::RunPageScript(const QString& Script) {
+  FAnswerPieces.Flush();
+  ExecutePageScript(Script);
+}
+
+void TProgramAIChatConvDockForm::ShowAnswerPiece(const QString& Piece) {
+  FAnswerBegun = FAnswerBegun || !Piece.isEmpty();
+  FAnswerPieces.Add(Piece);
+}
+
+void TProgramAIChatConvDockForm::ExecutePageScript(const QString& Script) {
   if (!FChatPageReady) {
     FPendingPageScripts << Script;
     return;
@@ -209,13 +225,15 @@ void TProgramAIChatConvDockForm::RunPageScript(const QString& Script) {
 
 void TProgramAIChatConvDockForm::ChatPageReady() {
   FChatPageReady = true;
-  for (const QString& script : std::exchange(FPendingPageScripts, {})) RunPageScript(script);
+  for (const QString& script : std::exchange(FPendingPageScripts, {})) ExecutePageScript(script);
 }
 
 void TProgramAIChatConvDockForm::Warn(const QString& Text) { ShowAIWarning(Text, FTranslator); }
 
 void TProgramAIChatConvDockForm::ReportFailure(const QString& ErrorMsg) {
-  RunPageScript(TChatPageProtocol::AddAIContentScript(ErrorMsg));
+  // After a part of the answer (one that was cut, or broke off), the text stands apart.
+  RunPageScript(TChatPageProtocol::AddAIContentScript(
+      FAnswerBegun ? QStringLiteral("\n\n") + ErrorMsg : ErrorMsg));
   RunPageScript(TChatPageProtocol::EndAIContentScript());
   Warn(ErrorMsg);
 }
@@ -253,6 +271,7 @@ void TProgramAIChatConvDockForm::ChatWithOllama(const QString& Prompt) {
   ShowRunning(true);
   RunPageScript(TChatPageProtocol::AddUserContentScript(Prompt));
   RunPageScript(TChatPageProtocol::StartAIContentScript());
+  FAnswerBegun = false;
   ProcessPendingEvents();
   const QString model = Shared::ProgramConfig->OllamaAIToolConfig->ChatConversationModel;
   try {
@@ -265,7 +284,7 @@ void TProgramAIChatConvDockForm::ChatWithOllama(const QString& Prompt) {
         },
         [&](const Ai::Ollama::TChatResponseResult& Result, bool& Stop) {
           if (!Result.Done) {
-            RunPageScript(TChatPageProtocol::AddAIContentScript(Result.Message.Content));
+            ShowAnswerPiece(Result.Message.Content);
           } else {
             RunPageScript(TChatPageProtocol::EndAIContentScript());
             if (!Stop) {
@@ -307,6 +326,7 @@ void TProgramAIChatConvDockForm::ChatWithOpenAI(const QString& Prompt) {
   ShowRunning(true);
   RunPageScript(TChatPageProtocol::AddUserContentScript(Prompt));
   RunPageScript(TChatPageProtocol::StartAIContentScript());
+  FAnswerBegun = false;
   ProcessPendingEvents();
   const QString model = Shared::ProgramConfig->OpenAIToolConfig->ChatConversationModel;
   // The question as typed, non-ASCII characters included; the answer is gathered so that the
@@ -324,7 +344,7 @@ void TProgramAIChatConvDockForm::ChatWithOpenAI(const QString& Prompt) {
           Cancel = tools.CancelChat;
           if (Piece && !Done) {
             answer += Piece->Content;
-            RunPageScript(TChatPageProtocol::AddAIContentScript(Piece->Content));
+            ShowAnswerPiece(Piece->Content);
           }
           if (Done) {
             ChatConversationPromptMemo->clear();

@@ -5,6 +5,11 @@
 // of the AI tool objects (ai/tools/), so each question is asked with the earlier ones and the
 // answers; a page reload keeps them, request 10003 of the page clears them.
 //
+// The answer's pieces reach the page together, at most once a frame (AnswerPieces.h), however
+// fast the service streams; the text of one answer is bounded by the clients
+// (ai/StreamAnswerLimit.h), and an answer cut at the bound shows, in the page and in a warning
+// box, the clients' text that says so.
+//
 // While a chat runs the button reads "Cancel" and a second press (the button, Ctrl+Return, or
 // a question sent from the page) stops it; the tool list is disabled, so the second press
 // always reaches the tool that runs. The request blocks in the action handler while the
@@ -23,6 +28,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "designer/ai/AnswerPieces.h"
 #include "designer/ai/DesignBrowserForm.h"
 #include "shared/Translator.h"
 
@@ -78,9 +84,13 @@ class TProgramAIChatConvDockForm : public QWidget {
   void ChatWithOpenAI(const QString& Prompt);
   // The button and the tool list while a chat runs (true) or not.
   void ShowRunning(bool Running);
-  // Runs one of the protocol's scripts in the chat page; until the page is ready, the scripts
-  // wait for it in order.
+  // Runs one of the protocol's scripts in the chat page, after the answer's pieces that wait.
   void RunPageScript(const QString& Script);
+  // The next piece of the answer, for the page within a frame.
+  void ShowAnswerPiece(const QString& Piece);
+  // Runs a script in the chat page now; until the page is ready, the scripts wait for it in
+  // order.
+  void ExecutePageScript(const QString& Script);
   // The chat page has set itself up (its first request, 10001): what waited for it runs.
   void ChatPageReady();
   // A failure: its text as the answer in the page, the answer's end, and a warning box.
@@ -98,6 +108,10 @@ class TProgramAIChatConvDockForm : public QWidget {
   // has not defined the functions the scripts call, and would lose what they show.
   bool FChatPageReady = false;
   QStringList FPendingPageScripts;
+  // The pieces of the answer on their way to the page.
+  TAnswerPieces FAnswerPieces;
+  // Some text of the answer being shown has gone to the page.
+  bool FAnswerBegun = false;
 };
 
 // The designer's one such dock, set by the main window that creates it (cleared when it is

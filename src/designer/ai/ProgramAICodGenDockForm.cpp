@@ -29,9 +29,8 @@ TProgramAICodGenDockForm* ProgramAICodGenDockForm = nullptr;
 
 namespace {
 
-// The texts of the button, used as they are written.
+// The idle caption of the button, used as it is written.
 constexpr const char* GenerateCaption = "Generate";
-constexpr const char* CancelCaption = "Cancel";
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
@@ -63,7 +62,8 @@ TProgramAICodGenDockForm::TProgramAICodGenDockForm(QWidget* Parent)
       CodeGenerationSampleLabel(new QLabel(CodeGenerationTopPanel)),
       CodeGenerationPromptMemo(new QPlainTextEdit(CodeGenerationTopPanel)),
       CodeGenerationBottomPanel(new QWidget(this)),
-      CodeGenerationAction(new QAction(this)) {
+      CodeGenerationAction(new QAction(this)),
+      FCodePieces([this](const QString& Text) { AppendGeneratedCode(Text); }) {
   setObjectName(QStringLiteral("ProgramAICodGenDockForm"));
   setWindowTitle(FTranslator.T("AI tool - Code generation"));
   if (!Parent) setWindowFlag(Qt::FramelessWindowHint);
@@ -203,7 +203,7 @@ void TProgramAICodGenDockForm::GenerateWithOllama(const QString& Prompt) {
           if (Result.Done)
             ApplyGeneratedCodeFormat();
           else
-            AppendGeneratedCode(Result.Message.Content);
+            FCodePieces.Add(Result.Message.Content);
           ProcessPendingEvents();
         },
         [this](const QString& Error) {
@@ -245,7 +245,7 @@ void TProgramAICodGenDockForm::GenerateWithOpenAI(const QString& Prompt) {
           if (Done || !Piece)
             ApplyGeneratedCodeFormat();
           else
-            AppendGeneratedCode(Piece->Content);
+            FCodePieces.Add(Piece->Content);
           ProcessPendingEvents();
           // A second press while the piece was being shown counts at once.
           Cancel = tools.CancelCode;
@@ -270,6 +270,7 @@ void TProgramAICodGenDockForm::BeginGeneration(const QString& Prompt) {
 }
 
 void TProgramAICodGenDockForm::EndGeneration() {
+  FCodePieces.Flush();
   ShowButtonRunning(false);
   AIToolCodeGenerationComboBox->setEnabled(true);
   FCodeGenerationEditorForm->Editor->setReadOnly(false);
@@ -294,6 +295,7 @@ void TProgramAICodGenDockForm::SelectHighlighterFromPrompt(const QString& Prompt
 }
 
 void TProgramAICodGenDockForm::ApplyGeneratedCodeFormat() {
+  FCodePieces.Flush();
   QsciScintilla& editor = *FCodeGenerationEditorForm->Editor;
   const TFormattedCode formatted = FormatGeneratedCode(editor.text());
   if (!formatted.Language) return;
@@ -307,6 +309,9 @@ void TProgramAICodGenDockForm::SetHighlighter(THighlighterLanguage Language) {
       HighlightersModule->Highlighter(Language, DarkTheme()));
 }
 
-void TProgramAICodGenDockForm::Warn(const QString& Text) const { ShowAIWarning(Text, FTranslator); }
+void TProgramAICodGenDockForm::Warn(const QString& Text) {
+  FCodePieces.Flush();
+  ShowAIWarning(Text, FTranslator);
+}
 
 }  // namespace Lumetra::Designer

@@ -3,6 +3,11 @@
 // code editor with syntax colours, and once it is complete its markdown code fences are removed
 // and the fence's language gives the colours (GeneratedCodeFormat.h).
 //
+// The answer's pieces reach the editor together, at most once a frame (AnswerPieces.h), however
+// fast the service streams; the text of one answer is bounded by the clients
+// (ai/StreamAnswerLimit.h), and an answer cut at the bound stays in the editor as far as it
+// came, with a warning that says so.
+//
 // While a request runs the button reads "Cancel", the editor is read-only and the tool list is
 // disabled, so a second press (the button or Ctrl+Return) always reaches the tool that runs and
 // stops it; the text received so far stays as it came, fences included. The request blocks in
@@ -24,6 +29,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "designer/ai/AnswerPieces.h"
 #include "designer/editor/TokenStyles.h"
 #include "shared/Translator.h"
 
@@ -97,11 +103,14 @@ class TProgramAICodGenDockForm : public QWidget {
   void ApplyGeneratedCodeFormat();
   // The editor gets the highlighter of `Language` in the scheme of the designer's look.
   void SetHighlighter(THighlighterLanguage Language);
-  void Warn(const QString& Text) const;
+  // Shows the pieces that wait, then the warning box.
+  void Warn(const QString& Text);
 
   Shared::TTranslator FTranslator;
   TCodeEditorForm* FCodeGenerationEditorForm = nullptr;
   bool FShown = false;
+  // The pieces of the answer on their way to the editor.
+  TAnswerPieces FCodePieces;
 };
 
 // The designer's one such dock, set by the main window that creates it (cleared when it is

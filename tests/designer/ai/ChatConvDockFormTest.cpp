@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -19,12 +21,16 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/tools/AITools.h"
 #include "browser/FakeWebView.h"
+#include "designer/DesignerTestServices.h"
 #include "designer/ai/AIDockSupport.h"
+#include "designer/ai/AnswerPieces.h"
 #include "designer/ai/ChatPageProtocol.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
@@ -139,8 +145,9 @@ class ChatConvDockFormTest : public ::testing::Test {
     FView->OnWebMessageReceived(message);
   }
 
-  // The protocol's scripts the dock ran in the page, unwrapped from their chat-page guard.
-  QStringList PageCalls() const {
+  // The protocol's scripts the dock ran in the page, unwrapped from their chat-page guard, as
+  // they were run.
+  QStringList RawPageCalls() const {
     const QString marker = QStringLiteral("@@call@@");
     const QStringList guard =
         TChatPageProtocol::InChatPageOnly(marker, TChatPageProtocol::ChatPagesFolder())
@@ -151,6 +158,39 @@ class ChatConvDockFormTest : public ::testing::Test {
       calls << script.mid(guard[0].size(), script.size() - guard[0].size() - guard[1].size());
     }
     return calls;
+  }
+  // The same with the answer's pieces that follow each other joined into one call: the pieces
+  // that come within a frame reach the page together, so what the page is shown is the same.
+  QStringList PageCalls() const {
+    QStringList calls;
+    QString pieces;
+    bool inPieces = false;
+    const auto endPieces = [&] {
+      if (inPieces) calls << TChatPageProtocol::AddAIContentScript(pieces);
+      pieces.clear();
+      inPieces = false;
+    };
+    for (const QString& call : RawPageCalls()) {
+      const std::optional<QString> piece = PieceText(call);
+      if (!piece) {
+        endPieces();
+        calls << call;
+        continue;
+      }
+      pieces += *piece;
+      inPieces = true;
+    }
+    endPieces();
+    return calls;
+  }
+  // The text of an addAIContent call; none for another call.
+  static std::optional<QString> PieceText(const QString& Call) {
+    const QString head = QStringLiteral("addAIContent(");
+    if (!Call.startsWith(head) || !Call.endsWith(QStringLiteral(");"))) return std::nullopt;
+    const QString literal = Call.mid(head.size(), Call.size() - head.size() - 2);
+    const QJsonDocument parsed = QJsonDocument::fromJson(("[" + literal + "]").toUtf8());
+    EXPECT_TRUE(parsed.isArray() && parsed.array().at(0).isString()) << Call.toStdString();
+    return parsed.array().at(0).toString();
   }
 
   void Ask(const QString& Question, const char* Tool = OllamaToolName) {
@@ -348,7 +388,7 @@ TEST_F(ChatConvDockFormTest, AQuestionAndItsStreamedAnswerReachThePageInOrder) {
   };
   Ask(QStringLiteral("  He said \"hi\"\nsecond \\  "));
   EXPECT_EQ(PageCalls(), (QStringList{AddUser + QStringLiteral(R"("He said \"hi\"\nsecond \\");)"),
-                                      Start, AddAI(R"("Hel")"), AddAI(R"("lo \"x\"\\\n")"), End}));
+                                      Start, AddAI(R"("Hello \"x\"\\\n")"), End}));
   EXPECT_TRUE(listDisabledWhileRunning);
   EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
   EXPECT_TRUE(FDock->AIToolChatConversationComboBox->isEnabled());
@@ -407,7 +447,7 @@ TEST_F(ChatConvDockFormTest, AStoppedChatEndsAtOnceAndKeepsTheQuestion) {
       {"a second press before the final piece",
        R"("b")",
        false,
-       {user, Start, AddAI(R"("a")"), AddAI(R"("b")"), End},
+       {user, Start, AddAI(R"("ab")"), End},
        "q"},
   };
   for (const TCase& c : cases) {
@@ -436,6 +476,99 @@ TEST_F(ChatConvDockFormTest, AStoppedChatEndsAtOnceAndKeepsTheQuestion) {
     EXPECT_EQ(FOllama.Requests().size(), requests + 1);
     TearDown();
   }
+}
+
+// A service that streams for ever, as fast as the dock reads: the answer reaches the page up to
+// its bound, in few scripts (at most one a frame, however many pieces came), then the text that
+// says it was cut, in the page and in a warning box; the service sees the dock leave.
+TEST_F(ChatConvDockFormTest, AnEndlessAnswerIsCutAtItsBoundAndReachesThePageInFewScripts) {
+  constexpr qsizetype Max = Lumetra::Ai::TStreamAnswerLimit::MaxCharacters;
+  const QString piece = QStringLiteral("word ").repeated(40);
+  for (const TToolFailure& c : ToolFailures) {
+    SCOPED_TRACE(c.Tool);
+    SetUp();
+    TFakeHttpServer& service =
+        QLatin1String(c.Tool) == QLatin1String(OllamaToolName) ? FOllama : FOpenAI;
+    service.AddScript(FloodOf(c.Tool, piece));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Ask(QStringLiteral("q"), c.Tool);
+    const qint64 ms = elapsed.elapsed();
+    const QString cut = Lumetra::Shared::TTranslator::FormatText(
+        QLatin1String(c.Failure), {Lumetra::Ai::TStreamAnswerLimit::FailureText()});
+    EXPECT_EQ(PageCalls(),
+              (QStringList{AddUser + QStringLiteral(R"("q");)"), Start,
+                           TChatPageProtocol::AddAIContentScript(
+                               piece.repeated(Max / piece.size()) + QStringLiteral("\n\n") + cut),
+                           End}));
+    EXPECT_EQ(FDialogs.Texts(), QStringList{cut});
+    qsizetype scripts = 0;
+    qsizetype handed = 0;
+    for (const QString& call : RawPageCalls()) {
+      scripts += PieceText(call).has_value();
+      handed += call.size();
+    }
+    EXPECT_LE(scripts, ms / TAnswerPieces::FrameMs + 3) << ms << " ms";
+    // The page was handed the answer once, and little besides.
+    EXPECT_LT(handed, Max + 64 * 1024);
+    EXPECT_TRUE(WaitUntil([&] { return service.DroppedAnswers() == 1; }));
+    EXPECT_EQ(service.FinishedAnswers(), 0);
+    EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
+    FDialogs.Shown.clear();
+    TearDown();
+  }
+}
+
+// A stop pressed while the service floods is taken at once: the answer ends where it stood (the
+// page is told its end once), far below the bound, and the service sees the dock leave.
+TEST_F(ChatConvDockFormTest, AStopWhileTheServiceFloodsEndsTheAnswerAtOnce) {
+  const QString piece = QStringLiteral("word ").repeated(40);
+  for (const char* tool : {OllamaToolName, OpenAIToolName}) {
+    SCOPED_TRACE(tool);
+    SetUp();
+    TFakeHttpServer& service =
+        QLatin1String(tool) == QLatin1String(OllamaToolName) ? FOllama : FOpenAI;
+    service.AddScript(FloodOf(tool, piece));
+    bool pressed = false;
+    FView->OnExecute = [&](const QString& Script) {
+      if (pressed || !Script.contains(QStringLiteral("addAIContent("))) return;
+      pressed = true;
+      QTimer::singleShot(0, FDock, [this] { FDock->ChatConversationButton->click(); });
+    };
+    Ask(QStringLiteral("q"), tool);
+    const QStringList calls = PageCalls();
+    ASSERT_EQ(calls.size(), 4) << calls.join(QLatin1Char('|')).left(500).toStdString();
+    EXPECT_EQ(calls.mid(0, 2), (QStringList{AddUser + QStringLiteral(R"("q");)"), Start}));
+    EXPECT_TRUE(PieceText(calls[2]).has_value());
+    EXPECT_LT(PieceText(calls[2]).value_or(QString()).size(),
+              Lumetra::Ai::TStreamAnswerLimit::MaxCharacters / 2);
+    EXPECT_EQ(calls[3], End);
+    EXPECT_TRUE(FDialogs.Shown.empty()) << FDialogs.Texts().join('\n').toStdString();
+    EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
+    EXPECT_TRUE(WaitUntil([&] { return service.DroppedAnswers() == 1; }));
+    EXPECT_EQ(service.FinishedAnswers(), 0);
+    TearDown();
+  }
+}
+
+// The dock's own captions are shown as written in every language: "Chat" and "Cancel" with the
+// Spanish catalog, where the form's other texts are translated.
+TEST_F(ChatConvDockFormTest, TheButtonsCaptionsAreNotTranslated) {
+  QByteArray catalog =
+      ReadFileBytes(QStringLiteral(LUMETRA_RESOURCES_SOURCE_PATH "/i18n/Lumetra.i18n"));
+  ASSERT_TRUE(catalog.contains("\nCancel = Cancelar\n"));
+  // Entries that would show if the captions passed the translator, and one that shows it works.
+  catalog.replace("[es-ES]\n", "[es-ES]\nChat = Charla\nChat conversation = Conversaci\xc3\xb3n\n");
+  Lumetra::Designer::Tests::TTranslatedTexts texts(catalog, QStringLiteral("es-ES"));
+  NewDock();
+  EXPECT_EQ(FDock->ChatConversationLabel->text(), QString::fromUtf8("Conversaci\u00f3n"));
+  EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
+  QString whileRunning;
+  FOllama.AddScript(OllamaStream({{OllamaPiece(R"("a")"), 0}, {OllamaFinal, 50}}));
+  FOllama.OnWritten = [&](int) { whileRunning = FDock->ChatConversationButton->text(); };
+  Ask(QStringLiteral("q"));
+  EXPECT_EQ(whileRunning, QStringLiteral("Cancel"));
+  EXPECT_EQ(FDock->ChatConversationButton->text(), QStringLiteral("Chat"));
 }
 
 // A page still loading has not defined what the scripts call: what the dock shows waits,
@@ -469,7 +602,7 @@ TEST_F(ChatConvDockFormTest, AnEmptyQuestionFromThePageDoesNothing) {
 TEST_F(ChatConvDockFormTest, TheOpenAIConversationKeepsTheAnswersAndTheQuestionsAsTyped) {
   FOpenAI.AddScript(OpenAIStream({{OpenAIPiece(R"("Hi ")"), 0}, {OpenAIPiece(R"("there")"), 0}}));
   Ask(QString::fromUtf8("caf\u00e9 \u00e9?"), OpenAIToolName);
-  EXPECT_EQ(PageCalls().mid(1), (QStringList{Start, AddAI(R"("Hi ")"), AddAI(R"("there")"), End}));
+  EXPECT_EQ(PageCalls().mid(1), (QStringList{Start, AddAI(R"("Hi there")"), End}));
   Ask(QStringLiteral("again"), OpenAIToolName);
   ASSERT_EQ(FOpenAI.Requests().size(), 2u);
   EXPECT_EQ(BodyMessages(FOpenAI.Requests()[1].Body),

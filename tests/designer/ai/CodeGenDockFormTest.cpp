@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,8 +27,11 @@
 #include <vector>
 
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/tools/AITools.h"
 #include "designer/ai/AIDockSupport.h"
+#include "designer/ai/AnswerPieces.h"
+#include "designer/ai/FakeChatServices.h"
 #include "designer/ai/GeneratedCodeFormat.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/editor/CodeEditorForm.h"
@@ -35,6 +39,7 @@
 #include "designer/editor/JavaScriptLexer.h"
 #include "platform/dialogs/RecordingMessageDialogs.h"
 #include "shared/ProgramConfig.h"
+#include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 
 namespace Lumetra::Designer {
@@ -181,6 +186,8 @@ class CodeGenDock : public ::testing::Test {
     // The state is taken once the change is done (the editor's own writing lifts its read-only
     // state meanwhile): at the next events, which the dock processes after each piece.
     QObject::connect(Editor(), &QsciScintilla::textChanged, Form.get(), [this] {
+      ++TextChanges;
+      if (!RecordStates) return;
       QTimer::singleShot(0, Form.get(), [this] {
         const QsciLexer* lexer = Editor()->lexer();
         Seen.push_back({Editor()->text(), Form->GenerateCodeButton->text(), Editor()->isReadOnly(),
@@ -205,6 +212,24 @@ class CodeGenDock : public ::testing::Test {
     return seen;
   }
 
+  // The states seen before the answer was complete: the answer growing by its pieces, in the
+  // order of `Growing` (those that come within a frame show together), at least one of them,
+  // each under Cancel, read-only, with the tool list disabled and coloured by `Lexer`.
+  void ExpectStreamedInOrder(const QStringList& Growing, const QsciLexer* Lexer) const {
+    qsizetype shown = -1;
+    for (const TSeenState& state : SeenWithText()) {
+      if (state.Text == Editor()->text()) break;
+      SCOPED_TRACE(state.Text.toStdString());
+      EXPECT_GT(Growing.indexOf(state.Text), shown);
+      shown = Growing.indexOf(state.Text);
+      EXPECT_EQ(state.Button, "Cancel");
+      EXPECT_TRUE(state.ReadOnly);
+      EXPECT_FALSE(state.ToolListEnabled);
+      EXPECT_EQ(state.Lexer, Lexer);
+    }
+    EXPECT_GE(shown, 0) << "nothing showed before the answer was complete";
+  }
+
   void ExpectIdle() const {
     EXPECT_EQ(Form->GenerateCodeButton->text(), "Generate");
     EXPECT_FALSE(Editor()->isReadOnly());
@@ -217,9 +242,13 @@ class CodeGenDock : public ::testing::Test {
   THighlightersModule Highlighters;
   TFakeHttpServer Ollama;
   TFakeHttpServer OpenAI;
-  Tests::TRecordingMessageDialogs Dialogs;
+  Lumetra::Tests::TRecordingMessageDialogs Dialogs;
   std::unique_ptr<TProgramAICodGenDockForm> Form;
   std::vector<TSeenState> Seen;
+  // Whether the states are recorded (a copy of the editor's text at each change), and how many
+  // changes there were.
+  bool RecordStates = true;
+  int TextChanges = 0;
   std::function<void()> OnTextChanged;
 };
 
@@ -280,7 +309,8 @@ TEST_F(CodeGenDock, AnOllamaStreamFillsTheEditorThenLosesItsFences) {
     // The model is read when the request starts.
     Config.OllamaAIToolConfig->CodeGenerationModel = QStringLiteral("coder-%1").arg(dark);
     const int requestsBefore = static_cast<int>(Ollama.Requests().size());
-    Ollama.AddScript(OllamaStream({"```javascript\n", "const a = 1;", "\n```"}, /*DelayMs=*/20));
+    Ollama.AddScript(OllamaStream({"```javascript\n", "const a = 1;", "\n```"}, /*DelayMs=*/40,
+                                  /*FinalDelayMs=*/40));
     Generate(QStringLiteral("  an HTML page with CSS  "));
 
     ASSERT_EQ(static_cast<int>(Ollama.Requests().size()), requestsBefore + 1);
@@ -290,20 +320,10 @@ TEST_F(CodeGenDock, AnOllamaStreamFillsTheEditorThenLosesItsFences) {
     EXPECT_EQ(SentPrompt(request),
               Expected(TProgramAICodGenDockForm::CodePromptTemplate, "an HTML page with CSS"));
 
-    // While streaming: the pieces in order, under Cancel, read-only, the tool list disabled,
-    // coloured as the prompt says before the answer names its language.
-    const std::vector<TSeenState> streaming = SeenWithText();
-    ASSERT_GE(streaming.size(), 4u);
+    // While streaming: coloured as the prompt says before the answer names its language.
     const QStringList growing = {"```javascript\n", "```javascript\nconst a = 1;",
                                  "```javascript\nconst a = 1;\n```"};
-    for (int i = 0; i < growing.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(streaming[i].Text, growing[i]);
-      EXPECT_EQ(streaming[i].Button, "Cancel");
-      EXPECT_TRUE(streaming[i].ReadOnly);
-      EXPECT_FALSE(streaming[i].ToolListEnabled);
-      EXPECT_EQ(streaming[i].Lexer, Highlighters.Highlighter(Lang::HTML, dark));
-    }
+    ExpectStreamedInOrder(growing, Highlighters.Highlighter(Lang::HTML, dark));
     // Complete: the fences are gone and the fence's language colours the code.
     EXPECT_EQ(Editor()->text(), "\nconst a = 1;\n");
     EXPECT_EQ(Editor()->lexer(), Highlighters.Highlighter(Lang::JavaScript, dark));
@@ -315,20 +335,14 @@ TEST_F(CodeGenDock, AnOllamaStreamFillsTheEditorThenLosesItsFences) {
 TEST_F(CodeGenDock, AnOpenAIStreamFillsTheEditorThenLosesItsFences) {
   MakeDock(QLatin1String(OpenAIToolName));
   Config.OpenAIToolConfig->CodeGenerationModel = QStringLiteral("gpt-test");
-  OpenAI.AddScript(OpenAIStream({"```css\n", "a { color: red; }", "\n```"}, 20));
+  OpenAI.AddScript(OpenAIStream({"```css\n", "a { color: red; }", "\n```"}, 40, 40));
   Generate(QStringLiteral("a style sheet"));
 
   ASSERT_EQ(OpenAI.Requests().size(), 1u);
   EXPECT_EQ(OpenAI.Requests()[0].Target, "/v1/chat/completions");
   EXPECT_EQ(SentModel(OpenAI.Requests()[0]), "gpt-test");
-  const std::vector<TSeenState> streaming = SeenWithText();
-  ASSERT_GE(streaming.size(), 4u);
-  EXPECT_EQ(streaming[1].Text, "```css\na { color: red; }");
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(streaming[i].Button, "Cancel");
-    EXPECT_TRUE(streaming[i].ReadOnly);
-    EXPECT_FALSE(streaming[i].ToolListEnabled);
-  }
+  ExpectStreamedInOrder({"```css\n", "```css\na { color: red; }", "```css\na { color: red; }\n```"},
+                        Highlighters.SynJScriptSyn);
   EXPECT_EQ(Editor()->text(), "\na { color: red; }\n");
   EXPECT_EQ(Editor()->lexer(), Highlighters.SynCssSyn);
   ExpectIdle();
@@ -370,6 +384,38 @@ TEST_F(CodeGenDock, ASecondPressStopsTheStreamAndKeepsItsFences) {
     ExpectIdle();
     EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Texts().join('\n').toStdString();
     EXPECT_EQ(server.Requests().size(), 1u);
+  }
+}
+
+// A service that streams for ever, as fast as the dock reads: the editor shows the answer up to
+// its bound, in few changes (at most one a frame, however many pieces came), as it came (no
+// formatting), and a warning says it was cut; the service sees the dock leave.
+TEST_F(CodeGenDock, AnEndlessAnswerIsCutAtItsBoundInFewEditorChanges) {
+  constexpr qsizetype Max = Ai::TStreamAnswerLimit::MaxCharacters;
+  const QString piece = QStringLiteral("```html ").repeated(24) + QStringLiteral("code\n");
+  for (const Designer::Tests::TToolFailure& c : Designer::Tests::ToolFailures) {
+    SCOPED_TRACE(c.Tool);
+    Form.reset();
+    Ai::FreeAITools();
+    Dialogs.Shown.clear();
+    MakeDock(QLatin1String(c.Tool));
+    RecordStates = false;
+    TFakeHttpServer& server =
+        QLatin1String(c.Tool) == QLatin1String(OllamaToolName) ? Ollama : OpenAI;
+    server.AddScript(Designer::Tests::FloodOf(c.Tool, piece));
+    TextChanges = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Generate(QStringLiteral("a javascript variable"));
+    const qint64 ms = elapsed.elapsed();
+    EXPECT_EQ(Editor()->text(), piece.repeated(Max / piece.size() + 1).left(Max));
+    EXPECT_EQ(Editor()->lexer(), Highlighters.SynJScriptSyn);
+    EXPECT_LE(TextChanges, ms / TAnswerPieces::FrameMs + 3) << ms << " ms";
+    EXPECT_EQ(Dialogs.Texts(),
+              QStringList{Expected(c.Failure, Ai::TStreamAnswerLimit::FailureText())});
+    ExpectIdle();
+    EXPECT_TRUE(Lumetra::Tests::WaitUntil([&] { return server.DroppedAnswers() == 1; }));
+    EXPECT_EQ(server.FinishedAnswers(), 0);
   }
 }
 

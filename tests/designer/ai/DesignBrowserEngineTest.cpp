@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -21,9 +22,12 @@
 #include <vector>
 
 #include "ai/FakeHttpServer.h"
+#include "ai/StreamAnswerLimit.h"
 #include "ai/tools/AITools.h"
 #include "browser/BrowserFormTests.h"
 #include "browser/PageServer.h"
+#include "designer/ai/AIDockSupport.h"
+#include "designer/ai/AnswerPieces.h"
 #include "designer/ai/DesignBrowserForm.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAIChatConvDockForm.h"
@@ -334,6 +338,90 @@ TEST_F(ChatPageEngine, WebAddressesBecomeLinksThatOpenOutsideAndCodeBecomesBlock
   // The page stays the chat page.
   EXPECT_TRUE(
       Form().Browser()->Address().endsWith(QStringLiteral("/AITools/Chat/en-US/index.html")));
+}
+
+// A service's error text that holds markup shows as text, as the page was given it: no link, no
+// script, no image comes of it, and a click on it opens nothing.
+TEST_F(ChatPageEngine, AServicesErrorTextWithMarkupShowsAsTextAndAClickOpensNothing) {
+  const QString error = QStringLiteral(
+      "<a href='file:///etc/passwd'>see the log</a><script>window.ran = 1</script>"
+      "<img src=x onerror=\"window.ran = 2\"> & &lt;b&gt;");
+  FOllama.AddScript(Lumetra::Ai::Tests::FakeAnswer(
+      404, "Not Found", "application/json",
+      QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson()));
+  Ask(QStringLiteral("q"));
+  const QString shown =
+      Lumetra::Shared::TTranslator::FormatText(QLatin1String(OllamaErrorText), {error});
+  EXPECT_EQ(Shown("answer"), JsText(shown));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{shown});
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelectorAll('.answer a, .answer img, "
+                                           ".answer script, .answer b').length")),
+            QStringLiteral("0"));
+  FPage->Evaluate(QStringLiteral("document.querySelector('.answer .text').click(); 0"));
+  // Messages are taken in order: once this request has its reply, the click's would have come.
+  FPage->Evaluate(
+      QStringLiteral("window.kvo.call(10001, {}).then(function () { window.replied = 1; }); 0"));
+  ASSERT_EQ(FPage->WaitForValue(QStringLiteral("window.replied || null")), QStringLiteral("1"));
+  EXPECT_TRUE(FShell.Opened.isEmpty()) << FShell.Opened.join('\n').toStdString();
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("typeof window.ran")), QStringLiteral("\"undefined\""));
+  EXPECT_TRUE(
+      Form().Browser()->Address().endsWith(QStringLiteral("/AITools/Chat/en-US/index.html")));
+}
+
+// An answer grows at its end: what it shows stays as it is while pieces come (nothing is taken
+// out and made again), so a long answer costs as much to show as its text.
+TEST_F(ChatPageEngine, AnAnswerGrowsWithoutRemakingWhatItShows) {
+  FPage->Evaluate(QStringLiteral(
+      "startAIContent();"
+      "addAIContent('See https://example.com/a\\n```js\\nlet a = 1;\\n');"
+      "window.shownText = document.querySelector('.answer .text span').firstChild;"
+      "window.shownCode = document.querySelector('.answer pre code').firstChild;"
+      "window.removed = 0;"
+      "new MutationObserver(function (records) { records.forEach(function (r) {"
+      "  window.removed += r.removedNodes.length; }); }).observe(document.getElementById("
+      "  'conversation'), {childList: true, subtree: true, characterData: true});"
+      "for (var i = 0; i < 300; i++) addAIContent('let b' + i + ' = 2;\\n');"
+      "addAIContent('```\\nafter'); addAIContent(' and'); addAIContent(' more');"
+      "endAIContent(); 0"));
+  EXPECT_EQ(FPage->WaitForValue(QStringLiteral("window.removed === undefined ? null : "
+                                               "String(window.removed)")),
+            QStringLiteral("\"0\""));
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("window.shownText.isConnected && "
+                                           "window.shownCode.isConnected")),
+            QStringLiteral("true"));
+  QString code = QStringLiteral("let a = 1;");
+  for (int i = 0; i < 300; ++i) code += QStringLiteral("\nlet b%1 = 2;").arg(i);
+  EXPECT_EQ(
+      FPage->Evaluate(QStringLiteral("document.querySelector('.answer pre code').textContent")),
+      JsText(code));
+  EXPECT_EQ(FPage->Evaluate(QStringLiteral("document.querySelector('.answer a').href")),
+            JsText(QStringLiteral("https://example.com/a")));
+  EXPECT_EQ(Shown("answer"), JsText(QStringLiteral("See https://example.com/a\n") + code +
+                                    QStringLiteral("after and more")));
+}
+
+// A service that streams for ever: the page shows the answer up to its bound and then the text
+// that says it was cut, having been called for the pieces at most once a frame.
+TEST_F(ChatPageEngine, AnEndlessAnswerShowsUpToItsBoundAndSaysSo) {
+  constexpr qsizetype Max = Lumetra::Ai::TStreamAnswerLimit::MaxCharacters;
+  const QString line = QStringLiteral("word ").repeated(39) + QStringLiteral("end\n");
+  FOllama.AddScript(FloodOf(OllamaToolName, line));
+  FPage->Evaluate(QStringLiteral(
+      "window.pieceCalls = 0; var add = window.addAIContent;"
+      "window.addAIContent = function (t) { window.pieceCalls++; return add(t); }; 0"));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  Ask(QStringLiteral("q"));
+  const qint64 ms = elapsed.elapsed();
+  const QString cut = Lumetra::Shared::TTranslator::FormatText(
+      QLatin1String(OllamaFailureText), {Lumetra::Ai::TStreamAnswerLimit::FailureText()});
+  EXPECT_EQ(Shown("answer"),
+            JsText(line.repeated(Max / line.size() + 1).left(Max) + QStringLiteral("\n\n") + cut));
+  // The pieces, and the text that says the answer was cut.
+  EXPECT_LE(FPage->Evaluate(QStringLiteral("window.pieceCalls")).toLongLong(),
+            ms / TAnswerPieces::FrameMs + 4)
+      << ms << " ms";
+  EXPECT_EQ(FDialogs.Texts(), QStringList{cut});
 }
 
 TEST_F(ChatPageEngine, AReloadInTheMiddleOfAnAnswerShowsTheRestAsAnAnswer) {

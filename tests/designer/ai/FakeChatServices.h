@@ -1,15 +1,17 @@
 // What the AI docks' tests have the scripted services (ai/FakeHttpServer.h) send: the lines of
-// a streamed Ollama chat and the events of a streamed OpenAI chat.
+// a streamed Ollama chat and the events of a streamed OpenAI chat, and answers that never end.
 #pragma once
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLatin1String>
 #include <QString>
 #include <utility>
 #include <vector>
 
 #include "ai/FakeHttpServer.h"
+#include "designer/ai/AIDockSupport.h"
 
 namespace Lumetra::Designer::Tests {
 
@@ -49,6 +51,24 @@ inline Ai::Tests::TFakeHttpScript OpenAIStream(std::vector<Ai::Tests::TFakeWrite
   script.Headers = {{"Content-Type", "text/event-stream"}};
   Writes.push_back({"data: [DONE]\n\n", 0});
   script.Writes = std::move(Writes);
+  return script;
+}
+
+// The tools the docks speak to, each with the warning (a format with one %s) its failures show.
+struct TToolFailure {
+  const char* Tool;
+  const char* Failure;
+};
+inline constexpr TToolFailure ToolFailures[] = {{OllamaToolName, OllamaFailureText},
+                                                {OpenAIToolName, OpenAIFailureText}};
+
+// A streamed answer of `Tool` (OllamaToolName or OpenAIToolName) that never ends: a piece
+// carrying `Text` again and again, as fast as it is read.
+inline Ai::Tests::TFakeHttpScript FloodOf(const char* Tool, const QString& Text) {
+  const bool ollama = QLatin1String(Tool) == QLatin1String(OllamaToolName);
+  Ai::Tests::TFakeHttpScript script;
+  script.Headers = {{"Content-Type", ollama ? "application/x-ndjson" : "text/event-stream"}};
+  script.Flood = ollama ? OllamaPiece(JsonText(Text)) : OpenAIPiece(JsonText(Text));
   return script;
 }
 
