@@ -25,7 +25,9 @@
 #include <optional>
 
 #include "BuildSettings.h"
+#include "ai/StreamAnswerLimit.h"
 #include "browser/SiteServer.h"
+#include "designer/ai/AIDockSupport.h"
 #include "designer/ai/FakeChatServices.h"
 #include "designer/ai/ProgramAICodGenDockForm.h"
 #include "designer/release/HostileHttpsServer.h"
@@ -41,6 +43,7 @@
 
 using namespace Lumetra::Tests;
 using Lumetra::Ai::Tests::FakeAnswer;
+using Lumetra::Ai::Tests::TFakeHttpScript;
 using Lumetra::Ai::Tests::TFakeHttpServer;
 using Lumetra::Designer::Tests::JsonText;
 using Lumetra::Designer::Tests::OllamaFinal;
@@ -563,6 +566,22 @@ void ServeTwoOllamaAnswers(TFakeHttpServer& Service, const QStringList& Pieces, 
   config.SaveConfig();
 }
 
+// Asks `Question` in the chat panel as the user would: a click in the prompt box, the box's
+// text replaced by the question typed, then Ctrl+Return.
+void AskInChat(const TDesignerRun& Run, const TPrivateXServer& Server, const QString& Question) {
+  ASSERT_TRUE(ClickAt(Server, Run.Value("chat-prompt").value_or(QString())));
+  // A notice from the page (a click on a link just before, say) may come after this click on a
+  // busy machine: it must not take the focus from the prompt box (the text typed below would go
+  // elsewhere).
+  ASSERT_TRUE(WaitUntil([&] { return HasFocus(Run, "ChatConversationPromptMemo"); }))
+      << Run.State().toStdString();
+  ASSERT_TRUE(XdoTool(Server, {"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool(Server, {"type", "--delay", "20", Question}));
+  ASSERT_TRUE(WaitUntil([&] { return Run.Value("chat-prompt-text") == Question; }))
+      << Run.State().toStdString();
+  ASSERT_TRUE(XdoTool(Server, {"key", "ctrl+Return"}));
+}
+
 // F3 opens the chat page; a question of two lines typed into the prompt box and sent with
 // Ctrl+Return shows as it was typed, the answer grows piece by piece exactly as the service
 // sends it, and the button reads "Chat" again; its https address opens in the desktop's
@@ -657,16 +676,7 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
 
   // The next question carries the conversation so far.
   const QString next = QStringLiteral("And once more?");
-  ASSERT_TRUE(ClickAt(server, *run.Value("chat-prompt")));
-  // The page's notice of the click on the link may come after this click on a busy machine: it
-  // must not take the focus from the prompt box (the text typed below would go elsewhere).
-  ASSERT_TRUE(WaitUntil([&] { return HasFocus(run, "ChatConversationPromptMemo"); }))
-      << run.State().toStdString();
-  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool(server, {"type", "--delay", "20", next}));
-  ASSERT_TRUE(WaitUntil([&] { return run.Value("chat-prompt-text") == next; }))
-      << run.State().toStdString();
-  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+Return"}));
+  ASSERT_NO_FATAL_FAILURE(AskInChat(run, server, next));
   ASSERT_TRUE(WaitUntil([&] {
     return AnswerShown(run, next).value_or(QString()).startsWith(QStringLiteral("Once more"));
   })) << run.State().toStdString();
@@ -687,6 +697,82 @@ TEST(DesignerDesktop, ChatsWithTheOllamaServiceByKeysAndClicks) {
   EXPECT_TRUE(run.WaitFor("chat-button Chat")) << run.State().toStdString();
   // The stop ends the request: the designer leaves the connection.
   EXPECT_TRUE(WaitUntil([&] { return ollama.DroppedAnswers() == 1; }));
+  run.Command("close");
+  ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+bool ConfirmDialog(TDesignerRun& Run, const TPrivateXServer& Server, const QString& Title);
+
+// An Ollama line of a flooding service: the piece `Text` (plain characters), and `Padding`
+// characters of thinking, which no answer shows.
+QByteArray FloodLine(const QString& Text, int Padding) {
+  return OllamaPiece(JsonText(Text))
+      .replace(R"("content":)", R"("thinking":")" + QByteArray(Padding, 'p') + R"(","content":)");
+}
+
+// A service that floods the chat with lines as fast as the designer takes them: the answer is
+// cut at its bound, which the page and a warning box say, and the service sees the designer
+// leave. A second flood, whose answer grows by one character a line, runs until Cancel: the
+// designer takes the keys while it floods, and the press ends the answer at once.
+TEST(DesignerDesktop, AFloodingChatServiceIsCutAtTheBoundAndCancelEndsItWhileItFloods) {
+  if (!HasXdoTool()) FAIL() << "xdotool is not installed (Debian package xdotool)";
+  TPrivateXServer server(1600, 1000);
+  ASSERT_TRUE(server.StartWindowManager()) << server.Problem().toStdString();
+
+  TFakeHttpServer ollama;
+  ASSERT_TRUE(ollama.IsListening());
+  TFakeHttpScript wordy = OllamaStream({});
+  wordy.Flood = FloodLine(QStringLiteral("word ").repeated(400), 0);
+  ollama.AddScript(wordy);
+  TFakeHttpScript thinking = OllamaStream({});
+  thinking.Flood = FloodLine(QStringLiteral("."), 2000);
+  ollama.AddScript(thinking);
+  {
+    Lumetra::Shared::TProgramConfig config;
+    config.OllamaAIToolConfig->ApiUrl = ollama.Url(QStringLiteral("/api/"));
+    config.SaveConfig();
+  }
+
+  TDesignerRun run(server, {});
+  ASSERT_TRUE(run.WaitFor("shown ProgramWelcomeDockPanel")) << run.Output().toStdString();
+  ASSERT_TRUE(run.WaitFor("active")) << run.State().toStdString();
+  ASSERT_TRUE(XdoTool(server, {"key", "F3"}));
+  ASSERT_TRUE(run.WaitFor("chat-page-ready")) << run.State().toStdString();
+  ASSERT_TRUE(SettledValue(run, "chat-prompt")) << run.State().toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(AskInChat(run, server, QStringLiteral("Flood me")));
+  const QString cut =
+      Lumetra::Shared::TTranslator::FormatText(QLatin1String(Lumetra::Designer::OllamaFailureText),
+                                               {Lumetra::Ai::TStreamAnswerLimit::FailureText()});
+  ASSERT_TRUE(ConfirmDialog(run, server, "Warning")) << run.State().toStdString();
+  EXPECT_EQ(run.Messages(), QStringList{cut});
+  EXPECT_TRUE(run.WaitFor("chat-button Chat")) << run.State().toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    return AnswerShown(run, QStringLiteral("Flood me")).value_or(QString()).endsWith(cut);
+  })) << run.State().right(2000).toStdString();
+  const std::optional<QString> answer = AnswerShown(run, QStringLiteral("Flood me"));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->count(QStringLiteral("word")),
+            Lumetra::Ai::TStreamAnswerLimit::MaxCharacters / 5);
+  // The designer left the flood at the bound.
+  EXPECT_TRUE(WaitUntil([&] { return ollama.DroppedAnswers() == 1; }));
+  EXPECT_EQ(ollama.FinishedAnswers(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(AskInChat(run, server, QStringLiteral("Think hard")));
+  ASSERT_TRUE(run.WaitFor("chat-button Cancel")) << run.State().toStdString();
+  // Flooding: the answer grows.
+  ASSERT_TRUE(WaitUntil([&] {
+    return AnswerShown(run, QStringLiteral("Think hard")).value_or(QString()).size() > 50;
+  })) << run.State().right(2000).toStdString();
+  const qsizetype flooded = ollama.FloodedBytes();
+  ASSERT_TRUE(XdoTool(server, {"key", "ctrl+Return"}));
+  EXPECT_TRUE(run.WaitFor("chat-button Chat")) << run.State().right(2000).toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return ollama.DroppedAnswers() == 2; }));
+  // The press was taken while the service flooded, long before its flood was through.
+  EXPECT_LT(ollama.FloodedBytes() - flooded, thinking.FloodCapBytes / 2);
+  EXPECT_EQ(ollama.FinishedAnswers(), 0);
+  EXPECT_EQ(run.Messages(), QStringList{cut});
   run.Command("close");
   ASSERT_TRUE(run.Ended()) << run.Output().toStdString();
   EXPECT_EQ(run.ExitCode(), 0);
