@@ -38,9 +38,9 @@ void ShowBox(const QString& Text, Platform::TMessageKind Kind,
 }  // namespace
 
 TNewVersionInfoForm::TNewVersionInfoForm(QWidget* Parent)
-    : TDialogForm(Parent, &KeptPosition<&Shared::TProgramConfig::NewVersionInfoForm>,
-                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint),
+    : TDialogForm(
+          Parent, &KeptPosition<&Shared::TProgramConfig::NewVersionInfoForm>,
+          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       LatestChangesLabel(new QLabel(this)),
       HistoryRichEdit(new QTextEdit(this)),
       TipPanel(new QWidget(this)),
